@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zel {
+
+struct Platform;
+class ScreenBuffer;
+class SessionParts;
+class TerminalWindow;
+
+// Requests the command line and the settings file make for the start of a session.
+struct StartupRequests {
+  std::string startScript;
+  std::string keysFile;
+  std::string backgroundPicture;
+  std::string buttonsFile;
+  std::string screenTableFile;
+  int screenTableNumber = 0;
+  std::string printerTableFile;
+  int printerTableNumber = 0;
+  std::string telephoneNumber;
+  std::string argumentsFile;
+  bool scrollBackActive = false;
+  bool scrollBackShownAtStart = false;
+  bool saveButtonsAtEnd = false;
+};
+
+// The session-level state of the program's spine.
+struct SessionState {
+  static constexpr std::size_t kMaxFileName = 80;
+  static constexpr const char* kDefaultSettingsFile = "ZelDeflt.zel";
+
+  bool endSession = false;
+  std::string settingsFileName = kDefaultSettingsFile;
+  std::string restartSettingsFile;
+  StartupRequests requests;
+  std::string pendingScriptLine;
+  int receiveRounds = 0;
+  bool startupFailed = false;
+};
+
+// The outer loop of sessions, the start-up of a session, the main cycle and the shutdown.
+class MainLoop {
+ public:
+  static constexpr int kMaxReceiveRoundsAfterFirst = 40;
+  static constexpr int kPassesAfterPendingKeys = 10;
+  static constexpr const char* kInUseText =
+      "Another Zel is probably already using the settings file. Switch to the other Zel by "
+      "using alt+tab";
+
+  MainLoop(SessionState& session, ScreenBuffer& screen, TerminalWindow& window,
+           SessionParts& parts, Platform& platform);
+
+  // Runs sessions until one ends without a restart; the exit status of the program.
+  int RunSessions();
+  void RunSession();
+  // Start-up; false when it failed (the final clean-up has been done).
+  bool StartSession();
+  void Cycle();
+  void ShutdownSession();
+  bool SessionOver() const;
+
+ private:
+  bool SelectSettingsFile();
+  void ShowInUseMessage();
+  void KeyboardLoop();
+  bool KeyReady();
+  // The next key and whether it came from the keyboard rather than the pending-keys text.
+  std::uint8_t TakeKey(bool* fromKeyboard);
+  bool NextCodeAvailable(bool fromKeyboard);
+  void HandleKey(std::uint8_t key, bool fromKeyboard);
+  void ReceiveSteps();
+
+  SessionState& session_;
+  ScreenBuffer& screen_;
+  TerminalWindow& window_;
+  SessionParts& parts_;
+  Platform& platform_;
+  int passesAfterPendingKeys_ = 0;
+  bool pendingKeysInUse_ = false;
+};
+
+}  // namespace zel

@@ -1,0 +1,38 @@
+#include "app/program.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/program_object.h"
+#include "platform/clock.h"
+#include "platform/window_system.h"
+
+namespace zel {
+
+Program::Program(Platform& platformServices, std::vector<std::string> commandLine)
+    : platform(platformServices),
+      arguments(std::move(commandLine)),
+      window(screen, platform.windows, platform.clock),
+      painter(screen, window, platform.windows.Surface()),
+      keyboard(window),
+      display(screen, window, painter, keyboard),
+      receive(screen, window, platform.clock),
+      parts(*this),
+      mainLoop(session, screen, window, parts, platform) {
+  window.windowTitle = "Zel";
+}
+
+int RunProgram(Platform& platform, const std::vector<std::string>& arguments) {
+  Program program(platform, arguments);
+  return program.Run();
+}
+
+bool HeadlessRequested(const std::vector<std::string>& arguments) {
+  return std::any_of(arguments.begin(), arguments.end(), [](std::string word) {
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return word == "HEADLESS" || word == "HL";
+  });
+}
+
+}  // namespace zel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/program_parts.h"
+#include "emulation/receive_path.h"
+#include "platform/platform.h"
+#include "terminal/keyboard_input.h"
+#include "terminal/painter.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/terminal_display.h"
+#include "terminal/terminal_window.h"
+
+namespace zel {
+
+// The one program object: it owns the state record of every part, wired in the order of
+// their dependencies. A test creates a fresh one over a fake platform.
+class Program {
+ public:
+  Program(Platform& platformServices, std::vector<std::string> commandLine);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  int Run() { return mainLoop.RunSessions(); }
+
+  Platform& platform;
+  std::vector<std::string> arguments;
+  SessionState session;
+  ScreenBuffer screen;
+  TerminalWindow window;
+  Painter painter;
+  KeyboardInput keyboard;
+  TerminalDisplay display;
+  ReceivePath receive;
+  ProgramParts parts;
+  MainLoop mainLoop;
+};
+
+}  // namespace zel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/session_parts.h"
+
+namespace zel {
+
+class Program;
+
+// The spine's calls into the program's modules. Steps whose module is not built yet are
+// plain no-ops here, and only here; docs/ARCHITECTURE.md lists them.
+class ProgramParts final : public SessionParts {
+ public:
+  explicit ProgramParts(Program& program) : program_(program) {}
+
+  void InitialiseWindowModule() override;
+  void ReleaseSessionResources() override {}
+
+  void SetSessionDefaults() override;
+  void SetPortDefaults() override {}
+  void ParseCommandLine(int) override {}
+  void LoadMenus() override {}
+  void ResetMacrosAndPendingKeys() override {}
+  void InitialiseNationalTables() override {}
+  std::string ChooseSettingsFile() override { return {}; }
+  bool SettingsFileInUse(const std::string& name) override;
+  SettingsReadResult ReadSettingsFile(const std::string& path) override;
+  void ResetEmulation() override {}
+  bool OpenPort() override { return true; }
+  void MarkStatusLine() override {}
+  void UpdateMenuStates() override {}
+  void LoadRequestedTables() override {}
+  void LoadRequestedPictureAndButtons() override {}
+  void SetMenuInForce() override {}
+  void DialRequestedNumber() override {}
+  void StartRequestedScriptAndArguments() override {}
+  void StartScrollBack() override {}
+  void StartInitialScript() override {}
+
+  void RedrawStatusLineIfMarked() override {}
+  void UpdateEditMenuIfNeeded() override {}
+  void SendLineBreakIfRequested() override {}
+  bool PendingKeyAvailable() override { return false; }
+  std::uint8_t TakePendingKey() override { return 0; }
+  bool TakeScriptWaitFlag() override { return false; }
+  bool ScriptRunningOrWaiting() override { return false; }
+  void StopScriptAndWaits() override {}
+  void RecordMacroKey(std::uint8_t) override {}
+  std::uint8_t TranslateKey(std::uint8_t key) override { return key; }
+  void TypedChar(std::uint8_t) override {}
+  void ExtendedKey(std::uint8_t) override {}
+  void AltKey(std::uint8_t) override {}
+  void SendToHost(std::uint8_t) override {}
+  void ExecuteCommand(int) override {}
+  void HandleQueuedClick(std::uint32_t) override {}
+  void ExecuteScriptLine(const std::string&) override {}
+  void HandlePortEvents() override;
+  void ReceiveStep() override;
+  int ReceivedPending() override;
+  void ClearReceivedPending() override;
+  void ServiceLine() override {}
+
+  void ClosePort() override {}
+  void CloseSessionFiles() override {}
+  void ClosePrinter() override {}
+  void SaveButtonsIfChanged() override {}
+  void SaveArguments() override {}
+  void WriteSettingsFile(const std::string&) override {}
+  void FinalCleanup() override {}
+
+ private:
+  Program& program_;
+};
+
+}  // namespace zel

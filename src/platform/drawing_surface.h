@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/geometry.h"
+
+namespace zel {
+
+struct FontMetrics {
+  int averageWidth = 8;
+  int height = 16;
+  int ascent = 12;
+  int descent = 4;
+};
+
+struct FontRequest {
+  std::string face = "Courier New";
+  int height = 16;  // pixels
+  bool bold = false;
+};
+
+// Pixel drawing into the terminal window's client area. Coordinates are client pixels.
+class DrawingSurface {
+ public:
+  virtual ~DrawingSurface() = default;
+
+  virtual void SelectFont(const FontRequest& font) = 0;
+  virtual FontMetrics Metrics() const = 0;
+
+  virtual void FillRect(const Rect& rect, Rgb colour) = 0;
+  // Draws Windows-1252 bytes in cells of cellWidth pixels from (x, y) (the cell top),
+  // the cells first filled with background.
+  virtual void DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                           Rgb foreground, Rgb background) = 0;
+  virtual void DrawLine(Point from, Point to, Rgb colour, int width) = 0;
+  virtual void InvertRect(const Rect& rect) = 0;
+  // Moves the pixels of area by (dx, dy); what is uncovered keeps its old pixels.
+  virtual void ScrollArea(const Rect& area, int dx, int dy) = 0;
+  // The caret is drawn over the picture, not into it; an empty rect hides it.
+  virtual void SetCaret(const Rect& rect) = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace zel {
+
+class Clock;
+class WindowSystem;
+class Dialogs;
+class Clipboard;
+class Files;
+
+// Everything the core reaches of the platform, handed to the program object at its creation.
+struct Platform {
+  Clock& clock;
+  WindowSystem& windows;
+  Dialogs& dialogs;
+  Clipboard& clipboard;
+  Files& files;
+};
+
+}  // namespace zel

@@ -1,0 +1,155 @@
+#include "terminal/keyboard_input.h"
+
+#include <array>
+
+#include "terminal/terminal_window.h"
+
+namespace zel {
+namespace {
+
+namespace vk {
+constexpr std::uint32_t kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
+                        kPause = 0x13, kEscape = 0x1B, kPrior = 0x21, kNext = 0x22, kEnd = 0x23,
+                        kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
+                        kSnapshot = 0x2C, kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF10 = 0x79,
+                        kF12 = 0x7B, kScroll = 0x91;
+}  // namespace vk
+
+struct SpecialKeyRow {
+  std::uint32_t virtualKey;
+  bool ctrl;
+  bool shift;
+  bool altFlag;
+  std::uint8_t code;
+};
+
+constexpr std::array<SpecialKeyRow, 59> BuildSpecialKeyTable() {
+  std::array<SpecialKeyRow, 59> t{};
+  std::size_t n = 0;
+  constexpr std::array<std::uint8_t, 12> plain = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
+  constexpr std::array<std::uint8_t, 12> shift = {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95};
+  constexpr std::array<std::uint8_t, 12> ctrl = {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 95};
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    t[n++] = {vk::kF1 + i, false, false, false, plain[i]};
+    t[n++] = {vk::kF1 + i, false, true, false, shift[i]};
+    t[n++] = {vk::kF1 + i, true, false, false, ctrl[i]};
+  }
+  const SpecialKeyRow others[] = {
+      {vk::kLeft, false, false, false, 75},      {vk::kRight, false, false, false, 77},
+      {vk::kUp, false, false, false, 72},        {vk::kDown, false, false, false, 80},
+      {vk::kHome, false, false, false, 71},      {vk::kEnd, false, false, false, 79},
+      {vk::kEnd, false, true, false, 117},       {vk::kPrior, false, false, false, 73},
+      {vk::kNext, false, false, false, 81},      {vk::kDelete, false, false, false, 83},
+      {vk::kDelete, true, false, false, 166},    {vk::kInsert, false, false, false, 82},
+      {vk::kInsert, false, false, true, 185},    {vk::kEscape, false, false, false, 27},
+      {vk::kSnapshot, false, true, false, 253},  {vk::kSnapshot, false, false, true, 252},
+      {vk::kPause, false, false, true, 48},      {vk::kPause, false, false, false, 48},
+      {vk::kScroll, false, false, false, 253},   {vk::kScroll, false, false, true, 253},
+      {vk::kReturn, true, true, false, 254},     {vk::kTab, false, true, false, 249},
+      {vk::kTab, false, false, false, 9},
+  };
+  for (const SpecialKeyRow& row : others) t[n++] = row;
+  return t;
+}
+
+constexpr std::array<SpecialKeyRow, 59> kSpecialKeyTable = BuildSpecialKeyTable();
+
+struct ScrollKeyRow {
+  std::uint32_t virtualKey;
+  int bar;  // 0 horizontal, 1 vertical
+  int code;
+};
+
+constexpr std::array<ScrollKeyRow, 6> kScrollKeyTable = {{
+    {vk::kLeft, 0, kScrollLineUp},
+    {vk::kRight, 0, kScrollLineDown},
+    {vk::kPrior, 1, kScrollPageUp},
+    {vk::kNext, 1, kScrollPageDown},
+    {vk::kHome, 1, kScrollTop},
+    {vk::kEnd, 1, kScrollBottom},
+}};
+
+constexpr std::uint8_t kEsc = 27;
+constexpr int kSpecialKeyRoom = TerminalWindow::kKeyBufferSize - 1;
+
+}  // namespace
+
+int KeyboardInput::SpecialKeyCode(std::uint32_t virtualKey, bool ctrl, bool shift, bool altFlag) {
+  for (const SpecialKeyRow& row : kSpecialKeyTable) {
+    if (row.virtualKey == virtualKey && row.ctrl == ctrl && row.shift == shift &&
+        row.altFlag == altFlag) {
+      return row.code;
+    }
+  }
+  return -1;
+}
+
+void KeyboardInput::PutSpecial(int code) {
+  if (keyClick) window_.Beep();
+  window_.PutSpecialKey(static_cast<std::uint8_t>(code));
+}
+
+void KeyboardInput::OnChar(const Message& message) {
+  const auto ch = static_cast<std::uint8_t>(message.key);
+  if (ch == 9) return;
+  if (ch == 13 && (message.flags & kKeyFlagExtended) != 0) return;
+  if (ch == kEsc) {
+    if (message.modifiers.shift) window_.PutSpecialKey(248);
+    return;
+  }
+  if (keyClick) window_.Beep();
+  window_.PutKey(ch);
+}
+
+void KeyboardInput::OnKeyDown(const Message& message) {
+  std::uint32_t key = message.key;
+  bool ctrl = message.modifiers.ctrl;
+  bool shift = message.modifiers.shift;
+  if (key == vk::kShift && shift && !ctrl) return;
+  if (key == vk::kControl) return;
+  if (key == vk::kReturn && (message.flags & kKeyFlagExtended) != 0) {
+    ctrl = true;
+    shift = true;
+  }
+  if (ctrl) {
+    for (const ScrollKeyRow& row : kScrollKeyTable) {
+      if (row.virtualKey == key) {
+        window_.HandleScrollMessage(row.bar, row.code, 0);
+        return;
+      }
+    }
+  }
+  if (key >= 'A' && key <= 'Z' && (ctrl || !shift)) return;
+  if (window_.KeysBuffered() >= kSpecialKeyRoom) return;
+  const int code = SpecialKeyCode(key, ctrl, shift, false);
+  if (code >= 0) PutSpecial(code);
+}
+
+bool KeyboardInput::OnSysKeyDown(const Message& message) {
+  const std::uint32_t key = message.key;
+  if (key != vk::kF10 && key != vk::kSnapshot && key != vk::kPause && key != vk::kInsert) {
+    return false;
+  }
+  const int code = SpecialKeyCode(key, message.modifiers.ctrl, message.modifiers.shift,
+                                  key == vk::kInsert);
+  if (code < 0) return false;
+  if (window_.KeysBuffered() < kSpecialKeyRoom) PutSpecial(code);
+  return true;
+}
+
+bool KeyboardInput::OnSysChar(const Message& message) {
+  auto letter = static_cast<std::uint8_t>(message.key);
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<std::uint8_t>(letter - 32);
+  if (window_.KeysBuffered() >= kSpecialKeyRoom) return true;
+  for (const SpecialKeyRow& row : kSpecialKeyTable) {
+    if (row.altFlag && row.virtualKey == letter) {
+      PutSpecial(row.code);
+      return true;
+    }
+  }
+  if (keyClick) window_.Beep();
+  window_.PutAltLetter(letter);
+  return true;
+}
+
+}  // namespace zel

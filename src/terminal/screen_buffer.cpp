@@ -1,0 +1,299 @@
+#include "terminal/screen_buffer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zel {
+namespace {
+
+constexpr std::uint8_t kBlank = 0x20;
+
+// Bytes WriteText stores in a cell; the others (NUL, BEL, BS, TAB, LF, VT, FF, CR) act or
+// are ignored.
+constexpr std::array<bool, 256> MakeStoredByteTable() {
+  std::array<bool, 256> stored{};
+  for (int b = 0; b < 256; ++b) stored[static_cast<std::size_t>(b)] = !(b == 0 || (b >= 7 && b <= 13));
+  return stored;
+}
+constexpr std::array<bool, 256> kStoredByte = MakeStoredByteTable();
+
+}  // namespace
+
+void ScreenBuffer::SetTerminalSize(int columns, int lines) {
+  terminalColumns_ = std::clamp(columns, 1, kMaxColumns - kSpareColumns);
+  terminalLines_ = std::clamp(lines, 1, kMaxLines);
+}
+
+void ScreenBuffer::Allocate() {
+  bufferColumns_ = terminalColumns_ + kSpareColumns;
+  bufferRows_ = terminalLines_ + kSpareRows;
+  const auto cells = static_cast<std::size_t>(bufferColumns_) * static_cast<std::size_t>(bufferRows_);
+  if (chars_.size() == cells && rowIndex_.size() == static_cast<std::size_t>(bufferRows_)) return;
+  chars_.assign(cells, kBlank);
+  attrs_.assign(cells, 0);
+  colours_.assign(cells, 0);
+  rowIndex_.resize(static_cast<std::size_t>(bufferRows_));
+  for (int row = 0; row < bufferRows_; ++row) rowIndex_[static_cast<std::size_t>(row)] = row;
+  cursorX_ = std::min(cursorX_, bufferColumns_ - 1);
+  cursorY_ = std::min(cursorY_, bufferRows_ - 1);
+}
+
+void ScreenBuffer::Free() {
+  chars_.clear();
+  attrs_.clear();
+  colours_.clear();
+  rowIndex_.clear();
+  cursorX_ = 0;
+  cursorY_ = 0;
+}
+
+bool ScreenBuffer::ValidCell(int column, int line) const {
+  return Allocated() && column >= 1 && column <= bufferColumns_ && line >= 1 &&
+         line <= bufferRows_;
+}
+
+bool ScreenBuffer::ReadyToWrite() {
+  if (events_->WindowGoing()) return false;
+  events_->EnsureWindow();
+  if (!Allocated()) Allocate();
+  return true;
+}
+
+void ScreenBuffer::GotoXY(int column, int line) {
+  const int lastColumn = std::max(bufferColumns_ - 1, 0);
+  const int lastRow = std::max(bufferRows_ - 1, 0);
+  cursorX_ = std::clamp(column - 1, 0, lastColumn);
+  cursorY_ = std::clamp(line - 1, 0, lastRow);
+  events_->CursorMoved();
+}
+
+void ScreenBuffer::DrawSpan(int row, int left, int right) {
+  if (right < left) return;
+  if (updatesHeld_) {
+    repaintOwed_ = true;
+    return;
+  }
+  events_->DrawSpan(row, left, right);
+}
+
+void ScreenBuffer::NewLine(int& spanLeft, int& spanRight) {
+  DrawSpan(cursorY_, spanLeft, spanRight);
+  cursorX_ = 0;
+  ++cursorY_;
+  if (cursorY_ >= terminalLines_) {
+    ScrollRegion(1, terminalLines_);
+    cursorY_ = terminalLines_ - 1;
+  }
+  spanLeft = 0;
+  spanRight = -1;
+}
+
+void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
+  if (!ReadyToWrite()) return;
+  int spanLeft = cursorX_;
+  int spanRight = cursorX_ - 1;
+  const bool colour = ColourMode();
+  for (int i = 0; i < count;) {
+    const std::uint8_t byte = bytes[i];
+    if (kStoredByte[byte]) {
+      if (cursorX_ >= terminalColumns_) NewLine(spanLeft, spanRight);
+      // A run of stored bytes up to the end of the line is copied at once.
+      const int room = std::min(terminalColumns_ - cursorX_, count - i);
+      int run = 1;
+      while (run < room && kStoredByte[bytes[i + run]]) ++run;
+      const std::size_t cell = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
+      std::copy_n(bytes + i, run, chars_.begin() + static_cast<std::ptrdiff_t>(cell));
+      std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(cell), run, currentAttr_);
+      if (colour) std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), run, currentColour_);
+      spanLeft = std::min(spanLeft, cursorX_);
+      cursorX_ += run;
+      spanRight = std::max(spanRight, cursorX_ - 1);
+      i += run;
+      if (cursorX_ >= terminalColumns_) NewLine(spanLeft, spanRight);
+      continue;
+    }
+    ++i;
+    if (byte == 13) {
+      NewLine(spanLeft, spanRight);
+    } else if (byte == 8) {
+      if (cursorX_ > 0) {
+        --cursorX_;
+        chars_[Offset(cursorY_) + static_cast<std::size_t>(cursorX_)] = kBlank;
+        spanLeft = std::min(spanLeft, cursorX_);
+        spanRight = std::max(spanRight, cursorX_);
+      }
+    } else if (byte == 7) {
+      events_->Beep();
+    }
+    // 0, 9, 10, 11 and 12 are ignored: a line feed alone does nothing, CR makes the new line.
+  }
+  DrawSpan(cursorY_, spanLeft, spanRight);
+  events_->TextWritten();
+}
+
+void ScreenBuffer::WriteString(const std::string& text) {
+  const int count = static_cast<int>(std::min<std::size_t>(text.size(), 255));
+  WriteText(reinterpret_cast<const std::uint8_t*>(text.data()), count);
+}
+
+std::uint8_t ScreenBuffer::GetCellChar(int column, int line) const {
+  if (!ValidCell(column, line)) return kBlank;
+  return chars_[Offset(line - 1) + static_cast<std::size_t>(column - 1)];
+}
+
+std::uint8_t ScreenBuffer::GetCellAttr(int column, int line) const {
+  if (!ValidCell(column, line)) return 0;
+  return attrs_[Offset(line - 1) + static_cast<std::size_t>(column - 1)];
+}
+
+std::uint16_t ScreenBuffer::GetCellColour(int column, int line) const {
+  if (!ValidCell(column, line)) return 0;
+  return colours_[Offset(line - 1) + static_cast<std::size_t>(column - 1)];
+}
+
+void ScreenBuffer::WriteAttrRun(std::uint8_t attr, int column, int line, int count) {
+  if (!ValidCell(column, line)) return;
+  const int n = std::min(count, bufferColumns_ - column + 1);
+  if (n <= 0) return;
+  std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(Offset(line - 1)) + (column - 1), n, attr);
+}
+
+void ScreenBuffer::WriteColourRun(std::uint16_t colour, int column, int line, int count) {
+  if (!ValidCell(column, line)) return;
+  const int n = std::min(count, bufferColumns_ - column + 1);
+  if (n <= 0) return;
+  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(Offset(line - 1)) + (column - 1), n,
+              static_cast<std::uint16_t>(colour & 0x7F7F));
+}
+
+void ScreenBuffer::FillColourPlane(std::uint16_t colour, bool repaint) {
+  std::fill(colours_.begin(), colours_.end(), static_cast<std::uint16_t>(colour & 0x7F7F));
+  if (repaint) RepaintWindow();
+}
+
+std::string ScreenBuffer::GetLineText(int line) const {
+  if (!Allocated() || line < 1 || line > bufferRows_) return {};
+  const auto* row = RowChars(line - 1);
+  return std::string(reinterpret_cast<const char*>(row), static_cast<std::size_t>(terminalColumns_));
+}
+
+std::string ScreenBuffer::GetLineAttrs(int line) const {
+  if (!Allocated() || line < 1 || line > bufferRows_) return {};
+  const auto* row = RowAttrs(line - 1);
+  return std::string(reinterpret_cast<const char*>(row), static_cast<std::size_t>(terminalColumns_));
+}
+
+void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
+                             std::uint16_t colour) {
+  const std::size_t start = Offset(row) + static_cast<std::size_t>(column);
+  std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), count, kBlank);
+  std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), count, attr);
+  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
+}
+
+void ScreenBuffer::ScrollRegion(int top, int bottom) {
+  if (!Allocated()) return;
+  top = std::clamp(top, 1, bufferRows_);
+  bottom = std::clamp(bottom, 1, bufferRows_);
+  const auto first = rowIndex_.begin() + (std::min(top, bottom) - 1);
+  const auto last = rowIndex_.begin() + std::max(top, bottom);
+  if (top < bottom) {
+    std::rotate(first, first + 1, last);
+  } else if (top > bottom) {
+    std::rotate(first, last - 1, last);
+  }
+  const int cleared = bottom - 1;
+  FillCells(cleared, 0, bufferColumns_, 0, events_->DefaultColourWord());
+  if (updatesHeld_) {
+    repaintOwed_ = true;
+    return;
+  }
+  if (top != bottom) {
+    events_->ScrollPicture(std::min(top, bottom) - 1, std::max(top, bottom) - 1, top < bottom);
+  } else {
+    events_->CancelSelection();
+  }
+  events_->DrawSpan(cleared, 0, bufferColumns_ - 1);
+}
+
+void ScreenBuffer::ClearScreen() {
+  if (!ReadyToWrite()) return;
+  currentAttr_ = 0;
+  events_->CancelSelection();
+  std::fill(chars_.begin(), chars_.end(), kBlank);
+  std::fill(attrs_.begin(), attrs_.end(), 0);
+  std::fill(colours_.begin(), colours_.end(), 0);
+  cursorX_ = 0;
+  cursorY_ = 0;
+  events_->ResetView();
+  events_->CursorMoved();
+  if (updatesHeld_) {
+    repaintOwed_ = true;
+  } else {
+    RepaintTerminalArea();
+  }
+}
+
+void ScreenBuffer::ClearToEndOfLine() {
+  if (!ReadyToWrite()) return;
+  const int count = bufferColumns_ - cursorX_;
+  FillCells(cursorY_, cursorX_, count, 0, 0);
+  DrawSpan(cursorY_, cursorX_, bufferColumns_ - 1);
+}
+
+void ScreenBuffer::ClearChars(int count) {
+  if (count <= 0 || !ReadyToWrite()) return;
+  const int n = std::min(count, bufferColumns_ - cursorX_);
+  FillCells(cursorY_, cursorX_, n, 0, ColourMode() ? currentColour_ : 0);
+  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
+}
+
+void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
+  currentAttr_ = attr;
+  if (count <= 0 || !ReadyToWrite()) return;
+  const int n = std::min(count, bufferColumns_ - cursorX_);
+  const std::size_t start = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
+  std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), n, kBlank);
+  std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), n, attr);
+  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
+}
+
+void ScreenBuffer::ApplyBufferSize() {
+  bufferColumns_ = terminalColumns_ + kSpareColumns;
+  bufferRows_ = terminalLines_ + kSpareRows;
+  events_->ScreenApplied();
+  Allocate();
+  ClearScreen();
+  GotoXY(1, 1);
+}
+
+void ScreenBuffer::SetBufferSize(int lines, int columns) {
+  const int column = WhereX();
+  const int line = WhereY();
+  const bool buttonsSaved = events_->BeforeResize();
+  Free();
+  SetTerminalSize(columns, lines);
+  ApplyBufferSize();
+  events_->AfterResize(buttonsSaved);
+  GotoXY(column, line);
+}
+
+void ScreenBuffer::ResumeScreenUpdates() {
+  updatesHeld_ = false;
+  if (repaintOwed_) {
+    repaintOwed_ = false;
+    RepaintTerminalArea();
+  }
+}
+
+void ScreenBuffer::RepaintTerminalArea() {
+  events_->RepaintCells(0, 0, terminalColumns_, terminalLines_ + 1);
+}
+
+void ScreenBuffer::RepaintCells(int column1, int line1, int column2, int line2) {
+  events_->RepaintCells(column1 - 1, line1 - 1, column2 - 1, line2 - 1);
+}
+
+void ScreenBuffer::RepaintWindow() { events_->RepaintWindow(); }
+
+}  // namespace zel

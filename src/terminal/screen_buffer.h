@@ -1,0 +1,188 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+// CellAttr bits.
+enum CellAttrBits : std::uint8_t {
+  kAttrReverse = 0x01,
+  kAttrDim = 0x02,
+  kAttrHigh = 0x04,
+  kAttrUnderline = 0x08,
+  kAttrLineGraphics = 0x10,
+  kAttrUnprotected = 0x20,
+  kAttrInvisible = 0x40,
+  kAttrDim2 = 0x80,
+};
+
+// What the screen buffer asks of the window and the painter. Rows and columns here are
+// 0-based buffer positions; spans are inclusive.
+class ScreenEvents {
+ public:
+  virtual ~ScreenEvents() = default;
+  // True while the terminal window is being destroyed: writes are dropped.
+  virtual bool WindowGoing() const = 0;
+  // Creates the terminal window if it does not exist yet.
+  virtual void EnsureWindow() = 0;
+  // Draws cells firstColumn..lastColumn of a row now.
+  virtual void DrawSpan(int row, int firstColumn, int lastColumn) = 0;
+  // The picture of rows top..bottom moves one row up or down; called before the cleared
+  // row is drawn. Cancels the selection.
+  virtual void ScrollPicture(int top, int bottom, bool up) = 0;
+  virtual void CancelSelection() = 0;
+  // The view goes back to the top-left corner and the scroll ranges are reset.
+  virtual void ResetView() = 0;
+  virtual void RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow) = 0;
+  virtual void RepaintWindow() = 0;
+  virtual void CursorMoved() = 0;
+  // After WriteText: the view follows the cursor when tracking is on.
+  virtual void TextWritten() = 0;
+  virtual void Beep() = 0;
+  // Colour word of a line cleared by scrolling: text slot x 256 + background slot.
+  virtual std::uint16_t DefaultColourWord() const = 0;
+  // Around SetBufferSize: the owner keeps buttons, the status line and the window size in
+  // step. BeforeResize returns whether the buttons were saved (and so are to be reloaded).
+  virtual bool BeforeResize() = 0;
+  virtual void AfterResize(bool reloadButtons) = 0;
+  // ApplyBufferSize makes a new screen: the window may be created again.
+  virtual void ScreenApplied() = 0;
+};
+
+// Stands in until the window is wired; also what tests and benchmarks use without a window.
+class NullScreenEvents final : public ScreenEvents {
+ public:
+  bool WindowGoing() const override { return false; }
+  void EnsureWindow() override {}
+  void DrawSpan(int, int, int) override {}
+  void ScrollPicture(int, int, bool) override {}
+  void CancelSelection() override {}
+  void ResetView() override {}
+  void RepaintCells(int, int, int, int) override {}
+  void RepaintWindow() override {}
+  void CursorMoved() override {}
+  void TextWritten() override {}
+  void Beep() override {}
+  std::uint16_t DefaultColourWord() const override { return 0; }
+  bool BeforeResize() override { return false; }
+  void AfterResize(bool) override {}
+  void ScreenApplied() override {}
+};
+
+// The character-cell model of the terminal area: three planes (character, attribute,
+// colour) of BufferColumns x BufferRows cells. Rows are reached through a row index, so that
+// scrolling moves row references instead of cells. Public coordinates are 1-based.
+class ScreenBuffer {
+ public:
+  static constexpr int kSpareRows = 7;
+  static constexpr int kSpareColumns = 0;
+  static constexpr int kMaxColumns = 256;  // the painter draws no wider lines
+  static constexpr int kMaxLines = 200;
+
+  ScreenBuffer() = default;
+  ScreenBuffer(const ScreenBuffer&) = delete;
+  ScreenBuffer& operator=(const ScreenBuffer&) = delete;
+
+  void SetEvents(ScreenEvents* events) { events_ = events != nullptr ? events : &nullEvents_; }
+
+  // Size of the emulated screen; the buffer follows at the next ApplyBufferSize.
+  int TerminalColumns() const { return terminalColumns_; }
+  int TerminalLines() const { return terminalLines_; }
+  void SetTerminalSize(int columns, int lines);
+  int BufferColumns() const { return bufferColumns_; }
+  int BufferRows() const { return bufferRows_; }
+  int StatusLine() const { return terminalLines_ + 2; }
+  bool Allocated() const { return !chars_.empty(); }
+
+  // Planes. The window's create message allocates them, its destroy message frees them.
+  void Allocate();
+  void Free();
+
+  void GotoXY(int column, int line);
+  int WhereX() const { return cursorX_ + 1; }
+  int WhereY() const { return cursorY_ + 1; }
+  int CursorX() const { return cursorX_; }
+  int CursorY() const { return cursorY_; }
+
+  void WriteText(const std::uint8_t* bytes, int count);
+  void WriteString(const std::string& text);
+
+  std::uint8_t GetCellChar(int column, int line) const;
+  std::uint8_t GetCellAttr(int column, int line) const;
+  std::uint16_t GetCellColour(int column, int line) const;
+  void WriteAttrRun(std::uint8_t attr, int column, int line, int count);
+  void WriteColourRun(std::uint16_t colour, int column, int line, int count);
+  void FillColourPlane(std::uint16_t colour, bool repaint);
+  std::string GetLineText(int line) const;
+  std::string GetLineAttrs(int line) const;
+
+  void ScrollRegion(int top, int bottom);
+  void ClearScreen();
+  void ClearToEndOfLine();
+  void ClearChars(int count);
+  void FillChars(int count, std::uint8_t attr);
+
+  void ApplyBufferSize();
+  void SetBufferSize(int lines, int columns);
+
+  void HoldScreenUpdates() { updatesHeld_ = true; }
+  void ResumeScreenUpdates();
+  void OweRepaint() { repaintOwed_ = true; }
+  bool UpdatesAreHeld() const { return updatesHeld_; }
+
+  void RepaintTerminalArea();
+  void RepaintCells(int column1, int line1, int column2, int line2);
+  void RepaintWindow();
+
+  std::uint8_t CurrentAttr() const { return currentAttr_; }
+  void SetCurrentAttr(std::uint8_t attr) { currentAttr_ = attr; }
+  std::uint16_t CurrentColour() const { return currentColour_; }
+  void SetCurrentColour(std::uint16_t colour) { currentColour_ = colour & 0x7F7F; }
+  // Colour mode: set by the colour switch, or implied by a colour terminal type.
+  void SetColourCells(bool on) { colourCells_ = on; }
+  void SetColourTerminal(bool on) { colourTerminal_ = on; }
+  bool ColourMode() const { return colourCells_ || colourTerminal_; }
+
+  // Row access for the painter (0-based row, BufferColumns cells each).
+  const std::uint8_t* RowChars(int row) const { return &chars_[Offset(row)]; }
+  const std::uint8_t* RowAttrs(int row) const { return &attrs_[Offset(row)]; }
+  const std::uint16_t* RowColours(int row) const { return &colours_[Offset(row)]; }
+
+ private:
+  std::size_t Offset(int row) const {
+    return static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(row)]) *
+           static_cast<std::size_t>(bufferColumns_);
+  }
+  bool ValidCell(int column, int line) const;
+  // Prepares a write: false while the window goes; creates window and planes if needed.
+  bool ReadyToWrite();
+  void NewLine(int& spanLeft, int& spanRight);
+  void DrawSpan(int row, int left, int right);
+  void FillCells(int row, int column, int count, std::uint8_t attr, std::uint16_t colour);
+
+  NullScreenEvents nullEvents_;
+  ScreenEvents* events_ = &nullEvents_;
+
+  int terminalColumns_ = 80;
+  int terminalLines_ = 24;
+  int bufferColumns_ = 80;
+  int bufferRows_ = 24 + kSpareRows;
+
+  std::vector<std::uint8_t> chars_;
+  std::vector<std::uint8_t> attrs_;
+  std::vector<std::uint16_t> colours_;
+  std::vector<int> rowIndex_;  // buffer row -> storage row
+
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+  std::uint8_t currentAttr_ = 0;
+  std::uint16_t currentColour_ = 0;
+  bool colourCells_ = false;
+  bool colourTerminal_ = false;
+  bool updatesHeld_ = false;
+  bool repaintOwed_ = false;
+};
+
+}  // namespace zel

@@ -1,0 +1,42 @@
+#include "terminal/terminal_display.h"
+
+namespace zel {
+
+TerminalDisplay::TerminalDisplay(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
+                                 KeyboardInput& keyboard)
+    : screen_(screen), window_(window), painter_(painter), keyboard_(keyboard) {
+  screen_.SetEvents(this);
+  window_.SetHandlers(this);
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  screen_.SetEvents(nullptr);
+  window_.SetHandlers(nullptr);
+}
+
+void TerminalDisplay::EnsureWindow() {
+  if (window_.Created()) return;
+  painter_.SelectScreenFont();
+  window_.CreateTerminalWindow();
+}
+
+void TerminalDisplay::DrawSpan(int row, int firstColumn, int lastColumn) {
+  painter_.DrawSpan(row, firstColumn, lastColumn);
+}
+
+void TerminalDisplay::ScrollPicture(int top, int bottom, bool up) {
+  CancelSelection();
+  painter_.ScrollPicture(top, bottom, up);
+}
+
+void TerminalDisplay::RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow) {
+  painter_.RepaintCells(firstColumn, firstRow, lastColumn, lastRow);
+}
+
+void TerminalDisplay::TextWritten() {
+  if (window_.autoTracking) window_.TrackCursor();
+}
+
+void TerminalDisplay::AfterResize(bool) { window_.FitWindowToBuffer(); }
+
+}  // namespace zel

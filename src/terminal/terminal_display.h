@@ -1,0 +1,54 @@
+#pragma once
+
+#include "terminal/keyboard_input.h"
+#include "terminal/painter.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/terminal_window.h"
+
+namespace zel {
+
+// Wires the screen buffer and the terminal window to the painter and the input handling:
+// it answers the buffer's drawing requests and the window procedure's hand-offs.
+class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
+ public:
+  TerminalDisplay(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
+                  KeyboardInput& keyboard);
+  ~TerminalDisplay() override;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  // ScreenEvents
+  bool WindowGoing() const override { return window_.SessionEnding(); }
+  void EnsureWindow() override;
+  void DrawSpan(int row, int firstColumn, int lastColumn) override;
+  void ScrollPicture(int top, int bottom, bool up) override;
+  void CancelSelection() override {}
+  void ResetView() override { window_.ResetView(); }
+  void RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow) override;
+  void RepaintWindow() override { window_.RepaintClient(); }
+  void CursorMoved() override { window_.PlaceCaret(); }
+  void TextWritten() override;
+  void Beep() override { window_.Beep(); }
+  std::uint16_t DefaultColourWord() const override { return 0; }
+  bool BeforeResize() override { return false; }
+  void AfterResize(bool reloadButtons) override;
+  void ScreenApplied() override { window_.SetSessionEnding(false); }
+
+  // WindowHandlers
+  void Paint(const Rect& area) override { painter_.Paint(area); }
+  void OnChar(const Message& message) override { keyboard_.OnChar(message); }
+  void OnKeyDown(const Message& message) override { keyboard_.OnKeyDown(message); }
+  bool OnSysKeyDown(const Message& message) override { return keyboard_.OnSysKeyDown(message); }
+  bool OnSysChar(const Message& message) override { return keyboard_.OnSysChar(message); }
+  void OnMouse(const Message&) override {}
+  void ReleaseDrawingResources() override {}
+  void PlaceCaret(const Rect& rect) override { painter_.PlaceCaret(rect); }
+
+ private:
+  ScreenBuffer& screen_;
+  TerminalWindow& window_;
+  Painter& painter_;
+  KeyboardInput& keyboard_;
+};
+
+}  // namespace zel

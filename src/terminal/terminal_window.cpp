@@ -1,0 +1,588 @@
+#include "terminal/terminal_window.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/drawing_surface.h"
+#include "terminal/screen_buffer.h"
+
+namespace zel {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
+constexpr int kTimerThresholdMs = 400;
+constexpr std::size_t kMaxTitle = 80;
+// Longest single block of ReadKey's wait for the next message; it loops until a key comes.
+constexpr int kReadKeyWaitMs = 250;
+
+// Virtual keys of the shortcut table.
+constexpr std::uint32_t kVkInsert = 0x2D;
+constexpr std::uint32_t kVkDelete = 0x2E;
+constexpr std::uint32_t kVkScroll = 0x91;
+constexpr std::uint32_t kVkPeriod = 0xBE;
+
+// The "MYACCEL" table: Ctrl+Insert copy, Shift+Insert paste, Ctrl+Delete copy-add,
+// Alt+"." stop script, Shift+Scroll Lock print screen.
+int MyAccelCommand(const Message& m) {
+  if (m.kind == MessageKind::KeyDown) {
+    const KeyModifiers& k = m.modifiers;
+    if (m.key == kVkInsert && k.ctrl && !k.shift) return 302;
+    if (m.key == kVkInsert && k.shift && !k.ctrl) return 303;
+    if (m.key == kVkDelete && k.ctrl && !k.shift) return 305;
+    if (m.key == kVkScroll && k.shift && !k.ctrl) return 161;
+  }
+  if (m.kind == MessageKind::SysKeyDown && m.key == kVkPeriod) return 110;
+  if (m.kind == MessageKind::SysChar && m.key == '.') return 110;
+  return 0;
+}
+
+}  // namespace
+
+TerminalWindow::TerminalWindow(ScreenBuffer& screen, WindowSystem& windows, const Clock& clock)
+    : screen_(screen), windows_(windows), clock_(clock) {}
+
+void TerminalWindow::Initialise() {
+  windowClassName = kDefaultClassName;
+  keyCount_ = 0;
+  paste_.clear();
+  pastePos_ = 0;
+  commands_.Clear();
+  buttons_.Clear();
+  {
+    std::lock_guard<std::mutex> lock(eventLock_);
+    events_.Clear();
+  }
+  shortcutTable_.clear();
+  sessionEnding_ = false;
+  reading_ = false;
+}
+
+// ---------------------------------------------------------------- creation
+
+void TerminalWindow::CreateTerminalWindow() {
+  if (sessionEnding_ || created_) return;
+  WindowCreateParams params;
+  params.className = windowClassName;
+  params.title = windowTitle;
+  params.scrollBars = scrollBarsWanted;
+  if (startMaximised) {
+    params.maximised = true;
+    params.x = 10;
+    params.y = 10;
+  } else if (startMinimised) {
+    params.minimised = true;
+  } else {
+    params.x = windowOrg.x;
+    params.y = windowOrg.y;
+    if (windowSize.width != kUseDefault) {
+      params.width = windowSize.width;
+      params.height = windowSize.height;
+    }
+  }
+  int error = 0;
+  if (!windows_.Create(params, &error)) {
+    // The session goes on without a window; the caller reports nothing more.
+    windows_.Beep();
+    return;
+  }
+  OnCreate();
+  if (startMaximised) {
+    windows_.Show(ShowState::Maximised);
+  } else if (startMinimised) {
+    windows_.Show(ShowState::MinimisedNoActivate);
+  } else {
+    windows_.Show(ShowState::Normal);
+  }
+}
+
+void TerminalWindow::OnCreate() {
+  created_ = true;
+  screen_.Allocate();
+  ApplySizeLimits();
+  const Size client = windows_.ClientSize();
+  Message size;
+  size.kind = MessageKind::Size;
+  size.code = static_cast<int>(SizeKind::Restored);
+  size.x = client.width;
+  size.y = client.height;
+  OnSize(size);
+}
+
+void TerminalWindow::DestroyTerminalWindow(bool reinitialise) {
+  if (created_ || windows_.Exists()) {
+    destroying_ = true;
+    windows_.Destroy();
+    OnDestroy();
+    destroying_ = false;
+  }
+  created_ = false;
+  if (reinitialise) Initialise();
+}
+
+void TerminalWindow::OnDestroy() {
+  if (reading_) return;
+  if (created_) {
+    created_ = false;
+    screen_.Free();
+    originX_ = 0;
+    originY_ = 0;
+    if (!destroying_) {
+      Message quit;
+      quit.kind = MessageKind::Quit;
+      windows_.PostMessage(quit);
+    }
+  }
+  focused_ = false;
+  caretShown_ = false;
+}
+
+void TerminalWindow::OnClose() {
+  // The default handling of a close request: the window is destroyed, which posts the quit.
+  if (windows_.Exists()) windows_.Destroy();
+  OnDestroy();
+  if (!created_) sessionEnding_ = true;
+}
+
+void TerminalWindow::ShowMaximised() {
+  if (!startMaximised && windows_.Exists()) windows_.Show(ShowState::Maximised);
+}
+
+void TerminalWindow::ShowMinimised() {
+  if (!startMinimised && windows_.Exists()) windows_.Show(ShowState::MinimisedNoActivate);
+}
+
+void TerminalWindow::FitWindowToBuffer() {
+  if (!windows_.Exists()) return;
+  ApplySizeLimits();
+  windows_.ResizeClient(32000, 32000);
+  RepaintClient();
+}
+
+bool TerminalWindow::LoadShortcutTable(const std::string& name) {
+  CreateTerminalWindow();
+  if (name != "MYACCEL") return false;
+  shortcutTable_ = name;
+  return true;
+}
+
+void TerminalWindow::SetMouseCursor(MouseCursor cursor) { windows_.SetMouseCursor(cursor); }
+
+void TerminalWindow::SetTitle(const std::string& title) {
+  windowTitle = title.substr(0, kMaxTitle);
+  if (windows_.Exists()) windows_.SetTitle(windowTitle);
+}
+
+void TerminalWindow::Beep() { windows_.Beep(); }
+
+// ---------------------------------------------------------------- window procedure
+
+bool TerminalWindow::TranslateShortcut(const Message& message) {
+  if (shortcutTable_.empty()) return false;
+  const int command = MyAccelCommand(message);
+  if (command == 0) return false;
+  QueueCommand(command);
+  return true;
+}
+
+void TerminalWindow::HandleMessage(const Message& message) {
+  switch (message.kind) {
+    case MessageKind::Close:
+      OnClose();
+      break;
+    case MessageKind::Destroy:
+      OnDestroy();
+      break;
+    case MessageKind::Quit:
+      if (!reading_ && handlers_ != nullptr) handlers_->ReleaseDrawingResources();
+      sessionEnding_ = true;
+      break;
+    case MessageKind::Move:
+      windowOrg = Point{message.x, message.y};
+      break;
+    case MessageKind::Size:
+      OnSize(message);
+      break;
+    case MessageKind::SetFocus:
+      focused_ = true;
+      caretShown_ = true;
+      PlaceCaret();
+      break;
+    case MessageKind::KillFocus:
+      focused_ = false;
+      caretShown_ = false;
+      PlaceCaret();
+      break;
+    case MessageKind::Paint:
+      if (handlers_ != nullptr && created_) handlers_->Paint(message.rect);
+      break;
+    case MessageKind::KeyDown:
+      if (!TranslateShortcut(message) && handlers_ != nullptr) handlers_->OnKeyDown(message);
+      break;
+    case MessageKind::Char:
+      if (!TranslateShortcut(message) && handlers_ != nullptr) handlers_->OnChar(message);
+      break;
+    case MessageKind::SysKeyDown:
+      if (!TranslateShortcut(message) && handlers_ != nullptr) handlers_->OnSysKeyDown(message);
+      break;
+    case MessageKind::SysChar:
+      if (!TranslateShortcut(message) && handlers_ != nullptr) handlers_->OnSysChar(message);
+      break;
+    case MessageKind::Command:
+      OnCommand(message);
+      break;
+    case MessageKind::HScroll:
+      HandleScrollMessage(0, message.code, message.position);
+      break;
+    case MessageKind::VScroll:
+      HandleScrollMessage(1, message.code, message.position);
+      break;
+    case MessageKind::MouseMove:
+    case MessageKind::ButtonDown:
+    case MessageKind::ButtonUp:
+    case MessageKind::DoubleClick:
+      if (handlers_ != nullptr) handlers_->OnMouse(message);
+      break;
+    case MessageKind::User:
+      if (message.code >= kFirstUserMessage && message.code <= kPortEventMessage) {
+        QueueEvent(PortEvent{message.code, message.wparam,
+                             static_cast<std::uint16_t>(message.lparam & 0xFFFF)});
+      }
+      break;
+    case MessageKind::None:
+    case MessageKind::KeyUp:
+    case MessageKind::Timer:
+      break;
+  }
+}
+
+void TerminalWindow::OnCommand(const Message& message) {
+  if (message.control == 0 && (message.notify == 0 || message.notify == 1)) {
+    QueueCommand(message.code);
+    return;
+  }
+  // Clicks on on-screen buttons (child controls): a plain click queues a left click, Ctrl
+  // a right click, a double click a right click.
+  if (message.notify == 0) {
+    QueueButton(static_cast<std::uint32_t>(message.control) |
+                (message.modifiers.ctrl ? kClickRight : kClickLeft));
+  } else if (message.notify == 5) {
+    QueueButton(static_cast<std::uint32_t>(message.control) | kClickRight);
+  }
+}
+
+void TerminalWindow::OnSize(const Message& message) {
+  MeasureFont();
+  clientColumns_ = std::max(message.x - margins.left - margins.right, 0) / charWidth_;
+  clientRows_ = std::max(message.y - margins.top - margins.bottom, 0) / charHeight_;
+  originX_ = std::clamp(originX_, 0, RangeX());
+  originY_ = std::clamp(originY_, 0, RangeY());
+  const auto kind = static_cast<SizeKind>(message.code);
+  if (kind == SizeKind::Maximised) {
+    startMaximised = true;
+    startMinimised = false;
+  } else if (kind == SizeKind::Minimised) {
+    startMaximised = false;
+    startMinimised = true;
+  } else {
+    startMaximised = false;
+    startMinimised = false;
+  }
+  scrollBarsWanted = false;
+  windows_.SetScrollBars(false, 0, 0, 0, 0);
+  windowSize = Size{message.x, message.y};
+  PlaceCaret();
+}
+
+// ---------------------------------------------------------------- pump
+
+void TerminalWindow::PumpOne(const Message& message) {
+  if (message.kind == MessageKind::Quit) {
+    HandleMessage(message);
+    return;
+  }
+  if (sessionEnding_) return;
+  HandleMessage(message);
+}
+
+void TerminalWindow::PumpWait(int ms) {
+  Message message;
+  if (ms <= 0) {
+    if (windows_.PeekMessage(&message)) PumpOne(message);
+    return;
+  }
+  // Short and long waits alike block in the platform until the next message or the
+  // deadline, so that waiting never spins; messages are handled as soon as they come.
+  const std::int64_t deadline = clock_.NowMs() + ms;
+  for (std::int64_t now = clock_.NowMs(); now < deadline; now = clock_.NowMs()) {
+    if (windows_.WaitMessage(&message, static_cast<int>(deadline - now))) PumpOne(message);
+  }
+  (void)kTimerThresholdMs;
+}
+
+void TerminalWindow::PumpPending() {
+  Message message;
+  while (windows_.PeekMessage(&message)) PumpOne(message);
+}
+
+bool TerminalWindow::KeyAvailable() {
+  if (!pasteAddLineFeeds_) {
+    // A line feed left at the end of the paste text types nothing.
+    while (pastePos_ < paste_.size() && static_cast<std::uint8_t>(paste_[pastePos_]) == kLf &&
+           pastePos_ + 1 == paste_.size()) {
+      ++pastePos_;
+    }
+  }
+  if (pastePos_ < paste_.size() || keyCount_ > 0) return true;
+  if (!paste_.empty()) {
+    paste_.clear();
+    pastePos_ = 0;
+  }
+  Message message;
+  bool ended = false;
+  while (!ended && !sessionEnding_ && windows_.PeekMessage(&message)) {
+    if (message.kind == MessageKind::Quit || message.kind == MessageKind::Destroy) {
+      ended = true;
+      break;
+    }
+    HandleMessage(message);
+  }
+  if (ended || sessionEnding_) {
+    const bool wasSet = sessionEnding_ && !ended;
+    sessionEnding_ = true;
+    if (reading_) {
+      caretShown_ = false;
+      PlaceCaret();
+    }
+    if (!wasSet) return false;
+  }
+  return sessionEnding_ || keyCount_ > 0 || pastePos_ < paste_.size();
+}
+
+void TerminalWindow::WaitForMessage(int timeoutMs) {
+  Message message;
+  if (windows_.WaitMessage(&message, timeoutMs)) {
+    if (message.kind == MessageKind::Quit || message.kind == MessageKind::Destroy) {
+      sessionEnding_ = true;
+      return;
+    }
+    PumpOne(message);
+  }
+}
+
+std::uint8_t TerminalWindow::ReadKey() {
+  TrackCursor();
+  if (!KeyAvailable()) {
+    if (!sessionEnding_) {
+      reading_ = true;
+      if (focused_) {
+        caretShown_ = true;
+        PlaceCaret();
+      }
+      while (!KeyAvailable()) WaitForMessage(kReadKeyWaitMs);
+      reading_ = false;
+    }
+  }
+  if (sessionEnding_ && keyCount_ == 0 && pastePos_ >= paste_.size()) return 0;
+  if (pastePos_ < paste_.size()) {
+    const auto byte = static_cast<std::uint8_t>(paste_[pastePos_]);
+    if (pasteAddLineFeeds_) {
+      if (byte == kCr) {
+        paste_[pastePos_] = static_cast<char>(kLf);
+      } else {
+        ++pastePos_;
+      }
+      return byte;
+    }
+    ++pastePos_;
+    if (byte != kLf) return byte;
+    // The byte after a line feed; KeyAvailable drops a final one, so there is one.
+    return pastePos_ < paste_.size() ? static_cast<std::uint8_t>(paste_[pastePos_++]) : 255;
+  }
+  const std::uint8_t byte = keys_[0];
+  std::copy(keys_.begin() + 1, keys_.begin() + keyCount_, keys_.begin());
+  --keyCount_;
+  ++keysRead_;
+  return byte;
+}
+
+// ---------------------------------------------------------------- key buffer
+
+bool TerminalWindow::PutKey(std::uint8_t byte) {
+  if (keyCount_ >= kKeyBufferSize) return false;
+  keys_[static_cast<std::size_t>(keyCount_++)] = byte;
+  ++keysTyped_;
+  return true;
+}
+
+bool TerminalWindow::PutSpecialKey(std::uint8_t code) {
+  if (keyCount_ >= kKeyBufferSize - 1) return false;
+  if (code == kEsc) return PutKey(kEsc);
+  PutKey(kEsc);
+  return PutKey(code);
+}
+
+bool TerminalWindow::PutAltLetter(std::uint8_t letter) {
+  if (keyCount_ > kKeyBufferSize - 3) return false;
+  PutKey(kEsc);
+  PutKey(255);
+  return PutKey(letter);
+}
+
+void TerminalWindow::SetPasteText(std::string text, bool addLineFeeds) {
+  paste_ = std::move(text);
+  pastePos_ = 0;
+  pasteAddLineFeeds_ = addLineFeeds;
+}
+
+// ---------------------------------------------------------------- queues
+
+bool TerminalWindow::QueueCommand(int command) { return commands_.Put(command); }
+
+bool TerminalWindow::QueueButton(std::uint32_t entry) {
+  if (buttons_.Full()) {
+    Beep();
+    PumpWait(10);
+    Beep();
+    return false;
+  }
+  return buttons_.Put(entry);
+}
+
+bool TerminalWindow::QueueEvent(const PortEvent& event) {
+  std::lock_guard<std::mutex> lock(eventLock_);
+  if (event.message == kPortEventMessage && events_.Contains(event)) return false;
+  return events_.Put(event);
+}
+
+PortEvent TerminalWindow::TakeEvent() {
+  std::lock_guard<std::mutex> lock(eventLock_);
+  return events_.Take();
+}
+
+int TerminalWindow::EventsQueued() {
+  std::lock_guard<std::mutex> lock(eventLock_);
+  return events_.Count();
+}
+
+// ---------------------------------------------------------------- view
+
+void TerminalWindow::SetCellMetrics(int width, int height, int ascent, int descent) {
+  charWidth_ = std::max(width, 1);
+  charHeight_ = std::max(height, 1);
+  charAscent_ = ascent;
+  charDescent_ = descent;
+}
+
+void TerminalWindow::MeasureFont() {
+  const FontMetrics m = windows_.Surface().Metrics();
+  SetCellMetrics(m.averageWidth, m.height + lineSpacing, m.ascent, m.descent);
+}
+
+int TerminalWindow::RangeX() const { return std::max(0, screen_.BufferColumns() - clientColumns_); }
+int TerminalWindow::RangeY() const { return std::max(0, screen_.BufferRows() - clientRows_); }
+
+void TerminalWindow::ApplySizeLimits() {
+  if (!windows_.Exists()) return;
+  MeasureFont();
+  const FrameMetrics f = windows_.Metrics();
+  const int vBar = scrollBarsWanted ? f.vScrollWidth : 0;
+  const int hBar = scrollBarsWanted ? f.hScrollHeight : 0;
+  const int horizontal = margins.left + margins.right;
+  const int vertical = margins.top + margins.bottom;
+  const Size largest{std::min(screen_.BufferColumns() * charWidth_ + vBar, f.screen.width) + horizontal,
+                     std::min(screen_.BufferRows() * charHeight_ + hBar, f.screen.height) + vertical};
+  const Size smallest{std::min(16 * charWidth_ + vBar, largest.width),
+                      std::min(4 * charHeight_ + hBar, largest.height)};
+  windows_.SetClientSizeLimits(smallest, largest);
+}
+
+void TerminalWindow::UpdateScrollBars() {
+  if (scrollBarsWanted) windows_.SetScrollBars(true, RangeX(), RangeY(), originX_, originY_);
+}
+
+void TerminalWindow::ScrollViewTo(int x, int y) {
+  if (!created_) return;
+  x = std::clamp(x, 0, RangeX());
+  y = std::clamp(y, 0, RangeY());
+  if (x == originX_ && y == originY_) return;
+  originX_ = x;
+  originY_ = y;
+  UpdateScrollBars();
+  RepaintClient();
+  PlaceCaret();
+}
+
+void TerminalWindow::TrackCursor() {
+  const int x = screen_.CursorX();
+  const int y = screen_.CursorY();
+  ScrollViewTo(std::max(x - clientColumns_ + 1, std::min(originX_, x)),
+               std::max(y - clientRows_ + 1, std::min(originY_, y)));
+}
+
+void TerminalWindow::HandleScrollMessage(int bar, int code, int position) {
+  const bool vertical = bar == 1;
+  int origin = vertical ? originY_ : originX_;
+  const int page = vertical ? clientRows_ : clientColumns_ / 2;
+  switch (code) {
+    case kScrollLineUp: origin -= 1; break;
+    case kScrollLineDown: origin += 1; break;
+    case kScrollPageUp: origin -= page; break;
+    case kScrollPageDown: origin += page; break;
+    case kScrollThumbPosition: origin = position; break;
+    case kScrollTop: origin = 0; break;
+    case kScrollBottom: origin = vertical ? RangeY() : RangeX(); break;
+    default: break;
+  }
+  if (vertical) {
+    ScrollViewTo(originX_, origin);
+  } else {
+    ScrollViewTo(origin, originY_);
+  }
+  RepaintClient();
+}
+
+void TerminalWindow::RepaintClient() {
+  if (handlers_ == nullptr || !created_) return;
+  const Size client = windows_.ClientSize();
+  handlers_->Paint(Rect{0, 0, client.width, client.height});
+}
+
+Rect TerminalWindow::TerminalAreaRect() const {
+  const Size client = windows_.ClientSize();
+  return Rect{margins.left, margins.top, std::max(client.width - margins.right, margins.left),
+              std::max(client.height - margins.bottom, margins.top)};
+}
+
+void TerminalWindow::ResetView() {
+  originX_ = 0;
+  originY_ = 0;
+  UpdateScrollBars();
+}
+
+Rect TerminalWindow::CellRect(int firstColumn, int firstRow, int lastColumn, int lastRow) const {
+  const int left = margins.left + (firstColumn - originX_) * charWidth_;
+  const int top = margins.top + (firstRow - originY_) * charHeight_;
+  return Rect{left, top, left + (lastColumn - firstColumn + 1) * charWidth_,
+              top + (lastRow - firstRow + 1) * charHeight_};
+}
+
+void TerminalWindow::PlaceCaret() {
+  if (handlers_ == nullptr) return;
+  if (!created_ || !focused_ || !caretShown_) {
+    handlers_->PlaceCaret(Rect{});
+    return;
+  }
+  const Rect cell = CellRect(screen_.CursorX(), screen_.CursorY(), screen_.CursorX(),
+                             screen_.CursorY());
+  if (blockCaret) {
+    const int top = cell.top + charAscent_ + charDescent_ - charHeight_;
+    handlers_->PlaceCaret(Rect{cell.left, top, cell.left + charWidth_, top + charHeight_});
+  } else {
+    const int top = cell.top + charAscent_;
+    handlers_->PlaceCaret(Rect{cell.left, top, cell.left + charWidth_, top + 2});
+  }
+}
+
+}  // namespace zel

@@ -1,0 +1,247 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/messages.h"
+#include "platform/window_system.h"
+
+namespace zel {
+
+class Clock;
+class ScreenBuffer;
+
+// What the window procedure hands on to the layers above it: painting, keyboard and mouse
+// input, and the release of drawing resources.
+class WindowHandlers {
+ public:
+  virtual ~WindowHandlers() = default;
+  virtual void Paint(const Rect& area) = 0;
+  virtual void OnChar(const Message& message) = 0;
+  virtual void OnKeyDown(const Message& message) = 0;
+  virtual bool OnSysKeyDown(const Message& message) = 0;  // true when taken
+  virtual bool OnSysChar(const Message& message) = 0;     // true when taken
+  virtual void OnMouse(const Message& message) = 0;
+  virtual void ReleaseDrawingResources() = 0;
+  // Moves the caret picture to a client-pixel rectangle (empty: hidden).
+  virtual void PlaceCaret(const Rect& rect) = 0;
+};
+
+// A queue of fixed capacity: take returns the first entry (or a default value) and moves
+// the rest up.
+template <typename Entry, int Capacity>
+class SmallQueue {
+ public:
+  bool Full() const { return count_ >= Capacity; }
+  bool Empty() const { return count_ == 0; }
+  int Count() const { return count_; }
+  bool Contains(const Entry& entry) const {
+    for (int i = 0; i < count_; ++i) {
+      if (entries_[static_cast<std::size_t>(i)] == entry) return true;
+    }
+    return false;
+  }
+  bool Put(const Entry& entry) {
+    if (Full()) return false;
+    entries_[static_cast<std::size_t>(count_++)] = entry;
+    return true;
+  }
+  Entry Take() {
+    if (count_ == 0) return Entry{};
+    Entry first = entries_[0];
+    for (int i = 1; i < count_; ++i) {
+      entries_[static_cast<std::size_t>(i - 1)] = entries_[static_cast<std::size_t>(i)];
+    }
+    --count_;
+    return first;
+  }
+  void Clear() { count_ = 0; }
+
+ private:
+  std::array<Entry, Capacity> entries_{};
+  int count_ = 0;
+};
+
+// One queued user message (1024..1125): its number, parameter and the low half of its
+// second parameter.
+struct PortEvent {
+  int message = 0;
+  std::uint32_t wparam = 0;
+  std::uint16_t lparamLow = 0;
+  friend bool operator==(const PortEvent&, const PortEvent&) = default;
+};
+
+// Click kinds of button-queue entries, in the top bits.
+constexpr std::uint32_t kClickLeft = 0;
+constexpr std::uint32_t kClickLeftDouble = 0x40000000u;
+constexpr std::uint32_t kClickRight = 0x80000000u;
+constexpr std::uint32_t kClickRightDouble = 0xC0000000u;
+
+struct Margins {
+  int left = 20;
+  int top = 10;
+  int right = 10;
+  int bottom = 0;
+};
+
+// The program's terminal window: its state, its window procedure, the queues it fills and
+// the pump every wait of the program runs.
+class TerminalWindow {
+ public:
+  static constexpr int kKeyBufferSize = 64;
+  static constexpr int kCommandQueueSize = 10;
+  static constexpr int kButtonQueueSize = 15;
+  static constexpr int kEventQueueSize = 20;
+  static constexpr const char* kDefaultClassName = "MyWinCrt";
+
+  TerminalWindow(ScreenBuffer& screen, WindowSystem& windows, const Clock& clock);
+  TerminalWindow(const TerminalWindow&) = delete;
+  TerminalWindow& operator=(const TerminalWindow&) = delete;
+
+  void SetHandlers(WindowHandlers* handlers) { handlers_ = handlers; }
+
+  // Module state back to its start: queues, key buffer, paste text, class name.
+  void Initialise();
+
+  // --- window state
+  std::string windowClassName = kDefaultClassName;
+  std::string windowTitle;  // at most 80 characters
+  Point windowOrg{kUseDefault, kUseDefault};
+  Size windowSize{kUseDefault, kUseDefault};
+  bool startMaximised = false;
+  bool startMinimised = false;
+  bool scrollBarsWanted = false;
+  bool autoTracking = false;
+  bool blockCaret = false;
+  int lineSpacing = 0;
+  Margins margins;
+
+  bool Created() const { return created_; }
+  bool SessionEnding() const { return sessionEnding_; }
+  void SetSessionEnding(bool on) { sessionEnding_ = on; }
+  bool Focused() const { return focused_; }
+  bool Reading() const { return reading_; }
+
+  // --- creation and window-state switches
+  void CreateTerminalWindow();
+  void DestroyTerminalWindow(bool reinitialise);
+  void ShowMaximised();
+  void ShowMinimised();
+  void FitWindowToBuffer();
+  bool LoadShortcutTable(const std::string& name);
+  bool ShortcutTableLoaded() const { return !shortcutTable_.empty(); }
+  void SetMouseCursor(MouseCursor cursor);
+  void SetTitle(const std::string& title);
+  void Beep();
+
+  // --- the window procedure and the pump
+  void HandleMessage(const Message& message);
+  void PumpWait(int ms);
+  void PumpOne(const Message& message);
+  void PumpPending();
+  bool KeyAvailable();
+  std::uint8_t ReadKey();
+  void SetTimerMode(bool always) { timerMode_ = always; }
+  // Blocks until the next message (at most timeoutMs) and dispatches it.
+  void WaitForMessage(int timeoutMs);
+
+  // --- key buffer and paste text
+  // A key goes in only when all its bytes fit; special keys need room for both bytes.
+  bool PutKey(std::uint8_t byte);
+  bool PutSpecialKey(std::uint8_t code);
+  bool PutAltLetter(std::uint8_t letter);
+  int KeysBuffered() const { return keyCount_; }
+  std::uint32_t KeysTyped() const { return keysTyped_; }
+  std::uint32_t KeysRead() const { return keysRead_; }
+  void SetPasteText(std::string text, bool addLineFeeds);
+  bool PasteAddLineFeeds() const { return pasteAddLineFeeds_; }
+
+  // --- queues
+  bool QueueCommand(int command);
+  // A full button queue beeps, waits 10 ms, beeps again and drops the click.
+  bool QueueButton(std::uint32_t entry);
+  bool QueueEvent(const PortEvent& event);
+  int TakeCommand() { return commands_.Take(); }
+  std::uint32_t TakeButton() { return buttons_.Take(); }
+  PortEvent TakeEvent();
+  int CommandsQueued() const { return commands_.Count(); }
+  int ButtonsQueued() const { return buttons_.Count(); }
+  int EventsQueued();
+
+  // --- view
+  int CharWidth() const { return charWidth_; }
+  int CharHeight() const { return charHeight_; }
+  int CharAscent() const { return charAscent_; }
+  int CharDescent() const { return charDescent_; }
+  void SetCellMetrics(int width, int height, int ascent, int descent);
+  int OriginX() const { return originX_; }
+  int OriginY() const { return originY_; }
+  int ClientColumns() const { return clientColumns_; }
+  int ClientRows() const { return clientRows_; }
+  int RangeX() const;
+  int RangeY() const;
+  void ScrollViewTo(int x, int y);
+  void TrackCursor();
+  // bar: 0 horizontal, 1 vertical.
+  void HandleScrollMessage(int bar, int code, int position);
+  void ResetView();
+  // Client-pixel rectangle of buffer cells (0-based, inclusive), clipped to nothing.
+  Rect CellRect(int firstColumn, int firstRow, int lastColumn, int lastRow) const;
+  // Size limits of the client area from the font, the buffer and the margins.
+  void ApplySizeLimits();
+  void PlaceCaret();
+  void RepaintClient();
+  // The client area inside the margins.
+  Rect TerminalAreaRect() const;
+
+ private:
+  void OnCreate();
+  void OnDestroy();
+  void OnSize(const Message& message);
+  void OnCommand(const Message& message);
+  void OnClose();
+  bool TranslateShortcut(const Message& message);
+  void MeasureFont();
+  void UpdateScrollBars();
+
+  ScreenBuffer& screen_;
+  WindowSystem& windows_;
+  const Clock& clock_;
+  WindowHandlers* handlers_ = nullptr;
+
+  bool created_ = false;
+  bool sessionEnding_ = false;
+  bool destroying_ = false;
+  bool focused_ = false;
+  bool reading_ = false;
+  bool caretShown_ = false;
+  bool timerMode_ = false;
+  std::string shortcutTable_;
+
+  std::array<std::uint8_t, kKeyBufferSize> keys_{};
+  int keyCount_ = 0;
+  std::uint32_t keysTyped_ = 0;
+  std::uint32_t keysRead_ = 0;
+  std::string paste_;
+  std::size_t pastePos_ = 0;
+  bool pasteAddLineFeeds_ = false;
+
+  SmallQueue<int, kCommandQueueSize> commands_;
+  SmallQueue<std::uint32_t, kButtonQueueSize> buttons_;
+  std::mutex eventLock_;
+  SmallQueue<PortEvent, kEventQueueSize> events_;
+
+  int charWidth_ = 8;
+  int charHeight_ = 16;
+  int charAscent_ = 12;
+  int charDescent_ = 4;
+  int originX_ = 0;
+  int originY_ = 0;
+  int clientColumns_ = 80;
+  int clientRows_ = 24;
+};
+
+}  // namespace zel

@@ -1,0 +1,108 @@
+#include "support/fake_platform.h"
+
+#include <algorithm>
+
+namespace zel::test {
+
+void FakeSurface::FillRect(const Rect& rect, Rgb) { fills.push_back(rect); }
+
+void FakeSurface::DrawTextRun(int x, int y, int, const std::uint8_t* bytes, int count,
+                              Rgb foreground, Rgb background) {
+  runs.push_back(TextRun{x, y, std::string(reinterpret_cast<const char*>(bytes),
+                                           static_cast<std::size_t>(count)),
+                         foreground, background});
+}
+
+void FakeSurface::ScrollArea(const Rect& area, int dx, int dy) {
+  scrolls.push_back(Scroll{area, dx, dy});
+}
+
+void FakeWindowSystem::ScriptAt(std::int64_t atMs, const Message& message) {
+  scripted_.emplace(atMs, message);
+}
+
+void FakeWindowSystem::SendKeyChar(std::uint8_t ch) { Send(CharMessage(ch)); }
+
+bool FakeWindowSystem::Create(const WindowCreateParams& params, int* error) {
+  if (failCreate) {
+    *error = 1400;
+    return false;
+  }
+  created.push_back(params);
+  exists_ = true;
+  return true;
+}
+
+void FakeWindowSystem::ResizeClient(int width, int height) {
+  client = Size{std::clamp(width, smallest.width, largest.width),
+                std::clamp(height, smallest.height, largest.height)};
+}
+
+void FakeWindowSystem::SetClientSizeLimits(Size small, Size large) {
+  smallest = small;
+  largest = large;
+  ResizeClient(client.width, client.height);
+}
+
+bool FakeWindowSystem::TakeDue(Message* out) {
+  if (!posted_.empty()) {
+    *out = posted_.front();
+    posted_.pop_front();
+    return true;
+  }
+  if (!scripted_.empty() && scripted_.begin()->first <= clock_.now) {
+    *out = scripted_.begin()->second;
+    scripted_.erase(scripted_.begin());
+    return true;
+  }
+  if (!closeSent_ && clock_.now >= closeAfterMs) {
+    closeSent_ = true;
+    out->kind = MessageKind::Close;
+    return true;
+  }
+  return false;
+}
+
+bool FakeWindowSystem::PeekMessage(Message* out) {
+  ++peeks;
+  return TakeDue(out);
+}
+
+bool FakeWindowSystem::WaitMessage(Message* out, int timeoutMs) {
+  if (TakeDue(out)) return true;
+  const std::int64_t deadline = clock_.now + std::max(timeoutMs, 0);
+  if (!scripted_.empty() && scripted_.begin()->first <= deadline) {
+    clock_.now = std::max(clock_.now, scripted_.begin()->first);
+    return TakeDue(out);
+  }
+  clock_.now = deadline;
+  return TakeDue(out);
+}
+
+Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers, std::uint32_t flags) {
+  Message m;
+  m.kind = MessageKind::KeyDown;
+  m.key = virtualKey;
+  m.modifiers = modifiers;
+  m.flags = flags;
+  return m;
+}
+
+Message CharMessage(std::uint8_t ch, KeyModifiers modifiers) {
+  Message m;
+  m.kind = MessageKind::Char;
+  m.key = ch;
+  m.modifiers = modifiers;
+  return m;
+}
+
+Message UserMessage(int number, std::uint32_t wparam, std::uint32_t lparam) {
+  Message m;
+  m.kind = MessageKind::User;
+  m.code = number;
+  m.wparam = wparam;
+  m.lparam = lparam;
+  return m;
+}
+
+}  // namespace zel::test

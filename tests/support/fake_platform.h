@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/drawing_surface.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/window_system.h"
+
+namespace zel::test {
+
+class FakeClock final : public Clock {
+ public:
+  std::int64_t NowMs() const override { return now; }
+  std::int64_t now = 1000;
+};
+
+// Records what is drawn: every text run and the operations in order.
+class FakeSurface final : public DrawingSurface {
+ public:
+  struct TextRun {
+    int x, y;
+    std::string text;
+    Rgb foreground, background;
+  };
+
+  void SelectFont(const FontRequest& font) override { selected = font; }
+  FontMetrics Metrics() const override { return metrics; }
+  void FillRect(const Rect& rect, Rgb colour) override;
+  void DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                   Rgb foreground, Rgb background) override;
+  void DrawLine(Point, Point, Rgb, int) override { ++lines; }
+  void InvertRect(const Rect&) override { ++inversions; }
+  void ScrollArea(const Rect& area, int dx, int dy) override;
+  void SetCaret(const Rect& rect) override { caret = rect; }
+
+  void Reset() { runs.clear(); fills.clear(); scrolls.clear(); }
+
+  FontMetrics metrics{8, 16, 12, 4};
+  FontRequest selected;
+  std::vector<TextRun> runs;
+  std::vector<Rect> fills;
+  struct Scroll { Rect area; int dx, dy; };
+  std::vector<Scroll> scrolls;
+  int lines = 0;
+  int inversions = 0;
+  Rect caret;
+};
+
+// A scripted window system on a fake clock. Messages posted by the core come first; scripted
+// messages arrive when the clock reaches their time; waiting advances the clock.
+class FakeWindowSystem final : public WindowSystem {
+ public:
+  explicit FakeWindowSystem(FakeClock& clock) : clock_(clock) {}
+
+  // Queues a message that arrives at the given time on the fake clock.
+  void ScriptAt(std::int64_t atMs, const Message& message);
+  // A message that arrives now.
+  void Send(const Message& message) { ScriptAt(clock_.now, message); }
+  void SendKeyChar(std::uint8_t ch);
+  void SendClose() { Message m; m.kind = MessageKind::Close; Send(m); }
+
+  bool Create(const WindowCreateParams& params, int* error) override;
+  void Destroy() override { exists_ = false; ++destroyed; }
+  bool Exists() const override { return exists_; }
+  void Show(ShowState state) override { shown.push_back(state); }
+  void SetTitle(const std::string& text) override { title = text; }
+  void MoveClient(int x, int y) override { origin = Point{x, y}; }
+  void ResizeClient(int width, int height) override;
+  Point ClientOrigin() const override { return origin; }
+  Size ClientSize() const override { return client; }
+  FrameMetrics Metrics() const override { return frame; }
+  void SetClientSizeLimits(Size smallest, Size largest) override;
+  void SetScrollBars(bool, int, int, int, int) override {}
+  void SetMouseCursor(MouseCursor shape) override { cursor = shape; }
+  void Beep() override { ++beeps; }
+  DrawingSurface& Surface() override { return surface; }
+  bool PeekMessage(Message* out) override;
+  bool WaitMessage(Message* out, int timeoutMs) override;
+  void PostMessage(const Message& message) override { posted_.push_back(message); }
+  void PostFromAnyThread(const Message& message) override { posted_.push_back(message); }
+
+  FakeSurface surface;
+  FrameMetrics frame;
+  Size client{800, 600};
+  Point origin;
+  Size smallest, largest{32000, 32000};
+  std::vector<WindowCreateParams> created;
+  std::vector<ShowState> shown;
+  std::string title;
+  MouseCursor cursor = MouseCursor::Arrow;
+  bool failCreate = false;
+  int destroyed = 0;
+  int beeps = 0;
+  int peeks = 0;
+  // A run that waits past this fake time gets a Close, so that no test can hang.
+  std::int64_t closeAfterMs = 3'600'000;
+
+ private:
+  bool TakeDue(Message* out);
+
+  FakeClock& clock_;
+  bool exists_ = false;
+  std::deque<Message> posted_;
+  std::multimap<std::int64_t, Message> scripted_;
+  bool closeSent_ = false;
+};
+
+class FakeDialogs final : public Dialogs {
+ public:
+  MessageAnswer ShowMessageBox(const MessageBoxRequest& request) override {
+    shown.push_back(request);
+    return request.unattendedAnswer;
+  }
+  std::vector<MessageBoxRequest> shown;
+};
+
+class FakeClipboard final : public Clipboard {
+ public:
+  std::optional<std::string> ReadText() override {
+    if (!available) return std::nullopt;
+    return text;
+  }
+  bool WriteText(const std::string& t) override { if (!available) return false; text = t; return true; }
+  bool Clear() override { if (!available) return false; text.clear(); return true; }
+  std::string text;
+  bool available = true;
+};
+
+class FakeFiles final : public Files {
+ public:
+  std::string FullPath(const std::string& name) const override {
+    return !name.empty() && name[0] == '/' ? name : "/work/" + name;
+  }
+  bool Exists(const std::string& path) const override { return existing.count(path) != 0; }
+  bool InUse(const std::string& path) const override { return inUse.count(path) != 0; }
+  std::set<std::string> existing;
+  std::set<std::string> inUse;
+};
+
+// One deterministic platform for a test.
+struct FakePlatform {
+  FakeClock clock;
+  FakeWindowSystem windows{clock};
+  FakeDialogs dialogs;
+  FakeClipboard clipboard;
+  FakeFiles files;
+  Platform platform{clock, windows, dialogs, clipboard, files};
+};
+
+Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers = {}, std::uint32_t flags = 0);
+Message CharMessage(std::uint8_t ch, KeyModifiers modifiers = {});
+Message UserMessage(int number, std::uint32_t wparam, std::uint32_t lparam);
+
+}  // namespace zel::test
