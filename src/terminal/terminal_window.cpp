@@ -339,23 +339,23 @@ bool TerminalWindow::KeyAvailable() {
     paste_.clear();
     pastePos_ = 0;
   }
+  const bool endingBefore = sessionEnding_;
   Message message;
   bool ended = false;
-  while (!ended && !sessionEnding_ && windows_.PeekMessage(&message)) {
+  while (!sessionEnding_ && windows_.PeekMessage(&message)) {
     if (message.kind == MessageKind::Quit || message.kind == MessageKind::Destroy) {
       ended = true;
       break;
     }
     HandleMessage(message);
   }
-  if (ended || sessionEnding_) {
-    const bool wasSet = sessionEnding_ && !ended;
+  if (!endingBefore && (ended || sessionEnding_)) {
     sessionEnding_ = true;
     if (reading_) {
       caretShown_ = false;
       PlaceCaret();
     }
-    if (!wasSet) return false;
+    return false;
   }
   return sessionEnding_ || keyCount_ > 0 || pastePos_ < paste_.size();
 }

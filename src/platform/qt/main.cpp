@@ -1,0 +1,46 @@
+// The zel program: builds the Qt platform and hands it to the core, which runs its own
+// message loop through the window system (the toolkit's exec() is never called).
+
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QByteArray>
+
+#include "app/program.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_files.h"
+#include "platform/qt/qt_window_system.h"
+#include "platform/qt/signal_closer.h"
+#include "platform/qt/steady_clock.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  // An unattended run needs no display: choose the off-screen platform before Qt starts.
+  const bool headless = zel::HeadlessRequested(args);
+  if (headless) qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+
+  // The command line belongs to the program: Qt sees only the program name, so none of its
+  // own options (-style, -geometry, ...) takes an argument away. Qt is set up by environment.
+  char programName[] = "zel";
+  char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName, nullptr};
+  int qtArgc = 1;
+  QApplication app(qtArgc, qtArgv);
+  QApplication::setApplicationName(QStringLiteral("Zel"));
+  // The core decides when the program ends; closing windows never stops the toolkit.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  zel::SteadyClock clock;
+  zel::QtWindowSystem windows(headless);
+  zel::QtDialogs dialogs(headless, &windows);
+  zel::QtClipboard clipboard;
+  zel::QtFiles files;
+  const zel::SignalCloser closer(windows);
+
+  zel::Platform platform{clock, windows, dialogs, clipboard, files};
+  return zel::RunProgram(platform, args);
+}

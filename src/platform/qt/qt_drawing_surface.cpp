@@ -1,0 +1,301 @@
+#include "platform/qt/qt_drawing_surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPen>
+#include <QRegion>
+#include <QWidget>
+
+#include "platform/windows1252.h"
+
+namespace zel {
+namespace {
+
+constexpr int kBytesPerPixel = 4;  // Format_RGB32
+
+// Faces that stand for the window system's own fixed fonts.
+constexpr std::array<const char*, 4> kSystemFixedFaces = {"Terminal", "System", "Fixedsys", "ANSI"};
+// Installed monospaced faces tried, in order, for a face that is not installed.
+constexpr std::array<const char*, 2> kFallbackFaces = {"Liberation Mono", "DejaVu Sans Mono"};
+
+QRgb ToPixel(Rgb c) {
+  return qRgb(static_cast<int>(RedOf(c)), static_cast<int>(GreenOf(c)), static_cast<int>(BlueOf(c)));
+}
+QColor ToQColor(Rgb c) { return QColor::fromRgb(ToPixel(c)); }
+
+QRect ToQRect(const Rect& r) {
+  return r.Empty() ? QRect() : QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QFont BaseFontFor(const std::string& face) {
+  const QString name = QString::fromStdString(Windows1252ToUtf8(face)).trimmed();
+  for (const char* fixed : kSystemFixedFaces) {
+    if (name.compare(QLatin1String(fixed), Qt::CaseInsensitive) == 0) {
+      return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
+  }
+  // The database's own list, not hasFamily: that one also accepts fontconfig's aliases, and
+  // then the alias target decides instead of the fallback order above.
+  const QStringList families = QFontDatabase::families();
+  auto installed = [&families](const QString& family) -> QString {
+    for (const QString& f : families) {
+      if (f.compare(family, Qt::CaseInsensitive) == 0) return f;
+    }
+    return {};
+  };
+  QString family = installed(name);
+  for (const char* fallback : kFallbackFaces) {
+    if (!family.isEmpty()) break;
+    family = installed(QLatin1String(fallback));
+  }
+  if (family.isEmpty()) return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  return QFont(family);
+}
+
+// The largest pixel size whose line height (ascent + descent) fits the requested cell height:
+// a font height asked for in pixels is the height of the character cell.
+int PixelSizeForCellHeight(QFont font, int cellHeight) {
+  auto heightAt = [&font](int px) {
+    font.setPixelSize(px);
+    return QFontMetrics(font).height();
+  };
+  int px = std::max(1, cellHeight * cellHeight / std::max(1, heightAt(cellHeight)));
+  while (px < 4 * cellHeight && heightAt(px + 1) <= cellHeight) ++px;
+  while (px > 1 && heightAt(px) > cellHeight) --px;
+  return px;
+}
+
+}  // namespace
+
+QtDrawingSurface::QtDrawingSurface() : image_(640, 480, QImage::Format_RGB32) {
+  image_.fill(ToPixel(lastFill_));
+  SelectFont(FontRequest{});
+}
+
+QtDrawingSurface::LoadedFont QtDrawingSurface::LoadFont(const FontRequest& request) {
+  LoadedFont loaded;
+  QFont font = BaseFontFor(request.face);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  font.setBold(request.bold);
+  font.setKerning(false);
+  if (request.height > 0) {
+    font.setPixelSize(PixelSizeForCellHeight(font, request.height));
+  } else if (request.height < 0) {
+    font.setPixelSize(-request.height);  // a negative height is the character height
+  } else {
+    font.setPixelSize(PixelSizeForCellHeight(font, FontRequest{}.height));
+  }
+  const QFontMetrics fm(font);
+  loaded.metrics.averageWidth = fm.horizontalAdvance(QLatin1Char('0'));
+  if (loaded.metrics.averageWidth <= 0) loaded.metrics.averageWidth = std::max(1, fm.averageCharWidth());
+  loaded.metrics.ascent = fm.ascent();
+  loaded.metrics.descent = fm.descent();
+  loaded.metrics.height = fm.height();
+
+  loaded.raw = QRawFont::fromFont(font);
+  for (int b = 0; b < 256; ++b) {
+    const auto index = static_cast<std::size_t>(b);
+    const char32_t c = Windows1252ToUnicode(static_cast<std::uint8_t>(b));
+    if (c <= 0x20 || (c >= 0x7F && c < 0xA0)) {
+      loaded.kinds[index] = GlyphKind::Blank;  // blanks and control characters leave the cell empty
+      continue;
+    }
+    quint32 glyph = 0;
+    if (loaded.raw.isValid()) {
+      const QList<quint32> glyphs = loaded.raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+      if (!glyphs.isEmpty()) glyph = glyphs.front();
+    }
+    loaded.glyphs[index] = glyph;
+    loaded.kinds[index] = glyph != 0 ? GlyphKind::Glyph : GlyphKind::Fallback;
+  }
+  loaded.font = font;
+  return loaded;
+}
+
+void QtDrawingSurface::SelectFont(const FontRequest& font) {
+  const FontKey key{font.face, font.height, font.bold};
+  auto it = fonts_.find(key);
+  if (it == fonts_.end()) it = fonts_.emplace(key, LoadFont(font)).first;
+  current_ = &it->second;
+}
+
+FontMetrics QtDrawingSurface::Metrics() const { return current_->metrics; }
+
+QString QtDrawingSurface::FontFamily() const { return QFontInfo(current_->font).family(); }
+
+void QtDrawingSurface::FillRect(const Rect& rect, Rgb colour) {
+  lastFill_ = colour;
+  const QRect r = ToQRect(rect) & image_.rect();
+  if (r.isEmpty()) return;
+  const QRgb pixel = ToPixel(colour);
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    std::fill_n(line + r.left(), r.width(), pixel);
+  }
+  Changed(r);
+}
+
+void QtDrawingSurface::DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes,
+                                   int count, Rgb foreground, Rgb background) {
+  if (count <= 0 || bytes == nullptr) return;
+  const LoadedFont& font = *current_;
+  if (cellWidth <= 0) cellWidth = font.metrics.averageWidth;
+  const QRect cells(x, y, count * cellWidth, font.metrics.height);
+
+  QPainter painter(&image_);
+  // One glyph per cell: what a glyph draws beyond the run's cells is cut off, so the grid
+  // holds whatever the face's own advance is.
+  painter.setClipRect(cells);
+  painter.fillRect(cells, ToQColor(background));
+  painter.setPen(ToQColor(foreground));
+
+  const int baseline = y + font.metrics.ascent;
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  glyphs.reserve(count);
+  positions.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t byte = bytes[i];
+    const QPointF origin(x + i * cellWidth, baseline);
+    switch (font.kinds[byte]) {
+      case GlyphKind::Blank:
+        break;
+      case GlyphKind::Glyph:
+        glyphs.push_back(font.glyphs[byte]);
+        positions.push_back(origin);
+        break;
+      case GlyphKind::Fallback: {
+        const char32_t c = Windows1252ToUnicode(byte);
+        painter.setFont(font.font);
+        painter.drawText(origin, QString::fromUcs4(&c, 1));
+        break;
+      }
+    }
+  }
+  if (!glyphs.isEmpty()) {
+    QGlyphRun run;
+    run.setRawFont(font.raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+  }
+  painter.end();
+  Changed(cells & image_.rect());
+}
+
+void QtDrawingSurface::DrawLine(Point from, Point to, Rgb colour, int width) {
+  width = std::max(1, width);
+  if (from == to) return;
+  const QColor c = ToQColor(colour);
+  QPainter painter(&image_);
+  QRect changed;
+  if (from.y == to.y || from.x == to.x) {
+    // Axis-aligned lines as rectangles: the end point is not drawn, and the pen's width is
+    // centred on the line the same way for every width.
+    const int offset = (width - 1) / 2;
+    if (from.y == to.y) {
+      const int left = from.x < to.x ? from.x : to.x + 1;
+      changed = QRect(left, from.y - offset, std::abs(to.x - from.x), width);
+    } else {
+      const int top = from.y < to.y ? from.y : to.y + 1;
+      changed = QRect(from.x - offset, top, width, std::abs(to.y - from.y));
+    }
+    painter.fillRect(changed, c);
+  } else {
+    painter.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+    changed = QRect(QPoint(std::min(from.x, to.x), std::min(from.y, to.y)),
+                    QPoint(std::max(from.x, to.x), std::max(from.y, to.y)))
+                  .adjusted(-width, -width, width, width);
+  }
+  painter.end();
+  Changed(changed & image_.rect());
+}
+
+void QtDrawingSurface::InvertRect(const Rect& rect) {
+  const QRect r = ToQRect(rect) & image_.rect();
+  if (r.isEmpty()) return;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x) line[x] ^= 0x00FFFFFFu;
+  }
+  Changed(r);
+}
+
+void QtDrawingSurface::ScrollArea(const Rect& area, int dx, int dy) {
+  const QRect a = ToQRect(area) & image_.rect();
+  if (a.isEmpty() || (dx == 0 && dy == 0)) return;
+  const QRect dest = a.translated(dx, dy) & a;
+  if (dest.isEmpty()) return;  // everything moved out; the uncovered area keeps its pixels
+  const QRect source = dest.translated(-dx, -dy);
+  const auto rowBytes = static_cast<std::size_t>(dest.width() * kBytesPerPixel);
+  auto copyRow = [&](int row) {
+    uchar* to = image_.scanLine(dest.top() + row) + dest.left() * kBytesPerPixel;
+    const uchar* from = image_.constScanLine(source.top() + row) + source.left() * kBytesPerPixel;
+    std::memmove(to, from, rowBytes);
+  };
+  // Rows in the order that never reads a row already overwritten.
+  if (dy > 0) {
+    for (int row = dest.height() - 1; row >= 0; --row) copyRow(row);
+  } else {
+    for (int row = 0; row < dest.height(); ++row) copyRow(row);
+  }
+  Changed(dest);
+}
+
+void QtDrawingSurface::SetCaret(const Rect& rect) {
+  const QRect old = caret_;
+  caret_ = ToQRect(rect);
+  if (old == caret_) return;
+  Changed(old);
+  Changed(caret_);
+}
+
+void QtDrawingSurface::Attach(QWidget* widget) { widget_ = widget; }
+
+void QtDrawingSurface::ResizeImage(int width, int height) {
+  // An image never becomes empty: painting into a null image fails.
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (image_.width() == width && image_.height() == height) return;
+  QImage next(width, height, QImage::Format_RGB32);
+  next.fill(ToPixel(lastFill_));
+  const int rows = std::min(height, image_.height());
+  const auto rowBytes = static_cast<std::size_t>(std::min(width, image_.width()) * kBytesPerPixel);
+  for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), image_.constScanLine(y), rowBytes);
+  image_ = std::move(next);
+}
+
+void QtDrawingSurface::Paint(QPainter& painter, const QRegion& region) const {
+  painter.save();
+  painter.setClipRegion(region, Qt::IntersectClip);
+  const QColor beyond = ToQColor(lastFill_);
+  for (const QRect& r : region) {
+    const QRect inside = r & image_.rect();
+    if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), image_, inside);
+    for (const QRect& outside : QRegion(r).subtracted(image_.rect())) {
+      painter.fillRect(outside, beyond);
+    }
+  }
+  if (!caret_.isEmpty() && region.intersects(caret_)) {
+    // XOR with white inverts the colour and leaves the alpha as it is.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(caret_, Qt::white);
+  }
+  painter.restore();
+}
+
+void QtDrawingSurface::Changed(const QRect& rect) {
+  if (widget_ != nullptr && !rect.isEmpty()) widget_->update(rect);
+}
+
+}  // namespace zel

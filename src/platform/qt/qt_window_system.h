@@ -1,0 +1,88 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/qt/qt_drawing_surface.h"
+#include "platform/window_system.h"
+
+class QAbstractEventDispatcher;
+class QImage;
+class QThread;
+class QWidget;
+
+namespace zel {
+
+class TerminalWidget;
+
+// The terminal window and its message pump on Qt. The window's events become messages in a
+// queue that the core takes one at a time; waiting for a message blocks in the toolkit's
+// event loop, so the window stays alive while the core waits.
+//
+// A paint message is not queued in order: like the window system of the core's world, the
+// window remembers that it needs repainting and hands out one Paint when no other message
+// waits.
+class QtWindowSystem final : public WindowSystem {
+ public:
+  // Needs a QApplication. headless: beeps are counted and logged to stderr, never sounded.
+  explicit QtWindowSystem(bool headless = false);
+  ~QtWindowSystem() override;
+  QtWindowSystem(const QtWindowSystem&) = delete;
+  QtWindowSystem& operator=(const QtWindowSystem&) = delete;
+
+  bool Create(const WindowCreateParams& params, int* error) override;
+  void Destroy() override;
+  bool Exists() const override;
+
+  void Show(ShowState state) override;
+  void SetTitle(const std::string& title) override;
+  void MoveClient(int x, int y) override;
+  void ResizeClient(int width, int height) override;
+  Point ClientOrigin() const override;
+  Size ClientSize() const override;
+  FrameMetrics Metrics() const override;
+  void SetClientSizeLimits(Size smallest, Size largest) override;
+
+  void SetScrollBars(bool visible, int rangeX, int rangeY, int posX, int posY) override;
+  void SetMouseCursor(MouseCursor cursor) override;
+  void Beep() override;
+
+  DrawingSurface& Surface() override { return surface_; }
+
+  bool PeekMessage(Message* out) override;
+  // A negative time-out waits without limit.
+  bool WaitMessage(Message* out, int timeoutMs) override;
+  void PostMessage(const Message& message) override;
+  void PostFromAnyThread(const Message& message) override;
+
+  // For the other Qt classes (the parent of message boxes) and for tests.
+  QWidget* Widget() const;
+  const QImage& BackingImage() const { return surface_.Image(); }
+  QtDrawingSurface& QtSurface() { return surface_; }
+  int BeepCount() const { return beeps_; }
+
+ private:
+  bool TakeQueued(Message* out);
+
+  const bool headless_;
+  QThread* const guiThread_;
+  QAbstractEventDispatcher* const dispatcher_;
+
+  QtDrawingSurface surface_;
+  std::unique_ptr<TerminalWidget> widget_;
+  WindowCreateParams params_;
+  bool shownOnce_ = false;
+  Size smallest_{0, 0};
+  Size largest_{0, 0};  // 0: no limit
+  MouseCursor cursor_ = MouseCursor::Arrow;
+  int beeps_ = 0;
+
+  // Guarded by mutex_: the queue is also filled from other threads.
+  std::mutex mutex_;
+  std::deque<Message> queue_;
+  bool paintPending_ = false;
+};
+
+}  // namespace zel

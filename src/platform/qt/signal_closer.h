@@ -1,0 +1,37 @@
+#pragma once
+
+#include <csignal>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace zel {
+
+class WindowSystem;
+
+// Turns SIGTERM, SIGINT and SIGHUP into a Close message for the terminal window, queued on
+// the user-interface thread, so the program ends its session the ordinary way and writes its
+// files. The handler only writes the signal number into a pipe; a socket notifier reads it in
+// the event loop. At most one may exist at a time; the previous handlers come back when it
+// goes.
+class SignalCloser {
+ public:
+  explicit SignalCloser(WindowSystem& windows);
+  ~SignalCloser();
+  SignalCloser(const SignalCloser&) = delete;
+  SignalCloser& operator=(const SignalCloser&) = delete;
+
+  // False when the pipe could not be made or another instance is installed.
+  bool Installed() const { return notifier_ != nullptr; }
+
+ private:
+  void Drain();
+
+  WindowSystem& windows_;
+  int readFd_ = -1;
+  int writeFd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  struct sigaction previous_[3] = {};
+};
+
+}  // namespace zel

@@ -1,0 +1,123 @@
+#include "terminal/keyboard_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/terminal_window.h"
+
+namespace zel {
+namespace {
+
+using test::CharMessage;
+using test::KeyDownMessage;
+
+constexpr KeyModifiers kNone{};
+constexpr KeyModifiers kShift{true, false, false};
+constexpr KeyModifiers kCtrl{false, true, false};
+constexpr KeyModifiers kCtrlShift{true, true, false};
+
+class KeyboardInputTest : public ::testing::Test {
+ protected:
+  KeyboardInputTest() : window(screen, fake.windows, fake.clock), keyboard(window) {}
+
+  std::string Buffered() {
+    std::string out;
+    while (window.KeysBuffered() > 0) out += static_cast<char>(window.ReadKey());
+    return out;
+  }
+
+  test::FakePlatform fake;
+  ScreenBuffer screen;
+  TerminalWindow window;
+  KeyboardInput keyboard;
+};
+
+TEST_F(KeyboardInputTest, KeyMessagesBecomeKeyBufferBytes) {
+  struct Case {
+    const char* name;
+    Message message;
+    std::string bytes;
+  };
+  Message altQ;
+  altQ.kind = MessageKind::SysChar;
+  altQ.key = 'q';
+  Message altMinus = altQ;
+  altMinus.key = '-';  // the Insert row's virtual key, with the Alt flag
+  Message sysF10;
+  sysF10.kind = MessageKind::SysKeyDown;
+  sysF10.key = 0x79;
+  const std::vector<Case> cases = {
+      {"F1", KeyDownMessage(0x70), "\x1b\x3b"},
+      {"Shift+F1", KeyDownMessage(0x70, kShift), "\x1b\x54"},
+      {"Ctrl+F12", KeyDownMessage(0x7B, kCtrl), "\x1b\x5f"},
+      {"F12", KeyDownMessage(0x7B), "\x1b\x46"},
+      {"Left", KeyDownMessage(0x25), "\x1b\x4b"},
+      {"Shift+End", KeyDownMessage(0x23, kShift), "\x1b\x75"},
+      {"Ctrl+Delete", KeyDownMessage(0x2E, kCtrl), "\x1b\xa6"},
+      {"Escape is one byte", KeyDownMessage(0x1B), "\x1b"},
+      {"Shift+Escape", CharMessage(27, kShift), "\x1b\xf8"},
+      {"plain Escape character adds nothing", CharMessage(27), ""},
+      {"Tab", KeyDownMessage(0x09), "\x1b\x09"},
+      {"Shift+Tab", KeyDownMessage(0x09, kShift), "\x1b\xf9"},
+      {"Tab character is ignored", CharMessage(9), ""},
+      {"keypad Enter", KeyDownMessage(0x0D, kNone, kKeyFlagExtended), "\x1b\xfe"},
+      {"Ctrl+Shift+Return", KeyDownMessage(0x0D, kCtrlShift), "\x1b\xfe"},
+      {"letters are left to the character", KeyDownMessage('A'), ""},
+      {"Ctrl+C is an ordinary character", CharMessage(3, kCtrl), "\x03"},
+      {"a character", CharMessage(0xE9), "\xe9"},
+      {"Shift alone", KeyDownMessage(0x10, kShift), ""},
+      {"key without a row", KeyDownMessage(0x25, kShift), ""},
+      {"Alt+Q", altQ, "\x1b\xffQ"},
+      {"Alt with a row of the Alt flag", altMinus, "\x1b\xb9"},
+      {"Alt+F10", sysF10, "\x1b\x44"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.Initialise();
+    switch (c.message.kind) {
+      case MessageKind::KeyDown: keyboard.OnKeyDown(c.message); break;
+      case MessageKind::Char: keyboard.OnChar(c.message); break;
+      case MessageKind::SysChar: EXPECT_TRUE(keyboard.OnSysChar(c.message)); break;
+      case MessageKind::SysKeyDown: EXPECT_TRUE(keyboard.OnSysKeyDown(c.message)); break;
+      default: break;
+    }
+    EXPECT_EQ(Buffered(), c.bytes);
+  }
+}
+
+TEST_F(KeyboardInputTest, AltF4AndOtherSystemKeysStayTheDesktops) {
+  Message altF4;
+  altF4.kind = MessageKind::SysKeyDown;
+  altF4.key = 0x73;
+  EXPECT_FALSE(keyboard.OnSysKeyDown(altF4));
+  EXPECT_EQ(window.KeysBuffered(), 0);
+}
+
+TEST_F(KeyboardInputTest, CtrlWithScrollKeysMovesTheViewInsteadOfTyping) {
+  screen.ApplyBufferSize();
+  window.CreateTerminalWindow();
+  Message size;
+  size.kind = MessageKind::Size;
+  size.x = 30 + 40 * 8;
+  size.y = 10 + 10 * 16;
+  window.HandleMessage(size);
+  keyboard.OnKeyDown(KeyDownMessage(0x22, kCtrl));
+  EXPECT_EQ(window.OriginY(), 10);
+  keyboard.OnKeyDown(KeyDownMessage(0x27, kCtrl));
+  EXPECT_EQ(window.OriginX(), 1);
+  EXPECT_EQ(window.KeysBuffered(), 0);
+}
+
+TEST_F(KeyboardInputTest, KeyClickBeepsForEveryKeyPutIn) {
+  keyboard.keyClick = true;
+  keyboard.OnChar(CharMessage('a'));
+  keyboard.OnKeyDown(KeyDownMessage(0x70));
+  EXPECT_EQ(fake.windows.beeps, 2);
+}
+
+}  // namespace
+}  // namespace zel

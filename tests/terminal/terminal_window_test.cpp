@@ -1,0 +1,337 @@
+#include "terminal/terminal_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fake_platform.h"
+#include "terminal/keyboard_input.h"
+#include "terminal/painter.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/terminal_display.h"
+
+namespace zel {
+namespace {
+
+using test::CharMessage;
+using test::FakePlatform;
+using test::KeyDownMessage;
+using test::UserMessage;
+
+// A window wired as the program wires it, over the fake platform.
+class TerminalWindowTest : public ::testing::Test {
+ protected:
+  TerminalWindowTest()
+      : window(screen, fake.windows, fake.clock),
+        painter(screen, window, fake.windows.Surface()),
+        keyboard(window),
+        display(screen, window, painter, keyboard) {}
+
+  void SetUp() override { screen.ApplyBufferSize(); }
+
+  std::string ReadAll() {
+    std::string out;
+    while (window.KeyAvailable() && !window.SessionEnding()) {
+      out += static_cast<char>(window.ReadKey());
+    }
+    return out;
+  }
+  static Message Close() {
+    Message m;
+    m.kind = MessageKind::Close;
+    return m;
+  }
+
+  FakePlatform fake;
+  ScreenBuffer screen;
+  TerminalWindow window;
+  Painter painter;
+  KeyboardInput keyboard;
+  TerminalDisplay display;
+};
+
+TEST_F(TerminalWindowTest, FirstWriteCreatesTheWindowAndAllocatesTheBuffer) {
+  EXPECT_TRUE(window.Created());
+  ASSERT_EQ(fake.windows.created.size(), 1u);
+  EXPECT_TRUE(screen.Allocated());
+}
+
+TEST_F(TerminalWindowTest, CreationFailureLeavesASessionWithoutWindow) {
+  window.DestroyTerminalWindow(true);
+  fake.windows.failCreate = true;
+  screen.WriteString("still kept");
+  EXPECT_FALSE(window.Created());
+  EXPECT_EQ(screen.GetLineText(1).substr(0, 10), "still kept");
+}
+
+TEST_F(TerminalWindowTest, KeyBufferHoldsSixtyFourBytesAndSpecialKeysNeedRoomForBoth) {
+  for (int i = 0; i < 70; ++i) window.PutKey('a');
+  EXPECT_EQ(window.KeysBuffered(), 64);
+  EXPECT_EQ(window.KeysTyped(), 64u);
+
+  window.Initialise();
+  for (int i = 0; i < 62; ++i) window.PutKey('a');
+  EXPECT_TRUE(window.PutSpecialKey(59));
+  EXPECT_EQ(window.KeysBuffered(), 64);
+  window.Initialise();
+  for (int i = 0; i < 63; ++i) window.PutKey('a');
+  EXPECT_FALSE(window.PutSpecialKey(59));
+  EXPECT_EQ(window.KeysBuffered(), 63);
+  // An Alt letter is three bytes and goes in whole or not at all.
+  window.Initialise();
+  for (int i = 0; i < 62; ++i) window.PutKey('a');
+  EXPECT_FALSE(window.PutAltLetter('Q'));
+  EXPECT_EQ(window.KeysBuffered(), 62);
+}
+
+TEST_F(TerminalWindowTest, ReadKeyTakesKeysInOrder) {
+  window.PutSpecialKey(59);
+  window.PutKey('x');
+  window.PutAltLetter('Q');
+  EXPECT_EQ(ReadAll(), std::string("\x1b;x\x1b\xffQ"));
+  EXPECT_EQ(window.KeysRead(), 6u);
+}
+
+TEST_F(TerminalWindowTest, PasteTextComesBeforeTheKeyBufferWithOrWithoutLineFeeds) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool addLineFeeds;
+    std::string typed;
+  };
+  const std::vector<Case> cases = {
+      {"line feeds added after each CR", "a\rb", true, "a\r\nb"},
+      {"line feeds skipped", "a\r\nb", false, "a\rb"},
+      {"a final line feed types nothing", "a\r\n", false, "a\r"},
+      {"only line feeds", "\n", false, ""},
+      {"CR LF with added line feeds", "a\r\n", true, "a\r\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.Initialise();
+    window.PutKey('k');
+    window.SetPasteText(c.text, c.addLineFeeds);
+    EXPECT_EQ(ReadAll(), c.typed + "k");
+  }
+}
+
+TEST_F(TerminalWindowTest, QueueCapacities) {
+  for (int i = 1; i <= 12; ++i) window.QueueCommand(100 + i);
+  EXPECT_EQ(window.CommandsQueued(), 10);
+  EXPECT_EQ(window.TakeCommand(), 101);
+
+  for (std::uint32_t i = 1; i <= 15; ++i) EXPECT_TRUE(window.QueueButton(i));
+  const int beeps = fake.windows.beeps;
+  const std::int64_t before = fake.clock.now;
+  EXPECT_FALSE(window.QueueButton(16));
+  EXPECT_EQ(fake.windows.beeps, beeps + 2);
+  EXPECT_GE(fake.clock.now - before, 10);
+  EXPECT_EQ(window.TakeButton(), 1u);
+
+  for (std::uint32_t i = 0; i < 25; ++i) {
+    window.HandleMessage(UserMessage(1024, i, 0));
+  }
+  EXPECT_EQ(window.EventsQueued(), 20);
+  EXPECT_EQ(window.TakeEvent().wparam, 0u);
+  while (window.TakeEvent().message != 0) {
+  }
+  EXPECT_EQ(window.TakeCommand() != 0, true);
+  EXPECT_EQ(window.TakeEvent(), PortEvent{});
+}
+
+TEST_F(TerminalWindowTest, PortEventIsQueuedOnlyOnceWhileAnIdenticalOneWaits) {
+  window.HandleMessage(UserMessage(kPortEventMessage, 7, 0x00050001));
+  window.HandleMessage(UserMessage(kPortEventMessage, 7, 0x00090001));  // same low half
+  window.HandleMessage(UserMessage(kPortEventMessage, 7, 32));
+  window.HandleMessage(UserMessage(1100, 7, 1));
+  window.HandleMessage(UserMessage(1100, 7, 1));
+  EXPECT_EQ(window.EventsQueued(), 4);
+  EXPECT_EQ(window.TakeEvent(), (PortEvent{kPortEventMessage, 7, 1}));
+  window.HandleMessage(UserMessage(kPortEventMessage, 7, 1));
+  EXPECT_EQ(window.EventsQueued(), 4);
+}
+
+TEST_F(TerminalWindowTest, EventQueueTakesEventsFromAnotherThread) {
+  std::thread reader([this] {
+    for (std::uint32_t i = 0; i < 10; ++i) window.QueueEvent(PortEvent{1024, i, 0});
+  });
+  int taken = 0;
+  while (taken < 10) {
+    if (window.TakeEvent().message != 0) ++taken;
+  }
+  reader.join();
+  EXPECT_EQ(window.EventsQueued(), 0);
+}
+
+TEST_F(TerminalWindowTest, PumpWaitZeroPollsAtMostOnce) {
+  const int peeks = fake.windows.peeks;
+  const std::int64_t before = fake.clock.now;
+  window.PumpWait(0);
+  EXPECT_LE(fake.windows.peeks - peeks, 1);
+  EXPECT_EQ(fake.clock.now, before);
+}
+
+TEST_F(TerminalWindowTest, PumpWaitHandlesMessagesUntilItsDeadline) {
+  fake.windows.ScriptAt(fake.clock.now + 5, CharMessage('a'));
+  fake.windows.ScriptAt(fake.clock.now + 30, CharMessage('b'));
+  fake.windows.ScriptAt(fake.clock.now + 500, CharMessage('c'));
+  const std::int64_t start = fake.clock.now;
+  window.PumpWait(50);
+  EXPECT_EQ(fake.clock.now - start, 50);
+  EXPECT_EQ(window.KeysBuffered(), 2);
+}
+
+TEST_F(TerminalWindowTest, ClosingTheWindowEndsTheSession) {
+  fake.windows.Send(Close());
+  EXPECT_FALSE(window.KeyAvailable());
+  EXPECT_TRUE(window.SessionEnding());
+  EXPECT_FALSE(window.Created());
+  EXPECT_FALSE(screen.Allocated());
+  EXPECT_EQ(window.ReadKey(), 0);
+  // Writes while the window is gone are dropped, not a new window.
+  screen.WriteString("late");
+  EXPECT_EQ(fake.windows.created.size(), 1u);
+}
+
+TEST_F(TerminalWindowTest, ProgramDestroyPostsNoQuit) {
+  window.DestroyTerminalWindow(false);
+  EXPECT_FALSE(window.Created());
+  EXPECT_FALSE(window.KeyAvailable());
+  EXPECT_FALSE(window.SessionEnding());
+}
+
+TEST_F(TerminalWindowTest, ReadKeyWaitsForAKeyWithoutSpinning) {
+  fake.windows.ScriptAt(fake.clock.now + 2000, CharMessage('z'));
+  const int peeks = fake.windows.peeks;
+  EXPECT_EQ(window.ReadKey(), 'z');
+  EXPECT_LT(fake.windows.peeks - peeks, 40);
+}
+
+TEST_F(TerminalWindowTest, ShortcutTableTurnsKeysIntoCommands) {
+  struct Case {
+    Message message;
+    int command;
+  };
+  const std::vector<Case> cases = {
+      {KeyDownMessage(0x2D, {false, true, false}), 302},
+      {KeyDownMessage(0x2D, {true, false, false}), 303},
+      {KeyDownMessage(0x2E, {false, true, false}), 305},
+      {KeyDownMessage(0x91, {true, false, false}), 161},
+  };
+  EXPECT_TRUE(window.LoadShortcutTable("MYACCEL"));
+  EXPECT_FALSE(window.LoadShortcutTable("OTHER"));
+  for (const Case& c : cases) {
+    window.HandleMessage(c.message);
+    EXPECT_EQ(window.TakeCommand(), c.command);
+  }
+  Message altDot;
+  altDot.kind = MessageKind::SysChar;
+  altDot.key = '.';
+  window.HandleMessage(altDot);
+  EXPECT_EQ(window.TakeCommand(), 110);
+  EXPECT_EQ(window.KeysBuffered(), 0);
+}
+
+TEST_F(TerminalWindowTest, MenuCommandsAndButtonNotificationsAreQueued) {
+  Message m;
+  m.kind = MessageKind::Command;
+  m.code = 201;
+  window.HandleMessage(m);
+  EXPECT_EQ(window.TakeCommand(), 201);
+  m.control = 7;
+  m.notify = 0;
+  m.modifiers.ctrl = true;
+  window.HandleMessage(m);
+  EXPECT_EQ(window.TakeButton(), 7u | kClickRight);
+  m.modifiers.ctrl = false;
+  window.HandleMessage(m);
+  EXPECT_EQ(window.TakeButton(), 7u | kClickLeft);
+  m.notify = 5;
+  window.HandleMessage(m);
+  EXPECT_EQ(window.TakeButton(), 7u | kClickRight);
+}
+
+TEST_F(TerminalWindowTest, SizeLimitsCutTheWindowToTheBufferPlusMargins) {
+  window.FitWindowToBuffer();
+  const Size client = fake.windows.ClientSize();
+  EXPECT_EQ(client.width, 80 * 8 + 20 + 10);
+  EXPECT_EQ(client.height, 31 * 16 + 10 + 0);
+  EXPECT_EQ(fake.windows.smallest, (Size{16 * 8, 4 * 16}));
+}
+
+TEST_F(TerminalWindowTest, SizeMessageSetsTheViewAndTheWindowState) {
+  Message size;
+  size.kind = MessageKind::Size;
+  size.code = static_cast<int>(SizeKind::Maximised);
+  size.x = 20 + 10 + 40 * 8;
+  size.y = 10 + 12 * 16;
+  window.HandleMessage(size);
+  EXPECT_EQ(window.ClientColumns(), 40);
+  EXPECT_EQ(window.ClientRows(), 12);
+  EXPECT_EQ(window.RangeX(), 40);
+  EXPECT_EQ(window.RangeY(), 19);
+  EXPECT_TRUE(window.startMaximised);
+  EXPECT_EQ(window.windowSize, (Size{size.x, size.y}));
+  size.code = static_cast<int>(SizeKind::Minimised);
+  window.HandleMessage(size);
+  EXPECT_FALSE(window.startMaximised);
+  EXPECT_TRUE(window.startMinimised);
+}
+
+TEST_F(TerminalWindowTest, ScrollMessagesAndCursorTracking) {
+  Message size;
+  size.kind = MessageKind::Size;
+  size.x = 30 + 40 * 8;
+  size.y = 10 + 10 * 16;
+  window.HandleMessage(size);
+  struct Case {
+    int bar, code, position;
+    int x, y;
+  };
+  const std::vector<Case> cases = {
+      {1, kScrollLineDown, 0, 0, 1},  {1, kScrollPageDown, 0, 0, 11},
+      {1, kScrollBottom, 0, 0, 21},   {1, kScrollPageDown, 0, 0, 21},
+      {1, kScrollTop, 0, 0, 0},       {1, kScrollLineUp, 0, 0, 0},
+      {0, kScrollPageDown, 0, 20, 0}, {0, kScrollThumbPosition, 7, 7, 0},
+      {0, kScrollLineUp, 0, 6, 0},    {0, kScrollBottom, 0, 40, 0},
+  };
+  for (const Case& c : cases) {
+    window.HandleScrollMessage(c.bar, c.code, c.position);
+    EXPECT_EQ(window.OriginX(), c.x);
+    EXPECT_EQ(window.OriginY(), c.y);
+  }
+  screen.GotoXY(5, 25);
+  window.TrackCursor();
+  EXPECT_EQ(window.OriginX(), 4);
+  EXPECT_EQ(window.OriginY(), 15);
+}
+
+TEST_F(TerminalWindowTest, CaretFollowsTheCursorOnlyWhileFocused) {
+  screen.GotoXY(3, 2);
+  EXPECT_TRUE(fake.windows.surface.caret.Empty());
+  Message focus;
+  focus.kind = MessageKind::SetFocus;
+  window.HandleMessage(focus);
+  EXPECT_EQ(fake.windows.surface.caret, (Rect{20 + 2 * 8, 10 + 16 + 12, 20 + 3 * 8, 10 + 16 + 14}));
+  window.blockCaret = true;
+  screen.GotoXY(1, 1);
+  EXPECT_EQ(fake.windows.surface.caret, (Rect{20, 10, 28, 26}));
+  focus.kind = MessageKind::KillFocus;
+  window.HandleMessage(focus);
+  EXPECT_TRUE(fake.windows.surface.caret.Empty());
+}
+
+TEST_F(TerminalWindowTest, WritesAreDrawnAtOnceAsTextRuns) {
+  fake.windows.surface.Reset();
+  screen.GotoXY(2, 3);
+  screen.WriteString("hi");
+  ASSERT_EQ(fake.windows.surface.runs.size(), 1u);
+  EXPECT_EQ(fake.windows.surface.runs[0].text, "hi");
+  EXPECT_EQ(fake.windows.surface.runs[0].x, 20 + 8);
+  EXPECT_EQ(fake.windows.surface.runs[0].y, 10 + 32);
+}
+
+}  // namespace
+}  // namespace zel
