@@ -12,7 +12,7 @@ constexpr std::uint32_t kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0
                         kPause = 0x13, kEscape = 0x1B, kPrior = 0x21, kNext = 0x22, kEnd = 0x23,
                         kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
                         kSnapshot = 0x2C, kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF10 = 0x79,
-                        kF12 = 0x7B, kScroll = 0x91;
+                        kScroll = 0x91;
 }  // namespace vk
 
 struct SpecialKeyRow {

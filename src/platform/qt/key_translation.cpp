@@ -117,6 +117,17 @@ int ControlKeyCharacterOf(int key) {
   }
 }
 
+// The character of an Alt+key: letters upper-cased, other keys by their text; -1 for none.
+int SystemCharacterOf(const QKeyEvent& event) {
+  const int key = event.key();
+  if (IsLetter(key) || IsDigit(key)) return key;
+  if (IsNonTextKey(key) || ControlKeyCharacterOf(key) >= 0) return -1;
+  const QList<uint> text = event.text().toUcs4();
+  if (text.isEmpty() || text.front() < 0x20 || text.front() == 0x7F) return -1;
+  const int upper = UnicodeToWindows1252(QChar::toUpper(text.front()));
+  return upper >= 0 ? upper : UnicodeToWindows1252(text.front());
+}
+
 void AppendTextCharacters(const QString& text, std::uint32_t flags, KeyModifiers mods,
                           std::vector<Message>& out) {
   for (const char32_t c : text.toUcs4()) {
@@ -216,8 +227,9 @@ std::vector<Message> TranslateKeyPress(const QKeyEvent& event) {
   const bool system = mods.alt && !mods.ctrl;
   if (system || vk == kVkF10) {
     if (vk != 0) out.push_back(KeyMessage(MessageKind::SysKeyDown, vk, flags, mods));
-    if (system && !keypad && (IsLetter(key) || IsDigit(key))) {
-      out.push_back(KeyMessage(MessageKind::SysChar, vk, flags, mods));  // upper-case letter
+    const int c = system && !keypad ? SystemCharacterOf(event) : -1;
+    if (c >= 0) {
+      out.push_back(KeyMessage(MessageKind::SysChar, static_cast<std::uint32_t>(c), flags, mods));
     }
     return out;
   }

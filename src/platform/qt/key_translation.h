@@ -13,7 +13,7 @@ namespace zel {
 // Turns Qt key events into the key messages the terminal window handles, in the order the
 // window system of the core's world produces them: the key message first (KeyDown, or
 // SysKeyDown while Alt is held without Ctrl, and always for F10), then the character
-// messages of the key (Char, or SysChar for Alt with a letter or digit).
+// messages of the key (Char, or SysChar for Alt with a character key).
 
 // The virtual-key code of a Qt key; keypad tells a keypad key from its main-block twin.
 // 0 when the key has none.

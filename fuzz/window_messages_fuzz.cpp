@@ -1,0 +1,49 @@
+// Feeds the terminal window's procedure and pump with messages made from the input, as a
+// misbehaving platform or a flood of events could: no crash, no hang, queues within bounds.
+#include <cstddef>
+#include <cstdint>
+
+#include "support/fake_platform.h"
+#include "terminal/keyboard_input.h"
+#include "terminal/painter.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/terminal_display.h"
+#include "terminal/terminal_window.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zel::test::FakePlatform fake;
+  zel::ScreenBuffer screen;
+  zel::TerminalWindow window(screen, fake.windows, fake.clock);
+  zel::Painter painter(screen, window, fake.windows.Surface());
+  zel::KeyboardInput keyboard(window);
+  zel::TerminalDisplay display(screen, window, painter, keyboard);
+  screen.ApplyBufferSize();
+  window.LoadShortcutTable("MYACCEL");
+  for (std::size_t i = 0; i + 4 <= size; i += 4) {
+    zel::Message m;
+    m.kind = static_cast<zel::MessageKind>(data[i] % 23);
+    m.key = data[i + 1];
+    m.code = static_cast<int>(data[i + 1]) * 8 - 100;
+    m.x = static_cast<int>(data[i + 2]) * 5 - 200;
+    m.y = static_cast<int>(data[i + 3]) * 5 - 200;
+    m.position = m.x;
+    m.control = data[i + 2] & 3;
+    m.notify = data[i + 3] & 7;
+    m.modifiers = {(data[i + 3] & 1) != 0, (data[i + 3] & 2) != 0, (data[i + 3] & 4) != 0};
+    m.flags = static_cast<std::uint32_t>(data[i + 2]) << 24;
+    m.rect = zel::Rect{m.x, m.y, m.x + 100, m.y + 100};
+    if (m.kind == zel::MessageKind::User) m.code = 1024 + data[i + 1] % 102;
+    fake.windows.Send(m);
+    if ((data[i] & 0x80) != 0) {
+      while (window.KeyAvailable() && !window.SessionEnding()) window.ReadKey();
+    } else {
+      window.PumpPending();
+    }
+    if (window.SessionEnding()) break;
+    while (window.TakeEvent().message != 0) {
+    }
+    window.TakeCommand();
+    window.TakeButton();
+  }
+  return 0;
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing and runs the whole test suite: the normal build, the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer, the core built without Qt (with
+# clang) and a short run of every fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "The core includes no Qt header"
+if grep -rnE '#include[[:space:]]*[<"]Q' src --include='*.h' --include='*.cpp' \
+     | grep -vE '^src/(platform/qt|forms)/'; then
+  echo "Qt header included outside src/platform/qt and src/forms"
+  exit 1
+fi
+
+step "Build (warnings are errors)"
+scripts/build.sh
+step "Test suite"
+ctest --test-dir build -j"$jobs" --timeout 300
+
+step "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEL_WERROR=ON \
+  -DZEL_SANITIZE=ON -DZEL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+step "Test suite under the sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize -j"$jobs" --timeout 300
+
+step "Core without Qt, built with clang, and the fuzz targets"
+CXX=clang++ cmake -S . -B build-core -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON \
+  -DZEL_WITH_QT=OFF -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_FUZZ=ON >/dev/null
+cmake --build build-core -j"$jobs"
+ctest --test-dir build-core -j"$jobs" --timeout 300
+for target in build-core/fuzz/fuzz_*; do
+  corpus=$(mktemp -d)
+  echo "fuzzing $(basename "$target")"
+  "$target" -max_total_time="${ZEL_FUZZ_SECONDS:-15}" -print_final_stats=0 "$corpus" \
+    >"$corpus.log" 2>&1 || { tail -40 "$corpus.log"; exit 1; }
+  rm -rf "$corpus" "$corpus.log"
+done
+
+echo
+echo "All test stages passed."
