@@ -5,6 +5,7 @@
 
 #include "support/fake_platform.h"
 #include "terminal/keyboard_input.h"
+#include "terminal/colour_slots.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_display.h"
@@ -14,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::test::FakePlatform fake;
   zel::ScreenBuffer screen;
   zel::TerminalWindow window(screen, fake.windows, fake.clock);
-  zel::Painter painter(screen, window, fake.windows.Surface());
+  zel::ColourSlots colours;
+  colours.Initialise();
+  zel::Painter painter(screen, window, fake.windows.Surface(), colours);
   zel::KeyboardInput keyboard(window);
   zel::TerminalDisplay display(screen, window, painter, keyboard);
   screen.ApplyBufferSize();

@@ -13,7 +13,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
     : platform(platformServices),
       arguments(std::move(commandLine)),
       window(screen, platform.windows, platform.clock),
-      painter(screen, window, platform.windows.Surface()),
+      painter(screen, window, platform.windows.Surface(), colours),
       keyboard(window),
       display(screen, window, painter, keyboard),
       receive(screen, window, platform.clock),

@@ -7,6 +7,7 @@
 #include "app/program_parts.h"
 #include "emulation/receive_path.h"
 #include "platform/platform.h"
+#include "terminal/colour_slots.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
@@ -30,6 +31,7 @@ class Program {
   SessionState session;
   ScreenBuffer screen;
   TerminalWindow window;
+  ColourSlots colours;
   Painter painter;
   KeyboardInput keyboard;
   TerminalDisplay display;

@@ -5,11 +5,20 @@
 
 namespace zel {
 
-void ProgramParts::InitialiseWindowModule() { program_.painter.SelectScreenFont(); }
+void ProgramParts::InitialiseWindowModule() {
+  program_.colours.Initialise();
+  program_.painter.ClearEdgeLists();
+  program_.painter.SelectScreenFont();
+}
 
 void ProgramParts::SetSessionDefaults() {
-  program_.painter.textColour = MakeRgb(0, 0, 0);
-  program_.painter.backColour = MakeRgb(0, 0xFF, 0xFF);
+  ColourSlots& colours = program_.colours;
+  const int black = colours.BaseSlot(ColourSlots::kBlack);
+  const int lightBlue = colours.BaseSlot(ColourSlots::kLightBlue);
+  colours.SetRole(ColourSlots::kText, black);
+  colours.SetRole(ColourSlots::kBack, lightBlue);
+  colours.SetRole(ColourSlots::kDefaultText, black);
+  colours.SetRole(ColourSlots::kDefaultBack, lightBlue);
 }
 
 bool ProgramParts::SettingsFileInUse(const std::string& name) {

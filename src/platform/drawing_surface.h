@@ -17,7 +17,9 @@ struct FontMetrics {
 struct FontRequest {
   std::string face = "Courier New";
   int height = 16;  // pixels
+  int width = 0;    // average character width wanted; 0: the face's own
   bool bold = false;
+  bool fixedPitch = true;
 };
 
 // Pixel drawing into the terminal window's client area. Coordinates are client pixels.

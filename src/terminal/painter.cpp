@@ -2,59 +2,700 @@
 
 #include <algorithm>
 
+#include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
 
 namespace zel {
+namespace {
 
-Painter::Painter(const ScreenBuffer& screen, const TerminalWindow& window, DrawingSurface& surface)
-    : screen_(screen), window_(window), surface_(surface) {}
+constexpr Rgb kWhite = 0xFFFFFF;
+constexpr Rgb kBlack = 0x000000;
+constexpr int kTypeVip7800 = 2;
+constexpr int kTypeDku7001 = 3;
+constexpr int kTypeDku7102 = 4;
+constexpr int kTypeVt100 = 6;
+constexpr int kTypeVideotex = 8;
+constexpr int kType5250 = 10;
+constexpr int kTypeVt100Colour = 11;
 
-void Painter::SelectScreenFont() { surface_.SelectFont(font); }
+bool IsVtType(int type) { return type == kTypeVt100 || type == kTypeVt100Colour; }
 
-bool Painter::RowVisible(int row) const {
-  return row >= window_.OriginY() && row < window_.OriginY() + window_.ClientRows() + 1;
+std::uint8_t MapVip7800(std::uint8_t b) {
+  if (b == ' ') return 0;
+  if (b >= 'A' && b <= 'K') return static_cast<std::uint8_t>(b - 'A' + 1);
+  if (b >= 'Q' && b <= 'Z') return static_cast<std::uint8_t>(b - 'Q' + 1);
+  if (b >= 'a' && b <= 'k') return static_cast<std::uint8_t>(b - 'a' + 1);
+  if (b >= 'q' && b <= 'z') return static_cast<std::uint8_t>(b - 'q' + 1);
+  return 11;
 }
 
-void Painter::DrawSpan(int row, int firstColumn, int lastColumn) {
-  if (!window_.Created() || !screen_.Allocated() || row < 0 || row >= screen_.BufferRows()) return;
-  if (!RowVisible(row)) return;
-  const int columns = std::min(screen_.BufferColumns(), ScreenBuffer::kMaxColumns);
-  firstColumn = std::max(firstColumn, window_.OriginX());
-  lastColumn = std::min(lastColumn, columns - 1);
-  if (lastColumn < firstColumn) return;
-  const Rect cell = window_.CellRect(firstColumn, row, firstColumn, row);
-  surface_.DrawTextRun(cell.left, cell.top, window_.CharWidth(), screen_.RowChars(row) + firstColumn,
-                       lastColumn - firstColumn + 1, textColour, backColour);
-}
-
-void Painter::Paint(const Rect& area) {
-  if (area.Empty()) return;
-  surface_.FillRect(area, borderColour);
-  if (!window_.Created() || !screen_.Allocated()) return;
-  const int lastRow = std::min(screen_.BufferRows() - 1, window_.OriginY() + window_.ClientRows());
-  for (int row = window_.OriginY(); row <= lastRow; ++row) {
-    const Rect line = window_.CellRect(0, row, screen_.BufferColumns() - 1, row);
-    if (line.bottom <= area.top || line.top >= area.bottom) continue;
-    DrawSpan(row, 0, screen_.BufferColumns() - 1);
+std::uint8_t MapDku(std::uint8_t b) {
+  switch (b) {
+    case 0x20: return 0;
+    case 0x23: return 3;
+    case 0x25: return 10;
+    case 0x26: return 1;
+    case 0x27: return 7;
+    case 0x29: return 4;
+    case 0x2A: return 9;
+    case 0x2B: return 8;
+    case 0x2C: return 2;
+    case 0x2D: return 6;
+    case 0x2E: return 5;
+    default: return 11;
   }
+}
+
+// The VT100 special graphics set.
+std::uint8_t MapVt100(std::uint8_t b) {
+  switch (b) {
+    case 0x5F: return 0;
+    case 0x61: return 16;
+    case 0x6A: return 4;
+    case 0x6B: return 2;
+    case 0x6C: return 1;
+    case 0x6D: return 3;
+    case 0x6E: return 11;
+    case 0x6F: return 12;
+    case 0x70: return 13;
+    case 0x71: return 9;
+    case 0x72: return 14;
+    case 0x73: return 15;
+    case 0x74: return 7;
+    case 0x75: return 6;
+    case 0x76: return 8;
+    case 0x77: return 5;
+    case 0x78: return 10;
+    default: return b;
+  }
+}
+
+bool IsMosaicByte(std::uint8_t b) { return (b >= 0x21 && b <= 0x3F) || (b >= 0x60 && b <= 0x7F); }
+
+}  // namespace
+
+Painter::Painter(ScreenBuffer& screen, const TerminalWindow& window, DrawingSurface& surface,
+                 const ColourSlots& colours)
+    : screen_(screen), window_(window), surface_(surface), colours_(colours) {}
+
+// ---------------------------------------------------------------- fonts
+
+FontRequest Painter::ScreenFontRequest(int slot, int customSize) {
+  FontRequest font;
+  switch (slot) {
+    case 1: font.face = "System"; font.height = 16; break;
+    case 3: font.height = 8; font.width = 4; break;
+    case 4: font.height = 10; font.width = 5; break;
+    case 5: font.height = 12; font.width = 6; break;
+    case 6: font.height = 15; font.width = 9; break;
+    case 7: font.height = 18; break;
+    case 8: font.height = 20; break;
+    case 9: font.face = "Terminal"; font.height = 12; break;
+    case 10: font.face = "Terminal"; font.height = 20; break;
+    case 11: font.height = 28; break;
+    case 12: {
+      const int size = customSize > 0 ? customSize : 8;
+      font.height = size;
+      font.width = (size * 6 + 5) / 10;
+      break;
+    }
+    default: font.face = "ANSI"; font.height = 16; break;
+  }
+  font.bold = font.height >= 26;
+  return font;
+}
+
+FontRequest Painter::ButtonFontRequest(int slot) {
+  FontRequest font;
+  font.fixedPitch = false;
+  switch (slot) {
+    case 1: font.face = "System"; font.height = 16; break;
+    case 3: font.face = "Arial"; font.height = 10; break;
+    case 4: font.face = "Arial"; font.height = 12; break;
+    case 5: font.face = "Arial"; font.height = 15; break;
+    case 6: font.face = "Arial"; font.height = 20; font.bold = true; break;
+    default: font.face = "ANSI Variable"; font.height = 16; break;
+  }
+  return font;
+}
+
+void Painter::SelectScreenFont(int slot) {
+  screenFont_ = std::clamp(slot, 1, kScreenFontSlots);
+  surface_.SelectFont(ScreenFontRequest(screenFont_, customFontSize));
+}
+
+void Painter::SelectButtonFont(int slot) { buttonFont_ = std::clamp(slot, 1, kButtonFontSlots); }
+
+// ---------------------------------------------------------------- colours
+
+Rgb Painter::SlotOrDefault(int slot, Rgb fallback) const {
+  if (slot < 1 || slot > colours_.ColourCount() || !colours_.InUse(slot)) return fallback;
+  return colours_.ColourOf(slot);
+}
+
+bool Painter::ColourFromWord() const { return screen_.ColourMode(); }
+
+CellColours Painter::SelectCellColours(std::uint8_t attr, std::uint16_t colourWord) const {
+  int f = colours_.RoleSlot(ColourSlots::kText);
+  int b = colours_.RoleSlot(ColourSlots::kBack);
+  if (ColourFromWord()) {
+    const bool ownDefaults = terminalType == kType5250 || terminalType == kTypeVt100Colour;
+    const int fg = (colourWord >> 8) & 0x7F;
+    const int bg = colourWord & 0x7F;
+    const int defaultF = colours_.RoleSlot(ownDefaults ? ColourSlots::kDefaultText : ColourSlots::kText);
+    const int defaultB = colours_.RoleSlot(ownDefaults ? ColourSlots::kDefaultBack : ColourSlots::kBack);
+    f = fg == 0 || fg > ColourSlots::kSlots ? defaultF : fg;
+    b = bg == 0 || bg > ColourSlots::kSlots ? defaultB : bg;
+  }
+  Rgb fore = SlotOrDefault(f, kBlack);
+  const Rgb back = SlotOrDefault(b, kWhite);
+  const bool reverse = (attr & kAttrReverse) != 0;
+  const bool high = (attr & kAttrHigh) != 0;
+  if ((attr & (kAttrDim | kAttrDim2)) != 0) {
+    if (back == kWhite || back == kBlack) fore = colours_.ColourOf(colours_.BaseSlot(ColourSlots::kGrey));
+    return {fore, back};
+  }
+  if (reverse && !high) return {back, fore};
+  if (high && !reverse) {
+    return {colours_.RoleColour(ColourSlots::kHighText), colours_.RoleColour(ColourSlots::kHighBack)};
+  }
+  if (high && reverse) {
+    return {colours_.RoleColour(ColourSlots::kHighBack), colours_.RoleColour(ColourSlots::kHighText)};
+  }
+  if ((attr & kAttrInvisible) != 0) return {back, back};
+  return {fore, back};
+}
+
+Painter::Pens Painter::ThreeDPens(std::uint8_t attr) const {
+  const Rgb grey = colours_.ColourOf(colours_.BaseSlot(ColourSlots::kGrey));
+  const bool lightFirst = frameStyle_ == FrameStyle::Bump || frameStyle_ == FrameStyle::Recessive;
+  const bool reverse = (attr & kAttrReverse) != 0;
+  Pens pens{};
+  pens.first = (lightFirst != reverse) ? kWhite : grey;
+  pens.second = pens.first == kWhite ? grey : kWhite;
+  pens.third = (lightFirst != reverse) ? kBlack : kWhite;
+
+  using C = ColourSlots;
+  const int back = colours_.RoleSlot(C::kBack);
+  const int text = colours_.RoleSlot(C::kText);
+  auto is = [this](int slot, C::Base base) { return slot == colours_.BaseSlot(base); };
+  int middle = colours_.BaseSlot(C::kLightGrey);
+  if (is(back, C::kDarkBlue)) {
+    middle = colours_.BaseSlot(C::kLightBlue);
+  } else if (is(back, C::kDarkGreen)) {
+    middle = colours_.BaseSlot(C::kGreen);
+  } else if (is(back, C::kDarkRed)) {
+    middle = colours_.BaseSlot(C::kRed);
+  } else if (is(back, C::kDarkYellow)) {
+    middle = colours_.BaseSlot(C::kLightYellow);
+  } else if (is(back, C::kPurple)) {
+    middle = colours_.BaseSlot(C::kMagenta);
+  } else if (is(text, C::kLightYellow) || is(text, C::kLightGrey) || is(text, C::kWhite) ||
+             is(text, C::kLightBlue)) {
+    middle = text;
+  }
+  pens.middle = colours_.ColourOf(middle);
+  return pens;
+}
+
+// ---------------------------------------------------------------- geometry
+
+int Painter::CellToPixelX(int column) const {
+  return (column - 1 - window_.OriginX()) * window_.CharWidth() + window_.margins.left;
+}
+
+int Painter::CellToPixelY(int line) const {
+  return (line - 1 - window_.OriginY()) * window_.CharHeight() + window_.margins.top;
+}
+
+Point Painter::PixelToCell(int x, int y) const {
+  auto cell = [](int pixel, int margin, int size, int origin) {
+    const int offset = pixel - margin;
+    const int index = offset >= 0 ? offset / size : (offset - size + 1) / size;
+    return index + 1 + origin;
+  };
+  return Point{cell(x, window_.margins.left, window_.CharWidth(), window_.OriginX()),
+               cell(y, window_.margins.top, window_.CharHeight(), window_.OriginY())};
+}
+
+Rect Painter::TerminalFrame() const {
+  const int cw = window_.CharWidth();
+  const int ch = window_.CharHeight();
+  return Rect{CellToPixelX(1) - cw / 2, CellToPixelY(1) - ch / 2,
+              CellToPixelX(screen_.TerminalColumns()) + cw + cw / 2,
+              CellToPixelY(screen_.TerminalLines()) + ch + ch / 2};
+}
+
+// ---------------------------------------------------------------- spans
+
+bool Painter::Drawable() const { return window_.Created() && screen_.Allocated(); }
+
+std::uint8_t Painter::MapLineGraphic(std::uint8_t byte) const {
+  switch (terminalType) {
+    case kTypeVip7800: return MapVip7800(byte);
+    case kTypeDku7001:
+    case kTypeDku7102: return MapDku(byte);
+    case kTypeVt100:
+    case kTypeVt100Colour: return MapVt100(byte);
+    default: return byte;
+  }
+}
+
+void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
+  if (!screen_.Allocated() || row < 0 || row >= screen_.BufferRows()) return;
+  firstColumn = std::max(firstColumn, 0);
+  lastColumn = std::min(lastColumn, screen_.BufferColumns() - 1);
+  if (lastColumn < firstColumn) return;
+  if (selection_ != nullptr && !inPaint_ && selection_->SelectionOnRow(row)) {
+    selection_->CancelSelection();
+  }
+  // Line-graphic bytes just written become glyph codes; the edge painter reads the bytes
+  // as written for the left neighbours, so keep them.
+  const std::uint8_t* attrs = screen_.RowAttrs(row);
+  std::uint8_t* chars = screen_.MutableRowChars(row);
+  std::array<std::uint8_t, ScreenBuffer::kMaxColumns> written{};
+  std::copy(chars, chars + screen_.BufferColumns(), written.begin());
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    if ((attrs[c] & kAttrLineGraphics) != 0) chars[c] = MapLineGraphic(chars[c]);
+  }
+  if (!draw || !Drawable()) return;
+  writtenBytes_ = &written;
+  DrawRow(row, firstColumn, lastColumn);
+  writtenBytes_ = nullptr;
+}
+
+void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
+  const int statusRow = screen_.StatusLine() - 1;
+  int limit;
+  if (row < screen_.TerminalLines()) {
+    limit = screen_.TerminalColumns() - 1;
+  } else if (row == statusRow) {
+    limit = screen_.TerminalColumns() - 2;
+  } else {
+    return;  // spare rows are not shown
+  }
+  lastColumn = std::min({lastColumn, limit, ScreenBuffer::kMaxColumns - 1});
+  if (lastColumn < firstColumn) return;
+  const std::uint8_t* attrs = screen_.RowAttrs(row);
+  const std::uint16_t* colours = screen_.RowColours(row);
+  const bool byColour = ColourFromWord();
+  for (int start = firstColumn; start <= lastColumn;) {
+    int end = start;
+    while (end < lastColumn && attrs[end + 1] == attrs[start] &&
+           (!byColour || colours[end + 1] == colours[start])) {
+      ++end;
+    }
+    if (row == statusRow) {
+      statusRun_ = true;
+      DrawTextRun(row, start, end - start + 1, 0, 0);
+      statusRun_ = false;
+    } else if ((attrs[start] & kAttrLineGraphics) != 0) {
+      DrawLineGraphics(row, start, end);
+    } else {
+      DrawTextRun(row, start, end - start + 1, attrs[start], byColour ? colours[start] : 0);
+    }
+    start = end + 1;
+  }
+}
+
+void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr,
+                          std::uint16_t colour) {
+  const int x = CellToPixelX(firstColumn + 1);
+  const int y = CellToPixelY(row + 1);
+  const int cw = window_.CharWidth();
+  const int ch = window_.CharHeight();
+  CellColours cell;
+  Rgb fill;
+  if (statusRun_) {
+    cell = {colours_.RoleColour(ColourSlots::kBorderText), colours_.RoleColour(ColourSlots::kBorderBack)};
+    fill = cell.back;
+  } else {
+    cell = SelectCellColours(attr, colour);
+    fill = cell.back;
+    const bool reverse = (attr & kAttrReverse) != 0;
+    const bool high = (attr & kAttrHigh) != 0;
+    const bool dim = (attr & (kAttrDim | kAttrDim2)) != 0;
+    if (!dim && high && !reverse && !IsVtType(terminalType)) {
+      // High intensity keeps the normal background except on the VT100 types.
+      fill = SelectCellColours(0, colour).back;
+    }
+  }
+  surface_.DrawTextRun(x, y, cw, screen_.RowChars(row) + firstColumn, count, cell.text, fill);
+  if ((attr & kAttrUnderline) != 0) {
+    surface_.DrawLine(Point{x, y + ch - 2}, Point{x + count * cw - 1, y + ch - 2}, cell.text, 1);
+  }
+}
+
+// ---------------------------------------------------------------- line graphics
+
+void Painter::Line(int x1, int y1, int x2, int y2, Rgb colour) {
+  surface_.DrawLine(Point{x1, y1}, Point{x2, y2}, colour, 1);
+}
+
+void Painter::DrawGlyphText(const Cell& cell, std::uint8_t byte) {
+  const std::uint8_t shown = byte == 0 ? static_cast<std::uint8_t>(' ') : byte;
+  surface_.DrawTextRun(cell.box.left, cell.box.top, cell.box.Width(), &shown, 1, cell.fore, cell.back);
+}
+
+void Painter::DrawGlyphFlat(const Cell& cell, int code, Rgb pen) {
+  const Rect& r = cell.box;
+  const int cx = r.left + r.Width() / 2;
+  const int cy = r.top + r.Height() / 2;
+  const int hy = r.Height() / 2;
+  const int right = r.right - 1;
+  const int bottom = r.bottom - 1;
+  switch (code) {
+    case 1: Line(cx, cy, right, cy, pen); Line(cx, cy, cx, bottom, pen); break;
+    case 2: Line(r.left, cy, cx, cy, pen); Line(cx, cy, cx, bottom, pen); break;
+    case 3: Line(cx, cy, right, cy, pen); Line(cx, r.top, cx, cy, pen); break;
+    case 4: Line(r.left, cy, cx, cy, pen); Line(cx, r.top, cx, cy, pen); break;
+    case 5: Line(r.left, cy, right, cy, pen); Line(cx, cy, cx, bottom, pen); break;
+    case 6: Line(r.left, cy, cx, cy, pen); Line(cx, r.top, cx, bottom, pen); break;
+    case 7: Line(cx, cy, right, cy, pen); Line(cx, r.top, cx, bottom, pen); break;
+    case 8: Line(r.left, cy, right, cy, pen); Line(cx, r.top, cx, cy, pen); break;
+    case 9: case 19: case 20: Line(r.left, cy, right, cy, pen); break;
+    case 10: case 17: case 18: Line(cx, r.top, cx, bottom, pen); break;
+    case 11: Line(r.left, cy, right, cy, pen); Line(cx, r.top, cx, bottom, pen); break;
+    case 12: Line(r.left, r.top, right, r.top, pen); break;
+    case 13: Line(r.left, r.top + hy / 2, right, r.top + hy / 2, pen); break;
+    case 14: Line(r.left, bottom - hy / 2, right, bottom - hy / 2, pen); break;
+    case 15: Line(r.left, bottom, right, bottom, pen); break;
+    case 16: surface_.FillRect(r, pen); break;
+    default: DrawGlyphText(cell, static_cast<std::uint8_t>(code)); break;
+  }
+}
+
+void Painter::DrawGlyphThreeLine(const Cell& cell, int code) {
+  const Rect& r = cell.box;
+  const Pens pens = ThreeDPens(cell.attr);
+  const int cx = r.left + r.Width() / 2;
+  const int cy = r.top + r.Height() / 2;
+  const int right = r.right - 1;
+  const int bottom = r.bottom - 1;
+  switch (code) {
+    case 9: case 19: case 20:
+      Line(r.left, cy, right, cy, pens.middle);
+      Line(r.left, cy - 1, right, cy - 1, pens.first);
+      Line(r.left, cy + 1, right, cy + 1, pens.second);
+      return;
+    case 10: case 17: case 18:
+      Line(cx, r.top, cx, bottom, pens.middle);
+      Line(cx - 1, r.top, cx - 1, bottom, pens.first);
+      Line(cx + 1, r.top, cx + 1, bottom, pens.second);
+      return;
+    case 1:
+      DrawGlyphFlat(cell, code, pens.middle);
+      Line(cx - 1, cy - 1, right, cy - 1, pens.first);
+      Line(cx - 1, cy - 1, cx - 1, bottom, pens.first);
+      Line(cx + 1, cy + 1, right, cy + 1, pens.second);
+      Line(cx + 1, cy + 1, cx + 1, bottom, pens.second);
+      return;
+    case 2:
+      DrawGlyphFlat(cell, code, pens.middle);
+      Line(r.left, cy - 1, cx + 1, cy - 1, pens.first);
+      Line(cx - 1, cy + 1, cx - 1, bottom, pens.first);
+      Line(r.left, cy + 1, cx - 1, cy + 1, pens.second);
+      Line(cx + 1, cy, cx + 1, bottom, pens.second);
+      return;
+    case 3:
+      DrawGlyphFlat(cell, code, pens.middle);
+      Line(cx + 1, cy - 1, right, cy - 1, pens.first);
+      Line(cx - 1, r.top, cx - 1, cy + 1, pens.first);
+      Line(cx - 1, cy + 1, right, cy + 1, pens.second);
+      Line(cx + 1, r.top, cx + 1, cy - 1, pens.second);
+      return;
+    case 4:
+      DrawGlyphFlat(cell, code, pens.middle);
+      Line(r.left, cy - 1, cx - 1, cy - 1, pens.first);
+      Line(cx - 1, r.top, cx - 1, cy - 1, pens.first);
+      Line(r.left, cy + 1, cx + 1, cy + 1, pens.second);
+      Line(cx + 1, r.top, cx + 1, cy + 1, pens.second);
+      return;
+    default:
+      DrawGlyphFlat(cell, code, cell.fore);
+      return;
+  }
+}
+
+int Painter::DrawGlyphEdge(const Cell& cell, int code) {
+  const Rect& r = cell.box;
+  const Pens pens = ThreeDPens(cell.attr);
+  const int cx = r.left + r.Width() / 2;
+  const int cy = r.top + r.Height() / 2;
+  const int right = r.right - 1;
+  const int bottom = r.bottom - 1;
+  const int column = cell.column + 1;
+  const int line = cell.row + 1;
+  switch (code) {
+    case 1:
+      Line(cx, cy, right, cy, pens.third);
+      Line(cx, cy, cx, bottom, pens.third);
+      AddEdge(openLeft_, {column, line});
+      RemoveEdgeColumn(openBottom_, column);
+      return code;
+    case 2:
+      Line(r.left, cy, cx, cy, pens.third);
+      Line(cx, cy + 1, cx, bottom, pens.first);
+      AddEdge(openRight_, {column, line});
+      return code;
+    case 3:
+      Line(cx, r.top, cx, cy, pens.third);
+      Line(cx + 1, cy, right, cy, pens.first);
+      RemoveEdgeColumn(openLeft_, column);
+      AddEdge(openBottom_, {column, line});
+      return code;
+    case 4:
+      Line(r.left, cy, cx, cy, pens.first);
+      Line(cx, r.top, cx, cy, pens.first);
+      RemoveEdgeColumn(openRight_, column);
+      RemoveEdgeColumn(openBottom_, column);
+      return code;
+    case 9: case 19: case 20: {
+      const int left = LeftNeighbour(cell);
+      if (code == 19 || EdgeOnLine(openLeft_, line) || left == 19) {
+        Line(r.left, cy, right, cy, pens.third);
+        return 19;
+      }
+      if (code == 20 || EdgeOnLine(openBottom_, line) || left == 20) {
+        Line(r.left, cy, right, cy, pens.first);
+        return 20;
+      }
+      if (left < 0 || left >= 0x20) {
+        Line(r.left, cy, right, cy, pens.third);
+        return 19;
+      }
+      DrawGlyphThreeLine(cell, 9);
+      return code;
+    }
+    case 10: case 17: case 18: {
+      const int above = cell.row > 0 ? screen_.RowChars(cell.row - 1)[cell.column] : -1;
+      if (code == 17 || EdgeInColumn(openLeft_, column) || above == 17) {
+        Line(cx, r.top, cx, bottom, pens.third);
+        return 17;
+      }
+      if (code == 18 || EdgeInColumn(openRight_, column) || above == 18) {
+        Line(cx, r.top, cx, bottom, pens.first);
+        return 18;
+      }
+      DrawGlyphThreeLine(cell, 10);
+      return code;
+    }
+    default:
+      DrawGlyphFlat(cell, code, cell.fore);
+      return code;
+  }
+}
+
+int Painter::LeftNeighbour(const Cell& cell) const {
+  if (cell.column == 0) return -1;
+  if (writtenBytes_ != nullptr && cell.column > spanStart_) {
+    return (*writtenBytes_)[static_cast<std::size_t>(cell.column - 1)];
+  }
+  return screen_.RowChars(cell.row)[cell.column - 1];
+}
+
+void Painter::DrawMosaic(const Cell& cell, std::uint8_t byte) {
+  if (!IsMosaicByte(byte)) {
+    DrawGlyphText(cell, byte);
+    return;
+  }
+  const Rect& r = cell.box;
+  surface_.FillRect(r, cell.back);
+  const int bits = byte - 0x20;
+  const int midX = r.left + r.Width() / 2;
+  const int third = r.Height() / 3;
+  const int rows[4] = {r.top, r.top + third, r.bottom - third, r.bottom};
+  const int sextantBits[6] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x40};
+  for (int i = 0; i < 6; ++i) {
+    if ((bits & sextantBits[i]) == 0) continue;
+    const int rowIndex = i / 2;
+    const Rect part{(i % 2 == 0) ? r.left : midX, rows[rowIndex], (i % 2 == 0) ? midX : r.right,
+                    rows[rowIndex + 1]};
+    surface_.FillRect(part, cell.fore);
+  }
+}
+
+void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
+  std::uint8_t* chars = screen_.MutableRowChars(row);
+  const std::uint8_t* attrs = screen_.RowAttrs(row);
+  const std::uint16_t* colourWords = screen_.RowColours(row);
+  const bool byColour = ColourFromWord();
+  spanStart_ = firstColumn;
+  std::array<std::uint8_t, ScreenBuffer::kMaxColumns> codes{};
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    const CellColours plain = SelectCellColours(0, byColour ? colourWords[c] : 0);
+    const bool reverse = (attrs[c] & kAttrReverse) != 0;
+    Cell cell{row, c, Rect{}, reverse ? plain.back : plain.text, reverse ? plain.text : plain.back,
+              attrs[c]};
+    cell.box.left = CellToPixelX(c + 1);
+    cell.box.top = CellToPixelY(row + 1);
+    cell.box.right = cell.box.left + window_.CharWidth();
+    cell.box.bottom = cell.box.top + window_.CharHeight();
+    surface_.FillRect(cell.box, cell.back);
+    int code = chars[c];
+    if (terminalType == kTypeVideotex) {
+      DrawMosaic(cell, chars[c]);
+    } else if (frameStyle_ == FrameStyle::None) {
+      DrawGlyphFlat(cell, code, cell.fore);
+    } else if (frameStyle_ == FrameStyle::Bump || frameStyle_ == FrameStyle::Dip) {
+      DrawGlyphThreeLine(cell, code);
+    } else {
+      code = DrawGlyphEdge(cell, code);
+    }
+    codes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(code);
+  }
+  if (terminalType == kTypeVideotex) return;
+  for (int c = firstColumn; c <= lastColumn; ++c) chars[c] = codes[static_cast<std::size_t>(c)];
+}
+
+// ---------------------------------------------------------------- edge lists
+
+void Painter::ClearEdgeLists() {
+  openLeft_.clear();
+  openRight_.clear();
+  openBottom_.clear();
+}
+
+void Painter::AddEdge(std::vector<EdgeCell>& list, EdgeCell cell) {
+  if (list.size() >= static_cast<std::size_t>(kEdgeListSize)) return;
+  if (std::find(list.begin(), list.end(), cell) != list.end()) return;
+  list.push_back(cell);
+}
+
+void Painter::RemoveEdgeColumn(std::vector<EdgeCell>& list, int column) {
+  const auto it = std::find_if(list.begin(), list.end(),
+                               [column](const EdgeCell& e) { return e.column == column; });
+  if (it != list.end()) list.erase(it);
+}
+
+bool Painter::EdgeOnLine(const std::vector<EdgeCell>& list, int line) {
+  return std::any_of(list.begin(), list.end(), [line](const EdgeCell& e) { return e.line == line; });
+}
+
+bool Painter::EdgeInColumn(const std::vector<EdgeCell>& list, int column) {
+  return std::any_of(list.begin(), list.end(),
+                     [column](const EdgeCell& e) { return e.column == column; });
+}
+
+// ---------------------------------------------------------------- full repaint
+
+void Painter::PaintBorderAndFrame() {
+  const Size client = window_.ClientSizeForPaint();
+  const Rect frame = TerminalFrame();
+  const Rgb border = colours_.RoleColour(ColourSlots::kBorderBack);
+  const Rgb back = colours_.RoleColour(ColourSlots::kBack);
+  surface_.FillRect(Rect{0, 0, client.width, frame.top}, border);
+  surface_.FillRect(Rect{0, frame.top, frame.left, frame.bottom}, border);
+  surface_.FillRect(Rect{frame.right, frame.top, client.width, frame.bottom}, border);
+  surface_.FillRect(Rect{0, frame.bottom, client.width, client.height}, border);
+
+  const Pens pens = ThreeDPens(0);
+  const Margins& m = window_.margins;
+  auto outline = [this](const Rect& r, Rgb colour) {
+    Line(r.left, r.top, r.right - 1, r.top, colour);
+    Line(r.left, r.bottom - 1, r.right - 1, r.bottom - 1, colour);
+    Line(r.left, r.top, r.left, r.bottom - 1, colour);
+    Line(r.right - 1, r.top, r.right - 1, r.bottom - 1, colour);
+  };
+  auto inset = [](const Rect& r, int by) {
+    return Rect{r.left + by, r.top + by, r.right - by, r.bottom - by};
+  };
+  if (m.left < 1 || m.top < 1 || m.right < 1) {
+    surface_.FillRect(frame, back);
+    const int y = CellToPixelY(screen_.TerminalLines()) + window_.CharHeight();
+    Line(frame.left, y, frame.right - 1, y, pens.first);
+    Line(frame.left, y + 1, frame.right - 1, y + 1, pens.middle);
+    Line(frame.left, y + 2, frame.right - 1, y + 2, pens.second);
+    return;
+  }
+  switch (frameStyle_) {
+    case FrameStyle::None:
+    case FrameStyle::Bump:
+    case FrameStyle::Dip: {
+      outline(inset(frame, -1), pens.first);
+      outline(frame, pens.middle);
+      outline(inset(frame, 1), pens.middle);
+      const Rect inner = inset(frame, 2);
+      surface_.FillRect(inner, back);
+      outline(inner, pens.second);
+      if (frameStyle_ != FrameStyle::None) {
+        Line(inner.left + 1, inner.bottom - 2, inner.right - 2, inner.bottom - 2, pens.first);
+        Line(inner.right - 2, inner.top + 1, inner.right - 2, inner.bottom - 2, pens.first);
+        Line(frame.left + 2, frame.bottom + 1, frame.right + 1, frame.bottom + 1, pens.second);
+        Line(frame.right + 1, frame.top + 2, frame.right + 1, frame.bottom + 1, pens.second);
+      }
+      return;
+    }
+    case FrameStyle::Raised:
+    case FrameStyle::Recessive:
+      surface_.FillRect(frame, back);
+      for (int i = 0; i < 2; ++i) {
+        Line(frame.left, frame.top + i, frame.right - 1, frame.top + i, pens.second);
+        Line(frame.left + i, frame.top, frame.left + i, frame.bottom - 1, pens.second);
+        Line(frame.right - 1 - i, frame.top, frame.right - 1 - i, frame.bottom - 1, pens.first);
+        Line(frame.left, frame.bottom - 1 - i, frame.right - 1, frame.bottom - 1 - i, pens.first);
+      }
+      return;
+  }
+}
+
+void Painter::PaintStatusLine() {
+  const int row = screen_.StatusLine() - 1;
+  if (row >= screen_.BufferRows()) return;
+  DrawRow(row, 0, screen_.TerminalColumns() - 2);
+}
+
+void Painter::WindowPaint(const Rect&) {
+  if (!Drawable()) return;
+  if (paintSuppress > 0) {
+    --paintSuppress;
+    return;
+  }
+  inPaint_ = true;
+  if (selection_ != nullptr) selection_->HideSelection();
+  PaintBorderAndFrame();
+  const int lines = std::min(screen_.TerminalLines(), screen_.BufferRows());
+  for (int row = 0; row < lines; ++row) DrawRow(row, 0, screen_.TerminalColumns() - 1);
+  PaintStatusLine();
+  if (terminalType == kTypeVideotex) {
+    const int x = CellToPixelX(41) + 3;
+    Line(x, CellToPixelY(1), x, CellToPixelY(24), colours_.RoleColour(ColourSlots::kText));
+  }
+  if (selection_ != nullptr) selection_->ShowSelection();
+  inPaint_ = false;
 }
 
 void Painter::RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow) {
+  if (!Drawable()) return;
   firstRow = std::max(firstRow, 0);
   lastRow = std::min(lastRow, screen_.BufferRows() - 1);
-  for (int row = firstRow; row <= lastRow; ++row) DrawSpan(row, firstColumn, lastColumn);
+  if (firstRow == 0 && lastRow >= screen_.TerminalLines() && firstColumn <= 0) {
+    WindowPaint(Rect{});
+    return;
+  }
+  for (int row = firstRow; row <= lastRow; ++row) DrawRow(row, std::max(firstColumn, 0), lastColumn);
 }
 
 void Painter::ScrollPicture(int top, int bottom, bool up) {
-  if (!window_.Created()) return;
-  const bool wholeRegionVisible = RowVisible(top) && RowVisible(bottom);
-  if (!wholeRegionVisible) {
+  if (!Drawable()) return;
+  const int firstShown = window_.OriginY();
+  const int lastShown = window_.OriginY() + window_.ClientRows();
+  if (top < firstShown || bottom > lastShown || window_.OriginX() != 0) {
     RepaintCells(0, top, screen_.BufferColumns() - 1, bottom);
     return;
   }
-  const Rect area = window_.CellRect(0, top, screen_.BufferColumns() - 1, bottom);
+  const int right = CellToPixelX(screen_.TerminalColumns()) + window_.CharWidth();
+  const Rect area{CellToPixelX(1), CellToPixelY(top + 1), right, CellToPixelY(bottom + 2)};
   surface_.ScrollArea(area, 0, up ? -window_.CharHeight() : window_.CharHeight());
+}
+
+void Painter::DrawTextAtCursor(const std::string& text) {
+  if (!Drawable() || text.empty()) return;
+  const CellColours cell = SelectCellColours(screen_.CurrentAttr(), screen_.CurrentColour());
+  surface_.DrawTextRun(CellToPixelX(screen_.WhereX()), CellToPixelY(screen_.WhereY()),
+                       window_.CharWidth(), reinterpret_cast<const std::uint8_t*>(text.data()),
+                       static_cast<int>(text.size()), cell.text, cell.back);
 }
 
 }  // namespace zel

@@ -1,41 +1,155 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/drawing_surface.h"
 #include "platform/geometry.h"
 
 namespace zel {
 
+class ColourSlots;
 class ScreenBuffer;
 class TerminalWindow;
 
-// Draws the screen buffer into the terminal window's surface: the changed span of a row
-// right after a write, and full repaints of an area. Cells are drawn plainly in the text
-// and background colours, inside a border of the border colour.
+// What the painter needs of the mouse selection: writes into a selected line cancel it, and
+// a full repaint takes its highlight off and puts it back.
+class SelectionHighlight {
+ public:
+  virtual ~SelectionHighlight() = default;
+  virtual bool SelectionOnRow(int row) const = 0;
+  virtual void CancelSelection() = 0;
+  virtual void HideSelection() = 0;
+  virtual void ShowSelection() = 0;
+};
+
+enum class FrameStyle { None = 0, Bump = 1, Dip = 2, Raised = 3, Recessive = 4 };
+
+struct CellColours {
+  Rgb text = 0;
+  Rgb back = 0;
+};
+
+// Draws the screen buffer into the terminal window: the changed span right after a write,
+// the full repaint with border, frame and status line, line-graphic glyphs in three styles
+// and Videotex mosaics. Colours come from the colour slots, cell sizes from the window.
 class Painter {
  public:
-  Painter(const ScreenBuffer& screen, const TerminalWindow& window, DrawingSurface& surface);
+  static constexpr int kScreenFontSlots = 12;
+  static constexpr int kButtonFontSlots = 6;
+  static constexpr int kEdgeListSize = 10;
 
-  Rgb textColour = MakeRgb(0, 0, 0);
-  Rgb backColour = MakeRgb(0, 0xFF, 0xFF);  // light blue
-  Rgb borderColour = MakeRgb(0xC0, 0xC0, 0xC0);
-  FontRequest font;
+  struct EdgeCell {
+    int column = 0;  // 1-based
+    int line = 0;
+    friend bool operator==(const EdgeCell&, const EdgeCell&) = default;
+  };
 
-  void SelectScreenFont();
-  void DrawSpan(int row, int firstColumn, int lastColumn);
-  void Paint(const Rect& area);
+  Painter(ScreenBuffer& screen, const TerminalWindow& window, DrawingSurface& surface,
+          const ColourSlots& colours);
+
+  void SetSelection(SelectionHighlight* selection) { selection_ = selection; }
+
+  // --- settings the painter draws by
+  int terminalType = 0;  // as the receive path numbers them
+  bool picturePainted = false;  // a background picture covers the terminal lines
+  int customFontSize = 0;       // 0 until set, else 8..72
+
+  FrameStyle frameStyle() const { return frameStyle_; }
+  void SetFrameStyle(FrameStyle style) { frameStyle_ = style; }
+
+  // --- fonts
+  int ScreenFont() const { return screenFont_; }
+  int ButtonFont() const { return buttonFont_; }
+  void SelectScreenFont(int slot);
+  void SelectScreenFont() { SelectScreenFont(screenFont_); }
+  void SelectButtonFont(int slot);
+  static FontRequest ScreenFontRequest(int slot, int customSize);
+  static FontRequest ButtonFontRequest(int slot);
+
+  // --- colours
+  CellColours SelectCellColours(std::uint8_t attr, std::uint16_t colourWord) const;
+  // The first, second, third and middle 3D pens for an attribute.
+  struct Pens {
+    Rgb first, second, third, middle;
+  };
+  Pens ThreeDPens(std::uint8_t attr) const;
+
+  // --- drawing
+  // A span of a row changed: line-graphic bytes written just now are mapped to glyph codes
+  // in the buffer (drawn or not); the span is drawn when draw is set.
+  void ShowSpan(int row, int firstColumn, int lastColumn, bool draw);
+  // Repaints the whole client area; area is what the window asked for.
+  void WindowPaint(const Rect& area);
   void RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow);
-  // Moves the picture of rows top..bottom one row up or down.
   void ScrollPicture(int top, int bottom, bool up);
   void PlaceCaret(const Rect& rect) { surface_.SetCaret(rect); }
+  // Draws text at the cursor without touching the buffer or the cursor.
+  void DrawTextAtCursor(const std::string& text);
+
+  bool InPaint() const { return inPaint_; }
+  int paintSuppress = 0;
+
+  // --- geometry (1-based cells, client pixels)
+  int CellToPixelX(int column) const;
+  int CellToPixelY(int line) const;
+  Point PixelToCell(int x, int y) const;
+  // Half-cell frame around the terminal area.
+  Rect TerminalFrame() const;
+
+  // --- edge lists of the edge painter
+  void ClearEdgeLists();
+  const std::vector<EdgeCell>& OpenLeftEdges() const { return openLeft_; }
+  const std::vector<EdgeCell>& OpenRightEdges() const { return openRight_; }
+  const std::vector<EdgeCell>& OpenBottomEdges() const { return openBottom_; }
 
  private:
-  bool RowVisible(int row) const;
+  struct Cell {
+    int row, column;
+    Rect box;
+    Rgb fore, back;
+    std::uint8_t attr;
+  };
 
-  const ScreenBuffer& screen_;
+  bool Drawable() const;
+  bool ColourFromWord() const;
+  void DrawRow(int row, int firstColumn, int lastColumn);
+  void DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr, std::uint16_t colour);
+  void DrawLineGraphics(int row, int firstColumn, int lastColumn);
+  std::uint8_t MapLineGraphic(std::uint8_t byte) const;
+  void DrawGlyphFlat(const Cell& cell, int code, Rgb pen);
+  void DrawGlyphThreeLine(const Cell& cell, int code);
+  int DrawGlyphEdge(const Cell& cell, int code);
+  void DrawMosaic(const Cell& cell, std::uint8_t byte);
+  void DrawGlyphText(const Cell& cell, std::uint8_t byte);
+  int LeftNeighbour(const Cell& cell) const;
+  void Line(int x1, int y1, int x2, int y2, Rgb colour);
+  void PaintBorderAndFrame();
+  void PaintStatusLine();
+  Rgb SlotOrDefault(int slot, Rgb fallback) const;
+
+  static void AddEdge(std::vector<EdgeCell>& list, EdgeCell cell);
+  static void RemoveEdgeColumn(std::vector<EdgeCell>& list, int column);
+  static bool EdgeOnLine(const std::vector<EdgeCell>& list, int line);
+  static bool EdgeInColumn(const std::vector<EdgeCell>& list, int column);
+
+  ScreenBuffer& screen_;
   const TerminalWindow& window_;
   DrawingSurface& surface_;
+  const ColourSlots& colours_;
+  SelectionHighlight* selection_ = nullptr;
+
+  FrameStyle frameStyle_ = FrameStyle::None;
+  int screenFont_ = 2;
+  int buttonFont_ = 2;
+  bool inPaint_ = false;
+  bool statusRun_ = false;
+  // The span's bytes as written, while a span written just now is drawn.
+  const std::array<std::uint8_t, 256>* writtenBytes_ = nullptr;
+  int spanStart_ = 0;
+  std::vector<EdgeCell> openLeft_, openRight_, openBottom_;
 };
 
 }  // namespace zel

@@ -69,11 +69,8 @@ void ScreenBuffer::GotoXY(int column, int line) {
 
 void ScreenBuffer::DrawSpan(int row, int left, int right) {
   if (right < left) return;
-  if (updatesHeld_) {
-    repaintOwed_ = true;
-    return;
-  }
-  events_->DrawSpan(row, left, right);
+  if (updatesHeld_) repaintOwed_ = true;
+  events_->ShowSpan(row, left, right, !updatesHeld_);
 }
 
 void ScreenBuffer::NewLine(int& spanLeft, int& spanRight) {
@@ -213,7 +210,7 @@ void ScreenBuffer::ScrollRegion(int top, int bottom) {
   } else {
     events_->CancelSelection();
   }
-  events_->DrawSpan(cleared, 0, bufferColumns_ - 1);
+  events_->ShowSpan(cleared, 0, bufferColumns_ - 1, true);
 }
 
 void ScreenBuffer::ClearScreen() {

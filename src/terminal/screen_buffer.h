@@ -27,8 +27,9 @@ class ScreenEvents {
   virtual bool WindowGoing() const = 0;
   // Creates the terminal window if it does not exist yet.
   virtual void EnsureWindow() = 0;
-  // Draws cells firstColumn..lastColumn of a row now.
-  virtual void DrawSpan(int row, int firstColumn, int lastColumn) = 0;
+  // Cells firstColumn..lastColumn of a row were written; draw them now when draw is set
+  // (it is clear while screen updates are held).
+  virtual void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) = 0;
   // The picture of rows top..bottom moves one row up or down; called before the cleared
   // row is drawn. Cancels the selection.
   virtual void ScrollPicture(int top, int bottom, bool up) = 0;
@@ -56,7 +57,7 @@ class NullScreenEvents final : public ScreenEvents {
  public:
   bool WindowGoing() const override { return false; }
   void EnsureWindow() override {}
-  void DrawSpan(int, int, int) override {}
+  void ShowSpan(int, int, int, bool) override {}
   void ScrollPicture(int, int, bool) override {}
   void CancelSelection() override {}
   void ResetView() override {}
@@ -149,6 +150,8 @@ class ScreenBuffer {
   const std::uint8_t* RowChars(int row) const { return &chars_[Offset(row)]; }
   const std::uint8_t* RowAttrs(int row) const { return &attrs_[Offset(row)]; }
   const std::uint16_t* RowColours(int row) const { return &colours_[Offset(row)]; }
+  // The painter stores glyph codes of line graphics back into the character plane.
+  std::uint8_t* MutableRowChars(int row) { return &chars_[Offset(row)]; }
 
  private:
   std::size_t Offset(int row) const {

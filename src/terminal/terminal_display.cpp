@@ -20,8 +20,8 @@ void TerminalDisplay::EnsureWindow() {
   window_.CreateTerminalWindow();
 }
 
-void TerminalDisplay::DrawSpan(int row, int firstColumn, int lastColumn) {
-  painter_.DrawSpan(row, firstColumn, lastColumn);
+void TerminalDisplay::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
+  painter_.ShowSpan(row, firstColumn, lastColumn, draw);
 }
 
 void TerminalDisplay::ScrollPicture(int top, int bottom, bool up) {

@@ -20,7 +20,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   // ScreenEvents
   bool WindowGoing() const override { return window_.SessionEnding(); }
   void EnsureWindow() override;
-  void DrawSpan(int row, int firstColumn, int lastColumn) override;
+  void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) override;
   void ScrollPicture(int top, int bottom, bool up) override;
   void CancelSelection() override {}
   void ResetView() override { window_.ResetView(); }
@@ -35,7 +35,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   void ScreenApplied() override { window_.SetSessionEnding(false); }
 
   // WindowHandlers
-  void Paint(const Rect& area) override { painter_.Paint(area); }
+  void Paint(const Rect& area) override { painter_.WindowPaint(area); }
   void OnChar(const Message& message) override { keyboard_.OnChar(message); }
   void OnKeyDown(const Message& message) override { keyboard_.OnKeyDown(message); }
   bool OnSysKeyDown(const Message& message) override { return keyboard_.OnSysKeyDown(message); }

@@ -194,6 +194,7 @@ class TerminalWindow {
   void ApplySizeLimits();
   void PlaceCaret();
   void RepaintClient();
+  Size ClientSizeForPaint() const { return windows_.ClientSize(); }
   // The client area inside the margins.
   Rect TerminalAreaRect() const;
 

@@ -11,6 +11,7 @@
 #include "app/session_parts.h"
 #include "support/fake_platform.h"
 #include "terminal/keyboard_input.h"
+#include "terminal/colour_slots.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_display.h"
@@ -156,7 +157,7 @@ class MainLoopTest : public ::testing::Test {
  protected:
   MainLoopTest()
       : window(screen, fake.windows, fake.clock),
-        painter(screen, window, fake.windows.Surface()),
+        painter(screen, window, fake.windows.Surface(), colours),
         keyboard(window),
         display(screen, window, painter, keyboard),
         parts(window, fake.clock),
@@ -176,6 +177,7 @@ class MainLoopTest : public ::testing::Test {
   test::FakePlatform fake;
   ScreenBuffer screen;
   TerminalWindow window;
+  ColourSlots colours;
   Painter painter;
   KeyboardInput keyboard;
   TerminalDisplay display;

@@ -4,7 +4,10 @@
 
 namespace zel::test {
 
-void FakeSurface::FillRect(const Rect& rect, Rgb) { fills.push_back(rect); }
+void FakeSurface::FillRect(const Rect& rect, Rgb colour) {
+  fills.push_back(rect);
+  fillColours.push_back(colour);
+}
 
 void FakeSurface::DrawTextRun(int x, int y, int, const std::uint8_t* bytes, int count,
                               Rgb foreground, Rgb background) {

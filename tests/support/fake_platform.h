@@ -38,20 +38,24 @@ class FakeSurface final : public DrawingSurface {
   void FillRect(const Rect& rect, Rgb colour) override;
   void DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                    Rgb foreground, Rgb background) override;
-  void DrawLine(Point, Point, Rgb, int) override { ++lines; }
+  void DrawLine(Point from, Point to, Rgb colour, int) override {
+    lines.push_back(LineOp{from, to, colour});
+  }
   void InvertRect(const Rect&) override { ++inversions; }
   void ScrollArea(const Rect& area, int dx, int dy) override;
   void SetCaret(const Rect& rect) override { caret = rect; }
 
-  void Reset() { runs.clear(); fills.clear(); scrolls.clear(); }
+  void Reset() { runs.clear(); fills.clear(); fillColours.clear(); lines.clear(); scrolls.clear(); }
 
   FontMetrics metrics{8, 16, 12, 4};
   FontRequest selected;
   std::vector<TextRun> runs;
   std::vector<Rect> fills;
+  std::vector<Rgb> fillColours;
+  struct LineOp { Point from, to; Rgb colour; };
+  std::vector<LineOp> lines;
   struct Scroll { Rect area; int dx, dy; };
   std::vector<Scroll> scrolls;
-  int lines = 0;
   int inversions = 0;
   Rect caret;
 };

@@ -14,7 +14,9 @@ class RecordingEvents final : public ScreenEvents {
   struct Span { int row, first, last; };
   bool WindowGoing() const override { return going; }
   void EnsureWindow() override { ++ensured; }
-  void DrawSpan(int row, int first, int last) override { spans.push_back({row, first, last}); }
+  void ShowSpan(int row, int first, int last, bool draw) override {
+    (draw ? spans : heldSpans).push_back({row, first, last});
+  }
   void ScrollPicture(int top, int bottom, bool up) override {
     scrolls.push_back({top, bottom, up ? 1 : 0});
   }
@@ -35,6 +37,7 @@ class RecordingEvents final : public ScreenEvents {
   int beeps = 0, resizes = 0;
   std::uint16_t defaultColour = 0x0207;
   std::vector<Span> spans;
+  std::vector<Span> heldSpans;  // shown while updates were held: not to be drawn
   std::vector<Span> scrolls;
 };
 
@@ -254,6 +257,7 @@ TEST_F(ScreenBufferTest, HeldUpdatesDrawNothingAndRepaintOnceOnResume) {
   Write("hello\rworld");
   screen.ScrollRegion(1, 24);
   EXPECT_TRUE(events.spans.empty());
+  EXPECT_FALSE(events.heldSpans.empty());
   EXPECT_TRUE(events.scrolls.empty());
   screen.ResumeScreenUpdates();
   EXPECT_EQ(events.repaints, repaintsBefore + 1);

@@ -8,6 +8,7 @@
 
 #include "support/fake_platform.h"
 #include "terminal/keyboard_input.h"
+#include "terminal/colour_slots.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_display.h"
@@ -25,7 +26,7 @@ class TerminalWindowTest : public ::testing::Test {
  protected:
   TerminalWindowTest()
       : window(screen, fake.windows, fake.clock),
-        painter(screen, window, fake.windows.Surface()),
+        painter(screen, window, fake.windows.Surface(), colours),
         keyboard(window),
         display(screen, window, painter, keyboard) {}
 
@@ -47,6 +48,7 @@ class TerminalWindowTest : public ::testing::Test {
   FakePlatform fake;
   ScreenBuffer screen;
   TerminalWindow window;
+  ColourSlots colours;
   Painter painter;
   KeyboardInput keyboard;
   TerminalDisplay display;
