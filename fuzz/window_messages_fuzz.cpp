@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   colours.Initialise();
   zel::Painter painter(screen, window, fake.windows.Surface(), colours);
   zel::KeyboardInput keyboard(window);
-  zel::TerminalDisplay display(screen, window, painter, keyboard);
+  zel::MouseSelection selection(screen, window, painter, fake.windows.Surface(), fake.clipboard);
+  zel::TerminalDisplay display(screen, window, painter, keyboard, selection);
   screen.ApplyBufferSize();
   window.LoadShortcutTable("MYACCEL");
   for (std::size_t i = 0; i + 4 <= size; i += 4) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/program_object.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/window_system.h"
 
@@ -15,7 +16,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       window(screen, platform.windows, platform.clock),
       painter(screen, window, platform.windows.Surface(), colours),
       keyboard(window),
-      display(screen, window, painter, keyboard),
+      selection(screen, window, painter, platform.windows.Surface(), platform.clipboard),
+      display(screen, window, painter, keyboard, selection),
       receive(screen, window, platform.clock),
       parts(*this),
       mainLoop(session, screen, window, parts, platform) {

@@ -34,6 +34,7 @@ class Program {
   ColourSlots colours;
   Painter painter;
   KeyboardInput keyboard;
+  MouseSelection selection;
   TerminalDisplay display;
   ReceivePath receive;
   ProgramParts parts;

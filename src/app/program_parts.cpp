@@ -32,6 +32,12 @@ SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path) {
                                               : SettingsReadResult::NotFound;
 }
 
+void ProgramParts::HandleQueuedClick(std::uint32_t entry) {
+  // Pressing the word under the mouse (keyboard mapping) and clicking on-screen buttons are
+  // not built yet; moving the cursor by a right double click is.
+  program_.selection.HandleQueuedClick(entry);
+}
+
 void ProgramParts::HandlePortEvents() {
   // No line is built yet: queued port events are taken and dropped.
   while (program_.window.TakeEvent().message != 0) {

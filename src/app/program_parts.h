@@ -51,7 +51,7 @@ class ProgramParts final : public SessionParts {
   void AltKey(std::uint8_t) override {}
   void SendToHost(std::uint8_t) override {}
   void ExecuteCommand(int) override {}
-  void HandleQueuedClick(std::uint32_t) override {}
+  void HandleQueuedClick(std::uint32_t entry) override;
   void ExecuteScriptLine(const std::string&) override {}
   void HandlePortEvents() override;
   void ReceiveStep() override;

@@ -35,6 +35,7 @@ class DrawingSurface {
   // the cells first filled with background.
   virtual void DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                            Rgb foreground, Rgb background) = 0;
+  // A line from `from` up to `to`, the end point itself not drawn.
   virtual void DrawLine(Point from, Point to, Rgb colour, int width) = 0;
   virtual void InvertRect(const Rect& rect) = 0;
   // Moves the pixels of area by (dx, dy); what is uncovered keeps its old pixels.

@@ -322,14 +322,18 @@ void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr
     }
   }
   surface_.DrawTextRun(x, y, cw, screen_.RowChars(row) + firstColumn, count, cell.text, fill);
-  if ((attr & kAttrUnderline) != 0) {
-    surface_.DrawLine(Point{x, y + ch - 2}, Point{x + count * cw - 1, y + ch - 2}, cell.text, 1);
-  }
+  if ((attr & kAttrUnderline) != 0) Line(x, y + ch - 2, x + count * cw - 1, y + ch - 2, cell.text);
 }
 
 // ---------------------------------------------------------------- line graphics
 
+// Lines here are given with both ends drawn; the surface leaves its end point out.
 void Painter::Line(int x1, int y1, int x2, int y2, Rgb colour) {
+  if (y1 == y2) {
+    x2 += x2 >= x1 ? 1 : -1;
+  } else if (x1 == x2) {
+    y2 += y2 >= y1 ? 1 : -1;
+  }
   surface_.DrawLine(Point{x1, y1}, Point{x2, y2}, colour, 1);
 }
 

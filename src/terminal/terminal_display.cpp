@@ -3,8 +3,12 @@
 namespace zel {
 
 TerminalDisplay::TerminalDisplay(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
-                                 KeyboardInput& keyboard)
-    : screen_(screen), window_(window), painter_(painter), keyboard_(keyboard) {
+                                 KeyboardInput& keyboard, MouseSelection& selection)
+    : screen_(screen),
+      window_(window),
+      painter_(painter),
+      keyboard_(keyboard),
+      selection_(selection) {
   screen_.SetEvents(this);
   window_.SetHandlers(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "terminal/keyboard_input.h"
+#include "terminal/mouse_selection.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
@@ -12,7 +13,7 @@ namespace zel {
 class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
  public:
   TerminalDisplay(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
-                  KeyboardInput& keyboard);
+                  KeyboardInput& keyboard, MouseSelection& selection);
   ~TerminalDisplay() override;
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -22,7 +23,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   void EnsureWindow() override;
   void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) override;
   void ScrollPicture(int top, int bottom, bool up) override;
-  void CancelSelection() override {}
+  void CancelSelection() override { selection_.CancelSelection(); }
   void ResetView() override { window_.ResetView(); }
   void RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow) override;
   void RepaintWindow() override { window_.RepaintClient(); }
@@ -40,7 +41,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   void OnKeyDown(const Message& message) override { keyboard_.OnKeyDown(message); }
   bool OnSysKeyDown(const Message& message) override { return keyboard_.OnSysKeyDown(message); }
   bool OnSysChar(const Message& message) override { return keyboard_.OnSysChar(message); }
-  void OnMouse(const Message&) override {}
+  void OnMouse(const Message& message) override { selection_.OnMouse(message); }
   void ReleaseDrawingResources() override {}
   void PlaceCaret(const Rect& rect) override { painter_.PlaceCaret(rect); }
 
@@ -49,6 +50,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   TerminalWindow& window_;
   Painter& painter_;
   KeyboardInput& keyboard_;
+  MouseSelection& selection_;
 };
 
 }  // namespace zel

@@ -159,7 +159,8 @@ class MainLoopTest : public ::testing::Test {
       : window(screen, fake.windows, fake.clock),
         painter(screen, window, fake.windows.Surface(), colours),
         keyboard(window),
-        display(screen, window, painter, keyboard),
+        selection(screen, window, painter, fake.windows.Surface(), fake.clipboard),
+        display(screen, window, painter, keyboard, selection),
         parts(window, fake.clock),
         loop(session, screen, window, parts, fake.platform) {}
 
@@ -180,6 +181,7 @@ class MainLoopTest : public ::testing::Test {
   ColourSlots colours;
   Painter painter;
   KeyboardInput keyboard;
+  MouseSelection selection;
   TerminalDisplay display;
   SessionState session;
   RecordingParts parts;

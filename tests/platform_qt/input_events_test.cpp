@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWidget>
 
 #include "test_util.h"
@@ -145,6 +147,26 @@ TEST(InputEvents, KeyReleasesQueueKeyUp) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Send(w, QEvent::KeyRelease, c), c.expected);
+  }
+}
+
+// Child controls of the window (on-screen buttons) take no focus moves from Tab.
+TEST(InputEvents, TabStaysAKeyWhenTheWindowHasChildControls) {
+  test::ShownWindow w;
+  QPushButton button(QStringLiteral("1"), w.windows.Widget());
+  button.setFocusPolicy(Qt::StrongFocus);
+  button.show();
+  w.windows.Widget()->setFocus();
+  test::Drain(w.windows);
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                       std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+    SCOPED_TRACE(key);
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, "\t");
+    QCoreApplication::sendEvent(w.windows.Widget(), &event);
+    const KeyModifiers mods{modifiers == Qt::ShiftModifier, false, false};
+    const std::vector<Message> expected = {KeyMsg(MessageKind::KeyDown, 0x09, mods),
+                                           KeyMsg(MessageKind::Char, 9, mods)};
+    EXPECT_EQ(test::Drain(w.windows), expected);
   }
 }
 

@@ -71,6 +71,35 @@ TEST(WindowSystem, DefaultGeometryGivesAUsableWindow) {
   EXPECT_EQ(windows.BackingImage().size(), QSize(size.width, size.height));
 }
 
+TEST(WindowSystem, CreationWishesForTheStateApplyAtTheFirstShowing) {
+  struct Case {
+    const char* name;
+    bool maximised, minimised;
+    ShowState show;
+    Qt::WindowStates expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain", false, false, ShowState::Normal, Qt::WindowNoState},
+      {"created maximised", true, false, ShowState::Normal, Qt::WindowMaximized},
+      {"created minimised", false, true, ShowState::Normal, Qt::WindowMinimized},
+      {"shown maximised", false, false, ShowState::Maximised, Qt::WindowMaximized},
+      {"shown minimised", false, false, ShowState::MinimisedNoActivate, Qt::WindowMinimized},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtWindowSystem windows(true);
+    WindowCreateParams params;
+    params.maximised = c.maximised;
+    params.minimised = c.minimised;
+    int error = 0;
+    ASSERT_TRUE(windows.Create(params, &error));
+    windows.Show(c.show);
+    test::Drain(windows);
+    EXPECT_EQ(windows.Widget()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized),
+              c.expected);
+  }
+}
+
 TEST(WindowSystem, CloseBoxQueuesCloseAndLeavesTheWindowToTheProgram) {
   test::ShownWindow w;
   QCloseEvent event;
@@ -134,9 +163,7 @@ TEST(WindowSystem, SizeLimitsCutEveryResize) {
 
 TEST(WindowSystem, DestroyQueuesNothingAndTheSurfaceOutlivesTheWindow) {
   test::ShownWindow w;
-  w.windows.Widget()->activateWindow();
-  w.windows.Widget()->setFocus();
-  test::Drain(w.windows);
+  ASSERT_TRUE(w.windows.Widget()->hasFocus());  // losing it would be a message
   w.windows.Destroy();
   EXPECT_FALSE(w.windows.Exists());
   EXPECT_EQ(w.windows.Widget(), nullptr);
@@ -175,7 +202,8 @@ TEST(WindowSystem, MessagesFromAnotherThreadKeepTheirOrder) {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -183,9 +211,14 @@ TEST(WindowSystem, WaitMessageTimesOutWithoutSpinning) {
   QtWindowSystem windows(true);
   Message m;
   const double cpuBefore = CpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(windows.WaitMessage(&m, 300));
+  const auto waited = std::chrono::steady_clock::now() - start;
   // A busy wait would burn the whole 0.3 s; blocking in the event loop costs next to nothing.
   EXPECT_LT(CpuSeconds() - cpuBefore, 0.15);
+  // Loose bounds: the wait neither ends early nor misses its wake-up timer.
+  EXPECT_GE(waited, std::chrono::milliseconds(290));
+  EXPECT_LT(waited, std::chrono::seconds(5));
   EXPECT_FALSE(windows.WaitMessage(&m, 0));
 }
 

@@ -23,7 +23,8 @@ class PainterTest : public ::testing::Test {
       : window(screen, fake.windows, fake.clock),
         painter(screen, window, fake.windows.Surface(), colours),
         keyboard(window),
-        display(screen, window, painter, keyboard) {}
+        selection(screen, window, painter, fake.windows.Surface(), fake.clipboard),
+        display(screen, window, painter, keyboard, selection) {}
 
   void SetUp() override {
     colours.Initialise();
@@ -55,6 +56,7 @@ class PainterTest : public ::testing::Test {
   ColourSlots colours;
   Painter painter;
   KeyboardInput keyboard;
+  MouseSelection selection;
   TerminalDisplay display;
 };
 

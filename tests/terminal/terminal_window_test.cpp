@@ -28,7 +28,8 @@ class TerminalWindowTest : public ::testing::Test {
       : window(screen, fake.windows, fake.clock),
         painter(screen, window, fake.windows.Surface(), colours),
         keyboard(window),
-        display(screen, window, painter, keyboard) {}
+        selection(screen, window, painter, fake.windows.Surface(), fake.clipboard),
+        display(screen, window, painter, keyboard, selection) {}
 
   void SetUp() override { screen.ApplyBufferSize(); }
 
@@ -51,6 +52,7 @@ class TerminalWindowTest : public ::testing::Test {
   ColourSlots colours;
   Painter painter;
   KeyboardInput keyboard;
+  MouseSelection selection;
   TerminalDisplay display;
 };
 

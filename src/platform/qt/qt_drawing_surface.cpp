@@ -94,6 +94,11 @@ QtDrawingSurface::LoadedFont QtDrawingSurface::LoadFont(const FontRequest& reque
   } else {
     font.setPixelSize(PixelSizeForCellHeight(font, FontRequest{}.height));
   }
+  if (request.width > 0) {
+    // Narrow or widen the glyphs to the character width asked for.
+    const int natural = QFontMetrics(font).horizontalAdvance(QLatin1Char('0'));
+    if (natural > 0) font.setStretch(std::clamp(request.width * 100 / natural, 1, 4000));
+  }
   const QFontMetrics fm(font);
   loaded.metrics.averageWidth = fm.horizontalAdvance(QLatin1Char('0'));
   if (loaded.metrics.averageWidth <= 0) loaded.metrics.averageWidth = std::max(1, fm.averageCharWidth());
@@ -122,7 +127,7 @@ QtDrawingSurface::LoadedFont QtDrawingSurface::LoadFont(const FontRequest& reque
 }
 
 void QtDrawingSurface::SelectFont(const FontRequest& font) {
-  const FontKey key{font.face, font.height, font.bold};
+  const FontKey key{font.face, font.height, font.width, font.bold};
   auto it = fonts_.find(key);
   if (it == fonts_.end()) it = fonts_.emplace(key, LoadFont(font)).first;
   current_ = &it->second;

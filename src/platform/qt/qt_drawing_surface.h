@@ -62,7 +62,7 @@ class QtDrawingSurface final : public DrawingSurface {
     std::array<GlyphKind, 256> kinds{};  // Fallback: the face lacks it, drawn with font merging
     FontMetrics metrics;
   };
-  using FontKey = std::tuple<std::string, int, bool>;
+  using FontKey = std::tuple<std::string, int, int, bool>;
 
   static LoadedFont LoadFont(const FontRequest& request);
   void Changed(const QRect& rect);

@@ -62,8 +62,8 @@ bool QtWindowSystem::Create(const WindowCreateParams& params, int* error) {
   SetClientSizeLimits(smallest_, largest_);
 
   // The window system's choice for a default size: two thirds of the desktop each way.
-  const QSize available = ScreenOf(nullptr) != nullptr ? ScreenOf(nullptr)->availableSize()
-                                                       : QSize(1024, 768);
+  const QScreen* screen = ScreenOf(nullptr);
+  const QSize available = screen != nullptr ? screen->availableSize() : QSize(1024, 768);
   const int width = params.width != kUseDefault ? params.width : available.width() * 2 / 3;
   const int height = params.height != kUseDefault ? params.height : available.height() * 2 / 3;
   if (params.x != kUseDefault && params.y != kUseDefault) {
@@ -79,7 +79,6 @@ bool QtWindowSystem::Create(const WindowCreateParams& params, int* error) {
 
 void QtWindowSystem::Destroy() {
   if (!widget_) return;
-  widget_->Detach();
   surface_.Attach(nullptr);
   widget_.reset();
 }
@@ -153,9 +152,13 @@ FrameMetrics QtWindowSystem::Metrics() const {
     m.frameHeight = m.frameWidth;
     m.captionHeight = style->pixelMetric(QStyle::PM_TitleBarHeight);
   }
-  QMenuBar probe;
-  probe.addMenu(QStringLiteral("File"));
-  m.menuHeight = probe.sizeHint().height();
+  if (menuHeight_ < 0) {
+    // The height a menu bar of this style takes, measured once on a bar of one menu.
+    QMenuBar probe;
+    probe.addMenu(QStringLiteral("File"));
+    menuHeight_ = probe.sizeHint().height();
+  }
+  m.menuHeight = menuHeight_;
   m.vScrollWidth = style->pixelMetric(QStyle::PM_ScrollBarExtent);
   m.hScrollHeight = m.vScrollWidth;
   if (const QScreen* screen = ScreenOf(widget_.get())) {

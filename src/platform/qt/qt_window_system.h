@@ -78,6 +78,7 @@ class QtWindowSystem final : public WindowSystem {
   Size largest_{0, 0};  // 0: no limit
   MouseCursor cursor_ = MouseCursor::Arrow;
   int beeps_ = 0;
+  mutable int menuHeight_ = -1;  // measured on first use
 
   // Guarded by mutex_: the queue is also filled from other threads.
   std::mutex mutex_;

@@ -22,7 +22,7 @@ KeyModifiers ModifiersOf(Qt::KeyboardModifiers m) {
 }  // namespace
 
 TerminalWidget::TerminalWidget(QtWindowSystem& windows, QtDrawingSurface& surface)
-    : QWidget(nullptr), windows_(&windows), surface_(surface) {
+    : QWidget(nullptr), windows_(windows), surface_(surface) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_KeyCompression, false);
@@ -178,8 +178,6 @@ void TerminalWidget::paintEvent(QPaintEvent* event) {
   surface_.Paint(painter, event->region());
 }
 
-void TerminalWidget::Queue(const Message& message) {
-  if (windows_ != nullptr) windows_->PostMessage(message);
-}
+void TerminalWidget::Queue(const Message& message) { windows_.PostMessage(message); }
 
 }  // namespace zel

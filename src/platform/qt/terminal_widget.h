@@ -15,11 +15,9 @@ class QtWindowSystem;
 // queued on the window system, and repaints itself from the drawing surface's image.
 class TerminalWidget final : public QWidget {
  public:
+  // Deleting the widget queues nothing: the toolkit's clean-up in ~QWidget runs after the
+  // event handlers below are gone.
   TerminalWidget(QtWindowSystem& windows, QtDrawingSurface& surface);
-
-  // Stops queueing messages; called before the window is deleted, so that the events of its
-  // own destruction (hiding, losing the focus) reach nobody.
-  void Detach() { windows_ = nullptr; }
 
  protected:
   bool event(QEvent* event) override;
@@ -45,7 +43,7 @@ class TerminalWidget final : public QWidget {
   void QueueSize();
   void QueueMouse(MessageKind kind, const QMouseEvent& event);
 
-  QtWindowSystem* windows_;
+  QtWindowSystem& windows_;
   QtDrawingSurface& surface_;
   // The last size message queued: a state change without a new size repeats none.
   std::optional<Message> lastSize_;

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/messages.h"
+#include "terminal/painter.h"
+
+namespace zel {
+
+class Clipboard;
+class DrawingSurface;
+class ScreenBuffer;
+class TerminalWindow;
+
+// What a click taken from the button queue leaves for the parts above the terminal window.
+struct QueuedClickAction {
+  enum class Kind { None, PressWord, ClickButton } kind = Kind::None;
+  std::string word;           // PressWord: a key name or text to type
+  int button = 0;             // ClickButton: the button number
+  std::uint32_t clickKind = 0;  // ClickButton: kClickLeft, kClickRight, ...
+};
+
+// Mouse drags over the terminal cells, the inverted highlight of the selection, double
+// clicks, and text between the screen, the clipboard and the keyboard stream.
+class MouseSelection final : public SelectionHighlight {
+ public:
+  MouseSelection(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
+                 DrawingSurface& surface, Clipboard& clipboard);
+
+  bool buttonClick = false;  // a beep for every queued click
+  bool smartCopy = false;    // copies leave out trailing blanks
+
+  void OnMouse(const Message& message);
+
+  // 1-based corners, in any order.
+  void SetSelection(int column1, int column2, int line1, int line2);
+  bool SelectionExists() const { return exists_; }
+  // The selection with ordered corners (left, top, right, bottom are 1-based cells).
+  std::optional<Rect> GetSelectionRect() const;
+
+  // SelectionHighlight
+  bool SelectionOnRow(int row) const override;
+  void CancelSelection() override;
+  void HideSelection() override;
+  void ShowSelection() override;
+
+  // explicit: a cell rectangle that replaces the selection (scripts use it).
+  void CopySelection(bool add, bool smart, std::optional<Rect> explicitRect = std::nullopt);
+  void PasteClipboard(bool addLineFeeds);
+  void ClearClipboard();
+  void AppendLineToClipboard(const std::string& line, bool smart);
+  std::optional<std::string> ReadClipboardText();
+
+  QueuedClickAction HandleQueuedClick(std::uint32_t entry);
+
+ private:
+  void OnButtonDown(const Message& message);
+  void OnButtonUp(const Message& message);
+  void OnMouseMove(const Message& message);
+  void OnDoubleClick(const Message& message);
+  void QueueClick(std::uint32_t entry);
+  void Invert(Point a, Point b);
+  Point CellAt(const Message& message) const;
+
+  ScreenBuffer& screen_;
+  TerminalWindow& window_;
+  Painter& painter_;
+  DrawingSurface& surface_;
+  Clipboard& clipboard_;
+
+  bool exists_ = false;
+  bool hidden_ = false;
+  Point start_;
+  Point end_;
+  bool leftDrag_ = false;
+  bool rightDrag_ = false;
+};
+
+}  // namespace zel

@@ -1,0 +1,240 @@
+// Drawing into the terminal window's backing image, the caret over it, and fonts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <QWidget>
+
+#include "platform/qt/qt_drawing_surface.h"
+#include "test_util.h"
+
+namespace zel {
+namespace {
+
+constexpr Rgb kBlue = MakeRgb(0, 0, 160);
+constexpr Rgb kWhite = MakeRgb(255, 255, 255);
+const QRgb kBluePixel = qRgb(0, 0, 160);
+
+// Pixels of the rectangle [left, right) x [top, bottom) that differ from the colour.
+int PixelsNotOf(const QImage& image, const QRect& r, QRgb colour) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) != colour ? 1 : 0;
+  }
+  return n;
+}
+
+class Surface : public ::testing::Test {
+ protected:
+  Surface() {
+    surface.SelectFont(FontRequest{"Courier New", 16, false});
+    surface.FillRect(Rect{0, 0, 640, 480}, kBlue);
+  }
+  QtDrawingSurface surface;
+};
+
+TEST_F(Surface, FillRectUsesTheColourByteOrderAndStaysInside) {
+  surface.FillRect(Rect{10, 20, 30, 25}, MakeRgb(0x12, 0x34, 0x56));
+  const QImage& image = surface.Image();
+  EXPECT_EQ(image.pixel(10, 20), qRgb(0x12, 0x34, 0x56));
+  EXPECT_EQ(image.pixel(29, 24), qRgb(0x12, 0x34, 0x56));
+  EXPECT_EQ(image.pixel(30, 24), kBluePixel);  // right and bottom edges are outside
+  EXPECT_EQ(image.pixel(29, 25), kBluePixel);
+  surface.FillRect(Rect{630, 470, 700, 500}, kWhite);  // cut at the image edge
+  EXPECT_EQ(image.pixel(639, 479), qRgb(255, 255, 255));
+}
+
+TEST_F(Surface, TextRunFillsItsCellsAndDrawsOneGlyphPerCell) {
+  const FontMetrics m = surface.Metrics();
+  const int cell = m.averageWidth + 6;  // wider than the face's advance: the grid still holds
+  const std::uint8_t bytes[] = {' ', 'W', '\x01', 0x80, 0xE9};
+  const int x = 20;
+  const int y = 30;
+  surface.DrawTextRun(x, y, cell, bytes, 5, kWhite, MakeRgb(0, 100, 0));
+  const QImage& image = surface.Image();
+  const QRgb green = qRgb(0, 100, 0);
+  auto cellRect = [&](int i) { return QRect(x + i * cell, y, cell, m.height); };
+  EXPECT_EQ(PixelsNotOf(image, cellRect(0), green), 0) << "a blank is background only";
+  EXPECT_GT(PixelsNotOf(image, cellRect(1), green), 0) << "W";
+  EXPECT_EQ(PixelsNotOf(image, cellRect(2), green), 0) << "a control byte draws nothing";
+  EXPECT_GT(PixelsNotOf(image, cellRect(3), green), 0) << "0x80 is the euro sign";
+  EXPECT_GT(PixelsNotOf(image, cellRect(4), green), 0) << "e acute";
+  // Glyphs sit at their cell's left: the spare right part of the W cell stays empty.
+  EXPECT_EQ(PixelsNotOf(image, QRect(x + cell + m.averageWidth + 1, y, 5, m.height), green), 0);
+  // Nothing outside the run's cells.
+  EXPECT_EQ(PixelsNotOf(image, QRect(x, y - 4, 5 * cell, 4), kBluePixel), 0);
+  EXPECT_EQ(PixelsNotOf(image, QRect(x, y + m.height, 5 * cell, 4), kBluePixel), 0);
+  EXPECT_EQ(PixelsNotOf(image, QRect(x + 5 * cell, y, 4, m.height), kBluePixel), 0);
+}
+
+TEST_F(Surface, InvertRectInvertsAndASecondInversionRestores) {
+  surface.FillRect(Rect{0, 0, 8, 8}, MakeRgb(0x12, 0x34, 0x56));
+  surface.InvertRect(Rect{2, 2, 6, 6});
+  const QImage& image = surface.Image();
+  EXPECT_EQ(image.pixel(2, 2), qRgb(0xED, 0xCB, 0xA9));
+  EXPECT_EQ(image.pixel(6, 6), qRgb(0x12, 0x34, 0x56));
+  surface.InvertRect(Rect{2, 2, 6, 6});
+  EXPECT_EQ(image.pixel(2, 2), qRgb(0x12, 0x34, 0x56));
+}
+
+TEST_F(Surface, ScrollAreaMovesPixelsInsideTheAreaOnly) {
+  // Rows 0..9 of the area [0,10) x [0,10) each get their own colour.
+  for (int row = 0; row < 10; ++row) {
+    surface.FillRect(Rect{0, row, 10, row + 1}, MakeRgb(static_cast<unsigned>(row * 20), 0, 0));
+  }
+  surface.FillRect(Rect{0, 10, 10, 11}, kWhite);  // below the area
+  struct Case {
+    const char* name;
+    int dx, dy;
+    QPoint probe;
+    int expectedRow;  // the row whose colour ends at probe
+  };
+  const std::vector<Case> cases = {
+      {"up by three", 0, -3, {4, 0}, 3},
+      {"the uncovered bottom keeps its pixels", 0, -3, {4, 9}, 9},
+      {"down by two", 0, 2, {4, 9}, 7},
+      {"the uncovered top keeps its pixels", 0, 2, {4, 0}, 0},
+  };
+  const QImage original = surface.Image().copy();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtDrawingSurface fresh;
+    fresh.FillRect(Rect{0, 0, 640, 480}, kBlue);
+    for (int row = 0; row < 11; ++row) {
+      const QRgb p = original.pixel(0, row);
+      fresh.FillRect(Rect{0, row, 10, row + 1},
+                     MakeRgb(static_cast<unsigned>(qRed(p)), static_cast<unsigned>(qGreen(p)),
+                             static_cast<unsigned>(qBlue(p))));
+    }
+    fresh.ScrollArea(Rect{0, 0, 10, 10}, c.dx, c.dy);
+    EXPECT_EQ(fresh.Image().pixel(c.probe), qRgb(c.expectedRow * 20, 0, 0));
+    EXPECT_EQ(fresh.Image().pixel(4, 10), qRgb(255, 255, 255)) << "outside the area";
+  }
+
+  surface.FillRect(Rect{0, 0, 10, 1}, kWhite);
+  surface.ScrollArea(Rect{0, 0, 10, 1}, 4, 0);  // sideways: column 0..3 keep, 4.. are moved
+  EXPECT_EQ(surface.Image().pixel(9, 0), qRgb(255, 255, 255));
+}
+
+TEST(SurfaceLines, DrawLineLeavesOutTheEndPoint) {
+  struct Case {
+    const char* name;
+    Point from, to;
+    int width;
+    std::vector<QPoint> drawn, untouched;
+  };
+  const std::vector<Case> cases = {
+      {"rightwards", {10, 50}, {20, 50}, 1, {{10, 50}, {19, 50}}, {{20, 50}, {9, 50}, {15, 49}, {15, 51}}},
+      {"leftwards", {20, 50}, {10, 50}, 1, {{20, 50}, {11, 50}}, {{10, 50}, {21, 50}}},
+      {"downwards", {30, 55}, {30, 60}, 1, {{30, 55}, {30, 59}}, {{30, 60}, {29, 57}, {31, 57}}},
+      {"upwards", {30, 60}, {30, 55}, 1, {{30, 60}, {30, 56}}, {{30, 55}, {30, 61}}},
+      {"three wide, centred", {10, 50}, {20, 50}, 3, {{10, 49}, {10, 51}, {19, 50}},
+       {{10, 48}, {10, 52}, {20, 50}}},
+      {"slanted", {10, 10}, {20, 20}, 1, {{10, 10}, {15, 15}}, {{10, 20}, {20, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtDrawingSurface surface;
+    surface.FillRect(Rect{0, 0, 100, 100}, kBlue);
+    surface.DrawLine(c.from, c.to, kWhite, c.width);
+    for (const QPoint& p : c.drawn) EXPECT_EQ(surface.Image().pixel(p), qRgb(255, 255, 255)) << p.x() << "," << p.y();
+    for (const QPoint& p : c.untouched) EXPECT_EQ(surface.Image().pixel(p), kBluePixel) << p.x() << "," << p.y();
+  }
+}
+
+TEST_F(Surface, CaretIsInvertedOverThePictureNotInIt) {
+  surface.SetCaret(Rect{8, 12, 16, 14});
+  EXPECT_EQ(surface.Image().pixel(8, 12), kBluePixel);
+
+  QImage screen(640, 480, QImage::Format_RGB32);
+  {
+    QPainter painter(&screen);
+    surface.Paint(painter, QRegion(0, 0, 640, 480));
+  }
+  EXPECT_EQ(screen.pixel(8, 12), qRgb(255, 255, 95));
+  EXPECT_EQ(screen.pixel(15, 13), qRgb(255, 255, 95));
+  EXPECT_EQ(screen.pixel(16, 13), kBluePixel);
+  EXPECT_EQ(screen.pixel(8, 14), kBluePixel);
+
+  surface.SetCaret(Rect{});
+  {
+    QPainter painter(&screen);
+    surface.Paint(painter, QRegion(0, 0, 640, 480));
+  }
+  EXPECT_EQ(screen.pixel(8, 12), kBluePixel);
+}
+
+TEST(SurfaceOnWindow, TheWindowShowsThePictureWithTheCaret) {
+  test::ShownWindow w(200, 100);
+  DrawingSurface& surface = w.windows.Surface();
+  surface.FillRect(Rect{0, 0, 200, 100}, kBlue);
+  surface.SetCaret(Rect{20, 30, 28, 32});
+  const QImage shown = w.windows.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown.pixel(50, 50), kBluePixel);
+  EXPECT_EQ(shown.pixel(20, 30), qRgb(255, 255, 95));
+  EXPECT_EQ(w.windows.BackingImage().pixel(20, 30), kBluePixel);
+}
+
+TEST(SurfaceOnWindow, DrawingWorksBeforeAnyWindowExists) {
+  QtWindowSystem windows(true);
+  windows.Surface().FillRect(Rect{0, 0, 2, 2}, kWhite);
+  const std::uint8_t text[] = {'A'};
+  windows.Surface().DrawTextRun(0, 0, 8, text, 1, kBlue, kWhite);
+  EXPECT_FALSE(windows.BackingImage().isNull());
+  EXPECT_GT(PixelsNotOf(windows.BackingImage(), QRect(0, 0, 8, 16), qRgb(255, 255, 255)), 0);
+}
+
+bool Installed(const char* family) {
+  return QFontDatabase::families().contains(QLatin1String(family), Qt::CaseInsensitive);
+}
+
+TEST(Fonts, FacesResolveToInstalledMonospacedFamilies) {
+  const QString systemFixed = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  const QString courier = Installed("Courier New")        ? QStringLiteral("Courier New")
+                          : Installed("Liberation Mono") ? QStringLiteral("Liberation Mono")
+                                                          : QStringLiteral("DejaVu Sans Mono");
+  const QString firstFallback =
+      Installed("Liberation Mono") ? QStringLiteral("Liberation Mono") : QStringLiteral("DejaVu Sans Mono");
+  struct Case {
+    std::string face;
+    QString family;
+  };
+  const std::vector<Case> cases = {
+      {"Courier New", courier},     {"courier new", courier},   {"No Such Face", firstFallback},
+      {"Terminal", systemFixed},    {"System", systemFixed},    {"Fixedsys", systemFixed},
+      {"ANSI", systemFixed},        {"DejaVu Sans Mono", QStringLiteral("DejaVu Sans Mono")},
+  };
+  QtDrawingSurface surface;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    surface.SelectFont(FontRequest{c.face, 16, false});
+    EXPECT_EQ(surface.FontFamily(), c.family);
+  }
+}
+
+TEST(Fonts, HeightIsTheCellHeight) {
+  QtDrawingSurface surface;
+  for (const int height : {8, 12, 16, 20, 28}) {
+    for (const bool bold : {false, true}) {
+      SCOPED_TRACE(testing::Message() << height << (bold ? " bold" : ""));
+      surface.SelectFont(FontRequest{"Courier New", height, bold});
+      const FontMetrics m = surface.Metrics();
+      EXPECT_LE(m.height, height);
+      EXPECT_GE(m.height, height - 2);
+      EXPECT_EQ(m.ascent + m.descent, m.height);
+      EXPECT_GT(m.averageWidth, 0);
+      EXPECT_LT(m.averageWidth, m.height);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zel
