@@ -33,11 +33,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$jobs" --timeout 300
 
 step "Core without Qt, built with clang, and the fuzz targets"
-CXX=clang++ cmake -S . -B build-core -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON \
+cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON \
   -DZEL_WITH_QT=OFF -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_FUZZ=ON >/dev/null
-cmake --build build-core -j"$jobs"
-ctest --test-dir build-core -j"$jobs" --timeout 300
-for target in build-core/fuzz/fuzz_*; do
+cmake --build build-clang -j"$jobs"
+ctest --test-dir build-clang -j"$jobs" --timeout 300
+for target in build-clang/fuzz/fuzz_*; do
   corpus=$(mktemp -d)
   echo "fuzzing $(basename "$target")"
   "$target" -max_total_time="${ZEL_FUZZ_SECONDS:-15}" -print_final_stats=0 "$corpus" \

@@ -1,0 +1,264 @@
+// The program's own objects over the real Qt platform: a session in a real window, a
+// restart with a new window, and what the painter leaves in the window's pixels.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/main_loop.h"
+#include "app/program_object.h"
+#include "app/session_parts.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_files.h"
+#include "platform/qt/qt_window_system.h"
+#include "platform/qt/steady_clock.h"
+
+namespace zel {
+namespace {
+
+struct QtPlatform {
+  SteadyClock clock;
+  QtWindowSystem windows{true};
+  QtDialogs dialogs{true, &windows};
+  QtClipboard clipboard;
+  QtFiles files;
+  Platform platform{clock, windows, dialogs, clipboard, files};
+};
+
+Rgb PixelAt(const QImage& image, int x, int y) {
+  const QColor c = image.pixelColor(x, y);
+  return MakeRgb(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
+                 static_cast<unsigned>(c.blue()));
+}
+
+void PostClose(QtWindowSystem& windows, int afterMs) {
+  QTimer::singleShot(afterMs, [&windows] {
+    Message close;
+    close.kind = MessageKind::Close;
+    windows.PostMessage(close);
+  });
+}
+
+TEST(ProgramWindowTest, ASessionShowsItsWindowAndEndsWhenTheWindowIsClosed) {
+  QtPlatform qt;
+  Program program(qt.platform, {});
+  bool shown = false;
+  QTimer::singleShot(300, [&] {
+    shown = qt.windows.Exists() && qt.windows.Widget()->isVisible();
+    Message close;
+    close.kind = MessageKind::Close;
+    qt.windows.PostMessage(close);
+  });
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(qt.windows.Exists());
+  EXPECT_EQ(program.screen.TerminalColumns(), 80);
+  EXPECT_EQ(program.screen.TerminalLines(), 24);
+}
+
+// The spine over the real window, with a command that switches the settings file.
+class SwitchingParts final : public SessionParts {
+ public:
+  explicit SwitchingParts(SessionState& session) : session_(session) {}
+  void ExecuteCommand(int command) override {
+    if (command != 203) return;
+    session_.restartSettingsFile = "second.zel";
+    session_.endSession = true;
+  }
+  void ReceiveStep() override { window->WaitForMessage(50); }
+  TerminalWindow* window = nullptr;
+
+  void InitialiseWindowModule() override {}
+  void ReleaseSessionResources() override {}
+  void SetSessionDefaults() override {}
+  void SetPortDefaults() override {}
+  void ParseCommandLine(int) override {}
+  void LoadMenus() override {}
+  void ResetMacrosAndPendingKeys() override {}
+  void InitialiseNationalTables() override {}
+  std::string ChooseSettingsFile() override { return {}; }
+  bool SettingsFileInUse(const std::string&) override { return false; }
+  SettingsReadResult ReadSettingsFile(const std::string&) override { return SettingsReadResult::NotFound; }
+  void ResetEmulation() override {}
+  bool OpenPort() override { return true; }
+  void MarkStatusLine() override {}
+  void UpdateMenuStates() override {}
+  void LoadRequestedTables() override {}
+  void LoadRequestedPictureAndButtons() override {}
+  void SetMenuInForce() override {}
+  void DialRequestedNumber() override {}
+  void StartRequestedScriptAndArguments() override {}
+  void StartScrollBack() override {}
+  void StartInitialScript() override {}
+  void RedrawStatusLineIfMarked() override {}
+  void UpdateEditMenuIfNeeded() override {}
+  void SendLineBreakIfRequested() override {}
+  bool PendingKeyAvailable() override { return false; }
+  std::uint8_t TakePendingKey() override { return 0; }
+  bool TakeScriptWaitFlag() override { return false; }
+  bool ScriptRunningOrWaiting() override { return false; }
+  void StopScriptAndWaits() override {}
+  void RecordMacroKey(std::uint8_t) override {}
+  std::uint8_t TranslateKey(std::uint8_t key) override { return key; }
+  void TypedChar(std::uint8_t) override {}
+  void ExtendedKey(std::uint8_t) override {}
+  void AltKey(std::uint8_t) override {}
+  void SendToHost(std::uint8_t) override {}
+  void HandleQueuedClick(std::uint32_t) override {}
+  void ExecuteScriptLine(const std::string&) override {}
+  void HandlePortEvents() override {}
+  int ReceivedPending() override { return 0; }
+  void ClearReceivedPending() override {}
+  void ServiceLine() override {}
+  void ClosePort() override {}
+  void CloseSessionFiles() override {}
+  void ClosePrinter() override {}
+  void SaveButtonsIfChanged() override {}
+  void SaveArguments() override {}
+  void WriteSettingsFile(const std::string&) override {}
+  void FinalCleanup() override {}
+
+ private:
+  SessionState& session_;
+};
+
+TEST(ProgramWindowTest, SwitchingTheSettingsFileBuildsANewWindow) {
+  QtPlatform qt;
+  Program program(qt.platform, {});
+  SwitchingParts parts(program.session);
+  parts.window = &program.window;
+  MainLoop loop(program.session, program.screen, program.window, parts, qt.platform);
+  std::vector<const QWidget*> windows;
+  QTimer::singleShot(200, [&] {
+    windows.push_back(qt.windows.Widget());
+    Message command;
+    command.kind = MessageKind::Command;
+    command.code = 203;
+    qt.windows.PostMessage(command);
+    QTimer::singleShot(300, [&] {
+      windows.push_back(qt.windows.Widget());
+      PostClose(qt.windows, 0);
+    });
+  });
+  EXPECT_EQ(loop.RunSessions(), 0);
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_NE(windows[0], nullptr);
+  EXPECT_NE(windows[1], nullptr);
+  EXPECT_NE(windows[0], windows[1]);
+  EXPECT_FALSE(qt.windows.Exists());
+  EXPECT_NE(program.session.settingsFileName.find("second.zel"), std::string::npos);
+}
+
+// Pixels of the painter's work in the real backing image.
+class PaintedPixelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program.parts.InitialiseWindowModule();
+    program.parts.SetSessionDefaults();
+    program.window.startMaximised = false;
+    program.screen.ApplyBufferSize();
+    QCoreApplication::processEvents();
+  }
+  void WriteAt(int column, int line, const std::string& text, std::uint8_t attr) {
+    program.screen.GotoXY(column, line);
+    program.screen.SetCurrentAttr(attr);
+    program.screen.WriteString(text);
+  }
+  Point Centre(int column, int line) const {
+    return Point{program.painter.CellToPixelX(column) + program.window.CharWidth() / 2,
+                 program.painter.CellToPixelY(line) + program.window.CharHeight() / 2};
+  }
+  Rgb At(Point p) const { return PixelAt(qt.windows.BackingImage(), p.x, p.y); }
+  Rgb Base(ColourSlots::Base base) const { return program.colours.ColourOf(program.colours.BaseSlot(base)); }
+
+  QtPlatform qt;
+  Program program{qt.platform, {}};
+};
+
+TEST_F(PaintedPixelsTest, RaisedVt100BoxHasLightTopLeftAndDarkBottomRightEdges) {
+  program.painter.terminalType = 6;
+  program.painter.SetFrameStyle(FrameStyle::Raised);
+  WriteAt(3, 2, "lqqk", kAttrLineGraphics);
+  WriteAt(3, 3, "x  x", kAttrLineGraphics);
+  WriteAt(3, 4, "mqqj", kAttrLineGraphics);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "as written" : "after a repaint");
+    EXPECT_EQ(At(Centre(4, 2)), Base(ColourSlots::kWhite));  // top edge
+    EXPECT_EQ(At(Centre(3, 3)), Base(ColourSlots::kWhite));  // left edge
+    EXPECT_EQ(At(Centre(4, 4)), Base(ColourSlots::kGrey));   // bottom edge
+    EXPECT_EQ(At(Centre(6, 3)), Base(ColourSlots::kGrey));   // right edge
+    EXPECT_EQ(At(Centre(4, 3)), Base(ColourSlots::kLightBlue));  // inside
+    program.painter.WindowPaint(Rect{});
+  }
+}
+
+TEST_F(PaintedPixelsTest, AttributeColoursInPixels) {
+  // Reverse high intensity: HighBackColour text on a HighTextColour fill.
+  WriteAt(1, 6, " ", kAttrReverse | kAttrHigh);
+  EXPECT_EQ(At(Centre(1, 6)), program.colours.RoleColour(ColourSlots::kHighText));
+  // Dim on black draws grey ink; on blue the normal text colour.
+  program.colours.SetRole(ColourSlots::kBack, program.colours.BaseSlot(ColourSlots::kBlack));
+  WriteAt(1, 7, "HH", kAttrDim);
+  program.colours.SetRole(ColourSlots::kBack, program.colours.BaseSlot(ColourSlots::kBlue));
+  WriteAt(1, 8, "HH", kAttrDim);
+  const QImage& image = qt.windows.BackingImage();
+  // Glyphs are anti-aliased: the pixel farthest from the background is the ink.
+  auto distance = [](Rgb a, Rgb b) {
+    return std::abs(static_cast<int>(RedOf(a)) - static_cast<int>(RedOf(b))) +
+           std::abs(static_cast<int>(GreenOf(a)) - static_cast<int>(GreenOf(b))) +
+           std::abs(static_cast<int>(BlueOf(a)) - static_cast<int>(BlueOf(b)));
+  };
+  auto inkOf = [&](int line, Rgb back) {
+    const int left = program.painter.CellToPixelX(1), top = program.painter.CellToPixelY(line);
+    Rgb ink = back;
+    for (int y = top; y < top + program.window.CharHeight(); ++y) {
+      for (int x = left; x < left + 2 * program.window.CharWidth(); ++x) {
+        if (distance(PixelAt(image, x, y), back) > distance(ink, back)) ink = PixelAt(image, x, y);
+      }
+    }
+    return ink;
+  };
+  EXPECT_LT(distance(inkOf(7, Base(ColourSlots::kBlack)), Base(ColourSlots::kGrey)), 48);
+  EXPECT_LT(distance(inkOf(8, Base(ColourSlots::kBlue)), Base(ColourSlots::kBlack)), 48);
+}
+
+TEST_F(PaintedPixelsTest, MosaicSextantsInPixels) {
+  program.painter.terminalType = 8;
+  WriteAt(1, 1, "\x7f", kAttrLineGraphics);
+  WriteAt(2, 1, "\x30", kAttrLineGraphics);
+  const int cw = program.window.CharWidth(), ch = program.window.CharHeight();
+  const Rgb ink = Base(ColourSlots::kBlack), paper = Base(ColourSlots::kLightBlue);
+  const int x1 = program.painter.CellToPixelX(1), x2 = program.painter.CellToPixelX(2);
+  const int top = program.painter.CellToPixelY(1);
+  for (int sx = 0; sx < 2; ++sx) {
+    for (int sy = 0; sy < 3; ++sy) {
+      const int px = sx * cw / 2 + cw / 4, py = sy * ch / 3 + ch / 6;
+      EXPECT_EQ(At(Point{x1 + px, top + py}), ink) << "0x7F sextant " << sx << "," << sy;
+      const bool bottomLeft = sx == 0 && sy == 2;
+      EXPECT_EQ(At(Point{x2 + px, top + py}), bottomLeft ? ink : paper) << "0x30 sextant " << sx << "," << sy;
+    }
+  }
+}
+
+TEST_F(PaintedPixelsTest, MarginsAllZeroGiveAPlainAreaAndTheSeparator) {
+  program.window.margins = Margins{0, 0, 0, 0};
+  program.painter.WindowPaint(Rect{});
+  const int y = program.painter.CellToPixelY(24) + program.window.CharHeight();
+  // The half cell below the last line belongs to the plainly filled terminal rectangle.
+  EXPECT_EQ(At(Point{10, y + 4}), Base(ColourSlots::kLightBlue));
+  const Painter::Pens pens = program.painter.ThreeDPens(0);
+  EXPECT_EQ(At(Point{10, y}), pens.first);
+  EXPECT_EQ(At(Point{10, y + 1}), pens.middle);
+  EXPECT_EQ(At(Point{10, y + 2}), pens.second);
+}
+
+}  // namespace
+}  // namespace zel
