@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/session_parts.h"
+#include "support/null_session_parts.h"
 #include "support/fake_platform.h"
+#include "support/terminal_rig.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/colour_slots.h"
 #include "terminal/painter.h"
@@ -25,7 +27,7 @@ using test::CharMessage;
 // Records the spine's calls and plays a host stream: while bytes remain, each refill of the
 // pending count reports `chunk` bytes, and every receive step takes one of them (pumping
 // the window's messages as the real receive step does, one millisecond a byte).
-class RecordingParts final : public SessionParts {
+class RecordingParts final : public test::NullSessionParts {
  public:
   explicit RecordingParts(TerminalWindow& window, test::FakeClock& clock)
       : window_(window), clock_(clock) {}
@@ -33,11 +35,7 @@ class RecordingParts final : public SessionParts {
   void InitialiseWindowModule() override { Log("init-window"); }
   void ReleaseSessionResources() override { Log("release"); }
   void SetSessionDefaults() override { Log("defaults"); }
-  void SetPortDefaults() override {}
   void ParseCommandLine(int pass) override { Log("parse" + std::to_string(pass)); }
-  void LoadMenus() override {}
-  void ResetMacrosAndPendingKeys() override {}
-  void InitialiseNationalTables() override {}
   std::string ChooseSettingsFile() override {
     Log("chooser");
     if (chooserAnswers.empty()) return {};
@@ -53,35 +51,21 @@ class RecordingParts final : public SessionParts {
     return SettingsFileInUse(path) ? SettingsReadResult::InUseOrUnreadable
                                    : SettingsReadResult::NotFound;
   }
-  void ResetEmulation() override {}
   bool OpenPort() override { Log("open-port"); return portOpens; }
   void MarkStatusLine() override { ++statusMarks; }
-  void UpdateMenuStates() override {}
-  void LoadRequestedTables() override {}
-  void LoadRequestedPictureAndButtons() override {}
-  void SetMenuInForce() override {}
-  void DialRequestedNumber() override {}
-  void StartRequestedScriptAndArguments() override {}
-  void StartScrollBack() override {}
   void StartInitialScript() override { Log("initial-script"); }
 
-  void RedrawStatusLineIfMarked() override {}
-  void UpdateEditMenuIfNeeded() override {}
-  void SendLineBreakIfRequested() override {}
   bool PendingKeyAvailable() override { return !pendingKeys.empty(); }
   std::uint8_t TakePendingKey() override {
     const std::uint8_t key = pendingKeys.front();
     pendingKeys.erase(pendingKeys.begin());
     return key;
   }
-  bool TakeScriptWaitFlag() override { return false; }
   bool ScriptRunningOrWaiting() override { return scriptRunning; }
   void StopScriptAndWaits() override {
     scriptRunning = false;
     Log("stop-script");
   }
-  void RecordMacroKey(std::uint8_t) override {}
-  std::uint8_t TranslateKey(std::uint8_t key) override { return key; }
   void TypedChar(std::uint8_t key) override {
     typed += static_cast<char>(key);
     typedAtStep.push_back(receiveSteps);
@@ -96,7 +80,6 @@ class RecordingParts final : public SessionParts {
   }
   void HandleQueuedClick(std::uint32_t entry) override { clicks.push_back(entry); }
   void ExecuteScriptLine(const std::string& line) override { scriptLines.push_back(line); }
-  void HandlePortEvents() override {}
   void ReceiveStep() override {
     ++receiveSteps;
     if (pending == 0) pending = std::min(chunk, streamLeft);
@@ -153,15 +136,10 @@ class RecordingParts final : public SessionParts {
   test::FakeClock& clock_;
 };
 
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public ::testing::Test, protected test::TerminalRig {
  protected:
   MainLoopTest()
-      : window(screen, fake.windows, fake.clock),
-        painter(screen, window, fake.windows.Surface(), colours),
-        keyboard(window),
-        selection(screen, window, painter, fake.windows.Surface(), fake.clipboard),
-        display(screen, window, painter, keyboard, selection),
-        parts(window, fake.clock),
+      : parts(window, fake.clock),
         loop(session, screen, window, parts, fake.platform) {}
 
   // Types text at the given fake times.
@@ -175,14 +153,6 @@ class MainLoopTest : public ::testing::Test {
   }
   int Run() { return loop.RunSessions(); }
 
-  test::FakePlatform fake;
-  ScreenBuffer screen;
-  TerminalWindow window;
-  ColourSlots colours;
-  Painter painter;
-  KeyboardInput keyboard;
-  MouseSelection selection;
-  TerminalDisplay display;
   SessionState session;
   RecordingParts parts;
   MainLoop loop;

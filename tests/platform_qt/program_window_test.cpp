@@ -14,6 +14,7 @@
 #include "app/main_loop.h"
 #include "app/program_object.h"
 #include "app/session_parts.h"
+#include "support/null_session_parts.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
@@ -65,7 +66,7 @@ TEST(ProgramWindowTest, ASessionShowsItsWindowAndEndsWhenTheWindowIsClosed) {
 }
 
 // The spine over the real window, with a command that switches the settings file.
-class SwitchingParts final : public SessionParts {
+class SwitchingParts final : public test::NullSessionParts {
  public:
   explicit SwitchingParts(SessionState& session) : session_(session) {}
   void ExecuteCommand(int command) override {
@@ -75,56 +76,6 @@ class SwitchingParts final : public SessionParts {
   }
   void ReceiveStep() override { window->WaitForMessage(50); }
   TerminalWindow* window = nullptr;
-
-  void InitialiseWindowModule() override {}
-  void ReleaseSessionResources() override {}
-  void SetSessionDefaults() override {}
-  void SetPortDefaults() override {}
-  void ParseCommandLine(int) override {}
-  void LoadMenus() override {}
-  void ResetMacrosAndPendingKeys() override {}
-  void InitialiseNationalTables() override {}
-  std::string ChooseSettingsFile() override { return {}; }
-  bool SettingsFileInUse(const std::string&) override { return false; }
-  SettingsReadResult ReadSettingsFile(const std::string&) override { return SettingsReadResult::NotFound; }
-  void ResetEmulation() override {}
-  bool OpenPort() override { return true; }
-  void MarkStatusLine() override {}
-  void UpdateMenuStates() override {}
-  void LoadRequestedTables() override {}
-  void LoadRequestedPictureAndButtons() override {}
-  void SetMenuInForce() override {}
-  void DialRequestedNumber() override {}
-  void StartRequestedScriptAndArguments() override {}
-  void StartScrollBack() override {}
-  void StartInitialScript() override {}
-  void RedrawStatusLineIfMarked() override {}
-  void UpdateEditMenuIfNeeded() override {}
-  void SendLineBreakIfRequested() override {}
-  bool PendingKeyAvailable() override { return false; }
-  std::uint8_t TakePendingKey() override { return 0; }
-  bool TakeScriptWaitFlag() override { return false; }
-  bool ScriptRunningOrWaiting() override { return false; }
-  void StopScriptAndWaits() override {}
-  void RecordMacroKey(std::uint8_t) override {}
-  std::uint8_t TranslateKey(std::uint8_t key) override { return key; }
-  void TypedChar(std::uint8_t) override {}
-  void ExtendedKey(std::uint8_t) override {}
-  void AltKey(std::uint8_t) override {}
-  void SendToHost(std::uint8_t) override {}
-  void HandleQueuedClick(std::uint32_t) override {}
-  void ExecuteScriptLine(const std::string&) override {}
-  void HandlePortEvents() override {}
-  int ReceivedPending() override { return 0; }
-  void ClearReceivedPending() override {}
-  void ServiceLine() override {}
-  void ClosePort() override {}
-  void CloseSessionFiles() override {}
-  void ClosePrinter() override {}
-  void SaveButtonsIfChanged() override {}
-  void SaveArguments() override {}
-  void WriteSettingsFile(const std::string&) override {}
-  void FinalCleanup() override {}
 
  private:
   SessionState& session_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/fake_platform.h"
+#include "support/terminal_rig.h"
 #include "terminal/colour_slots.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/screen_buffer.h"
@@ -14,15 +15,8 @@
 namespace zel {
 namespace {
 
-class MouseSelectionTest : public ::testing::Test {
+class MouseSelectionTest : public ::testing::Test, protected test::TerminalRig {
  protected:
-  MouseSelectionTest()
-      : window(screen, fake.windows, fake.clock),
-        painter(screen, window, fake.windows.Surface(), colours),
-        keyboard(window),
-        selection(screen, window, painter, fake.windows.Surface(), fake.clipboard),
-        display(screen, window, painter, keyboard, selection) {}
-
   void SetUp() override {
     colours.Initialise();
     screen.ApplyBufferSize();
@@ -41,14 +35,6 @@ class MouseSelectionTest : public ::testing::Test {
   }
   int Inversions() const { return fake.windows.surface.inversions; }
 
-  test::FakePlatform fake;
-  ScreenBuffer screen;
-  TerminalWindow window;
-  ColourSlots colours;
-  Painter painter;
-  KeyboardInput keyboard;
-  MouseSelection selection;
-  TerminalDisplay display;
 };
 
 TEST_F(MouseSelectionTest, DragSelectsAndCopiesWithSmartCopy) {

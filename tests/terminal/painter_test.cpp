@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/terminal_rig.h"
 #include "terminal/colour_slots.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/screen_buffer.h"
@@ -17,15 +18,8 @@ namespace {
 
 using C = ColourSlots;
 
-class PainterTest : public ::testing::Test {
+class PainterTest : public ::testing::Test, protected test::TerminalRig {
  protected:
-  PainterTest()
-      : window(screen, fake.windows, fake.clock),
-        painter(screen, window, fake.windows.Surface(), colours),
-        keyboard(window),
-        selection(screen, window, painter, fake.windows.Surface(), fake.clipboard),
-        display(screen, window, painter, keyboard, selection) {}
-
   void SetUp() override {
     colours.Initialise();
     colours.SetRole(C::kBack, colours.BaseSlot(C::kLightBlue));
@@ -50,14 +44,6 @@ class PainterTest : public ::testing::Test {
     return n;
   }
 
-  test::FakePlatform fake;
-  ScreenBuffer screen;
-  TerminalWindow window;
-  ColourSlots colours;
-  Painter painter;
-  KeyboardInput keyboard;
-  MouseSelection selection;
-  TerminalDisplay display;
 };
 
 TEST_F(PainterTest, CellColoursByAttribute) {

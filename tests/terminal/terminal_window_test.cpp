@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/terminal_rig.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/colour_slots.h"
 #include "terminal/painter.h"
@@ -22,15 +23,8 @@ using test::KeyDownMessage;
 using test::UserMessage;
 
 // A window wired as the program wires it, over the fake platform.
-class TerminalWindowTest : public ::testing::Test {
+class TerminalWindowTest : public ::testing::Test, protected test::TerminalRig {
  protected:
-  TerminalWindowTest()
-      : window(screen, fake.windows, fake.clock),
-        painter(screen, window, fake.windows.Surface(), colours),
-        keyboard(window),
-        selection(screen, window, painter, fake.windows.Surface(), fake.clipboard),
-        display(screen, window, painter, keyboard, selection) {}
-
   void SetUp() override { screen.ApplyBufferSize(); }
 
   std::string ReadAll() {
@@ -46,14 +40,6 @@ class TerminalWindowTest : public ::testing::Test {
     return m;
   }
 
-  FakePlatform fake;
-  ScreenBuffer screen;
-  TerminalWindow window;
-  ColourSlots colours;
-  Painter painter;
-  KeyboardInput keyboard;
-  MouseSelection selection;
-  TerminalDisplay display;
 };
 
 TEST_F(TerminalWindowTest, FirstWriteCreatesTheWindowAndAllocatesTheBuffer) {
