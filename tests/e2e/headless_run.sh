@@ -27,3 +27,20 @@ if [ "$status" -ne 0 ]; then
   echo "zel exited with $status:"; cat "$work/err"; exit 1
 fi
 echo "zel ran headless and ended cleanly"
+
+# A settings file another program holds locked: the in-use message is printed, not shown,
+# and the start-up failure gives a non-zero status without waiting for anyone.
+touch "$work/ZelDeflt.zel"
+flock "$work/ZelDeflt.zel" sleep 20 &
+holder=$!
+sleep 0.5
+timeout 15 "$zel" HEADLESS >"$work/out2" 2>"$work/err2"
+status=$?
+kill "$holder" 2>/dev/null
+if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
+  echo "zel on a settings file in use exited with $status"; cat "$work/err2"; exit 1
+fi
+if ! grep -q "Another Zel is probably already using the settings file" "$work/err2"; then
+  echo "the in-use message was not printed:"; cat "$work/err2"; exit 1
+fi
+echo "zel refused a settings file in use and ended with status $status"
