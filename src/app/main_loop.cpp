@@ -72,9 +72,9 @@ bool MainLoop::SelectSettingsFile() {
     }
     session_.settingsFileName = chosen.substr(0, SessionState::kMaxFileName);
   }
-  // The full path keeps its case: file names are case-sensitive here.
-  session_.settingsFileName =
-      platform_.files.FullPath(session_.settingsFileName).substr(0, SessionState::kMaxFileName);
+  // The full path keeps its case (file names are case-sensitive here) and its whole length:
+  // cut to the name field's 80 characters it could name another file.
+  session_.settingsFileName = platform_.files.FullPath(session_.settingsFileName);
   if (parts_.ReadSettingsFile(session_.settingsFileName) == SettingsReadResult::InUseOrUnreadable) {
     ShowInUseMessage();
     session_.restartSettingsFile.clear();

@@ -6,6 +6,7 @@
 #include "app/program_object.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/window_system.h"
 
 namespace zel {
@@ -18,7 +19,9 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       keyboard(window),
       selection(screen, window, painter, platform.windows.Surface(), platform.clipboard),
       display(screen, window, painter, keyboard, selection),
-      receive(screen, window, platform.clock),
+      dialogRunner(platform.dialogs, platform.windows),
+      appearance(screen, window, painter, colours, dialogRunner, platform.dialogs, strings),
+      receive(screen, window, platform.clock, colours),
       parts(*this),
       mainLoop(session, screen, window, parts, platform) {
   window.windowTitle = "Zel";

@@ -7,10 +7,13 @@
 #include "app/program_parts.h"
 #include "emulation/receive_path.h"
 #include "platform/platform.h"
+#include "terminal/appearance_commands.h"
 #include "terminal/colour_slots.h"
+#include "terminal/dialog_runner.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
+#include "terminal/string_resources.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_window.h"
 
@@ -36,6 +39,9 @@ class Program {
   KeyboardInput keyboard;
   MouseSelection selection;
   TerminalDisplay display;
+  StringResources strings;
+  DialogRunner dialogRunner;
+  AppearanceCommands appearance;
   ReceivePath receive;
   ProgramParts parts;
   MainLoop mainLoop;

@@ -24,7 +24,7 @@ class ProgramParts final : public SessionParts {
   std::string ChooseSettingsFile() override { return {}; }
   bool SettingsFileInUse(const std::string& name) override;
   SettingsReadResult ReadSettingsFile(const std::string& path) override;
-  void ResetEmulation() override {}
+  void ResetEmulation() override;
   bool OpenPort() override { return true; }
   void MarkStatusLine() override {}
   void UpdateMenuStates() override {}

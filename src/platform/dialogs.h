@@ -1,8 +1,16 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 
+#include "platform/geometry.h"
+
 namespace zel {
+
+// Declared with the dialog runner (terminal/dialog_runner.h).
+struct DialogRequest;
+struct DialogResponse;
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
@@ -15,10 +23,37 @@ struct MessageBoxRequest {
   MessageAnswer unattendedAnswer = MessageAnswer::Ok;
 };
 
+enum class FileDialogKind { Open, Save };
+
+struct FileDialogRequest {
+  FileDialogKind kind = FileDialogKind::Open;
+  std::string title;        // Windows-1252
+  std::string initialName;  // Windows-1252; "/" separates folders
+  // Pairs of description and patterns, each part ended by "|" except the last:
+  // "*.SCR and *.DOC|*.SCR;*.DOC". Empty: every file.
+  std::string filter;
+  int filterIndex = 1;  // 1-based pair shown first
+};
+
+enum class FileDialogStatus { Chosen, Cancelled, Unavailable };
+
+struct FileDialogAnswer {
+  FileDialogStatus status = FileDialogStatus::Cancelled;
+  std::string name;  // Windows-1252; the chosen file when Chosen
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual MessageAnswer ShowMessageBox(const MessageBoxRequest& request) = 0;
+  // Shows a dialog built from its template modally, presets applied, and answers how it
+  // ended and what its preset controls held then.
+  virtual DialogResponse RunDialog(const DialogRequest& request) = 0;
+  // The system's file-open or file-save dialog; Unavailable when there is none to show.
+  virtual FileDialogAnswer AskFile(const FileDialogRequest& request) = 0;
+  // The system colour picker, the initial colour chosen and 16 custom colours offered (and
+  // left as the user edited them). nullopt when cancelled.
+  virtual std::optional<Rgb> PickColour(Rgb initial, std::array<Rgb, 16>& customColours) = 0;
 };
 
 }  // namespace zel

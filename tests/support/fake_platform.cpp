@@ -82,6 +82,37 @@ bool FakeWindowSystem::WaitMessage(Message* out, int timeoutMs) {
   return TakeDue(out);
 }
 
+DialogResponse FakeDialogs::RunDialog(const DialogRequest& request) {
+  dialogsRun.push_back(request);
+  if (dialogAnswers.empty()) return UnattendedResponse(request);
+  DialogResponse answer = dialogAnswers.front();
+  dialogAnswers.pop_front();
+  return answer;
+}
+
+FileDialogAnswer FakeDialogs::AskFile(const FileDialogRequest& request) {
+  fileDialogs.push_back(request);
+  if (fileAnswers.empty()) return FileDialogAnswer{};
+  FileDialogAnswer answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  return answer;
+}
+
+bool FakeFiles::InUse(const std::string& path) const {
+  if (inUse.count(path) != 0) return true;
+  return std::any_of(locks.begin(), locks.end(),
+                     [&](const auto& lock) { return lock.second == path; });
+}
+
+int FakeFiles::OpenLocked(const std::string& path, int* error) {
+  if (!Exists(path) || InUse(path)) {
+    if (error != nullptr) *error = Exists(path) ? 11 : 2;  // EAGAIN, ENOENT
+    return -1;
+  }
+  locks.emplace(nextHandle, path);
+  return nextHandle++;
+}
+
 Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers, std::uint32_t flags) {
   Message m;
   m.kind = MessageKind::KeyDown;

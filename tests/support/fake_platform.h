@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/window_system.h"
+#include "terminal/dialog_runner.h"
 
 namespace zel::test {
 
@@ -119,13 +120,35 @@ class FakeWindowSystem final : public WindowSystem {
   bool closeSent_ = false;
 };
 
+// Message boxes give their unattended answer. Dialogs and file dialogs take the scripted
+// answers in order; without one a dialog ends as unattended and a file dialog is cancelled.
 class FakeDialogs final : public Dialogs {
  public:
   MessageAnswer ShowMessageBox(const MessageBoxRequest& request) override {
     shown.push_back(request);
     return request.unattendedAnswer;
   }
+  DialogResponse RunDialog(const DialogRequest& request) override;
+  FileDialogAnswer AskFile(const FileDialogRequest& request) override;
+  std::optional<Rgb> PickColour(Rgb initial, std::array<Rgb, 16>& customColours) override {
+    pickerInitial.push_back(initial);
+    pickerCustom = customColours;
+    if (pickerAnswers.empty()) return std::nullopt;
+    const std::optional<Rgb> answer = pickerAnswers.front();
+    pickerAnswers.pop_front();
+    if (answer && editedCustom) customColours = *editedCustom;
+    return answer;
+  }
+
+  std::vector<Rgb> pickerInitial;
+  std::array<Rgb, 16> pickerCustom{};
+  std::deque<std::optional<Rgb>> pickerAnswers;
+  std::optional<std::array<Rgb, 16>> editedCustom;
   std::vector<MessageBoxRequest> shown;
+  std::vector<DialogRequest> dialogsRun;
+  std::deque<DialogResponse> dialogAnswers;
+  std::vector<FileDialogRequest> fileDialogs;
+  std::deque<FileDialogAnswer> fileAnswers;
 };
 
 class FakeClipboard final : public Clipboard {
@@ -146,9 +169,14 @@ class FakeFiles final : public Files {
     return !name.empty() && name[0] == '/' ? name : "/work/" + name;
   }
   bool Exists(const std::string& path) const override { return existing.count(path) != 0; }
-  bool InUse(const std::string& path) const override { return inUse.count(path) != 0; }
+  bool InUse(const std::string& path) const override;
+  // Existing files only, one lock each.
+  int OpenLocked(const std::string& path, int* error) override;
+  void CloseLocked(int handle) override { locks.erase(handle); }
   std::set<std::string> existing;
-  std::set<std::string> inUse;
+  std::set<std::string> inUse;      // held by another process
+  std::map<int, std::string> locks;  // held here, by handle
+  int nextHandle = 3;
 };
 
 // One deterministic platform for a test.

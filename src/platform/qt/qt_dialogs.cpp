@@ -1,13 +1,24 @@
 #include "platform/qt/qt_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QColor>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include "platform/qt/qt_window_system.h"
 #include "platform/windows1252.h"
+#include "terminal/dialog_runner.h"
 
 namespace zel {
 namespace {
@@ -41,6 +52,14 @@ QString TextOf(const std::string& windows1252) {
   return text;
 }
 
+void PrintLine(const std::string& windows1252) {
+  const std::string line = Windows1252ToUtf8(windows1252) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 }  // namespace
 
 QtDialogs::QtDialogs(bool headless, const QtWindowSystem* windows)
@@ -55,7 +74,7 @@ MessageAnswer QtDialogs::ShowMessageBox(const MessageBoxRequest& request) {
     return request.unattendedAnswer;
   }
 
-  QMessageBox box(windows_ != nullptr ? windows_->Widget() : nullptr);
+  QMessageBox box(Parent());
   box.setWindowTitle(TextOf(request.caption));
   box.setTextFormat(Qt::PlainText);
   box.setText(TextOf(request.text));
@@ -75,6 +94,118 @@ MessageAnswer QtDialogs::ShowMessageBox(const MessageBoxRequest& request) {
     case QMessageBox::No: return MessageAnswer::No;
     default: return DismissedAnswer(request.buttons);
   }
+}
+
+QWidget* QtDialogs::Parent() const { return windows_ != nullptr ? windows_->Widget() : nullptr; }
+
+void QtDialogs::FocusTerminal() const {
+  if (QWidget* terminal = Parent()) {
+    terminal->activateWindow();
+    terminal->setFocus();
+  }
+}
+
+DialogResponse QtDialogs::RunDialog(const DialogRequest& request) {
+  if (request.dialog == nullptr) return DialogResponse{};
+  if (headless_) {
+    PrintLine(request.dialog->caption);
+    return UnattendedResponse(request);
+  }
+  if (!HaveWidgets()) return DialogResponse{};
+
+  QWidget* parent = Parent();
+  const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  const QRect desktop = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QRect terminal = parent != nullptr ? parent->frameGeometry() : desktop;
+
+  ScriptedDialogAnswer answer;
+  const bool scripted = !answers_.empty();
+  if (scripted) {
+    answer = std::move(answers_.front());
+    answers_.pop_front();
+  }
+  DialogResponse response =
+      RunTemplateDialog(request, parent, terminal, desktop, scripted ? &answer : nullptr);
+  FocusTerminal();
+  return response;
+}
+
+std::optional<Rgb> QtDialogs::PickColour(Rgb initial, std::array<Rgb, 16>& customColours) {
+  if (headless_) {
+    PrintLine("Color");
+    return std::nullopt;
+  }
+  if (!HaveWidgets()) return std::nullopt;
+  auto toQt = [](Rgb c) {
+    return QColor(static_cast<int>(RedOf(c)), static_cast<int>(GreenOf(c)), static_cast<int>(BlueOf(c)));
+  };
+  auto fromQt = [](const QColor& c) {
+    return MakeRgb(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
+                   static_cast<unsigned>(c.blue()));
+  };
+  for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, toQt(customColours[static_cast<std::size_t>(i)]));
+  const QColor chosen = QColorDialog::getColor(toQt(initial), Parent());
+  FocusTerminal();
+  if (!chosen.isValid()) return std::nullopt;
+  for (int i = 0; i < 16; ++i) customColours[static_cast<std::size_t>(i)] = fromQt(QColorDialog::customColor(i));
+  return fromQt(chosen);
+}
+
+FileDialogAnswer QtDialogs::AskFile(const FileDialogRequest& request) {
+  const bool open = request.kind == FileDialogKind::Open;
+  if (headless_) {
+    PrintLine(!request.title.empty() ? request.title : open ? "Open file" : "Save file");
+    return FileDialogAnswer{FileDialogStatus::Cancelled, {}};
+  }
+  if (!HaveWidgets()) return FileDialogAnswer{FileDialogStatus::Unavailable, {}};
+
+  QFileDialog dialog(Parent(), TextOf(request.title));
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // The callers decide about replacing a file; the filter's patterns carry their case
+  // variants, which the description hides.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  const QStringList filters = QtFileFilters(request.filter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int index = std::clamp(request.filterIndex, 1, static_cast<int>(filters.size()));
+    dialog.selectNameFilter(filters[index - 1]);
+  }
+  const QString initial = TextOf(request.initialName);
+  if (!initial.isEmpty()) {
+    const QFileInfo info(initial);
+    if (initial.contains(QLatin1Char('/'))) dialog.setDirectory(info.absolutePath());
+    if (!info.fileName().contains(QLatin1Char('*'))) dialog.selectFile(info.fileName());
+  }
+
+  if (!fileAnswers_.empty()) {
+    ScriptedFileAnswer answer = std::move(fileAnswers_.front());
+    fileAnswers_.pop_front();
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QTimer::singleShot(0, &dialog, [&dialog, answer, open] {
+      if (answer.inspect) answer.inspect(dialog);
+      if (!answer.accept) {
+        dialog.reject();
+        return;
+      }
+      dialog.selectFile(TextOf(answer.name));
+      const auto* box = dialog.findChild<QDialogButtonBox*>();
+      QPushButton* button =
+          box != nullptr ? box->button(open ? QDialogButtonBox::Open : QDialogButtonBox::Save)
+                         : nullptr;
+      if (button != nullptr && button->isEnabled()) {
+        button->click();
+      } else {
+        QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+      }
+    });
+  }
+  const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  FocusTerminal();
+  if (!chosen) return FileDialogAnswer{FileDialogStatus::Cancelled, {}};
+  return FileDialogAnswer{FileDialogStatus::Chosen,
+                          Utf8ToWindows1252(dialog.selectedFiles().first().toStdString())};
 }
 
 }  // namespace zel

@@ -1,24 +1,54 @@
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <string>
+
 #include "platform/dialogs.h"
+#include "platform/qt/qt_dialog_runner.h"
+
+class QFileDialog;
 
 namespace zel {
 
 class QtWindowSystem;
 
-// Message boxes as Qt message boxes over the terminal window. In a headless run nothing is
-// shown: the message goes to stderr as "<caption>: <text>" and the unattended answer is
-// returned.
+// A scripted answer to one file dialog: a file chosen (accepted) or the dialog cancelled.
+struct ScriptedFileAnswer {
+  bool accept = true;
+  std::string name;  // Windows-1252; the file selected before accepting
+  std::function<void(QFileDialog&)> inspect;  // sees the dialog before it is answered
+};
+
+// Message boxes, template dialogs and file dialogs over the terminal window. In a headless run
+// nothing is shown: a message goes to stderr as "<caption>: <text>" and gets the unattended
+// answer; a dialog writes its caption (a file dialog its title) as a line to stderr and ends
+// as cancelled.
 class QtDialogs final : public Dialogs {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
   explicit QtDialogs(bool headless, const QtWindowSystem* windows = nullptr);
 
   MessageAnswer ShowMessageBox(const MessageBoxRequest& request) override;
+  DialogResponse RunDialog(const DialogRequest& request) override;
+  FileDialogAnswer AskFile(const FileDialogRequest& request) override;
+  std::optional<Rgb> PickColour(Rgb initial, std::array<Rgb, 16>& customColours) override;
+
+  // Answers for the next dialogs, one each, played into their real widgets (for tests and
+  // unattended demonstrations). A dialog without an answer waits for the user.
+  void ScriptAnswers(std::deque<ScriptedDialogAnswer> answers) { answers_ = std::move(answers); }
+  void ScriptFileAnswers(std::deque<ScriptedFileAnswer> answers) {
+    fileAnswers_ = std::move(answers);
+  }
 
  private:
+  QWidget* Parent() const;
+  void FocusTerminal() const;
+
   const bool headless_;
   const QtWindowSystem* const windows_;
+  std::deque<ScriptedDialogAnswer> answers_;
+  std::deque<ScriptedFileAnswer> fileAnswers_;
 };
 
 }  // namespace zel

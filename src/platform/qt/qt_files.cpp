@@ -37,4 +37,16 @@ bool QtFiles::InUse(const std::string& path) const {
   return held;
 }
 
+int QtFiles::OpenLocked(const std::string& path, int* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  if (error != nullptr) *error = errno;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+void QtFiles::CloseLocked(int handle) {
+  if (handle >= 0) ::close(handle);
+}
+
 }  // namespace zel

@@ -15,6 +15,9 @@ class QtFiles final : public Files {
   std::string FullPath(const std::string& name) const override;
   bool Exists(const std::string& path) const override;
   bool InUse(const std::string& path) const override;
+  // The handle is the descriptor holding the lock; closing it releases the lock.
+  int OpenLocked(const std::string& path, int* error) override;
+  void CloseLocked(int handle) override;
 };
 
 }  // namespace zel

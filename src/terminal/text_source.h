@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "terminal/string_resources.h"
+
+namespace zel {
+
+// A line reader or writer over a text file or over a numbered run of string resources.
+//
+// Files are read with LF, CR LF or a lone CR as the line end. Lines are written with CR LF,
+// the line end of the files this program exchanges with its users' other tools.
+class TextSource {
+ public:
+  static constexpr std::size_t kNameLength = 80;
+  static constexpr std::size_t kResourceLineLength = 256;
+
+  explicit TextSource(StringResources resources = StringResources());
+  ~TextSource();
+  TextSource(const TextSource&) = delete;
+  TextSource& operator=(const TextSource&) = delete;
+
+  bool IsOpen() const { return isOpen_; }
+  bool FromResources() const { return fromResources_; }
+  std::uint16_t NextId() const { return nextId_; }
+  std::uint16_t LastId() const { return lastId_; }  // 0: until an empty or missing string
+  bool AtEnd() const { return atEnd_; }
+  int LastError() const { return lastError_; }  // 0, the system's error number, or -1
+
+ private:
+  friend int OpenTextSource(const std::string& name, TextSource& source);
+  friend std::string ReadLine(TextSource& source);
+  friend int CreateTextFile(const std::string& name, TextSource& source);
+  friend int AppendTextFile(const std::string& name, TextSource& source);
+  friend int WriteLine(TextSource& source, const std::string& text);
+  friend int WriteText(TextSource& source, const std::string& text);
+  friend int CloseTextSource(TextSource& source);
+
+  int OpenFile(const std::string& name, bool forWriting, bool append);
+  std::string ReadResourceLine();
+  std::string ReadFileLine();
+  int Write(const std::string& text, bool lineEnd);
+
+  StringResources resources_;
+  bool isOpen_ = false;
+  bool fromResources_ = false;
+  std::uint16_t nextId_ = 0;
+  std::uint16_t lastId_ = 0;
+  bool runOver_ = false;  // the run has read string 65535
+  bool atEnd_ = true;
+  int lastError_ = 0;
+  std::FILE* file_ = nullptr;
+};
+
+// Opens a name for reading: a number other than 0 that names a non-empty string resource
+// reads the run of strings that resource announces; anything else is a file. 0 or the error.
+int OpenTextSource(const std::string& name, TextSource& source);
+// The next non-empty line; the empty text at the end (AtEnd set). Lines from a file come
+// without their leading blanks and tabs.
+std::string ReadLine(TextSource& source);
+// Creates or truncates a file for writing.
+int CreateTextFile(const std::string& name, TextSource& source);
+// Opens an existing file for writing at its end.
+int AppendTextFile(const std::string& name, TextSource& source);
+// The text and a line end.
+int WriteLine(TextSource& source, const std::string& text);
+// The text alone, flushed to the file.
+int WriteText(TextSource& source, const std::string& text);
+int CloseTextSource(TextSource& source);
+// True when the name opens for reading (a file or a run of string resources).
+bool TextSourceExists(const std::string& name,
+                      const StringResources& resources = StringResources());
+
+}  // namespace zel

@@ -1,0 +1,272 @@
+#pragma once
+
+// One rig for every emulation: the receive path over an in-memory host line, recording
+// fakes of the parts above it, and a screen on the fake platform. Host bytes go in through
+// ReceiveStep exactly as in the main cycle; tests read the screen, the cursor and what was
+// sent back. Free of the test framework, so fuzz targets and benchmarks use it too.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "emulation/emulation.h"
+#include "emulation/host_line.h"
+#include "emulation/receive_links.h"
+#include "emulation/receive_path.h"
+#include "support/fake_platform.h"
+#include "terminal/colour_slots.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/terminal_window.h"
+
+namespace zel::test {
+
+// The host's side of the line: bytes queued to arrive, bytes the terminal sent back.
+class FakeHostLine final : public HostLine {
+ public:
+  // Queues bytes; fromLine false marks them as injected by the program.
+  void Push(std::string_view bytes, bool fromLine = true) {
+    for (const char c : bytes) incoming_.push_back({static_cast<std::uint8_t>(c), fromLine});
+  }
+  std::size_t Unread() const { return incoming_.size() - readPos_; }
+
+  int Available() override { return static_cast<int>(std::min<std::size_t>(Unread(), chunk)); }
+  int ReadChar(std::uint8_t* byte) override {
+    if (failNextRead != 0) {
+      const int code = failNextRead;
+      failNextRead = 0;
+      return code;
+    }
+    if (readPos_ >= incoming_.size()) return kNothingWaiting;
+    *byte = incoming_[readPos_].first;
+    lastFromLine_ = incoming_[readPos_].second;
+    ++readPos_;
+    hostActivity = true;
+    return kByteRead;
+  }
+  int CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) override {
+    ++countCalls;
+    int hits = 0;
+    int scanned = 0;
+    for (std::size_t i = readPos_; i < incoming_.size(); ++i) {
+      if (maxScan >= 1 && scanned >= maxScan) break;
+      ++scanned;
+      if (incoming_[i].first == byte && (++hits, maxHits >= 1 && hits >= maxHits)) break;
+    }
+    return hits;
+  }
+  void WriteChar(std::uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+  bool LastByteFromLine() const override { return lastFromLine_; }
+  void ReportError(const std::string& text, int code) override { errors.push_back({text, code}); }
+  void DataDumpLineBreak() override { ++dumpLineBreaks; }
+  void SetHostActivity() override { hostActivity = true; }
+  bool NoReaderThread() const override { return noReaderThread; }
+
+  std::size_t chunk = 1000;  // what Available reports at most, as the port's receive buffer
+  std::string sent;
+  std::vector<std::pair<std::string, int>> errors;
+  int failNextRead = 0;
+  int dumpLineBreaks = 0;
+  int countCalls = 0;
+  bool hostActivity = false;
+  bool noReaderThread = false;
+
+ private:
+  std::vector<std::pair<std::uint8_t, bool>> incoming_;
+  std::size_t readPos_ = 0;
+  bool lastFromLine_ = false;
+};
+
+// The parts above the receive path, recording what they are asked and holding the script
+// state a test sets up.
+class RecordingLinks final : public ScriptLink,
+                             public ActionLink,
+                             public PrintLink,
+                             public LineConsumers,
+                             public SessionLink {
+ public:
+  ReceiveLinks All() { return ReceiveLinks{this, this, this, this, this}; }
+
+  // --- script state
+  bool lineInputActive = false;
+  std::uint8_t lineInputEcho = 0;
+  int lineInputMax = 255;
+  std::string lineInputText;
+  bool scriptRunning = false;
+  std::vector<std::string> immediateQueue;
+  int matchCheckDue = 0;
+  std::array<std::string, 5> waitStrings;  // 1..4
+  bool stringWaiting = false;
+  std::array<std::string, 5> onPatterns;   // 1..4
+  std::array<std::string, 5> onActions;
+  int onStringCount = 0;
+
+  // --- printer state
+  bool printerOpen = false;
+  std::int64_t hostPrintDeadline = 0;
+  std::int64_t printIdleDeadline = 0;
+
+  bool caretExists = true;
+  int statusDirection = 0;
+
+  // --- what happened
+  std::vector<std::string> actionLines;
+  int actionCommands = 0;
+  std::vector<std::string> printed;
+  std::vector<std::string> logged, scrollBack, captured;
+  std::vector<std::string> events;  // the other calls, by name
+  int caretShows = 0;
+  int painterType = -1;
+
+  // ScriptLink
+  bool LineInputActive() const override { return lineInputActive; }
+  std::uint8_t LineInputEcho() const override { return lineInputEcho; }
+  int LineInputMax() const override { return lineInputMax; }
+  int LineInputLength() const override { return static_cast<int>(lineInputText.size()); }
+  void AppendLineInput(std::string_view text) override { lineInputText.append(text); }
+  void DropLastLineInputCharacter() override {
+    if (!lineInputText.empty()) lineInputText.pop_back();
+  }
+  void EndLineInput() override {
+    lineInputActive = false;
+    events.push_back("EndLineInput");
+  }
+  bool ScriptRunning() const override { return scriptRunning; }
+  bool ImmediateQueueEmpty() const override { return immediateQueue.empty(); }
+  std::string ScriptStep() override {
+    if (immediateQueue.empty()) return {};
+    std::string line = immediateQueue.front();
+    immediateQueue.erase(immediateQueue.begin());
+    return line;
+  }
+  int MatchCheckDue() const override { return matchCheckDue; }
+  void SetMatchCheckDue(int value) override { matchCheckDue = value; }
+  std::string WaitString(int slot) const override { return waitStrings[Slot(slot)]; }
+  void EndStringWait() override {
+    waitStrings[1].clear();
+    stringWaiting = false;
+    events.push_back("EndStringWait");
+  }
+  int OnStringCount() const override { return onStringCount; }
+  void SetOnStringCount(int count) override { onStringCount = count; }
+  std::string OnStringPattern(int slot) const override { return onPatterns[Slot(slot)]; }
+  std::string OnStringAction(int slot) const override { return onActions[Slot(slot)]; }
+  void ClearOnString(int slot) override {
+    onPatterns[Slot(slot)].clear();
+    onActions[Slot(slot)].clear();
+  }
+
+  // ActionLink
+  void RunActionLine(const std::string& line) override { actionLines.push_back(line); }
+  void RunActionCommand() override { ++actionCommands; }
+
+  // PrintLink
+  void StartHostPrint() override { events.push_back("StartHostPrint"); }
+  void StopHostPrint() override { events.push_back("StopHostPrint"); }
+  void PrintLine(std::string_view bytes) override { printed.emplace_back(bytes); }
+  void PrintScreen() override { events.push_back("PrintScreen"); }
+  void EndPrintJob() override {
+    printerOpen = false;
+    events.push_back("EndPrintJob");
+  }
+  bool PrinterOpen() const override { return printerOpen; }
+  std::int64_t HostPrintDeadline() const override { return hostPrintDeadline; }
+  std::int64_t PrintIdleDeadline() const override { return printIdleDeadline; }
+
+  // LineConsumers
+  void LogLine(const std::string& line) override { logged.push_back(line); }
+  void ScrollBackLine(const std::string& line) override { scrollBack.push_back(line); }
+  void CaptureLine(const std::string& line) override { captured.push_back(line); }
+
+  // SessionLink
+  void MarkStatusLine() override { events.push_back("MarkStatusLine"); }
+  void RefreshStatusLine() override { events.push_back("RefreshStatusLine"); }
+  void RefreshMenuChecks() override { events.push_back("RefreshMenuChecks"); }
+  void RedrawButtons(int first, int last) override {
+    events.push_back("RedrawButtons " + std::to_string(first) + "-" + std::to_string(last));
+  }
+  int StatusDirection() const override { return statusDirection; }
+  void StoreTerminalTypeSetting(int type, bool vt220) override {
+    events.push_back("StoreType " + std::to_string(type) + (vt220 ? " vt220" : ""));
+  }
+  void TerminalTypeInForce(int type) override { painterType = type; }
+  bool CaretExists() const override { return caretExists; }
+  void HideCaret() override {}
+  void ShowCaret() override { ++caretShows; }
+
+  bool Saw(std::string_view event) const {
+    return std::find(events.begin(), events.end(), event) != events.end();
+  }
+
+ private:
+  static std::size_t Slot(int slot) { return static_cast<std::size_t>(std::clamp(slot, 0, 4)); }
+};
+
+// Where an expected cell colour is the role's default (colour byte 0).
+inline constexpr Rgb kDefaultColour = 0xFF000000u;
+
+struct EmulationRig {
+  FakePlatform fake;
+  ScreenBuffer screen;
+  TerminalWindow window{screen, fake.windows, fake.clock};
+  ColourSlots colours;
+  FakeHostLine line;
+  RecordingLinks links;
+  ReceivePath receive{screen, window, fake.clock, colours};
+  Emulation& em = receive.emulation();
+
+  // type 12 is the limited VT220.
+  explicit EmulationRig(int type = terminal_types::kVt100, int columns = 80, int lines = 24) {
+    colours.Initialise();
+    screen.SetTerminalSize(columns, lines);
+    screen.ApplyBufferSize();
+    receive.SetHostLine(&line);
+    receive.SetLinks(links.All());
+    if (type == terminal_types::kRequestVt220Limited) {
+      em.SetTerminalType(terminal_types::kVt100, true);
+    } else {
+      em.SetTerminalType(type, false);
+    }
+    em.FullReset();
+    links.events.clear();
+  }
+
+  // Host bytes through the receive steps, as the main cycle runs them.
+  void Send(std::string_view bytes, bool fromLine = true) {
+    line.Push(bytes, fromLine);
+    for (int guard = 0; (line.Unread() > 0 || receive.receivedPending > 0) && guard < 10'000'000;
+         ++guard) {
+      receive.ReceiveStep();
+    }
+  }
+  // Idle steps until the 50 ms check has drawn the text still held back.
+  void Settle() {
+    receive.ReceiveStep();
+    fake.clock.now += ReceivePath::kCheckIntervalMs + 1;
+    receive.ReceiveStep();
+  }
+  void Feed(std::string_view bytes) {
+    Send(bytes);
+    Settle();
+  }
+
+  // Line text without its trailing blanks.
+  std::string Text(int number) const {
+    std::string text = screen.GetLineText(number);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  CellPosition Cursor() const { return {screen.WhereX(), screen.WhereY()}; }
+  std::uint8_t Attr(int column, int number) const { return screen.GetCellAttr(column, number); }
+  // The colours of a cell as RGB, kDefaultColour for a default byte.
+  std::pair<Rgb, Rgb> CellRgb(int column, int number) const {
+    const std::uint16_t word = screen.GetCellColour(column, number);
+    auto rgb = [&](int slot) { return slot == 0 ? kDefaultColour : colours.ColourOf(slot); };
+    return {rgb(word >> 8), rgb(word & 0xFF)};
+  }
+};
+
+}  // namespace zel::test

@@ -1,0 +1,296 @@
+#pragma once
+
+// In-memory line devices for the port layer's tests: serial devices by path and one network
+// peer, each scripted and inspected by the test. Port events go to the fake window system.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/port_interfaces.h"
+#include "platform/line_device.h"
+#include "platform/messages.h"
+#include "platform/window_system.h"
+
+namespace zel::test {
+
+inline Message PortEventMessage(std::uint32_t tag, std::uint16_t event) {
+  Message m;
+  m.kind = MessageKind::User;
+  m.code = kPortEventMessage;
+  m.wparam = tag;
+  m.lparam = event;
+  return m;
+}
+
+// A serial device as the test sees it; it outlives the device objects opened on it.
+struct FakeSerialPort {
+  bool present = true;
+  bool inUse = false;
+  bool notifier = true;
+  std::deque<std::uint8_t> input;
+  std::string output;
+  SerialLineState state;
+  bool stateReadable = true;
+  int failWrites = 0;  // the next n writes write nothing
+  std::uint32_t lineErrors = 0;
+  bool closeFails = false;
+  // What happened, in order: "open", "dtr off", "dtr on", "break on", "break off", "close".
+  std::vector<std::string> log;
+  int queueQueries = 0;
+  bool open = false;
+  std::uint32_t tag = 0;
+};
+
+class FakeSerialDevice final : public SerialDevice {
+ public:
+  explicit FakeSerialDevice(std::map<std::string, FakeSerialPort>& ports) : ports_(ports) {}
+  bool Open(const std::string& path, int* error) override {
+    auto it = ports_.find(path);
+    if (it == ports_.end() || !it->second.present || it->second.inUse || it->second.open) {
+      *error = it == ports_.end() || !it->second.present ? 2 : 16;
+      return false;
+    }
+    port_ = &it->second;
+    port_->open = true;
+    port_->log.push_back("open");
+    return true;
+  }
+  bool IsOpen() const override { return port_ != nullptr; }
+  bool Close() override {
+    if (port_ == nullptr) return true;
+    port_->log.push_back("close");
+    port_->open = false;
+    const bool ok = !port_->closeFails;
+    port_ = nullptr;
+    return ok;
+  }
+  bool StartNotifier(std::uint32_t tag) override {
+    port_->tag = tag;
+    return port_->notifier;
+  }
+  int InputQueued() override {
+    ++port_->queueQueries;
+    return port_->present ? static_cast<int>(port_->input.size()) : -1;
+  }
+  long Read(std::uint8_t* buffer, std::size_t size) override {
+    if (!port_->present) return -1;
+    std::size_t n = 0;
+    while (n < size && !port_->input.empty()) {
+      buffer[n++] = port_->input.front();
+      port_->input.pop_front();
+    }
+    return static_cast<long>(n);
+  }
+  long Write(const std::uint8_t* bytes, std::size_t count) override {
+    if (port_->failWrites > 0) {
+      --port_->failWrites;
+      return 0;
+    }
+    port_->output.append(reinterpret_cast<const char*>(bytes), count);
+    return static_cast<long>(count);
+  }
+  bool GetLineState(SerialLineState* state) override {
+    if (!port_->stateReadable) return false;
+    *state = port_->state;
+    return true;
+  }
+  bool SetLineState(const SerialLineState& state) override {
+    if (!port_->stateReadable) return false;
+    port_->state = state;
+    return true;
+  }
+  bool SetBreak(bool on) override {
+    port_->log.push_back(on ? "break on" : "break off");
+    return true;
+  }
+  bool SetDtr(bool on) override {
+    port_->log.push_back(on ? "dtr on" : "dtr off");
+    return true;
+  }
+  std::uint32_t TakeLineErrors() override {
+    const std::uint32_t errors = port_->lineErrors;
+    port_->lineErrors = 0;
+    return errors;
+  }
+
+ private:
+  std::map<std::string, FakeSerialPort>& ports_;
+  FakeSerialPort* port_ = nullptr;
+};
+
+// The far end of the network line and the sockets' state, as the test scripts it.
+struct FakeNetPeer {
+  // Outcome of the next connection attempts, used in order; Connected when none is left.
+  std::deque<int> connectErrors;  // 0 connects; an error number fails the attempt
+  bool connectPending = false;    // the attempt stays Connecting
+  std::deque<std::uint8_t> incoming;
+  bool peerClosed = false;
+  int receiveError = 0;  // a receive fails with it once incoming is empty
+  std::string sent;
+  int wouldBlockSends = 0;  // the next n sends answer 10035
+  int sendError = 0;        // every send fails with it
+  bool failOption = false;  // reading the reuse option back fails
+  std::vector<std::pair<std::uint32_t, int>> connects;  // address and port of each attempt
+  std::vector<std::string> log;                          // "notify", "stop", "close"
+  std::uint32_t tag = 0;
+  bool open = false;
+};
+
+class FakeNetSocket final : public NetSocket {
+ public:
+  FakeNetSocket(FakeNetPeer& peer, WindowSystem& windows) : peer_(peer), windows_(windows) {
+    peer_.open = true;
+  }
+  bool SetOption(SocketOption, int, int*) override { return true; }
+  bool GetOption(SocketOption, int* value, int* error) override {
+    if (peer_.failOption) {
+      *error = 10042;
+      return false;
+    }
+    *value = 1;
+    return true;
+  }
+  bool StartNotifications(std::uint32_t tag, int*) override {
+    peer_.tag = tag;
+    peer_.log.push_back("notify");
+    return true;
+  }
+  void StopNotifications() override { peer_.log.push_back("stop"); }
+  bool Connect(std::uint32_t address, int port, int*) override {
+    peer_.connects.emplace_back(address, port);
+    if (peer_.connectPending) {
+      state_ = ConnectState::Connecting;
+      return true;
+    }
+    error_ = 0;
+    if (!peer_.connectErrors.empty()) {
+      error_ = peer_.connectErrors.front();
+      peer_.connectErrors.pop_front();
+    }
+    state_ = error_ == 0 ? ConnectState::Connected : ConnectState::Failed;
+    windows_.PostMessage(PortEventMessage(peer_.tag, kLineEventConnect));
+    return true;
+  }
+  ConnectState State() const override { return state_; }
+  int ConnectError() const override { return error_; }
+  int Readable(int*) override {
+    return !peer_.incoming.empty() || peer_.peerClosed || peer_.receiveError != 0 ? 1 : 0;
+  }
+  long Receive(std::uint8_t* buffer, std::size_t size, int* error) override {
+    std::size_t n = 0;
+    while (n < size && !peer_.incoming.empty()) {
+      buffer[n++] = peer_.incoming.front();
+      peer_.incoming.pop_front();
+    }
+    if (n > 0 || peer_.peerClosed) return static_cast<long>(n);
+    *error = peer_.receiveError != 0 ? peer_.receiveError : 10035;
+    return -1;
+  }
+  long Send(const std::uint8_t* bytes, std::size_t count, int* error) override {
+    if (peer_.sendError != 0) {
+      *error = peer_.sendError;
+      return -1;
+    }
+    if (peer_.wouldBlockSends > 0) {
+      --peer_.wouldBlockSends;
+      *error = 10035;
+      return -1;
+    }
+    peer_.sent.append(reinterpret_cast<const char*>(bytes), count);
+    return static_cast<long>(count);
+  }
+  bool Close(int*) override {
+    peer_.log.push_back("close");
+    peer_.open = false;
+    return true;
+  }
+
+ private:
+  FakeNetPeer& peer_;
+  WindowSystem& windows_;
+  ConnectState state_ = ConnectState::Idle;
+  int error_ = 0;
+};
+
+class FakeLineDevices final : public LineDevices {
+ public:
+  explicit FakeLineDevices(WindowSystem& windows) : windows_(windows) {}
+
+  std::unique_ptr<SerialDevice> CreateSerialDevice() override {
+    return std::make_unique<FakeSerialDevice>(serialPorts);
+  }
+  bool StartNetwork(int* error) override {
+    if (!networkAvailable) {
+      *error = 10091;
+      return false;
+    }
+    ++networkStarts;
+    return true;
+  }
+  void StopNetwork() override { ++networkStops; }
+  std::string LocalHostName() override { return "zelhost"; }
+  bool ResolveHost(const std::string& name, std::uint32_t* address, int* error) override {
+    auto it = names.find(name);
+    if (it == names.end()) {
+      *error = 11001;
+      return false;
+    }
+    *address = it->second;
+    return true;
+  }
+  std::unique_ptr<NetSocket> CreateSocket(int*) override {
+    return std::make_unique<FakeNetSocket>(peer, windows_);
+  }
+
+  std::map<std::string, FakeSerialPort> serialPorts;
+  FakeNetPeer peer;
+  std::map<std::string, std::uint32_t> names;
+  bool networkAvailable = true;
+  int networkStarts = 0;
+  int networkStops = 0;
+
+ private:
+  WindowSystem& windows_;
+};
+
+// Answers the line dialogs from a script; an empty script cancels.
+class FakePortDialogs final : public PortDialogs {
+ public:
+  int SelectPort() override {
+    ++selectShown;
+    if (selectAnswers.empty()) return kCancelButton;
+    const int answer = selectAnswers.front();
+    selectAnswers.pop_front();
+    return answer;
+  }
+  bool AskHostAndPort(std::string* host, std::string* port) override {
+    shownHost = *host;
+    shownPort = *port;
+    if (!hostAnswer) return false;
+    *host = answerHost;
+    *port = answerPort;
+    return true;
+  }
+
+  std::deque<int> selectAnswers;
+  int selectShown = 0;
+  bool hostAnswer = false;
+  std::string answerHost;
+  std::string answerPort;
+  std::string shownHost;
+  std::string shownPort;
+};
+
+// Records the port layer's requests of the main cycle.
+struct RecordingPortListener final : PortListener {
+  void EndSession() override { endSession = true; }
+  void StatusLineChanged() override { ++statusRedraws; }
+  bool endSession = false;
+  int statusRedraws = 0;
+};
+
+}  // namespace zel::test
