@@ -26,8 +26,9 @@ inline int RunEmulation(int type, const std::uint8_t* data, std::size_t size) {
     rig.receive.lfThreshold = 1;
   }
   rig.line.chunk = (config & 16) != 0 ? 7 : 1000;
-  rig.links.lineInputActive = (config & 32) != 0;
-  rig.links.lineInputEcho = (config & 64) != 0 ? '*' : 0;
+  rig.lineInput.active = (config & 32) != 0;
+  rig.lineInput.max = 255;
+  rig.lineInput.echo = (config & 64) != 0 ? '*' : 0;
   rig.em.state.statusWriteMode = (config & 128) != 0 && size > 0 && (data[0] & 1) != 0;
   for (std::size_t at = 0; at < size; at += piece) {
     const std::size_t n = at + piece < size ? piece : size - at;
@@ -37,7 +38,8 @@ inline int RunEmulation(int type, const std::uint8_t* data, std::size_t size) {
     if (screen.WhereX() < 1 || screen.WhereX() > screen.BufferColumns() || screen.WhereY() < 1 ||
         screen.WhereY() > screen.BufferRows() || screen.BufferColumns() > ScreenBuffer::kMaxColumns ||
         rig.em.PendingText().size() > Emulation::kMaxText ||
-        rig.em.LineLog().size() > Emulation::kMaxText) {
+        rig.em.LineLog().size() > Emulation::kMaxText ||
+        rig.lineInput.text.size() > LineInput::kMaxText) {
       std::abort();
     }
   }

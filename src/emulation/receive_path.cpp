@@ -1,47 +1,246 @@
 #include "emulation/receive_path.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/clock.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
 
 namespace zel {
+namespace tt = terminal_types;
 namespace {
 
-constexpr int kCheckIntervalMs = 50;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kBlank = 0x20;
+constexpr int kMaxPending = 0xFFFF;  // ReceivedPending is a 16-bit count
+constexpr int kMaxMatchCheck = 10000;
 constexpr int kChecksDue = 101;
+constexpr int kChecksDueLast = 199;
 constexpr int kChecksDone = 300;
 constexpr int kPassesBeforeWaiting = 400;
+constexpr int kPollingPasses = 50;
+constexpr int kPollingEvery = 5;
+constexpr int kPollingWaitMs = 2;
+constexpr int kStringSlots = 4;
+constexpr const char* kReadErrorText = " Error input q (RdChA1)";
+
+// Upper case of the Windows-1252 letters.
+constexpr std::array<char, 256> MakeUpperTable() {
+  std::array<char, 256> upper{};
+  for (int b = 0; b < 256; ++b) {
+    int u = b;
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) u = b - 0x20;
+    if (b == 0x9A || b == 0x9C || b == 0x9E) u = b - 0x10;
+    if (b == 0xFF) u = 0x9F;
+    upper[static_cast<std::size_t>(b)] = static_cast<char>(u);
+  }
+  return upper;
+}
+constexpr std::array<char, 256> kUpper = MakeUpperTable();
 
 }  // namespace
 
-ReceivePath::ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock)
-    : screen_(screen), window_(window), clock_(clock) {}
+bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern) {
+  if (pattern.empty() || !screen.Allocated()) return false;
+  std::string line;
+  for (int number = 1; number <= screen.TerminalLines(); ++number) {
+    line = screen.GetLineText(number);
+    for (char& c : line) c = kUpper[static_cast<unsigned char>(c)];
+    if (line.find(pattern) != std::string::npos) return true;
+  }
+  return false;
+}
+
+ReceivePath::ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+                         ColourSlots& colours)
+    : screen_(screen),
+      window_(window),
+      clock_(clock),
+      emulation_(screen, window, clock, colours),
+      tty_(emulation_),
+      vt52_(emulation_),
+      vt100_(emulation_) {
+  emulation_.SetParser(tt::kTty, &tty_);
+  emulation_.SetParser(tt::kVt52, &vt52_);
+  emulation_.SetParser(tt::kVt100, &vt100_);
+  emulation_.SetParser(tt::kVt100Colour, &vt100_);
+}
+
+void ReceivePath::SetHostLine(HostLine* line) {
+  host_ = line != nullptr ? line : &nullHost_;
+  emulation_.SetHostLine(line);
+}
 
 void ReceivePath::ReceiveStep() {
-  // No line is connected yet, so no byte is ever waiting.
   if (receivedPending == 0) {
-    IdleWork();
-    return;
+    receivedPending = std::clamp(host_->Available(), 0, kMaxPending);
+    if (receivedPending == 0) {
+      IdleWork();
+      return;
+    }
+    // HostActivity is a latch that every byte read sets as well; setting it once for the
+    // bytes just reported is the same, since nothing reads it before they are taken.
+    host_->SetHostActivity();
   }
-  receivedPending = 0;
+  if (!screen_.UpdatesAreHeld()) HoldDrawing();
+  idleCounter_ = idleCounter_ > 0 ? -1 : 0;
+  if (matchCheckDue < kMaxMatchCheck) ++matchCheckDue;
+  std::uint8_t shown = 0;
+  if (ReadHostByte(&shown) == HostLine::kByteRead) {
+    if (emulation_.lineInput.active) EchoLineInput(shown);
+    // The built-in parsers are called directly; the other families through their registration.
+    const std::uint8_t raw = emulation_.rawByte;
+    switch (emulation_.TerminalType()) {
+      case tt::kVt100:
+      case tt::kVt100Colour:
+        vt100_.ParseByte(raw, shown);
+        break;
+      case tt::kVt52:
+        vt52_.ParseByte(raw, shown);
+        break;
+      case tt::kTty:
+        tty_.ParseByte(raw, shown);
+        break;
+      case tt::kNone:
+      case tt::kNoTerminal:
+        break;
+      default:
+        if (ByteParser* parser = emulation_.ParserFor(emulation_.TerminalType())) {
+          parser->ParseByte(raw, shown);
+        }
+        break;
+    }
+  }
+  if (emulation_.actionPending) {
+    emulation_.actionPending = false;
+    emulation_.Actions().RunActionCommand();
+  }
+}
+
+int ReceivePath::ReadHostByte(std::uint8_t* byte) {
+  std::uint8_t read = 0;
+  int code;
+  do {
+    window_.PumpPending();
+    code = host_->ReadChar(&read);
+    if (code != HostLine::kByteRead) {
+      if (code == HostLine::kNothingWaiting) {
+        receivedPending = 0;
+      } else {
+        host_->ReportError(kReadErrorText, code);
+      }
+      return code;
+    }
+    CountDown();  // NUL bytes are counted and never reach a parser
+  } while (read == 0);
+  emulation_.rawByte = read;
+  if (read == kEsc) emulation_.escapeFromLine = host_->LastByteFromLine();
+  read = receiveTable.Translate(read);
+  emulation_.shownByte = read;
+  *byte = read;
+  return code;
+}
+
+void ReceivePath::HoldDrawing() {
+  bool hold = inqThreshold >= 1 && receivedPending > inqThreshold;
+  if (!hold && screen_.WhereY() >= screen_.TerminalLines() && lfThreshold >= 1) {
+    hold = host_->CountInBuffer(kLf, kLineFeedScan, lfThreshold) >= lfThreshold;
+  }
+  if (hold) {
+    screen_.HoldScreenUpdates();
+    screen_.OweRepaint();
+  }
+}
+
+void ReceivePath::EchoLineInput(std::uint8_t shown) {
+  const std::uint8_t echo = emulation_.lineInput.echo;
+  if (echo == kBlank) return;
+  host_->WriteChar(echo == 0 || shown < 0x20 || emulation_.state.escapeSeen ? shown : echo);
 }
 
 void ReceivePath::IdleWork() {
+  ScriptLink& script = emulation_.Script();
+  SessionLink& session = emulation_.Session();
   if (screen_.UpdatesAreHeld()) screen_.ResumeScreenUpdates();
+
   const std::int64_t now = clock_.NowMs();
   if (idleCounter_ == 0) nextCheckTick_ = now + kCheckIntervalMs;
-  if (now > nextCheckTick_) {
+  // The 50 ms check; never inside a sequence, which it would split.
+  if (!emulation_.state.sequenceActive && now > nextCheckTick_) {
     nextCheckTick_ = now + kCheckIntervalMs;
+    matchCheckDue = 1;
     idleCounter_ = kChecksDue;
+    emulation_.AppendPendingToLog();
+    if (!emulation_.LineLog().empty()) emulation_.FlushPendingText();
   }
-  if (idleCounter_ >= kChecksDue && idleCounter_ < 200) {
+
+  PrinterTimeOut(now);
+
+  if (!session.CaretExists()) emulation_.caretShowTick = 0;
+  if (emulation_.caretShowTick != Emulation::kCaretShown && now > emulation_.caretShowTick) {
+    session.ShowCaret();
+    emulation_.caretShowTick = Emulation::kCaretShown;
+  }
+
+  // A serial port without its reader thread is polled: short waits keep the window alive.
+  if (idleCounter_ > kPollingPasses && host_->NoReaderThread() &&
+      idleCounter_ % kPollingEvery == 0 && !window_.KeyAvailable() && !script.ScriptRunning() &&
+      script.ImmediateQueueEmpty()) {
+    window_.PumpWait(kPollingWaitMs);
+  }
+
+  if (idleCounter_ >= kChecksDue && idleCounter_ <= kChecksDueLast) {
     idleCounter_ = kChecksDone;
+    StringChecks();
   } else if (idleCounter_ < 0) {
     idleCounter_ = 1;
   } else if (idleCounter_ < kPassesBeforeWaiting) {
     ++idleCounter_;
-  } else {
+  } else if (!host_->NoReaderThread() && !script.ScriptRunning() && script.ImmediateQueueEmpty()) {
     window_.WaitForMessage(kIdleWaitMs);
+  }
+
+  if (script.ScriptRunning() || !script.ImmediateQueueEmpty()) {
+    std::string line = script.ScriptStep();
+    if (line.size() > kMaxScriptStep) line.resize(kMaxScriptStep);
+    if (!line.empty()) emulation_.Actions().RunActionLine(line);
+  }
+}
+
+void ReceivePath::PrinterTimeOut(std::int64_t now) {
+  PrintLink& print = emulation_.Print();
+  if (!print.PrinterOpen()) return;
+  const std::int64_t deadline =
+      vt100_.TransparentPrinting() ? print.HostPrintDeadline() : print.PrintIdleDeadline();
+  if (now > deadline) print.EndPrintJob();
+}
+
+void ReceivePath::StringChecks() {
+  ScriptLink& script = emulation_.Script();
+  SessionLink& session = emulation_.Session();
+  if (script.OnStringCount() != 0) {
+    for (int slot = 1; slot <= kStringSlots; ++slot) {
+      const std::string pattern = script.OnStringPattern(slot);
+      if (pattern.empty() || !ScreenContains(screen_, pattern)) continue;
+      const std::string action = script.OnStringAction(slot);
+      script.SetOnStringCount(script.OnStringCount() - 1);
+      session.RefreshStatusLine();
+      emulation_.Actions().RunActionLine(action);
+      script.ClearOnString(slot);
+    }
+  }
+  if (matchCheckDue != 0 && !script.WaitString(1).empty()) {
+    matchCheckDue = 0;
+    for (int slot = 1; slot <= kStringSlots; ++slot) {
+      const std::string text = script.WaitString(slot);
+      if (!text.empty() && ScreenContains(screen_, text)) {
+        script.EndStringWait();
+        session.RefreshStatusLine();
+        break;
+      }
+    }
   }
 }
 

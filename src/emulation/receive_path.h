@@ -1,35 +1,101 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
+
+#include "emulation/emulation.h"
+#include "emulation/host_line.h"
+#include "emulation/receive_links.h"
+#include "emulation/tty_parser.h"
+#include "emulation/vt100_parser.h"
+#include "emulation/vt52_parser.h"
 
 namespace zel {
 
 class Clock;
+class ColourSlots;
 class ScreenBuffer;
 class TerminalWindow;
 
-// The receive step of the main cycle: one host byte to the emulation, or, when none is
-// waiting, the idle work, which after enough idle passes waits for the next window message
-// so that an idle session does not spin.
+// Host byte to shown byte. A blank entry leaves the byte as it is, so no byte can be
+// translated into a blank.
+struct ReceiveTable {
+  std::array<std::uint8_t, 256> bytes;
+
+  ReceiveTable() { bytes.fill(0x20); }
+  std::uint8_t Translate(std::uint8_t byte) const {
+    const std::uint8_t shown = bytes[byte];
+    return shown == 0x20 ? byte : shown;
+  }
+};
+
+// True when pattern occurs in the upper-case text of a terminal line (1..TerminalLines).
+bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern);
+
+// The receive step of the main cycle: one host byte from the line through the receive table
+// to the parser of the terminal type; or, when none is waiting, the idle work: resuming held
+// drawing, the 50 ms text flush and string checks, printer time-outs, the caret, the script
+// step, and after enough idle passes a wait for the next window message, so that an idle
+// session does not spin.
 class ReceivePath {
  public:
   static constexpr int kIdleWaitMs = 1000;
+  static constexpr int kCheckIntervalMs = 50;
+  static constexpr int kDefaultInqThreshold = 400;
+  static constexpr int kDefaultLfThreshold = 10;
+  static constexpr int kLineFeedScan = 400;
+  static constexpr std::size_t kMaxScriptStep = 200;
 
-  ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock);
+  ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+              ColourSlots& colours);
+  ReceivePath(const ReceivePath&) = delete;
+  ReceivePath& operator=(const ReceivePath&) = delete;
 
-  int receivedPending = 0;  // bytes reported by the port layer and not yet taken
+  void SetHostLine(HostLine* line);
+  void SetLinks(const ReceiveLinks& links) { emulation_.SetLinks(links); }
+  // The parsers of the other families (VIP, DKU, Videotex, 5250) register here.
+  void SetParser(int type, ByteParser* parser) { emulation_.SetParser(type, parser); }
+
+  int receivedPending = 0;  // ReceivedPending: reported by the line, not yet taken
+  int inqThreshold = kDefaultInqThreshold;  // InqThreshold; 0: never hold
+  int lfThreshold = kDefaultLfThreshold;    // LfThreshold; 0: never hold
+  ReceiveTable receiveTable;                // ReceiveTable
+  // MatchCheckDue of the awaited strings: raised with each host byte (up to 10000), set to 1
+  // at each idle check; the script engine sets it when it starts a string wait.
+  int matchCheckDue = 0;
 
   void ReceiveStep();
+  // One byte from the line: NUL bytes skipped, RawByte set, the shown byte returned in
+  // *byte. The line's code: 0 read, 10 nothing waiting, others an error (reported).
+  int ReadHostByte(std::uint8_t* byte);
+
   int IdleCounter() const { return idleCounter_; }
+  Emulation& emulation() { return emulation_; }
+  const Emulation& emulation() const { return emulation_; }
+  Vt100Parser& vt100() { return vt100_; }
 
  private:
+  void HoldDrawing();  // while drawing is not held already
+  void EchoLineInput(std::uint8_t shown);
   void IdleWork();
+  void PrinterTimeOut(std::int64_t now);
+  void StringChecks();
+  void CountDown() {
+    if (receivedPending > 0) --receivedPending;
+  }
 
   ScreenBuffer& screen_;
   TerminalWindow& window_;
   const Clock& clock_;
-  int idleCounter_ = 0;
-  std::int64_t nextCheckTick_ = 0;
+  NullHostLine nullHost_;
+  HostLine* host_ = &nullHost_;
+  Emulation emulation_;
+  TtyParser tty_;
+  Vt52Parser vt52_;
+  Vt100Parser vt100_;
+  int idleCounter_ = 0;            // IdleCounter
+  std::int64_t nextCheckTick_ = 0;  // NextCheckTick
 };
 
 }  // namespace zel

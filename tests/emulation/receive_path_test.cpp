@@ -2,45 +2,379 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/emulation_fixture.h"
 #include "support/fake_platform.h"
-#include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
 
 namespace zel {
 namespace {
 
+namespace tt = terminal_types;
+using test::EmulationRig;
+
+// ---------------------------------------------------------------- idle waiting
+
 TEST(ReceivePathTest, AnIdleSessionWaitsForMessagesInsteadOfSpinning) {
-  test::FakePlatform fake;
-  ScreenBuffer screen;
-  TerminalWindow window(screen, fake.windows, fake.clock);
-  ReceivePath receive(screen, window, fake.clock);
-  const std::int64_t start = fake.clock.now;
-  for (int i = 0; i < 2000; ++i) receive.ReceiveStep();
+  EmulationRig rig;
+  const std::int64_t start = rig.fake.clock.now;
+  for (int i = 0; i < 2000; ++i) rig.receive.ReceiveStep();
   // About a hundred quick passes, then a wait of up to a second for the next message.
-  EXPECT_GE(fake.clock.now - start, 15 * ReceivePath::kIdleWaitMs);
+  EXPECT_GE(rig.fake.clock.now - start, 15 * ReceivePath::kIdleWaitMs);
 }
 
 TEST(ReceivePathTest, AMessageEndsTheIdleWaitAtOnce) {
-  test::FakePlatform fake;
-  ScreenBuffer screen;
-  TerminalWindow window(screen, fake.windows, fake.clock);
-  ReceivePath receive(screen, window, fake.clock);
-  for (int i = 0; i < 500; ++i) receive.ReceiveStep();
-  fake.windows.ScriptAt(fake.clock.now + 20, test::UserMessage(kPortEventMessage, 1, 1));
-  const std::int64_t before = fake.clock.now;
-  while (window.EventsQueued() == 0 && fake.clock.now - before < 5000) receive.ReceiveStep();
-  EXPECT_EQ(window.EventsQueued(), 1);
-  EXPECT_LE(fake.clock.now - before, 20);
+  EmulationRig rig;
+  for (int i = 0; i < 500; ++i) rig.receive.ReceiveStep();
+  rig.fake.windows.ScriptAt(rig.fake.clock.now + 20, test::UserMessage(kPortEventMessage, 1, 1));
+  const std::int64_t before = rig.fake.clock.now;
+  while (rig.window.EventsQueued() == 0 && rig.fake.clock.now - before < 5000) rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.window.EventsQueued(), 1);
+  EXPECT_LE(rig.fake.clock.now - before, 20);
 }
 
-TEST(ReceivePathTest, IdleWorkResumesHeldDrawing) {
-  test::FakePlatform fake;
-  ScreenBuffer screen;
-  TerminalWindow window(screen, fake.windows, fake.clock);
-  ReceivePath receive(screen, window, fake.clock);
-  screen.HoldScreenUpdates();
-  receive.ReceiveStep();
-  EXPECT_FALSE(screen.UpdatesAreHeld());
+TEST(ReceivePathTest, APolledSerialPortGetsShortWaitsAndNeverTheLongOne) {
+  EmulationRig rig;
+  rig.line.noReaderThread = true;
+  const std::int64_t start = rig.fake.clock.now;
+  for (int i = 0; i < 1000; ++i) rig.receive.ReceiveStep();
+  const std::int64_t waited = rig.fake.clock.now - start;
+  EXPECT_GT(waited, 0);  // 2 ms every fifth pass past the fiftieth
+  EXPECT_LT(waited, ReceivePath::kIdleWaitMs);
+}
+
+TEST(ReceivePathTest, NoLongWaitWhileAScriptRuns) {
+  EmulationRig rig;
+  rig.links.scriptRunning = true;
+  const std::int64_t start = rig.fake.clock.now;
+  for (int i = 0; i < 1000; ++i) rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.fake.clock.now, start);
+}
+
+// ---------------------------------------------------------------- reading bytes
+
+TEST(ReceivePathTest, NulBytesNeverReachTheParserAndAreCounted) {
+  EmulationRig rig(tt::kTty);
+  rig.line.Push(std::string("a\0\0b", 4));
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.receive.receivedPending, 3);
+  rig.receive.ReceiveStep();  // both NUL bytes and "b"
+  EXPECT_EQ(rig.receive.receivedPending, 0);
+  rig.Settle();
+  EXPECT_EQ(rig.Text(1), "ab");
+}
+
+TEST(ReceivePathTest, TheReceiveTableTranslatesAndItsBlankEntriesLeaveBytesAsReceived) {
+  EmulationRig rig;
+  rig.receive.receiveTable.bytes['['] = 0xC4;
+  rig.receive.receiveTable.bytes['a'] = 0x20;
+  rig.Feed("[a]");
+  EXPECT_EQ(rig.Text(1), "\xC4" "a]");
+  EXPECT_EQ(rig.em.rawByte, ']');
+}
+
+TEST(ReceivePathTest, ParsersTestControlBytesOnTheRawByte) {
+  EmulationRig rig;
+  rig.receive.receiveTable.bytes['|'] = 0x01;  // shown as a control byte, written as a character
+  rig.Feed("ab|c");
+  EXPECT_EQ(rig.screen.GetCellChar(3, 1), 0x01);
+  EXPECT_EQ(rig.screen.GetCellChar(4, 1), 'c');
+}
+
+TEST(ReceivePathTest, AReadErrorIsReportedAndTheByteIsReadAgainNextStep) {
+  EmulationRig rig(tt::kTty);
+  rig.line.Push("x");
+  rig.line.failNextRead = 7;
+  rig.receive.ReceiveStep();
+  ASSERT_EQ(rig.line.errors.size(), 1u);
+  EXPECT_EQ(rig.line.errors[0].first, " Error input q (RdChA1)");
+  EXPECT_EQ(rig.line.errors[0].second, 7);
+  rig.Send("");
+  rig.Settle();
+  EXPECT_EQ(rig.Text(1), "x");
+}
+
+TEST(ReceivePathTest, BytesOfTypesWithoutAParserAreDropped) {
+  for (const int type : {tt::kNone, tt::kNoTerminal, tt::kVip7200, 42}) {
+    SCOPED_TRACE(type);
+    EmulationRig rig(type);
+    rig.Feed("abc\r\n");
+    EXPECT_EQ(rig.Text(1), "");
+    EXPECT_EQ(rig.line.Unread(), 0u);
+  }
+}
+
+TEST(ReceivePathTest, EachByteSetsHostActivityAndRaisesTheMatchCheckUpToItsLimit) {
+  EmulationRig rig;
+  rig.receive.matchCheckDue = 9998;
+  rig.Send("abcd");
+  EXPECT_TRUE(rig.line.hostActivity);
+  EXPECT_EQ(rig.receive.matchCheckDue, 10000);
+}
+
+// ---------------------------------------------------------------- drawing held
+
+TEST(ReceivePathTest, DrawingIsHeldWhileManyBytesWaitAndResumedWithOneRepaint) {
+  EmulationRig rig;
+  rig.line.Push(std::string(1000, 'a'));
+  rig.receive.ReceiveStep();
+  EXPECT_TRUE(rig.screen.UpdatesAreHeld());
+  rig.Send("");
+  rig.receive.ReceiveStep();
+  EXPECT_FALSE(rig.screen.UpdatesAreHeld());
+}
+
+TEST(ReceivePathTest, HoldingThresholds) {
+  struct Case {
+    const char* name;
+    int inq, lf;
+    int pending;    // bytes waiting
+    int lineFeeds;  // line feeds among them
+    int cursorLine;
+    bool held;
+  };
+  const Case cases[] = {
+      {"more bytes than InqThreshold", 400, 10, 401, 0, 1, true},
+      {"exactly InqThreshold", 400, 10, 400, 0, 1, false},
+      {"InqThreshold 0 never", 0, 0, 1000, 0, 24, false},
+      {"line feeds on the last line", 400, 10, 300, 10, 24, true},
+      {"too few line feeds", 400, 10, 300, 9, 24, false},
+      {"line feeds above the last line", 400, 10, 300, 30, 23, false},
+      {"LfThreshold 0 never", 400, 0, 300, 30, 24, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulationRig rig;
+    rig.receive.inqThreshold = c.inq;
+    rig.receive.lfThreshold = c.lf;
+    rig.screen.GotoXY(1, c.cursorLine);
+    std::string bytes(static_cast<std::size_t>(c.pending), 'x');
+    for (int i = 0; i < c.lineFeeds; ++i) bytes[static_cast<std::size_t>(i * 9 + 5)] = '\n';
+    rig.line.Push(bytes);
+    rig.receive.ReceiveStep();
+    EXPECT_EQ(rig.screen.UpdatesAreHeld(), c.held);
+  }
+}
+
+TEST(ReceivePathTest, LineFeedsAreCountedOnlyWithinTheNext400Bytes) {
+  EmulationRig rig;
+  rig.receive.inqThreshold = 0;
+  rig.screen.GotoXY(1, 24);
+  rig.line.Push(std::string(400, 'x') + std::string(20, '\n'));
+  rig.receive.ReceiveStep();
+  EXPECT_FALSE(rig.screen.UpdatesAreHeld());
+}
+
+// ---------------------------------------------------------------- the 50 ms check
+
+TEST(ReceivePathTest, TextWithoutALineEndIsDrawnAtTheNext50msCheckNotEarlier) {
+  EmulationRig rig(tt::kVt100);
+  rig.Send("abc");
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.Text(1), "");
+  rig.fake.clock.now += ReceivePath::kCheckIntervalMs;
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.Text(1), "");
+  rig.fake.clock.now += 1;
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.Text(1), "abc");
+  EXPECT_EQ(rig.em.LineLog(), "abc");  // the line is not finished yet
+  EXPECT_TRUE(rig.links.scrollBack.empty());
+}
+
+TEST(ReceivePathTest, ALoneByteAfterAnIdlePauseIsDrawnAtOnce) {
+  EmulationRig rig;
+  for (int i = 0; i < 120; ++i) rig.receive.ReceiveStep();
+  rig.fake.clock.now += 100;
+  rig.Send("k");
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.Text(1), "k");
+}
+
+TEST(ReceivePathTest, NoIdleCheckWhileASequenceIsIncomplete) {
+  EmulationRig rig;
+  rig.links.onPatterns[1] = "AB";
+  rig.links.onActions[1] = "%X";
+  rig.links.onStringCount = 1;
+  rig.Send("ab\x1b[1");
+  rig.Settle();
+  rig.fake.clock.now += 100;
+  rig.receive.ReceiveStep();
+  EXPECT_TRUE(rig.links.actionLines.empty());
+  rig.Feed("m");
+  EXPECT_EQ(rig.links.actionLines.size(), 1u);
+}
+
+// ---------------------------------------------------------------- line consumers
+
+TEST(ReceivePathTest, FinishedLinesGoToLogScrollBackAndCapture) {
+  EmulationRig rig;
+  rig.Feed("hello\r\nworld\r\n\r\n");
+  const std::vector<std::string> expected = {"hello", "world"};
+  EXPECT_EQ(rig.links.scrollBack, expected);
+  EXPECT_EQ(rig.links.logged, expected);
+  EXPECT_EQ(rig.links.captured, expected);
+  EXPECT_EQ(rig.em.LastLogLine(), "world");
+}
+
+TEST(ReceivePathTest, ALongLineReachesTheScrollBackInPiecesOfAtMostOneLine) {
+  EmulationRig rig;
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += static_cast<char>('a' + i % 26);
+  rig.Feed(text + "\r\n");
+  ASSERT_EQ(rig.links.scrollBack.size(), 2u);
+  EXPECT_EQ(rig.links.scrollBack[0], text.substr(0, 80));
+  EXPECT_EQ(rig.links.scrollBack[1], text.substr(80));
+  EXPECT_EQ(rig.Text(1), text.substr(0, 80));
+  EXPECT_EQ(rig.Text(2), text.substr(80));
+}
+
+TEST(ReceivePathTest, TextIsLoggedOnceWhenTheIdleCheckSplitsALine) {
+  EmulationRig rig;
+  rig.Feed("abc");
+  rig.Feed("def\r\n");
+  ASSERT_EQ(rig.links.scrollBack.size(), 1u);
+  EXPECT_EQ(rig.links.scrollBack[0], "abcdef");
+}
+
+// ---------------------------------------------------------------- caret
+
+TEST(ReceivePathTest, TheCaretIsShownWhenTheHost200msQuiet) {
+  EmulationRig rig;
+  rig.Send("\r\nxy\r\n");  // written at the control bytes
+  const int shows = rig.links.caretShows;
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.links.caretShows, shows);
+  rig.fake.clock.now += Emulation::kCaretDelayMs + 1;
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.links.caretShows, shows + 1);
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.links.caretShows, shows + 1);
+}
+
+// ---------------------------------------------------------------- script checks
+
+TEST(ReceivePathTest, AnOnStringFoundOnTheScreenRunsItsActionOnce) {
+  EmulationRig rig;
+  rig.links.onPatterns[2] = "LOGIN";
+  rig.links.onActions[2] = "%SEND user";
+  rig.links.onStringCount = 1;
+  rig.Feed("Please login:");
+  ASSERT_EQ(rig.links.actionLines.size(), 1u);
+  EXPECT_EQ(rig.links.actionLines[0], "%SEND user");
+  EXPECT_EQ(rig.links.onStringCount, 0);
+  EXPECT_EQ(rig.links.onPatterns[2], "");
+  EXPECT_TRUE(rig.links.Saw("RefreshStatusLine"));
+  rig.Feed("\r\nlogin again");
+  EXPECT_EQ(rig.links.actionLines.size(), 1u);
+}
+
+TEST(ReceivePathTest, AWaitStringEndsTheWaitWhenTheScreenShowsIt) {
+  EmulationRig rig;
+  rig.links.waitStrings[1] = "NOTHERE";
+  rig.links.waitStrings[3] = "PASSWORD";
+  rig.links.stringWaiting = true;
+  rig.Feed("Password: ");
+  EXPECT_FALSE(rig.links.stringWaiting);
+  EXPECT_EQ(rig.links.waitStrings[1], "");
+  EXPECT_EQ(rig.receive.matchCheckDue, 0);
+}
+
+TEST(ReceivePathTest, WaitStringsAreNotTestedWhenTheFirstIsEmpty) {
+  EmulationRig rig;
+  rig.links.waitStrings[2] = "READY";
+  rig.links.stringWaiting = true;
+  rig.Feed("READY");
+  EXPECT_TRUE(rig.links.stringWaiting);
+}
+
+TEST(ReceivePathTest, IdleStepsRunTheScriptStepCutTo200Characters) {
+  EmulationRig rig;
+  rig.links.immediateQueue = {std::string(250, 'x'), "second"};
+  rig.receive.ReceiveStep();
+  rig.receive.ReceiveStep();
+  ASSERT_EQ(rig.links.actionLines.size(), 2u);
+  EXPECT_EQ(rig.links.actionLines[0], std::string(200, 'x'));
+  EXPECT_EQ(rig.links.actionLines[1], "second");
+}
+
+TEST(ReceivePathTest, TheLineInputEchoesWhatArrives) {
+  struct Case {
+    std::uint8_t echo;
+    std::string_view in;
+    std::string_view sent;
+  };
+  const Case cases[] = {
+      {'*', "ab", "**"}, {0, "ab", "ab"}, {' ', "ab", ""}, {'*', "a\x01", "*\x01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in));
+    EmulationRig rig(tt::kTty);
+    rig.lineInput.active = true;
+    rig.lineInput.max = 255;
+    rig.lineInput.echo = c.echo;
+    rig.Send(c.in);
+    EXPECT_EQ(rig.line.sent, c.sent);
+  }
+}
+
+// ---------------------------------------------------------------- action marker
+
+TEST(ReceivePathTest, AnActionMarkerRunsTheActionCommandAfterTheStep) {
+  struct Case {
+    int type;
+    bool fromLine;
+  };
+  for (const Case c : {Case{tt::kVt100, true}, Case{tt::kVt100, false}, Case{tt::kVt52, true}}) {
+    SCOPED_TRACE(c.type);
+    EmulationRig rig(c.type);
+    rig.Send("\x1b%", c.fromLine);
+    EXPECT_EQ(rig.links.actionCommands, 1);
+    EXPECT_FALSE(rig.em.actionPending);
+    EXPECT_EQ(rig.em.actionFromHost, c.fromLine);
+  }
+}
+
+// ---------------------------------------------------------------- printer time-out
+
+TEST(ReceivePathTest, IdleWorkClosesThePrintJobAfterItsTimeOut) {
+  EmulationRig rig;
+  rig.links.printerOpen = true;
+  rig.links.printIdleDeadline = rig.fake.clock.now + 10;
+  rig.links.hostPrintDeadline = rig.fake.clock.now + 100;
+  rig.receive.ReceiveStep();
+  EXPECT_FALSE(rig.links.Saw("EndPrintJob"));
+  rig.fake.clock.now += 11;
+  rig.receive.ReceiveStep();
+  EXPECT_TRUE(rig.links.Saw("EndPrintJob"));
+}
+
+TEST(ReceivePathTest, TransparentPrintingUsesTheHostPrintTimeOut) {
+  EmulationRig rig;
+  rig.Send("\x1b[5i");
+  rig.links.printerOpen = true;
+  rig.links.printIdleDeadline = rig.fake.clock.now;
+  rig.links.hostPrintDeadline = rig.fake.clock.now + 100;
+  rig.fake.clock.now += 50;
+  rig.receive.ReceiveStep();
+  EXPECT_FALSE(rig.links.Saw("EndPrintJob"));
+  rig.fake.clock.now += 51;
+  rig.receive.ReceiveStep();
+  EXPECT_TRUE(rig.links.Saw("EndPrintJob"));
+}
+
+// ---------------------------------------------------------------- screen search
+
+TEST(ScreenContainsTest, ComparesWithTheUpperCaseScreenText) {
+  EmulationRig rig;
+  rig.screen.GotoXY(1, 24);
+  rig.screen.WriteString("ready \xe4r");
+  EXPECT_TRUE(ScreenContains(rig.screen, "READY \xc4R"));
+  EXPECT_FALSE(ScreenContains(rig.screen, "ready"));
+  EXPECT_FALSE(ScreenContains(rig.screen, ""));
+  rig.screen.GotoXY(1, rig.screen.StatusLine());
+  rig.screen.WriteString("STATUS");
+  EXPECT_FALSE(ScreenContains(rig.screen, "STATUS"));
 }
 
 }  // namespace

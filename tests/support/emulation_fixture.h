@@ -91,13 +91,8 @@ class RecordingLinks final : public ScriptLink,
   ReceiveLinks All() { return ReceiveLinks{this, this, this, this, this}; }
 
   // --- script state
-  bool lineInputActive = false;
-  std::uint8_t lineInputEcho = 0;
-  int lineInputMax = 255;
-  std::string lineInputText;
   bool scriptRunning = false;
   std::vector<std::string> immediateQueue;
-  int matchCheckDue = 0;
   std::array<std::string, 5> waitStrings;  // 1..4
   bool stringWaiting = false;
   std::array<std::string, 5> onPatterns;   // 1..4
@@ -122,18 +117,7 @@ class RecordingLinks final : public ScriptLink,
   int painterType = -1;
 
   // ScriptLink
-  bool LineInputActive() const override { return lineInputActive; }
-  std::uint8_t LineInputEcho() const override { return lineInputEcho; }
-  int LineInputMax() const override { return lineInputMax; }
-  int LineInputLength() const override { return static_cast<int>(lineInputText.size()); }
-  void AppendLineInput(std::string_view text) override { lineInputText.append(text); }
-  void DropLastLineInputCharacter() override {
-    if (!lineInputText.empty()) lineInputText.pop_back();
-  }
-  void EndLineInput() override {
-    lineInputActive = false;
-    events.push_back("EndLineInput");
-  }
+  void LineInputEnded() override { events.push_back("LineInputEnded"); }
   bool ScriptRunning() const override { return scriptRunning; }
   bool ImmediateQueueEmpty() const override { return immediateQueue.empty(); }
   std::string ScriptStep() override {
@@ -142,8 +126,6 @@ class RecordingLinks final : public ScriptLink,
     immediateQueue.erase(immediateQueue.begin());
     return line;
   }
-  int MatchCheckDue() const override { return matchCheckDue; }
-  void SetMatchCheckDue(int value) override { matchCheckDue = value; }
   std::string WaitString(int slot) const override { return waitStrings[Slot(slot)]; }
   void EndStringWait() override {
     waitStrings[1].clear();
@@ -217,6 +199,7 @@ struct EmulationRig {
   RecordingLinks links;
   ReceivePath receive{screen, window, fake.clock, colours};
   Emulation& em = receive.emulation();
+  LineInput& lineInput = em.lineInput;
 
   // type 12 is the limited VT220.
   explicit EmulationRig(int type = terminal_types::kVt100, int columns = 80, int lines = 24) {

@@ -1,0 +1,630 @@
+#include "emulation/emulation.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "terminal/colour_slots.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/terminal_window.h"
+
+namespace zel {
+namespace tt = terminal_types;
+namespace {
+
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kBackspace = 0x08;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr char kDc1 = 0x11;
+constexpr char kEtx = 0x03;
+constexpr int kTabInterval = 8;
+constexpr int kClearedTabColumns = 81;
+constexpr ScreenSize kNormalSize{24, 80};
+constexpr ScreenSize kVideotexSize{24, 40};
+
+}  // namespace
+
+Emulation::Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+                     ColourSlots& colours)
+    : screen_(screen), window_(window), clock_(clock), colours_(colours) {
+  pendingText_.reserve(kMaxText + 1);
+  lineLog_.reserve(kMaxText + 1);
+  SetDefaultTabStops();
+  TypeInForce();
+}
+
+void Emulation::SetLinks(const ReceiveLinks& links) {
+  script_ = links.script != nullptr ? links.script : &nullScript_;
+  actions_ = links.actions != nullptr ? links.actions : &nullActions_;
+  print_ = links.print != nullptr ? links.print : &nullPrint_;
+  lines_ = links.lines != nullptr ? links.lines : &nullLines_;
+  session_ = links.session != nullptr ? links.session : &nullSession_;
+  TypeInForce();
+}
+
+void Emulation::SetParser(int type, ByteParser* parser) {
+  if (type >= 0 && type < static_cast<int>(parsers_.size())) {
+    parsers_[static_cast<std::size_t>(type)] = parser;
+  }
+}
+
+// ---------------------------------------------------------------- terminal type
+
+void Emulation::TypeInForce() {
+  screen_.SetColourTerminal(terminalType_ == tt::k5250 || terminalType_ == tt::kVt100Colour);
+  session_->TerminalTypeInForce(terminalType_);
+}
+
+void Emulation::SetTerminalType(int type, bool vt220Limited) {
+  terminalType_ = type;
+  vt220Limited_ = vt220Limited;
+  TypeInForce();
+}
+
+void Emulation::ApplyScreenSize(ScreenSize size) {
+  if (size.lines != screen_.TerminalLines() || size.columns != screen_.TerminalColumns()) {
+    screen_.SetBufferSize(size.lines, size.columns);
+  }
+}
+
+ScreenSize Emulation::SelectTerminalType(int requested) {
+  ScreenSize size{screen_.TerminalLines(), screen_.TerminalColumns()};
+  const int current = terminalType_;
+  if (current == tt::kVideotex && requested != tt::kVideotex) {
+    size = kNormalSize;
+    screen_.SetColourCells(false);
+  }
+  vt220Limited_ = false;
+  switch (requested) {
+    case tt::kVip7200:
+    case tt::kVip7800:
+    case tt::kVt52:
+    case tt::kTty:
+    case tt::k5250:
+      terminalType_ = requested;
+      break;
+    case tt::kVt100:
+    case tt::kVt100Colour:
+    case tt::kRequestVt220Limited:
+      if (!IsVtType(current)) {
+        state.scrollTop = 0;
+        state.scrollBottom = 0;
+      }
+      terminalType_ = requested == tt::kVt100Colour ? tt::kVt100Colour : tt::kVt100;
+      vt220Limited_ = requested == tt::kRequestVt220Limited;
+      break;
+    case tt::kVideotex:
+      terminalType_ = tt::kVideotex;
+      TypeInForce();
+      screen_.SetColourCells(true);
+      ClearAndHome();
+      size = kVideotexSize;
+      break;
+    case tt::kDku7001:
+    case tt::kDku7102:
+      if (state.messageTerminator == std::string(1, kDc1)) state.messageTerminator = std::string(1, kEtx);
+      terminalType_ = requested;
+      break;
+    default:
+      terminalType_ = tt::kVip7200;
+      break;
+  }
+  TypeInForce();
+  session_->StoreTerminalTypeSetting(terminalType_, vt220Limited_);
+  session_->RefreshMenuChecks();
+  session_->MarkStatusLine();
+  screen_.RepaintTerminalArea();
+  ApplyScreenSize(size);
+  return size;
+}
+
+// ---------------------------------------------------------------- text buffering
+
+CellPosition Emulation::BeginControl() {
+  AppendPendingToLog();
+  FlushPendingText();
+  return Cursor();
+}
+
+void Emulation::EndControl(CellPosition before) {
+  if (Cursor() != before) FlushAll();
+}
+
+void Emulation::AppendPendingToLog() {
+  const std::size_t room = kMaxText - std::min(lineLog_.size(), kMaxText);
+  lineLog_.append(pendingText_, 0, std::min(room, pendingText_.size()));
+}
+
+void Emulation::FlushPendingText() {
+  if (pendingText_.empty()) return;
+  if (lineInput.active) {
+    lineInput.Append(pendingText_);
+    if (static_cast<int>(lineInput.text.size()) >= lineInput.max) EndLineInput();
+  }
+  if (screen_.WhereX() > screen_.TerminalColumns()) {
+    CarriageReturn();
+    LineFeed();
+  }
+  WriteWithRendition(pendingText_);
+  // The text is in the line log already; it must not go there twice.
+  pendingText_.clear();
+  if (terminalType_ == tt::kVideotex && screen_.WhereX() > screen_.TerminalColumns()) {
+    CarriageReturn();
+    CursorDown();
+    state.rendition.DisplayOff();
+    EndLogLine();
+  }
+}
+
+void Emulation::EndLogLine() {
+  AppendPendingToLog();
+  if (lineLog_.empty()) return;
+  lastLogLine_ = lineLog_;
+  lines_->LogLine(lineLog_);
+  lines_->ScrollBackLine(lineLog_);
+  lines_->CaptureLine(lineLog_);
+  lineLog_.clear();
+}
+
+void Emulation::FlushAll() {
+  EndLogLine();
+  FlushPendingText();
+}
+
+void Emulation::WriteWithRendition(std::string_view text) {
+  session_->HideCaret();
+  const Rendition& r = state.rendition;
+  std::uint8_t attr;
+  if (terminalType_ == tt::k5250) {
+    attr = static_cast<std::uint8_t>((r.invisible ? kAttrInvisible : 0) | (r.bold ? kAttrHigh : 0) |
+                                     (r.underline ? kAttrUnderline : 0));
+  } else if (IsVt100Type(terminalType_)) {
+    attr = 0;
+  } else {
+    // Field positions keep their kind: the cell's own attribute is the starting value.
+    attr = screen_.GetCellAttr(screen_.WhereX(), screen_.WhereY());
+  }
+  if (r.graphics) attr |= kAttrLineGraphics;
+  if (r.reverse) attr |= kAttrReverse;
+  if (r.bold) attr |= kAttrHigh;
+  if (r.underline) attr |= kAttrUnderline;
+  if (r.blink) attr |= kAttrDim;
+  screen_.SetCurrentAttr(attr);
+  if (terminalType_ == tt::kVideotex) {
+    screen_.SetCurrentColour(screen_.GetCellColour(screen_.WhereX(), screen_.WhereY()));
+  }
+  const std::size_t count = std::min(text.size(), kMaxText);
+  screen_.WriteText(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(count));
+  caretShowTick = clock_.NowMs() + kCaretDelayMs;
+}
+
+void Emulation::WriteStatusByte(std::uint8_t byte) {
+  std::string& text = state.statusWriteText;
+  if (text.size() >= kMaxStatusText) return;
+  const int length = static_cast<int>(text.size());
+  const int columns = screen_.TerminalColumns();
+  const int column = session_->StatusDirection() != 0 ? columns - length : length;
+  text.push_back(static_cast<char>(byte));
+  // The status line is drawn up to the column before the last; a write in the last column
+  // would wrap and scroll the terminal lines.
+  if (column < 1 || column >= columns) return;
+  const CellPosition cursor = Cursor();
+  const std::uint8_t attr = screen_.CurrentAttr();
+  screen_.SetCurrentAttr(0);
+  screen_.GotoXY(column, screen_.StatusLine());
+  screen_.WriteText(&byte, 1);
+  screen_.SetCurrentAttr(attr);
+  screen_.GotoXY(cursor.column, cursor.line);
+}
+
+// ---------------------------------------------------------------- line input effects
+
+void Emulation::EndLineInput() {
+  lineInput.active = false;
+  script_->LineInputEnded();
+}
+
+void Emulation::EndLineInputIfActive() {
+  if (lineInput.active) EndLineInput();
+}
+
+void Emulation::LineInputErase() {
+  if (!lineInput.active || lineInput.text.empty()) return;
+  if (lineInput.echo != kBlank) {
+    host_->WriteChar(kBlank);
+    host_->WriteChar(kBackspace);
+  }
+  lineInput.text.pop_back();
+}
+
+// ---------------------------------------------------------------- cursor moves
+
+CellPosition Emulation::Cursor() const { return {screen_.WhereX(), screen_.WhereY()}; }
+
+bool Emulation::FormState() const {
+  return terminalType_ == tt::kVip7800 && state.blockState == block_states::kForm;
+}
+
+void Emulation::CursorUp() {
+  int line = screen_.WhereY() - 1;
+  if (line < 1) line = Vt() ? 1 : screen_.TerminalLines();
+  screen_.GotoXY(screen_.WhereX(), line);
+  EndLineInputIfActive();
+}
+
+void Emulation::CursorDown() {
+  int line = screen_.WhereY() + 1;
+  if (line > screen_.TerminalLines()) line = Vt() ? screen_.TerminalLines() : 1;
+  screen_.GotoXY(screen_.WhereX(), line);
+  EndLineInputIfActive();
+}
+
+void Emulation::CursorLeft() {
+  int column = screen_.WhereX() - 1;
+  int line = screen_.WhereY();
+  if (column < 1) {
+    if (Vt()) {
+      column = 1;
+    } else {
+      column = screen_.TerminalColumns();
+      line = line > 1 ? line - 1 : screen_.TerminalLines();
+    }
+  }
+  screen_.GotoXY(column, line);
+  LineInputErase();
+}
+
+void Emulation::CursorLeftStop() {
+  screen_.GotoXY(std::max(screen_.WhereX() - 1, 1), screen_.WhereY());
+  LineInputErase();
+}
+
+void Emulation::CursorRight() {
+  int column = screen_.WhereX() + 1;
+  int line = screen_.WhereY();
+  if (column > screen_.TerminalColumns()) {
+    if (Vt()) {
+      column = screen_.TerminalColumns();
+    } else {
+      column = 1;
+      line = line < screen_.TerminalLines() ? line + 1 : 1;
+    }
+  }
+  screen_.GotoXY(column, line);
+  if (lineInput.active) {
+    if (lineInput.echo != kBlank) host_->WriteChar(kBlank);
+    lineInput.Append(" ");
+  }
+}
+
+void Emulation::Home() {
+  screen_.GotoXY(1, 1);
+  if (FormState() && (screen_.GetCellAttr(1, 1) & kAttrUnprotected) == 0) Tab();
+  EndLineInputIfActive();
+}
+
+void Emulation::CarriageReturn() {
+  screen_.GotoXY(1, screen_.WhereY());
+  if (lineInput.active) {
+    if (lineInput.max > 1 && lineInput.echo != kBlank) host_->WriteChar(kLineFeed);
+    EndLineInput();
+  }
+}
+
+void Emulation::LineFeed() {
+  const int lines = screen_.TerminalLines();
+  const int line = screen_.WhereY();
+  const int top = std::min(state.scrollTop, lines);
+  const int bottom = std::min(state.scrollBottom, lines);
+  if (IsVt100Type(terminalType_) && top > 0 && bottom > 0 && line >= bottom) {
+    screen_.ScrollRegion(top, bottom);
+    session_->RedrawButtons(std::min(top, bottom), std::max(top, bottom));
+    screen_.GotoXY(screen_.WhereX(), bottom);
+    return;
+  }
+  if (line < lines) {
+    screen_.GotoXY(screen_.WhereX(), line + 1);
+    return;
+  }
+  if (!state.rollMode || FormState()) return;
+  screen_.ScrollRegion(1, lines);
+  session_->RedrawButtons(1, lines);
+  EndLineInputIfActive();
+}
+
+void Emulation::ReverseLineFeed() {
+  const int lines = screen_.TerminalLines();
+  const int line = screen_.WhereY();
+  const int top = std::min(state.scrollTop, lines);
+  const int bottom = std::min(state.scrollBottom, lines);
+  if (IsVt100Type(terminalType_) && top > 0 && bottom > 0 && line <= top) {
+    screen_.GotoXY(screen_.WhereX(), top);
+    screen_.ScrollRegion(bottom, top);
+    session_->RedrawButtons(std::min(top, bottom), std::max(top, bottom));
+    return;
+  }
+  if (line > 1) {
+    screen_.GotoXY(screen_.WhereX(), line - 1);
+    return;
+  }
+  screen_.ScrollRegion(lines, 1);
+  session_->RedrawButtons(1, lines);
+}
+
+// ---------------------------------------------------------------- erasing
+
+void Emulation::EraseToEndOfLine() {
+  screen_.ClearChars(screen_.TerminalColumns() - screen_.WhereX() + 1);
+  session_->RedrawButtons(screen_.WhereY(), screen_.WhereY());
+}
+
+void Emulation::EraseToStartOfLine() {
+  const CellPosition cursor = Cursor();
+  screen_.GotoXY(1, cursor.line);
+  const int count = std::min(cursor.column - 1, screen_.TerminalColumns() - 1);
+  if (count > 0) screen_.WriteString(std::string(static_cast<std::size_t>(count), ' '));
+  session_->RedrawButtons(cursor.line, cursor.line);
+  screen_.GotoXY(cursor.column, cursor.line);
+}
+
+void Emulation::EraseToEndOfScreen() {
+  const CellPosition cursor = Cursor();
+  EraseToEndOfLine();
+  for (int line = cursor.line + 1; line <= screen_.TerminalLines(); ++line) {
+    screen_.GotoXY(1, line);
+    screen_.ClearChars(screen_.TerminalColumns());
+  }
+  session_->RedrawButtons(cursor.line, screen_.TerminalLines());
+  screen_.GotoXY(cursor.column, cursor.line);
+}
+
+void Emulation::EraseToStartOfScreen() {
+  const CellPosition cursor = Cursor();
+  EraseToStartOfLine();
+  for (int line = 1; line < cursor.line; ++line) {
+    screen_.GotoXY(1, line);
+    screen_.ClearChars(screen_.TerminalColumns());
+  }
+  session_->RedrawButtons(1, cursor.line);
+  screen_.GotoXY(cursor.column, cursor.line);
+}
+
+void Emulation::InsertLines(int count) {
+  const int lines = screen_.TerminalLines();
+  const int line = screen_.WhereY();
+  if (line > lines) return;
+  // More scrolls than the lines below the cursor change nothing further.
+  count = std::min(count, lines - line + 1);
+  for (int i = 0; i < count; ++i) screen_.ScrollRegion(lines, line);
+  if (count > 0) session_->RedrawButtons(line, lines);
+}
+
+void Emulation::DeleteLines(int count) {
+  const int lines = screen_.TerminalLines();
+  const int line = screen_.WhereY();
+  if (line > lines) return;
+  count = std::min(count, lines - line + 1);
+  for (int i = 0; i < count; ++i) screen_.ScrollRegion(line, lines);
+  if (count > 0) session_->RedrawButtons(line, lines);
+}
+
+// ---------------------------------------------------------------- tabs
+
+void Emulation::SetDefaultTabStops() {
+  state.tabStops.fill(false);
+  for (int column = 1; column <= EmulationState::kTabColumns; column += kTabInterval) {
+    state.tabStops[static_cast<std::size_t>(column)] = true;
+  }
+}
+
+void Emulation::Tab() {
+  if (FormState()) {
+    FormTab();
+    return;
+  }
+  const int columns = screen_.TerminalColumns();
+  const CellPosition cursor = Cursor();
+  if (IsVt100Type(terminalType_) && cursor.column >= columns) return;
+  for (int column = cursor.column + 1; column <= columns; ++column) {
+    if (column <= EmulationState::kTabColumns && state.tabStops[static_cast<std::size_t>(column)]) {
+      screen_.GotoXY(column, cursor.line);
+      return;
+    }
+  }
+  screen_.GotoXY(columns, cursor.line);
+}
+
+void Emulation::BackTab() {
+  if (FormState()) {
+    FormBackTab();
+    return;
+  }
+  const CellPosition cursor = Cursor();
+  auto stop = [&](int column) {
+    return column >= 1 && column <= EmulationState::kTabColumns &&
+           state.tabStops[static_cast<std::size_t>(column)];
+  };
+  for (int column = cursor.column - 1; column >= 1; --column) {
+    if (stop(column)) {
+      screen_.GotoXY(column, cursor.line);
+      return;
+    }
+  }
+  if (IsVt100Type(terminalType_)) {
+    screen_.GotoXY(1, cursor.line);
+    return;
+  }
+  for (int line = cursor.line - 1; line >= 1; --line) {
+    for (int column = screen_.TerminalColumns(); column >= 1; --column) {
+      if (stop(column)) {
+        screen_.GotoXY(column, line);
+        return;
+      }
+    }
+  }
+}
+
+void Emulation::FormTab() {
+  const int columns = screen_.TerminalColumns();
+  const int lines = screen_.TerminalLines();
+  const CellPosition start = Cursor();
+  auto unprotected = [&](const CellPosition& p) {
+    return (screen_.GetCellAttr(p.column, p.line) & kAttrUnprotected) != 0;
+  };
+  // One cell forward, wrapping to the next line and from the last line to the top.
+  auto step = [&](CellPosition& p) {
+    if (++p.column <= columns) return false;
+    p.column = 1;
+    p.line = p.line < lines ? p.line + 1 : 1;
+    return true;
+  };
+  CellPosition next = start;
+  step(next);
+  const std::uint8_t a = screen_.GetCellAttr(start.column, start.line);
+  const std::uint8_t b = screen_.GetCellAttr(next.column, next.line);
+  if (a == 0 && b != 0) {
+    screen_.GotoXY(next.column, next.line);
+    return;
+  }
+  CellPosition p = start;
+  bool previousUnprotected = b != 0;
+  for (;;) {
+    const bool wrapped = step(p);
+    if (p == start) return;
+    const bool here = unprotected(p);
+    if (here && (!previousUnprotected || wrapped)) {
+      screen_.GotoXY(p.column, p.line);
+      return;
+    }
+    previousUnprotected = here;
+  }
+}
+
+void Emulation::FormBackTab() {
+  const int columns = screen_.TerminalColumns();
+  const int lines = screen_.TerminalLines();
+  const CellPosition start = Cursor();
+  CellPosition p = start;
+  auto unprotected = [&] {
+    return (screen_.GetCellAttr(p.column, p.line) & kAttrUnprotected) != 0;
+  };
+  // Each step reports false when it comes back to the start cell.
+  auto back = [&] {
+    if (--p.column < 1) {
+      p.column = columns;
+      p.line = p.line > 1 ? p.line - 1 : lines;
+    }
+    return p != start;
+  };
+  auto forward = [&] {
+    if (++p.column > columns) {
+      p.column = 1;
+      p.line = p.line < lines ? p.line + 1 : 1;
+    }
+    return p != start;
+  };
+  do {
+    if (!back()) return;
+  } while (!unprotected());
+  while (unprotected()) {
+    if (!back()) return;
+  }
+  while (!unprotected()) {
+    if (!forward()) return;
+  }
+  screen_.GotoXY(p.column, p.line);
+}
+
+void Emulation::SetTabStop() {
+  const int column = screen_.WhereX();
+  if (column <= EmulationState::kTabColumns) state.tabStops[static_cast<std::size_t>(column)] = true;
+}
+
+void Emulation::ClearTabStop() {
+  const int column = screen_.WhereX();
+  if (column <= EmulationState::kTabColumns) state.tabStops[static_cast<std::size_t>(column)] = false;
+}
+
+void Emulation::ClearAllTabStops() {
+  for (int column = 1; column <= kClearedTabColumns; ++column) {
+    state.tabStops[static_cast<std::size_t>(column)] = false;
+  }
+}
+
+// ---------------------------------------------------------------- cursor save, address
+
+void Emulation::SaveCursor() {
+  state.savedCursor.position = Cursor();
+  state.savedCursor.rendition = state.rendition;
+}
+
+void Emulation::RestoreCursor() {
+  screen_.GotoXY(state.savedCursor.position.column, state.savedCursor.position.line);
+  state.rendition = state.savedCursor.rendition;
+}
+
+void Emulation::CursorAddress(int column, int line) {
+  if (line != screen_.WhereY()) host_->DataDumpLineBreak();
+  screen_.GotoXY(column, line);
+}
+
+void Emulation::UnlockKeyboard() {
+  if (state.keyboardLocked && state.blockState == block_states::kForm) state.fieldCursor = Cursor();
+  state.keyboardLocked = false;
+}
+
+// ---------------------------------------------------------------- resets, answerback
+
+void Emulation::DefaultColours() {
+  if (ByteParser* parser = ParserFor(terminalType_)) parser->DefaultColours();
+}
+
+void Emulation::ResetEmulation() {
+  state.rendition = Rendition{};
+  if (terminalType_ == tt::kVt100Colour || terminalType_ == tt::k5250) DefaultColours();
+  SetDefaultTabStops();
+  UnlockKeyboard();
+  state.blockState = block_states::kChar;
+  state.fieldCursor = CellPosition{1, 1};
+}
+
+void Emulation::ClearAndHome() {
+  screen_.GotoXY(1, 1);
+  state.insertMode = false;
+  if (terminalType_ == tt::k5250 || (terminalType_ == tt::kVideotex && screen_.ColourMode())) {
+    DefaultColours();
+  }
+  EraseToEndOfScreen();
+  state.rendition.DisplayOff();
+  EndLineInputIfActive();
+}
+
+void Emulation::FullReset() {
+  ResetEmulation();
+  ClearAndHome();
+}
+
+void Emulation::SendAnswerback() {
+  switch (terminalType_) {
+    case tt::kVip7200:
+      host_->WriteChar(0x03);
+      break;
+    case tt::kVt52:
+      host_->WriteString("\x1b/Z");
+      break;
+    case tt::kVt100:
+    case tt::kVt100Colour:
+      host_->WriteString("\x1b/K");
+      break;
+    case tt::kVip7800:
+      host_->WriteString("\x1b[y7800  ");
+      host_->WriteChar(state.localEcho ? 'D' : ' ');
+      host_->WriteString(" C");
+      break;
+    default:
+      break;
+  }
+}
+
+void Emulation::Beep() { window_.Beep(); }
+
+}  // namespace zel

@@ -1,0 +1,291 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "emulation/host_line.h"
+#include "emulation/receive_links.h"
+#include "emulation/terminal_type.h"
+#include "terminal/screen_buffer.h"
+
+namespace zel {
+
+class Clock;
+class ColourSlots;
+class TerminalWindow;
+
+// The character attributes the host selects, and the VT100 character-set choice.
+struct Rendition {
+  bool reverse = false;
+  bool blink = false;
+  bool bold = false;
+  bool underline = false;
+  bool invisible = false;
+  bool graphics = false;  // line-graphics characters
+  bool g0Graphics = false;
+  bool g1Graphics = false;
+  bool shiftedToG1 = false;
+
+  // "All off": the display flags; the character-set choice stays.
+  void DisplayOff() { reverse = blink = bold = underline = invisible = graphics = false; }
+  friend bool operator==(const Rendition&, const Rendition&) = default;
+};
+
+struct CellPosition {
+  int column = 1;
+  int line = 1;
+  friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+struct SavedCursor {
+  CellPosition position;
+  Rendition rendition;
+};
+
+// BlockState of the GCOS terminals.
+namespace block_states {
+inline constexpr int kChar = 0;
+inline constexpr int kBlck = 1;
+inline constexpr int kForm = 2;
+inline constexpr int kText = 3;
+}  // namespace block_states
+
+// The emulation state every parser shares; each parser uses the fields it needs.
+struct EmulationState {
+  static constexpr int kParamBytes = 11;
+  static constexpr int kTabColumns = 255;
+
+  bool escapeSeen = false;
+  bool sequenceActive = false;
+  std::uint8_t sequenceIntro = 0;
+  std::array<std::uint8_t, kParamBytes> sequenceParams{};
+  int sequenceLength = 0;
+  int sequenceRemaining = 0;
+
+  Rendition rendition;
+  SavedCursor savedCursor;
+  std::array<bool, kTabColumns + 1> tabStops{};  // index = column 1..255
+  bool keypadApplication = false;
+  bool cursorKeysApplication = false;
+  bool newLineMode = false;
+  bool returnSendsCrLf = false;
+  int scrollTop = 0;  // 0: no scrolling region
+  int scrollBottom = 0;
+
+  bool rollMode = true;
+  bool insertMode = false;
+  bool keyboardLocked = false;
+  bool localEcho = false;
+  int blockState = block_states::kChar;
+  CellPosition fieldCursor;
+  std::string messageTerminator = "\x11";  // DC1; ETX once a DKU type was selected
+
+  bool statusWriteMode = false;
+  std::string statusWriteText;
+
+  // Starts collecting a sequence of `remaining` bytes after the intro.
+  void StartCollecting(std::uint8_t intro, int remaining) {
+    sequenceParams.fill(0);
+    sequenceActive = true;
+    sequenceIntro = intro;
+    sequenceLength = 0;
+    sequenceRemaining = remaining;
+  }
+  void AbandonSequence() {
+    sequenceActive = false;
+    escapeSeen = false;
+  }
+};
+
+// The script's line input (GETLINE, GETCHAR, WAITLINE): the script engine starts it and reads
+// the text; the emulation collects what the host shows of the typed line and ends it.
+struct LineInput {
+  static constexpr std::size_t kMaxText = 80;
+  bool active = false;     // LineInputActive
+  std::uint8_t echo = ' ';  // LineInputEcho: blank not shown, 0 shown as typed, else this byte
+  int max = 0;              // LineInputMax
+  std::string text;         // LineInputText
+
+  void Append(std::string_view more) {
+    text.append(more.substr(0, kMaxText - std::min(text.size(), kMaxText)));
+  }
+};
+
+struct ScreenSize {
+  int lines = 24;
+  int columns = 80;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
+// The terminal type, the shared emulation state and the operations every parser uses:
+// cursor moves with the edge rules of each family, erasing, tab stops, line feeds with
+// roll and scrolling region, resets and the answerback; and the text buffering: printable
+// bytes are gathered and written in runs with the current rendition, and finished host lines
+// go to the line consumers.
+class Emulation {
+ public:
+  static constexpr std::size_t kMaxText = 255;
+  static constexpr std::size_t kMaxStatusText = 80;
+  static constexpr int kCaretDelayMs = 200;
+  static constexpr int kCaretShown = 1;  // caretShowTick value once the caret is shown
+
+  Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock, ColourSlots& colours);
+  Emulation(const Emulation&) = delete;
+  Emulation& operator=(const Emulation&) = delete;
+
+  void SetHostLine(HostLine* line) { host_ = line != nullptr ? line : &nullHost_; }
+  void SetLinks(const ReceiveLinks& links);
+  // The parser of a terminal type (nullptr: bytes of that type are dropped).
+  void SetParser(int type, ByteParser* parser);
+  ByteParser* ParserFor(int type) const {
+    return type >= 0 && type < static_cast<int>(parsers_.size()) ? parsers_[static_cast<std::size_t>(type)]
+                                                                 : nullptr;
+  }
+
+  // --- terminal type
+  int TerminalType() const { return terminalType_; }
+  bool Vt220Limited() const { return vt220Limited_; }
+  // Sets the type as the settings file does: no other effect than on drawing and colour cells.
+  void SetTerminalType(int type, bool vt220Limited);
+  // Switches the emulation (12 requests the limited VT220). A size change (leaving or
+  // entering Videotex) is applied to the screen with SetBufferSize; the size is returned.
+  ScreenSize SelectTerminalType(int requested);
+
+  // --- state
+  EmulationState state;
+  std::uint8_t rawByte = 0;    // RawByte: the last byte as received
+  std::uint8_t shownByte = 0;  // ShownByte: after the receive table
+  bool actionPending = false;   // ActionPending: an ESC % marker was seen
+  bool actionFromHost = false;  // ActionFromHost: that marker's ESC came from the line
+  bool escapeFromLine = false;  // whether the last ESC read came from the line
+  std::int64_t caretShowTick = 0;  // CaretShowTick
+  LineInput lineInput;
+
+  // Ends the line input: the script is told, so that it ends its time wait.
+  void EndLineInput();
+
+  // An ESC % marker: the action command follows in the input.
+  void MarkAction() {
+    actionPending = true;
+    actionFromHost = escapeFromLine;
+  }
+
+  // --- text buffering
+  enum class Margin {
+    PastLastColumn,  // VT100: flush when WhereX + pending length > TerminalColumns
+    AtLastColumn,    // the others: when it is >= TerminalColumns
+  };
+  // A printable byte: into the status line in status-write mode, else into PendingText.
+  void TakePrintable(std::uint8_t shown, Margin margin) {
+    if (state.statusWriteMode) {
+      WriteStatusByte(shown);
+      return;
+    }
+    const int reach = screen_.WhereX() + static_cast<int>(pendingText_.size());
+    const int columns = screen_.TerminalColumns();
+    const bool atMargin = margin == Margin::PastLastColumn ? reach > columns : reach >= columns;
+    // The run is also written when it is as long as one write may be (a 256-column screen).
+    if (atMargin || pendingText_.size() >= kMaxText) FlushAll();
+    pendingText_.push_back(static_cast<char>(shown));
+  }
+  // Before a control byte acts: pending text written, the cursor remembered.
+  CellPosition BeginControl();
+  // After it acted: the line is finished when the cursor moved.
+  void EndControl(CellPosition before);
+  void AppendPendingToLog();
+  void FlushPendingText();
+  void EndLogLine();
+  void FlushAll();
+  void WriteWithRendition(std::string_view text);
+  void WriteStatusByte(std::uint8_t byte);
+  const std::string& PendingText() const { return pendingText_; }
+  const std::string& LineLog() const { return lineLog_; }
+  const std::string& LastLogLine() const { return lastLogLine_; }
+
+  // --- shared screen operations (1-based cells)
+  CellPosition Cursor() const;
+  void CursorUp();
+  void CursorDown();
+  void CursorLeft();
+  void CursorLeftStop();
+  void CursorRight();
+  void Home();
+  void CarriageReturn();
+  void LineFeed();
+  void ReverseLineFeed();
+  void EraseToEndOfLine();
+  void EraseToStartOfLine();
+  void EraseToEndOfScreen();
+  void EraseToStartOfScreen();
+  void InsertLines(int count);
+  void DeleteLines(int count);
+  void Tab();
+  void BackTab();
+  void SetTabStop();
+  void ClearTabStop();
+  void ClearAllTabStops();
+  void SaveCursor();
+  void RestoreCursor();
+  void CursorAddress(int column, int line);
+  void UnlockKeyboard();
+  void SetDefaultTabStops();
+
+  void ResetEmulation();
+  void ClearAndHome();
+  void FullReset();
+  void SendAnswerback();
+  void Beep();
+
+  // --- what the parsers reach through the emulation
+  ScreenBuffer& Screen() { return screen_; }
+  const ScreenBuffer& Screen() const { return screen_; }
+  ColourSlots& Colours() { return colours_; }
+  HostLine& Host() { return *host_; }
+  ScriptLink& Script() { return *script_; }
+  ActionLink& Actions() { return *actions_; }
+  PrintLink& Print() { return *print_; }
+  LineConsumers& Lines() { return *lines_; }
+  SessionLink& Session() { return *session_; }
+
+ private:
+  bool Vt() const { return IsVtType(terminalType_); }
+  bool FormState() const;
+  void EndLineInputIfActive();
+  void LineInputErase();
+  void TypeInForce();
+  void DefaultColours();
+  void ApplyScreenSize(ScreenSize size);
+  void FormTab();
+  void FormBackTab();
+
+  ScreenBuffer& screen_;
+  TerminalWindow& window_;
+  const Clock& clock_;
+  ColourSlots& colours_;
+
+  NullHostLine nullHost_;
+  ScriptLink nullScript_;
+  ActionLink nullActions_;
+  PrintLink nullPrint_;
+  LineConsumers nullLines_;
+  SessionLink nullSession_;
+  HostLine* host_ = &nullHost_;
+  ScriptLink* script_ = &nullScript_;
+  ActionLink* actions_ = &nullActions_;
+  PrintLink* print_ = &nullPrint_;
+  LineConsumers* lines_ = &nullLines_;
+  SessionLink* session_ = &nullSession_;
+  std::array<ByteParser*, terminal_types::kVt100Colour + 1> parsers_{};
+
+  int terminalType_ = terminal_types::kVt100;
+  bool vt220Limited_ = false;
+
+  std::string pendingText_;  // PendingText
+  std::string lineLog_;      // LineLog
+  std::string lastLogLine_;  // LastLogLine
+};
+
+}  // namespace zel

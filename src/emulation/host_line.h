@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+// What the receive path and the emulation parsers need of the port layer. The port layer
+// implements it; tests use an in-memory line.
+class HostLine {
+ public:
+  // ReadChar results; any other value is a line error.
+  static constexpr int kByteRead = 0;
+  static constexpr int kNothingWaiting = 10;
+
+  virtual ~HostLine() = default;
+
+  // Port_Available: bytes that can be read now, 0 when none.
+  virtual int Available() = 0;
+  // Port_ReadChar: kByteRead with the byte, kNothingWaiting, or an error code.
+  virtual int ReadChar(std::uint8_t* byte) = 0;
+  // Port_CountInBuffer: occurrences of byte among the unread received bytes, scanning at most
+  // maxScan bytes and stopping at maxHits (each limit only when it is 1 or more).
+  virtual int CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) = 0;
+  // Port_WriteChar and Port_WriteString: bytes to the host.
+  virtual void WriteChar(std::uint8_t byte) = 0;
+  virtual void WriteString(std::string_view text) {
+    for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  }
+  // True when the byte ReadChar delivered last came from the line, false when the program
+  // injected it (internal action commands, play-back).
+  virtual bool LastByteFromLine() const = 0;
+  // Port_ReportError: the "Communication error" box.
+  virtual void ReportError(const std::string& text, int code) = 0;
+  // Before a cursor jump to another line: a data dump that has written on its current line
+  // gets a line end and restarts its column count.
+  virtual void DataDumpLineBreak() = 0;
+  // HostActivity: host data arrived (releases the pending keystrokes).
+  virtual void SetHostActivity() = 0;
+  // NoReaderThread: the serial port is polled instead of having its reader thread.
+  virtual bool NoReaderThread() const = 0;
+};
+
+// No line: nothing ever arrives and what is sent goes nowhere.
+class NullHostLine final : public HostLine {
+ public:
+  int Available() override { return 0; }
+  int ReadChar(std::uint8_t*) override { return kNothingWaiting; }
+  int CountInBuffer(std::uint8_t, int, int) override { return 0; }
+  void WriteChar(std::uint8_t) override {}
+  bool LastByteFromLine() const override { return false; }
+  void ReportError(const std::string&, int) override {}
+  void DataDumpLineBreak() override {}
+  void SetHostActivity() override {}
+  bool NoReaderThread() const override { return false; }
+};
+
+}  // namespace zel

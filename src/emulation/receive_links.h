@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+// The receive path's calls into the parts built above it. Each default does nothing (or
+// reports "nothing there"), so the receive path runs before those parts exist; the program
+// binds the real ones.
+
+// The script engine: the end of a line input, the awaited strings, the on-strings and the
+// script step. (The line input itself and MatchCheckDue are records of the emulation and
+// the receive path, which the script engine sets and reads.)
+class ScriptLink {
+ public:
+  virtual ~ScriptLink() = default;
+
+  // A line input ended (the emulation cleared its active flag): the script ends its time
+  // wait and refreshes the status line.
+  virtual void LineInputEnded() {}
+
+  virtual bool ScriptRunning() const { return false; }
+  virtual bool ImmediateQueueEmpty() const { return true; }
+  // The next action line to carry out, or empty.
+  virtual std::string ScriptStep() { return {}; }
+
+  // WaitStrings[slot], slot 1..4, upper case.
+  virtual std::string WaitString(int) const { return {}; }
+  // WaitStrings[1] emptied and StringWaiting cleared.
+  virtual void EndStringWait() {}
+
+  virtual int OnStringCount() const { return 0; }
+  virtual void SetOnStringCount(int) {}
+  // OnStrings[slot], slot 1..4: the pattern (upper case) and its action line.
+  virtual std::string OnStringPattern(int) const { return {}; }
+  virtual std::string OnStringAction(int) const { return {}; }
+  virtual void ClearOnString(int) {}
+};
+
+// The internal action commands.
+class ActionLink {
+ public:
+  virtual ~ActionLink() = default;
+  virtual void RunActionLine(const std::string&) {}
+  // After an ESC % marker: reads the action that follows the marker from the input.
+  virtual void RunActionCommand() {}
+};
+
+// Printing: host print lines, the print job and its time-outs.
+class PrintLink {
+ public:
+  virtual ~PrintLink() = default;
+  virtual void StartHostPrint() {}
+  virtual void StopHostPrint() {}
+  // Prints one print line (PrintLineBuffer) and empties it.
+  virtual void PrintLine(std::string_view) {}
+  virtual void PrintScreen() {}
+  virtual void EndPrintJob() {}
+  virtual bool PrinterOpen() const { return false; }
+  // Tick counts (ms) after which the open job is closed.
+  virtual std::int64_t HostPrintDeadline() const { return 0; }
+  virtual std::int64_t PrintIdleDeadline() const { return 0; }
+};
+
+// Where finished host lines go: the received-lines log file, the scroll-back window and the
+// clipboard capture. Each one decides whether it is on.
+class LineConsumers {
+ public:
+  virtual ~LineConsumers() = default;
+  virtual void LogLine(const std::string&) {}
+  virtual void ScrollBackLine(const std::string&) {}
+  virtual void CaptureLine(const std::string&) {}
+};
+
+// The rest of the session: status line, menus, on-screen buttons, the settings record, the
+// painter's terminal type and the caret.
+class SessionLink {
+ public:
+  virtual ~SessionLink() = default;
+  virtual void MarkStatusLine() {}
+  virtual void RefreshStatusLine() {}
+  virtual void RefreshMenuChecks() {}
+  // Redraws the on-screen buttons that lie on lines firstLine..lastLine (1-based).
+  virtual void RedrawButtons(int, int) {}
+  // The DIRECTION setting: not 0 writes the status text from the right.
+  virtual int StatusDirection() const { return 0; }
+  // SelectTerminalType copies its result into the settings record.
+  virtual void StoreTerminalTypeSetting(int, bool) {}
+  // The type the painter draws by; called whenever the terminal type changes.
+  virtual void TerminalTypeInForce(int) {}
+  virtual bool CaretExists() const { return false; }
+  virtual void HideCaret() {}
+  virtual void ShowCaret() {}
+};
+
+// A parser of one terminal family that the receive path dispatches to.
+class ByteParser {
+ public:
+  virtual ~ByteParser() = default;
+  // One host byte as received (raw) and after the receive table (shown).
+  virtual void ParseByte(std::uint8_t raw, std::uint8_t shown) = 0;
+  // The family's default colours (reset and clear-and-home).
+  virtual void DefaultColours() {}
+};
+
+// The links the receive path calls; null members stand for the do-nothing defaults.
+struct ReceiveLinks {
+  ScriptLink* script = nullptr;
+  ActionLink* actions = nullptr;
+  PrintLink* print = nullptr;
+  LineConsumers* lines = nullptr;
+  SessionLink* session = nullptr;
+};
+
+}  // namespace zel

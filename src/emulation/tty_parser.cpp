@@ -1,0 +1,38 @@
+#include "emulation/tty_parser.h"
+
+#include <string>
+
+#include "emulation/emulation.h"
+
+namespace zel {
+namespace {
+
+constexpr std::uint8_t kNul = 0x00;
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kBs = 0x08;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kDel = 0x7F;
+
+}  // namespace
+
+void TtyParser::ParseByte(std::uint8_t raw, std::uint8_t shown) {
+  if (shown >= 0x20 && raw != kDel) {
+    em_.TakePrintable(shown, Emulation::Margin::AtLastColumn);
+    return;
+  }
+  const CellPosition before = em_.BeginControl();
+  switch (raw) {
+    case kNul:
+    case kDel:
+      break;
+    case kBel: em_.Beep(); break;
+    case kBs: em_.CursorLeft(); break;
+    case kCr: em_.CarriageReturn(); break;
+    case kLf: em_.LineFeed(); break;
+    default: em_.WriteWithRendition(std::string(1, static_cast<char>(shown))); break;
+  }
+  em_.EndControl(before);
+}
+
+}  // namespace zel

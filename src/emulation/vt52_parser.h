@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "emulation/receive_links.h"
+
+namespace zel {
+
+class Emulation;
+
+// The VT52 parser (type 5): control bytes, ESC commands and direct cursor addressing.
+class Vt52Parser final : public ByteParser {
+ public:
+  explicit Vt52Parser(Emulation& emulation) : em_(emulation) {}
+  void ParseByte(std::uint8_t raw, std::uint8_t shown) override;
+
+ private:
+  void SequenceByte(std::uint8_t raw);
+  void EscapeByte(std::uint8_t raw, std::uint8_t shown);
+  void ControlByte(std::uint8_t raw, std::uint8_t shown);
+
+  Emulation& em_;
+};
+
+}  // namespace zel
