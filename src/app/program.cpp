@@ -25,6 +25,9 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       parts(*this),
       mainLoop(session, screen, window, parts, platform) {
   window.windowTitle = "Zel";
+  ReceiveLinks links;
+  links.session = &parts;
+  receive.SetLinks(links);
 }
 
 int RunProgram(Platform& platform, const std::vector<std::string>& arguments) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session_parts.h"
+#include "emulation/receive_links.h"
 
 namespace zel {
 
@@ -8,7 +9,7 @@ class Program;
 
 // The spine's calls into the program's modules. Steps whose module is not built yet are
 // plain no-ops here, and only here; docs/ARCHITECTURE.md lists them.
-class ProgramParts final : public SessionParts {
+class ProgramParts final : public SessionParts, public SessionLink {
  public:
   explicit ProgramParts(Program& program) : program_(program) {}
 
@@ -66,6 +67,9 @@ class ProgramParts final : public SessionParts {
   void SaveArguments() override {}
   void WriteSettingsFile(const std::string&) override {}
   void FinalCleanup() override {}
+
+  // SessionLink: what the receive path tells the rest of the program.
+  void TerminalTypeInForce(int type) override;
 
  private:
   Program& program_;
