@@ -45,7 +45,10 @@ void ProgramParts::HandlePortEvents() {
 }
 
 void ProgramParts::ResetEmulation() { program_.receive.emulation().ResetEmulation(); }
-void ProgramParts::TerminalTypeInForce(int type) { program_.painter.terminalType = type; }
+void ProgramParts::TerminalTypeInForce(int type) {
+  program_.painter.terminalType = type;
+  program_.keyboard.terminalType = type;
+}
 
 void ProgramParts::ReceiveStep() { program_.receive.ReceiveStep(); }
 int ProgramParts::ReceivedPending() { return program_.receive.receivedPending; }

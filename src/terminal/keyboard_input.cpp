@@ -106,7 +106,14 @@ void KeyboardInput::OnKeyDown(const Message& message) {
   bool ctrl = message.modifiers.ctrl;
   bool shift = message.modifiers.shift;
   if (key == vk::kShift && shift && !ctrl) return;
-  if (key == vk::kControl) return;
+  if (key == vk::kControl) {
+    // The 5250 has keys of its own on the two Ctrl keys: right Ctrl (or a repeat) and left.
+    if (terminalType == 10 && !shift && window_.KeysBuffered() < kSpecialKeyRoom) {
+      const bool rightOrRepeat = (message.flags & (kKeyFlagExtended | kKeyFlagPreviousDown)) != 0;
+      window_.PutSpecialKey(rightOrRepeat ? 250 : 251);
+    }
+    return;
+  }
   if (key == vk::kReturn && (message.flags & kKeyFlagExtended) != 0) {
     ctrl = true;
     shift = true;

@@ -15,6 +15,7 @@ class KeyboardInput {
   explicit KeyboardInput(TerminalWindow& window) : window_(window) {}
 
   bool keyClick = false;  // a beep for every key put into the buffer
+  int terminalType = 0;   // the 5250 (10) sends the Ctrl key itself
 
   void OnChar(const Message& message);
   void OnKeyDown(const Message& message);

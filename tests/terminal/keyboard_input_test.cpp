@@ -89,6 +89,17 @@ TEST_F(KeyboardInputTest, KeyMessagesBecomeKeyBufferBytes) {
   }
 }
 
+TEST_F(KeyboardInputTest, The5250TakesTheCtrlKeysThemselves) {
+  keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl));
+  EXPECT_EQ(Buffered(), "");
+  keyboard.terminalType = 10;
+  keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl));
+  keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl, kKeyFlagExtended));
+  keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl, kKeyFlagPreviousDown));
+  keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrlShift));
+  EXPECT_EQ(Buffered(), "\x1b\xfb\x1b\xfa\x1b\xfa");
+}
+
 TEST_F(KeyboardInputTest, AltF4AndOtherSystemKeysStayTheDesktops) {
   Message altF4;
   altF4.kind = MessageKind::SysKeyDown;
