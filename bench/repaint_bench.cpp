@@ -11,6 +11,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_files.h"
+#include "platform/qt/qt_line_devices.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
 
@@ -42,7 +43,8 @@ void BM_FullRepaint132x50(benchmark::State& state) {
   zel::QtDialogs dialogs(true, &windows);
   zel::QtClipboard clipboard;
   zel::QtFiles files;
-  zel::Platform platform{clock, windows, dialogs, clipboard, files};
+  zel::QtLineDevices lines(windows);
+  zel::Platform platform{clock, windows, dialogs, clipboard, files, lines};
   zel::Program program(platform, {});
   program.parts.InitialiseWindowModule();
   program.parts.SetSessionDefaults();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "app/program_object.h"
 #include "platform/clipboard.h"
@@ -21,6 +22,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       display(screen, window, painter, keyboard, selection),
       dialogRunner(platform.dialogs, platform.windows),
       appearance(screen, window, painter, colours, dialogRunner, platform.dialogs, strings),
+      portDialogs(dialogRunner),
+      port(window, platform.clock, platform.dialogs, platform.lines, portDialogs, lineSettings),
       receive(screen, window, platform.clock, colours),
       parts(*this),
       mainLoop(session, screen, window, parts, platform) {
@@ -28,6 +31,10 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   ReceiveLinks links;
   links.session = &parts;
   receive.SetLinks(links);
+  receive.SetHostLine(&port);
+  port.SetListener(&parts);
+  // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
+  port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });
 }
 
 int RunProgram(Platform& platform, const std::vector<std::string>& arguments) {

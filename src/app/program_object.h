@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/port_dialogs.h"
 #include "app/program_parts.h"
+#include "comm/port_layer.h"
+#include "comm/port_types.h"
 #include "emulation/receive_path.h"
 #include "platform/platform.h"
 #include "terminal/appearance_commands.h"
@@ -42,6 +45,9 @@ class Program {
   StringResources strings;
   DialogRunner dialogRunner;
   AppearanceCommands appearance;
+  LineSettings lineSettings;
+  RunnerPortDialogs portDialogs;
+  PortLayer port;
   ReceivePath receive;
   ProgramParts parts;
   MainLoop mainLoop;

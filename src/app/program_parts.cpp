@@ -38,11 +38,28 @@ void ProgramParts::HandleQueuedClick(std::uint32_t entry) {
   program_.selection.HandleQueuedClick(entry);
 }
 
-void ProgramParts::HandlePortEvents() {
-  // No line is built yet: queued port events are taken and dropped.
-  while (program_.window.TakeEvent().message != 0) {
-  }
+void ProgramParts::SetPortDefaults() {
+  program_.lineSettings = LineSettings{};
+  program_.port.ResetReceivedCount();
 }
+
+void ProgramParts::ResetMacrosAndPendingKeys() {
+  // Keyboard macros and record/play-back are not built yet; the pending keys are.
+  program_.port.pendingKeys.clear();
+}
+
+bool ProgramParts::OpenPort() { return program_.port.OpenWithDialogs(); }
+
+void ProgramParts::SetMenuInForce() {
+  // Menus are not built yet; the call string follows them.
+  program_.port.SendCallString();
+}
+
+void ProgramParts::SendToHost(std::uint8_t byte) { program_.port.WriteChar(byte); }
+void ProgramParts::HandlePortEvents() { program_.port.DoUser(); }
+void ProgramParts::ServiceLine() { program_.port.ServiceLine(); }
+void ProgramParts::ClosePort() { program_.port.Close(); }
+void ProgramParts::EndSession() { program_.session.endSession = true; }
 
 void ProgramParts::ResetEmulation() { program_.receive.emulation().ResetEmulation(); }
 void ProgramParts::TerminalTypeInForce(int type) {

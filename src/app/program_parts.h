@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session_parts.h"
+#include "comm/port_interfaces.h"
 #include "emulation/receive_links.h"
 
 namespace zel {
@@ -9,7 +10,7 @@ class Program;
 
 // The spine's calls into the program's modules. Steps whose module is not built yet are
 // plain no-ops here, and only here; docs/ARCHITECTURE.md lists them.
-class ProgramParts final : public SessionParts, public SessionLink {
+class ProgramParts final : public SessionParts, public SessionLink, public PortListener {
  public:
   explicit ProgramParts(Program& program) : program_(program) {}
 
@@ -17,21 +18,21 @@ class ProgramParts final : public SessionParts, public SessionLink {
   void ReleaseSessionResources() override {}
 
   void SetSessionDefaults() override;
-  void SetPortDefaults() override {}
+  void SetPortDefaults() override;
   void ParseCommandLine(int) override {}
   void LoadMenus() override {}
-  void ResetMacrosAndPendingKeys() override {}
+  void ResetMacrosAndPendingKeys() override;
   void InitialiseNationalTables() override {}
   std::string ChooseSettingsFile() override { return {}; }
   bool SettingsFileInUse(const std::string& name) override;
   SettingsReadResult ReadSettingsFile(const std::string& path) override;
   void ResetEmulation() override;
-  bool OpenPort() override { return true; }
+  bool OpenPort() override;
   void MarkStatusLine() override {}
   void UpdateMenuStates() override {}
   void LoadRequestedTables() override {}
   void LoadRequestedPictureAndButtons() override {}
-  void SetMenuInForce() override {}
+  void SetMenuInForce() override;
   void DialRequestedNumber() override {}
   void StartRequestedScriptAndArguments() override {}
   void StartScrollBack() override {}
@@ -50,7 +51,7 @@ class ProgramParts final : public SessionParts, public SessionLink {
   void TypedChar(std::uint8_t) override {}
   void ExtendedKey(std::uint8_t) override {}
   void AltKey(std::uint8_t) override {}
-  void SendToHost(std::uint8_t) override {}
+  void SendToHost(std::uint8_t byte) override;
   void ExecuteCommand(int) override {}
   void HandleQueuedClick(std::uint32_t entry) override;
   void ExecuteScriptLine(const std::string&) override {}
@@ -58,9 +59,9 @@ class ProgramParts final : public SessionParts, public SessionLink {
   void ReceiveStep() override;
   int ReceivedPending() override;
   void ClearReceivedPending() override;
-  void ServiceLine() override {}
+  void ServiceLine() override;
 
-  void ClosePort() override {}
+  void ClosePort() override;
   void CloseSessionFiles() override {}
   void ClosePrinter() override {}
   void SaveButtonsIfChanged() override {}
@@ -70,6 +71,8 @@ class ProgramParts final : public SessionParts, public SessionLink {
 
   // SessionLink: what the receive path tells the rest of the program.
   void TerminalTypeInForce(int type) override;
+  // PortListener: the line is gone for good.
+  void EndSession() override;
 
  private:
   Program& program_;

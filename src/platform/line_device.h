@@ -2,21 +2,109 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zel {
 
-// A byte line to a host: a serial device or a TCP connection. Non-blocking; readiness is
-// announced by a port-event message (1125) posted into the window's queue.
-class LineDevice {
+// Event codes of a port event (message 1125): the low word of its second parameter, numbered
+// as socket events are. Serial devices post only kLineEventRead.
+constexpr std::uint16_t kLineEventRead = 1;
+constexpr std::uint16_t kLineEventWrite = 2;
+constexpr std::uint16_t kLineEventConnect = 16;
+constexpr std::uint16_t kLineEventClose = 32;
+
+// Line errors a serial device reports, as bits of the driver's error record.
+constexpr std::uint32_t kLineErrorOverrun = 0x0002;
+constexpr std::uint32_t kLineErrorFraming = 0x0008;
+
+enum class SerialParity : std::uint8_t { None, Odd, Even, Mark, Space };
+
+// The fields of a serial driver's line state that the line settings reach. Every other part of
+// the driver's state (modem lines, hardware flow control, special characters) stays as the
+// driver has it.
+struct SerialLineState {
+  std::uint32_t bitRate = 9600;
+  SerialParity parity = SerialParity::None;
+  int dataBits = 8;  // 5..8
+  int stopBits = 1;  // 1 or 2
+  friend bool operator==(const SerialLineState&, const SerialLineState&) = default;
+};
+
+// One serial device, opened for exclusive use with its byte path raw (no echo, no line
+// editing, no character mapping, no software flow control). Never blocks.
+class SerialDevice {
  public:
-  virtual ~LineDevice() = default;
+  virtual ~SerialDevice() = default;
+  // false with *error set to the system's error number when the device is missing, is not a
+  // serial device or is in use.
+  virtual bool Open(const std::string& path, int* error) = 0;
   virtual bool IsOpen() const = 0;
-  // Bytes read into buffer, 0 when nothing waits, -1 with *error set on failure or close.
-  virtual long Read(std::uint8_t* buffer, std::size_t size, int* error) = 0;
-  // Bytes written, -1 with *error set on failure.
-  virtual long Write(const std::uint8_t* bytes, std::size_t count, int* error) = 0;
-  virtual void Close() = 0;
+  // false when closing failed; the device counts as closed either way.
+  virtual bool Close() = 0;
+  // Starts the read notifier: when data arrives after the input queue was found empty, a
+  // port event (message 1125, wparam tag, lparam kLineEventRead) is posted to the window.
+  // false when no notifier can run; the caller then polls.
+  virtual bool StartNotifier(std::uint32_t tag) = 0;
+  // Bytes in the driver's input queue; -1 when the queue cannot be read (device gone).
+  // Finding the queue empty re-arms the notifier.
+  virtual int InputQueued() = 0;
+  // Bytes read (0 when none wait), -1 on failure.
+  virtual long Read(std::uint8_t* buffer, std::size_t size) = 0;
+  // Bytes written (0 when the output queue is full), -1 on failure.
+  virtual long Write(const std::uint8_t* bytes, std::size_t count) = 0;
+  virtual bool GetLineState(SerialLineState* state) = 0;
+  virtual bool SetLineState(const SerialLineState& state) = 0;
+  virtual bool SetBreak(bool on) = 0;
+  virtual bool SetDtr(bool on) = 0;
+  // Line errors (kLineError* bits) seen since the last call.
+  virtual std::uint32_t TakeLineErrors() = 0;
+};
+
+enum class SocketOption { ReuseAddress, ReceiveBuffer, SendBuffer };
+
+enum class ConnectState { Idle, Connecting, Connected, Failed };
+
+// One non-blocking TCP connection over IPv4. Error numbers are the Winsock numbers the user
+// sees (10035 would block, 10054 reset, 10061 refused, ...); 0 when the system gave none.
+class NetSocket {
+ public:
+  virtual ~NetSocket() = default;
+  // Buffer sizes are minimums: a system buffer that is already larger stays as it is.
+  virtual bool SetOption(SocketOption option, int value, int* error) = 0;
+  virtual bool GetOption(SocketOption option, int* value, int* error) = 0;
+  // Starts posting port events (message 1125, wparam tag, lparam one of kLineEvent*) for
+  // read, write, connect and close.
+  virtual bool StartNotifications(std::uint32_t tag, int* error) = 0;
+  virtual void StopNotifications() = 0;
+  // Starts connecting to an address (host byte order). true while the attempt runs or has
+  // succeeded; its outcome is State() and a connect event.
+  virtual bool Connect(std::uint32_t address, int port, int* error) = 0;
+  virtual ConnectState State() const = 0;
+  // The error that ended a failed attempt.
+  virtual int ConnectError() const = 0;
+  // 1 readable (data, end of stream or an error waits), 0 not, -1 the query failed.
+  virtual int Readable(int* error) = 0;
+  // Bytes received, 0 when the peer closed, -1 on error (10035 when nothing waits).
+  virtual long Receive(std::uint8_t* buffer, std::size_t size, int* error) = 0;
+  // Bytes sent, -1 on error (10035 when the system's send buffer is full).
+  virtual long Send(const std::uint8_t* bytes, std::size_t count, int* error) = 0;
+  virtual bool Close(int* error) = 0;
+};
+
+// Where the lines come from: serial devices, sockets and name resolution.
+class LineDevices {
+ public:
+  virtual ~LineDevices() = default;
+  virtual std::unique_ptr<SerialDevice> CreateSerialDevice() = 0;
+  // The network services: false with *error when they cannot be used.
+  virtual bool StartNetwork(int* error) = 0;
+  virtual void StopNetwork() = 0;
+  virtual std::string LocalHostName() = 0;
+  // Resolves a host name to its first IPv4 address (host byte order); false with *error
+  // (11001 host not found, ...) when there is none.
+  virtual bool ResolveHost(const std::string& name, std::uint32_t* address, int* error) = 0;
+  virtual std::unique_ptr<NetSocket> CreateSocket(int* error) = 0;
 };
 
 }  // namespace zel

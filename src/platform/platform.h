@@ -7,6 +7,7 @@ class WindowSystem;
 class Dialogs;
 class Clipboard;
 class Files;
+class LineDevices;
 
 // Everything the core reaches of the platform, handed to the program object at its creation.
 struct Platform {
@@ -15,6 +16,7 @@ struct Platform {
   Dialogs& dialogs;
   Clipboard& clipboard;
   Files& files;
+  LineDevices& lines;
 };
 
 }  // namespace zel

@@ -4,8 +4,18 @@
 set -u
 zel=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
+
+# COM1 is a pseudo-terminal of the test's own, never the machine's first serial port.
+python3 -c 'import os, pty, time
+master, slave = pty.openpty()
+print(os.ttyname(slave), flush=True)
+time.sleep(120)' >"$work/pty" &
+ptyholder=$!
+trap 'kill $ptyholder 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 1 50); do [ -s "$work/pty" ] && break; sleep 0.1; done
+ZEL_COM1=$(head -n 1 "$work/pty")
+export ZEL_COM1
 
 "$zel" HEADLESS >"$work/out" 2>"$work/err" &
 pid=$!
@@ -44,3 +54,16 @@ if ! grep -q "Another Zel is probably already using the settings file" "$work/er
   echo "the in-use message was not printed:"; cat "$work/err2"; exit 1
 fi
 echo "zel refused a settings file in use and ended with status $status"
+
+# A COM port whose device does not exist: the port dialog is printed and cancelled
+# unattended, and start-up fails with a non-zero status.
+rm -f "$work/ZelDeflt.zel"
+ZEL_COM1=/nonexistent/tty timeout 15 "$zel" HEADLESS >"$work/out3" 2>"$work/err3"
+status=$?
+if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
+  echo "zel without a line exited with $status"; cat "$work/err3"; exit 1
+fi
+if ! grep -q "Select communications port" "$work/err3"; then
+  echo "the port dialog was not printed:"; cat "$work/err3"; exit 1
+fi
+echo "zel without a line cancelled the port dialog and ended with $status"

@@ -19,8 +19,10 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_files.h"
+#include "platform/qt/qt_line_devices.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
+#include "pty_pair.h"
 
 namespace zel {
 namespace {
@@ -31,7 +33,8 @@ struct QtPlatform {
   QtDialogs dialogs{true, &windows};
   QtClipboard clipboard;
   QtFiles files;
-  Platform platform{clock, windows, dialogs, clipboard, files};
+  QtLineDevices lines{windows};
+  Platform platform{clock, windows, dialogs, clipboard, files, lines};
 };
 
 Rgb PixelAt(const QImage& image, int x, int y) {
@@ -48,9 +51,17 @@ void PostClose(QtWindowSystem& windows, int afterMs) {
   });
 }
 
+// COM1 of the program under test is a pty of its own, never the machine's serial port.
+void UsePty(Program& program, const test::Pty& pty) {
+  ASSERT_FALSE(pty.path.empty());
+  program.port.serialPaths.commandLine[0] = pty.path;
+}
+
 TEST(ProgramWindowTest, ASessionShowsItsWindowAndEndsWhenTheWindowIsClosed) {
   QtPlatform qt;
   Program program(qt.platform, {});
+  test::Pty pty;
+  UsePty(program, pty);
   bool shown = false;
   QTimer::singleShot(300, [&] {
     shown = qt.windows.Exists() && qt.windows.Widget()->isVisible();

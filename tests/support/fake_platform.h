@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/window_system.h"
+#include "support/fake_lines.h"
 #include "terminal/dialog_runner.h"
 
 namespace zel::test {
@@ -186,7 +187,8 @@ struct FakePlatform {
   FakeDialogs dialogs;
   FakeClipboard clipboard;
   FakeFiles files;
-  Platform platform{clock, windows, dialogs, clipboard, files};
+  FakeLineDevices lines{windows};
+  Platform platform{clock, windows, dialogs, clipboard, files, lines};
 };
 
 Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers = {}, std::uint32_t flags = 0);

@@ -44,10 +44,14 @@ class RedirectingDevices final : public LineDevices {
     ConnectState State() const override { return real_->State(); }
     int ConnectError() const override { return real_->ConnectError(); }
     int Readable(int* e) override { return real_->Readable(e); }
-    long Receive(std::uint8_t* b, std::size_t n, int* e) override { return real_->Receive(b, n, e); }
+    long Receive(std::uint8_t* b, std::size_t n, int* e) override {
+      return real_->Receive(b, n, e);
+    }
     long Send(const std::uint8_t* b, std::size_t n, int* e) override {
       const long count = real_->Send(b, n, e);
-      if (count > 0) sent_.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(count));
+      if (count > 0) {
+        sent_.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(count));
+      }
       return count;
     }
     bool Close(int* e) override { return real_->Close(e); }

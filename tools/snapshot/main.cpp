@@ -13,6 +13,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_files.h"
+#include "platform/qt/qt_line_devices.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
 
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
   zel::QtDialogs dialogs(false, &windows);
   zel::QtClipboard clipboard;
   zel::QtFiles files;
-  zel::Platform platform{clock, windows, dialogs, clipboard, files};
+  zel::QtLineDevices lines(windows);
+  zel::Platform platform{clock, windows, dialogs, clipboard, files, lines};
   zel::Program program(platform, {});
   program.parts.InitialiseWindowModule();
   program.parts.SetSessionDefaults();

@@ -12,6 +12,7 @@
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_files.h"
+#include "platform/qt/qt_line_devices.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/signal_closer.h"
 #include "platform/qt/steady_clock.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   zel::QtFiles files;
   const zel::SignalCloser closer(windows);
 
-  zel::Platform platform{clock, windows, dialogs, clipboard, files};
+  zel::QtLineDevices lines(windows);
+  zel::Platform platform{clock, windows, dialogs, clipboard, files, lines};
   return zel::RunProgram(platform, args);
 }

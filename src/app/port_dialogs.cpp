@@ -1,0 +1,23 @@
+#include "app/port_dialogs.h"
+
+#include "terminal/dialog_runner.h"
+
+namespace zel {
+
+int RunnerPortDialogs::SelectPort() {
+  // Every button of the dialog ends it; Cancel is the default.
+  for (int button = kCom1Button; button <= kCom4Button; ++button) runner_.AddEndControl(button);
+  runner_.AddEndControl(kNetworkButton);
+  return runner_.RunDialog("SELECTPORT", kCancelButton, kCancelButton);
+}
+
+bool RunnerPortDialogs::AskHostAndPort(std::string* host, std::string* port) {
+  runner_.PresetItemText(kHostEdit, *host);
+  runner_.PresetItemText(kPortEdit, *port);
+  if (runner_.RunDialog("GETHOSTPORT", kOkButton, kOkButton) != kOkButton) return false;
+  *host = runner_.GetItemText(kHostEdit);
+  *port = runner_.GetItemText(kPortEdit);
+  return true;
+}
+
+}  // namespace zel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "comm/port_interfaces.h"
+
+namespace zel {
+
+class DialogRunner;
+
+// The line dialogs SELECTPORT and GETHOSTPORT, run through the dialog runner.
+class RunnerPortDialogs final : public PortDialogs {
+ public:
+  explicit RunnerPortDialogs(DialogRunner& runner) : runner_(runner) {}
+
+  int SelectPort() override;
+  bool AskHostAndPort(std::string* host, std::string* port) override;
+
+ private:
+  DialogRunner& runner_;
+};
+
+}  // namespace zel

@@ -1,0 +1,432 @@
+#include "comm/port_layer.h"
+
+#include <algorithm>
+
+#include "platform/dialogs.h"
+#include "platform/messages.h"
+#include "terminal/terminal_window.h"
+
+namespace zel {
+namespace {
+
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
+constexpr std::uint8_t kInjectedCr = 0xFA;
+constexpr std::uint8_t kInjectedLf = 0xFB;
+constexpr std::size_t kMaxErrorText = 80;
+
+// A number typed into an edit: its leading digits after blanks; no digits gives 0.
+int NumberOfText(const std::string& text) {
+  std::size_t i = text.find_first_not_of(' ');
+  long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<long>(value * 10 + (text[i] - '0'), 999999999L);
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+PortLayer::PortLayer(TerminalWindow& window, const Clock& clock, Dialogs& dialogs,
+                     LineDevices& devices, PortDialogs& portDialogs, LineSettings& settings,
+                     DumpFileOpener dumpFiles)
+    : window_(window),
+      dialogs_(dialogs),
+      portDialogs_(portDialogs),
+      settings_(settings),
+      dump_(dumpFiles),
+      trace_(dumpFiles),
+      serial_(window, clock, devices),
+      net_(window, clock, devices, dump_, trace_) {}
+
+PortLayer::~PortLayer() {
+  if (dump_.On()) dump_.Stop();
+}
+
+void PortLayer::AppendPendingKeys(std::string_view text) {
+  const std::size_t room = kMaxPendingKeys - std::min(pendingKeys.size(), kMaxPendingKeys);
+  pendingKeys.append(text.substr(0, room));
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+std::uint32_t PortLayer::OpenTag() const {
+  if (serial_.IsOpen()) return serial_.Tag();
+  if (net_.IsOpen()) return net_.Tag();
+  return 0;
+}
+
+int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
+  if (serial_.IsOpen() || net_.IsOpen()) Close();
+  closePending_ = false;
+  const std::uint32_t tag = ++nextTag_;
+  if (IsSerialPort(kind)) {
+    const int code = serial_.Open(serialPaths.PathOf(kind), tag);
+    if (code != kPortOk) return code;
+    mode_ = ConnectionMode::Serial;
+    openKind_ = kind;
+  } else if (kind == kPortNetwork) {
+    const NetworkLine::OpenResult result =
+        net_.Open(settings_.hostName, settings_.hostPort, tag, inQueue, outQueue);
+    if (result.errorText != nullptr) ReportError(result.errorText, result.errorCode);
+    if (result.code != kPortOk) return result.code;
+    mode_ = settings_.hostPort == kTelnetPort ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
+    openKind_ = kPortNetwork;
+  } else {
+    return kPortOpenFailed;
+  }
+  seen_.fill(false);
+  return kPortOk;
+}
+
+int PortLayer::AskForLine() {
+  const int control = portDialogs_.SelectPort();
+  if (control >= PortDialogs::kCom1Button && control <= PortDialogs::kCom4Button) {
+    return control - PortDialogs::kCom1Button + kPortCom1;
+  }
+  if (control == PortDialogs::kCancelButton) return -1;
+  if (control != PortDialogs::kNetworkButton) return kPortCom1;
+  std::string host = settings_.hostName;
+  std::string port = std::to_string(settings_.hostPort);
+  if (!portDialogs_.AskHostAndPort(&host, &port)) return -1;
+  settings_.hostName = host.substr(0, kMaxHostName);
+  settings_.hostPort = NumberOfText(port);
+  return kPortNetwork;
+}
+
+void PortLayer::ApplySettingsTo(SerialLineState* state) const {
+  ApplyLineSpeed(settings_.lineSpeed, state);
+  ApplyLineParity(settings_.lineParity, state);
+  ApplyLineDataBits(settings_.lineDataBits, state);
+  ApplyLineStopBits(settings_.lineStopBits, state);
+}
+
+bool PortLayer::OpenWithDialogs() {
+  while (Open(settings_.currentPort, kQueueSize, kQueueSize) != kPortOk) {
+    const int kind = AskForLine();
+    if (kind < 0) return false;
+    settings_.currentPort = kind;
+  }
+  if (mode_ == ConnectionMode::Serial) {
+    SerialLineState state;
+    // A line state that cannot be read is neither changed nor taken over.
+    if (serial_.ReadLineState(&state) == kPortOk) {
+      if (initPort) {
+        ApplySettingsTo(&state);
+      } else {
+        TakeLineSettings(state, &settings_);
+      }
+      serial_.WriteLineState(state);
+    }
+  } else if (!initPort) {
+    settings_.lineSpeed = 0;
+    settings_.lineParity = 0;
+    settings_.lineDataBits = 0;
+    settings_.lineStopBits = 0;
+    settings_.lineXon = 0;
+  }
+  speedDisplay_ = SpeedText(settings_.lineSpeed);
+  injected_.clear();
+  return true;
+}
+
+int PortLayer::Close() {
+  closePending_ = false;
+  int code = kPortOk;
+  if (serial_.IsOpen()) {
+    code = serial_.Close();
+  } else if (net_.IsOpen()) {
+    code = net_.Close();
+  }
+  if (code == kPortOk) {
+    mode_ = ConnectionMode::Closed;
+    openKind_ = -1;
+  }
+  return code;
+}
+
+bool PortLayer::Reconnect() {
+  Close();
+  initPort = true;
+  return OpenWithDialogs();
+}
+
+bool PortLayer::SwitchTo(PortKind kind) {
+  Close();
+  initPort = true;
+  settings_.currentPort = kind;
+  return OpenWithDialogs();
+}
+
+bool PortLayer::Hangup() {
+  if (settings_.currentPort != kPortNetwork) {
+    serial_.Hangup();
+    return true;
+  }
+  Close();
+  return OpenWithDialogs();
+}
+
+int PortLayer::SendBreak() {
+  return settings_.currentPort != kPortNetwork ? serial_.Break() : kPortOk;
+}
+
+void PortLayer::ApplyLineSettings(int request) {
+  const LineSettings wanted = settings_;
+  PortKind wantedPort = settings_.currentPort;
+  bool settingsChanged = true;
+  if (request == kAskForLine) {
+    const int kind = AskForLine();
+    if (kind < 0) return;
+    wantedPort = kind;
+    settingsChanged = false;
+  }
+  if (mode_ != ConnectionMode::Closed && openKind_ == wantedPort) {
+    SerialLineState state;
+    if (serial_.IsOpen() && settingsChanged && serial_.ReadLineState(&state) == kPortOk) {
+      ApplySettingsTo(&state);
+      serial_.WriteLineState(state);
+    }
+    settings_.lineSpeed = wanted.lineSpeed;
+    settings_.lineParity = wanted.lineParity;
+    settings_.lineDataBits = wanted.lineDataBits;
+    settings_.lineStopBits = wanted.lineStopBits;
+    settings_.lineXon = wanted.lineXon;
+    speedDisplay_ = SpeedText(settings_.lineSpeed);
+    return;
+  }
+  if (!SwitchTo(wantedPort)) {
+    settings_.currentPort = wantedPort;
+    if (!OpenWithDialogs()) listener_->EndSession();
+  }
+}
+
+// ---------------------------------------------------------------- receiving
+
+std::uint8_t PortLayer::TakeInjected() {
+  auto byte = static_cast<std::uint8_t>(injected_.front());
+  injected_.erase(0, 1);
+  if (byte == kInjectedCr) return kCr;
+  if (byte == kInjectedLf) return kLf;
+  return byte;
+}
+
+bool PortLayer::FillInjectedFromPlayback(bool* ended) {
+  std::string line;
+  *ended = !hooks_->NextPlaybackLine(&line);
+  if (*ended) return false;
+  // An empty line before the end of the file delivers nothing.
+  injected_ = line.substr(0, kMaxInjected);
+  return !injected_.empty();
+}
+
+void PortLayer::Refill() {
+  readPos_ = 0;
+  fill_ = 0;
+  if (serial_.IsOpen()) {
+    fill_ = static_cast<std::size_t>(serial_.Refill(local_.data()));
+  } else if (net_.IsOpen()) {
+    fill_ = net_.Refill(local_.data());
+  }
+}
+
+int PortLayer::ReadCharInFull(std::uint8_t* out) {
+  std::uint8_t byte = 0;
+  if (!injected_.empty()) {
+    byte = TakeInjected();
+    lastByteFromLine_ = false;
+  } else if (hooks_ != nullptr && hooks_->PlayingBack()) {
+    bool ended = false;
+    if (!FillInjectedFromPlayback(&ended)) return kPortNothingWaiting;
+    byte = TakeInjected();
+    lastByteFromLine_ = false;
+  } else {
+    if (readPos_ >= fill_) {
+      Refill();
+      if (fill_ == 0) return kPortNothingWaiting;
+    }
+    byte = local_[readPos_++];
+    if (dump_.On()) dump_.Byte(byte);
+    if (mode_ == ConnectionMode::Telnet) byte = net_.TelnetRead(byte);
+    if (hooks_ != nullptr && hooks_->Recording()) {
+      hooks_->RecordByte(byte == kCr ? kInjectedCr : byte == kLf ? kInjectedLf : byte);
+    }
+    lastByteFromLine_ = true;
+  }
+  Deliver(byte);
+  *out = byte;
+  return kPortOk;
+}
+
+void PortLayer::OnReadError() {
+  if (Reconnect()) return;
+  if (++readFailures_ >= kMaxReadFailures) listener_->EndSession();
+}
+
+int PortLayer::Available() {
+  if (!injected_.empty()) return static_cast<int>(injected_.size());
+  if (hooks_ != nullptr && hooks_->PlayingBack()) {
+    bool ended = false;
+    FillInjectedFromPlayback(&ended);
+    return static_cast<int>(injected_.size());
+  }
+  if (readPos_ < fill_) return static_cast<int>(fill_ - readPos_);
+  if (serial_.IsOpen()) return serial_.Poll();
+  if (net_.IsOpen()) {
+    const NetworkLine::PollResult result = net_.Poll();
+    if (result.readError) {
+      OnReadError();
+      return 0;
+    }
+    if (result.received) readFailures_ = 0;
+    return result.count;
+  }
+  return 0;
+}
+
+int PortLayer::CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) {
+  int count = 0;
+  int scanned = 0;
+  for (std::size_t i = readPos_; i < fill_; ++i) {
+    if (maxScan >= 1 && scanned >= maxScan) break;
+    ++scanned;
+    if (local_[i] == byte && ++count >= maxHits && maxHits >= 1) break;
+  }
+  return count;
+}
+
+void PortLayer::InjectInput(std::string_view text) {
+  const std::size_t room = kMaxInjected - std::min(injected_.size(), kMaxInjected);
+  injected_.append(text.substr(0, room));
+}
+
+void PortLayer::InjectChar(std::uint8_t byte) {
+  const char c = static_cast<char>(byte);
+  InjectInput(std::string_view(&c, 1));
+}
+
+// ---------------------------------------------------------------- sending
+
+int PortLayer::WriteRaw(PortKind kind, std::uint8_t byte) {
+  if (IsSerialPort(kind)) return serial_.WriteByte(byte);
+  if (kind == kPortNetwork) return net_.WriteByte(byte, mode_ == ConnectionMode::Telnet);
+  return kPortGeneralFailure;
+}
+
+void PortLayer::WriteChar(std::uint8_t byte) {
+  if (collectOutput) {
+    const char c = static_cast<char>(byte);
+    AppendPendingKeys(std::string_view(&c, 1));
+    return;
+  }
+  if (dump_.On()) dump_.Byte(byte);
+  const int code = WriteRaw(settings_.currentPort, byte);
+  if (code == kPortOk) return;
+  window_.PumpWait(kWriteFailureWaitMs);
+  ReportError("Cannot write to output queue", code);
+}
+
+void PortLayer::WriteString(std::string_view text) {
+  for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
+}
+
+void PortLayer::Flush() {
+  if (net_.IsOpen()) net_.ForceSend();
+}
+
+void PortLayer::SendCallString() {
+  std::string text = callString.substr(0, 255);
+  const auto backslashes = std::count(text.begin(), text.end(), '\\');
+  text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
+  for (long i = 0; i < backslashes; ++i) window_.PumpWait(kCallStringWaitMs);
+  for (const char c : text) {
+    if (c == ':') {
+      window_.PumpWait(kCallStringWaitMs);
+    } else {
+      WriteChar(static_cast<std::uint8_t>(c));
+    }
+  }
+  WriteChar(kCr);
+}
+
+// ---------------------------------------------------------------- events
+
+std::size_t PortLayer::UnreadLineBytes() const {
+  return (fill_ - std::min(readPos_, fill_)) + net_.Buffered();
+}
+
+void PortLayer::HandleCloseWhenDrained() {
+  // Bytes already taken from the connection are delivered before the close is acted on.
+  if (!closePending_ || UnreadLineBytes() > 0) return;
+  closePending_ = false;
+  if (settings_.exitWhenPortClosed) {
+    listener_->EndSession();
+  } else {
+    Reconnect();
+  }
+  listener_->StatusLineChanged();
+}
+
+void PortLayer::DoUser() {
+  const PortEvent event = window_.TakeEvent();
+  // Events of a line closed since they were posted are stale.
+  if (event.message == kPortEventMessage && event.wparam == OpenTag() && event.wparam != 0) {
+    switch (event.lparamLow) {
+      case kLineEventRead:
+        if (dump_.On()) dump_.EventLine("DoUser: FD_READ event");
+        if (serial_.IsOpen()) {
+          serial_.SetPollNow();
+        } else {
+          net_.SetRead();
+        }
+        break;
+      case kLineEventWrite:
+        if (dump_.On()) dump_.EventLine("DoUser: FD_WRITE event");
+        break;
+      case kLineEventConnect:
+        if (dump_.On()) dump_.EventLine("DoUser: FD_CONNECT event");
+        net_.connected = true;
+        listener_->StatusLineChanged();
+        break;
+      case kLineEventClose:
+        if (dump_.On()) dump_.EventLine("DoUser: FD_CLOSE event");
+        net_.connected = false;
+        closePending_ = true;
+        listener_->StatusLineChanged();
+        break;
+      default:
+        break;
+    }
+  }
+  HandleCloseWhenDrained();
+}
+
+// ---------------------------------------------------------------- dump and errors
+
+void PortLayer::ToggleDump() {
+  if (!dump_.On()) {
+    dump_.Start();
+    if (settings_.currentPort == kPortNetwork) trace_.Start();
+  } else {
+    dump_.Stop();
+    trace_.Stop();
+  }
+}
+
+void PortLayer::ReportError(const std::string& text, int code) {
+  window_.Beep();
+  std::string message(text.substr(0, kMaxErrorText));
+  message += "\r\n";
+  if (settings_.currentPort == kPortNetwork) {
+    message += "WINSOCK error code " + std::to_string(code);
+  } else {
+    message += PortErrorText(code);
+  }
+  MessageBoxRequest request;
+  request.caption = kErrorCaption;
+  request.text = message;
+  request.buttons = MessageButtons::Ok;
+  dialogs_.ShowMessageBox(request);
+}
+
+}  // namespace zel

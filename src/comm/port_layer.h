@@ -1,0 +1,185 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "comm/data_dump.h"
+#include "comm/network_line.h"
+#include "comm/port_interfaces.h"
+#include "comm/port_types.h"
+#include "comm/serial_line.h"
+#include "emulation/host_line.h"
+
+namespace zel {
+
+class Clock;
+class Dialogs;
+class LineDevices;
+class TerminalWindow;
+
+// The one door between the program and the host: it opens, closes and switches the line
+// (COM1..COM4 or the network), delivers received bytes one at a time from a small buffer,
+// sends bytes, lets other parts inject text that reads back as if the host had sent it,
+// writes the data dump, and reports line errors in one standard box.
+//
+// The operations keep their system names as methods: ReadChar is Port_ReadChar, WriteChar is
+// Port_WriteChar, DoUser is the port-event handler, and so on. It is the receive path's
+// HostLine.
+class PortLayer final : public HostLine {
+ public:
+  static constexpr std::size_t kMaxInjected = 255;
+  static constexpr std::size_t kMaxPendingKeys = 255;
+  static constexpr std::size_t kLocalBufferSize = 1001;
+  static constexpr std::uint32_t kMaxReceivedCount = 524287;
+  static constexpr int kQueueSize = 30000;
+  static constexpr int kWriteFailureWaitMs = 1000;
+  static constexpr int kCallStringWaitMs = 1000;
+  static constexpr int kMaxReadFailures = 4;
+  static constexpr int kTelnetPort = 23;
+  // Port_ApplyLineSettings request that asks for the line first.
+  static constexpr int kAskForLine = 851;
+  static constexpr const char* kErrorCaption = "Communication error";
+
+  PortLayer(TerminalWindow& window, const Clock& clock, Dialogs& dialogs, LineDevices& devices,
+            PortDialogs& portDialogs, LineSettings& settings,
+            DumpFileOpener dumpFiles = CreateInWorkingDirectory);
+  // A dump still running is ended with its total line.
+  ~PortLayer() override;
+  PortLayer(const PortLayer&) = delete;
+  PortLayer& operator=(const PortLayer&) = delete;
+
+  void SetListener(PortListener* listener) { listener_ = listener != nullptr ? listener : &none_; }
+  void SetHostDataHooks(HostDataHooks* hooks) { hooks_ = hooks; }
+
+  // --- state other parts set and read
+  SerialDevicePaths serialPaths;
+  bool initPort = true;      // give the line settings to the port at open (off: take them)
+  std::string pendingKeys;   // keystrokes waiting for the keyboard path, at most 255
+  bool collectOutput = false;  // WriteChar appends to pendingKeys instead of sending
+  bool hostActivity = false;
+  std::string callString;    // the command line's call string, at most 255
+
+  LineSettings& Settings() { return settings_; }
+  ConnectionMode Mode() const { return mode_; }
+  bool IsConnected() const { return net_.connected; }
+  bool ReceivedSeen(std::uint8_t byte) const { return seen_[byte]; }
+  std::uint32_t ReceivedCount() const {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(delivered_, kMaxReceivedCount));
+  }
+  void ResetReceivedCount() { delivered_ = 0; }
+  bool LastByteFromLine() const override { return lastByteFromLine_; }
+  const std::string& InjectedInput() const { return injected_; }
+  const std::string& SpeedDisplay() const { return speedDisplay_; }
+  bool DumpOn() const { return dump_.On(); }
+  bool NoReaderThread() const override { return serial_.NoReaderThread(); }
+  void SetHostActivity() override { hostActivity = true; }
+  // Before the cursor jumps to another line: a dump line that has bytes is ended.
+  void DataDumpLineBreak() override { dump_.EndStartedLine(); }
+  // Appends to pendingKeys, clipped at 255 bytes.
+  void AppendPendingKeys(std::string_view text);
+
+  // --- opening and closing
+  // Opens one line once, without dialogs: code 0, 9 or 99 (network: the box is shown first).
+  int Open(PortKind kind, int inQueue, int outQueue);
+  // Opens CurrentPort, asking for another line until one opens; false when the user cancels.
+  bool OpenWithDialogs();
+  // Closes the open line: code 0 (ConnectionMode 0) or 99.
+  int Close();
+  bool Reconnect();
+  bool SwitchTo(PortKind kind);
+  // Serial: DTR off for 1000 ms. Network: close and open again.
+  bool Hangup();
+  // Serial: break for 600 ms. Network: nothing.
+  int SendBreak();
+  // Re-applies the line settings after they changed (request 0), or asks for the line first
+  // (request 851); switches the line when another one is wanted.
+  void ApplyLineSettings(int request);
+
+  // --- bytes
+  // Code 0 with the next byte, or 10 when nothing waits.
+  int ReadChar(std::uint8_t* byte) override {
+    // The common case, inline: a byte from the receive buffer with no injected text, dump,
+    // recording or play-back to attend to.
+    if (readPos_ < fill_ && injected_.empty() && !dump_.On() &&
+        (hooks_ == nullptr || !hooks_->Active())) {
+      std::uint8_t b = local_[readPos_++];
+      if (mode_ == ConnectionMode::Telnet) b = net_.TelnetRead(b);
+      lastByteFromLine_ = true;
+      Deliver(b);
+      *byte = b;
+      return kPortOk;
+    }
+    return ReadCharInFull(byte);
+  }
+  // Bytes that can be read now; 0 when none or on any failure.
+  int Available() override;
+  // Occurrences of byte in the unread part of the receive buffer.
+  int CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) override;
+  void WriteChar(std::uint8_t byte) override;
+  void WriteString(std::string_view text) override;
+  // One attempt to hand the byte to a line: code 0 or the failure.
+  int WriteRaw(PortKind kind, std::uint8_t byte);
+  void InjectInput(std::string_view text);
+  void InjectChar(std::uint8_t byte);
+  // Network: sends the buffered output now.
+  void Flush();
+  // The main cycle's line service: the buffered output goes out.
+  void ServiceLine() { Flush(); }
+
+  // Takes one queued port event and acts on it; called once per main-loop cycle.
+  void DoUser();
+
+  void ToggleDump();
+  void ReportError(const std::string& text, int code) override;
+  void SendCallString();
+
+ private:
+  int ReadCharInFull(std::uint8_t* byte);
+  void Deliver(std::uint8_t byte) {
+    hostActivity = true;
+    ++delivered_;
+    seen_[byte] = true;
+  }
+  std::uint8_t TakeInjected();
+  bool FillInjectedFromPlayback(bool* ended);
+  void Refill();
+  void OnReadError();
+  // The control that ended SELECTPORT turned into a PortKind; -1 when the user gave up.
+  int AskForLine();
+  void ApplySettingsTo(SerialLineState* state) const;
+  void HandleCloseWhenDrained();
+  std::size_t UnreadLineBytes() const;
+  std::uint32_t OpenTag() const;
+
+  TerminalWindow& window_;
+  Dialogs& dialogs_;
+  PortDialogs& portDialogs_;
+  LineSettings& settings_;
+  PortListener none_;
+  PortListener* listener_ = &none_;
+  HostDataHooks* hooks_ = nullptr;
+
+  DataDump dump_;
+  NetTrace trace_;
+  SerialLine serial_;
+  NetworkLine net_;
+
+  ConnectionMode mode_ = ConnectionMode::Closed;
+  PortKind openKind_ = -1;
+  std::uint32_t nextTag_ = 0;
+  std::string injected_;
+  std::array<std::uint8_t, kLocalBufferSize> local_{};
+  std::size_t fill_ = 0;
+  std::size_t readPos_ = 0;
+  std::array<bool, 256> seen_{};
+  std::uint64_t delivered_ = 0;  // ReceivedCount before its cap
+  bool lastByteFromLine_ = false;
+  std::string speedDisplay_;
+  int readFailures_ = 0;
+  bool closePending_ = false;
+};
+
+}  // namespace zel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+// The lines, numbered as settings files store them: 0 the network, 1..4 COM1..COM4.
+using PortKind = int;
+constexpr PortKind kPortNetwork = 0;
+constexpr PortKind kPortCom1 = 1;
+constexpr PortKind kPortCom4 = 4;
+
+constexpr bool IsSerialPort(PortKind kind) { return kind >= kPortCom1 && kind <= kPortCom4; }
+
+enum class ConnectionMode : int { Closed = 0, Serial = 1, Telnet = 2, RawTcp = 3 };
+
+// Result codes of the port operations; network failures carry the Winsock error number.
+constexpr int kPortOk = 0;
+constexpr int kPortInvalidPort = 2;
+constexpr int kPortOutputFull = 7;
+constexpr int kPortOpenFailed = 9;
+constexpr int kPortNothingWaiting = 10;
+constexpr int kPortGeneralFailure = 99;
+
+// "NET ", "Com1".."Com4", "????".
+std::string PortName(PortKind kind);
+
+// The text of a serial error code 1..10; other codes read "error " and the number.
+std::string PortErrorText(int code);
+
+// The line speeds by index 0..14.
+constexpr int kSpeedListSize = 15;
+constexpr std::array<std::uint32_t, kSpeedListSize> kSpeedList = {
+    110, 150, 300, 600, 1200, 2400, 4800, 9600, 19200, 14400, 28800, 38400, 56000, 128000, 256000};
+
+// A LineSpeed as shown: the list's text for an index 0..14, otherwise the rate itself in
+// decimal, at most 8 characters.
+std::string SpeedText(std::uint32_t lineSpeed);
+
+// The line settings of the session settings, in the codes settings files use.
+struct LineSettings {
+  PortKind currentPort = kPortCom1;
+  std::uint32_t lineSpeed = 7;  // index into kSpeedList, or a rate when 15 or more
+  int lineParity = 0;           // 0 none, 1 odd, 2 even, 3 (applied as odd), 4 space
+  int lineDataBits = 3;         // 0..3 for 5..8 data bits
+  int lineStopBits = 0;         // 0 one, 1 two
+  int lineXon = 0;              // used by the file transfer only, never by the driver
+  std::string hostName;         // at most 40 characters
+  int hostPort = 23;
+  bool exitWhenPortClosed = false;
+};
+
+constexpr std::size_t kMaxHostName = 40;
+
+// The device path behind each of COM1..COM4. The first source that names one wins: the
+// command line, the environment (ZEL_COM1..ZEL_COM4), the settings file; otherwise the
+// system's serial devices /dev/ttyS0../dev/ttyS3.
+struct SerialDevicePaths {
+  std::array<std::string, 4> commandLine;
+  std::array<std::string, 4> environment;
+  std::array<std::string, 4> settings;
+
+  // Fills `environment` through lookup (which answers nullptr for an unset variable).
+  void ReadEnvironment(const std::function<const char*(const char*)>& lookup);
+  std::string PathOf(PortKind kind) const;
+};
+
+}  // namespace zel

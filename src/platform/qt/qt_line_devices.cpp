@@ -1,0 +1,411 @@
+#include "platform/qt/qt_line_devices.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <QSocketNotifier>
+#include <QObject>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/messages.h"
+#include "platform/qt/serial_termios.h"
+#include "platform/qt/winsock_errors.h"
+#include "platform/window_system.h"
+
+namespace zel {
+namespace {
+
+// Longest wait of one serial write for room in the driver's output queue.
+constexpr int kSerialWriteWaitMs = 10;
+
+void PostPortEvent(WindowSystem& windows, std::uint32_t tag, std::uint16_t event) {
+  Message m;
+  m.kind = MessageKind::User;
+  m.code = kPortEventMessage;
+  m.wparam = tag;
+  m.lparam = event;
+  windows.PostMessage(m);
+}
+
+// ---------------------------------------------------------------- serial device
+
+class QtSerialDevice final : public SerialDevice {
+ public:
+  explicit QtSerialDevice(WindowSystem& windows) : windows_(windows) {}
+  ~QtSerialDevice() override { Close(); }
+
+  bool Open(const std::string& path, int* error) override {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      *error = errno;
+      return false;
+    }
+    if (!isatty(fd)) {
+      ::close(fd);
+      *error = ENOTTY;
+      return false;
+    }
+    // Exclusive use: the tty's own exclusion (which privileged users pass) and a lock that
+    // binds every copy of the program alike.
+    ioctl(fd, TIOCEXCL);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !MakeSerialRaw(fd)) {
+      *error = errno == EWOULDBLOCK ? EBUSY : errno;
+      ::close(fd);
+      return false;
+    }
+    fd_ = fd;
+    gone_ = false;
+    counts_ = {};
+    ioctl(fd_, TIOCGICOUNT, &counts_);
+    return true;
+  }
+
+  bool IsOpen() const override { return fd_ >= 0; }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    notifier_.reset();
+    ioctl(fd_, TIOCNXCL);
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+
+  bool StartNotifier(std::uint32_t tag) override {
+    if (fd_ < 0) return false;
+    tag_ = tag;
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
+    return true;
+  }
+
+  int InputQueued() override {
+    int count = 0;
+    if (fd_ < 0 || gone_ || ioctl(fd_, FIONREAD, &count) != 0) return -1;
+    if (count == 0) Rearm();
+    return count;
+  }
+
+  long Read(std::uint8_t* buffer, std::size_t size) override {
+    if (fd_ < 0) return -1;
+    const ssize_t count = ::read(fd_, buffer, size);
+    if (count < 0) {
+      if (errno == EAGAIN || errno == EINTR) {
+        Rearm();
+        return 0;
+      }
+      gone_ = true;
+      return -1;
+    }
+    if (count == 0) Rearm();
+    return static_cast<long>(count);
+  }
+
+  long Write(const std::uint8_t* bytes, std::size_t count) override {
+    if (fd_ < 0) return -1;
+    ssize_t written = ::write(fd_, bytes, count);
+    if (written < 0 && errno == EAGAIN) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, kSerialWriteWaitMs);
+      written = ::write(fd_, bytes, count);
+      if (written < 0 && errno == EAGAIN) return 0;
+    }
+    return written < 0 ? -1 : static_cast<long>(written);
+  }
+
+  bool GetLineState(SerialLineState* state) override {
+    return fd_ >= 0 && ReadSerialLineState(fd_, state);
+  }
+  bool SetLineState(const SerialLineState& state) override {
+    return fd_ >= 0 && WriteSerialLineState(fd_, state);
+  }
+  bool SetBreak(bool on) override {
+    return fd_ >= 0 && ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0;
+  }
+  bool SetDtr(bool on) override {
+    int bits = TIOCM_DTR;
+    return fd_ >= 0 && ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+  }
+
+  std::uint32_t TakeLineErrors() override {
+    serial_icounter_struct now{};
+    if (fd_ < 0 || ioctl(fd_, TIOCGICOUNT, &now) != 0) return 0;
+    std::uint32_t errors = 0;
+    if (now.overrun != counts_.overrun || now.buf_overrun != counts_.buf_overrun) {
+      errors |= kLineErrorOverrun;
+    }
+    if (now.frame != counts_.frame) errors |= kLineErrorFraming;
+    counts_ = now;
+    return errors;
+  }
+
+ private:
+  void Rearm() {
+    if (notifier_ != nullptr && !gone_) notifier_->setEnabled(true);
+  }
+
+  void OnReadable() {
+    // Level-triggered: quiet until the core has found the queue empty again.
+    notifier_->setEnabled(false);
+    pollfd p{fd_, POLLIN, 0};
+    int queued = 0;
+    if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        (ioctl(fd_, FIONREAD, &queued) != 0 || queued == 0)) {
+      // The device is gone (hung up, unplugged): no more notices, the core's polls find it.
+      gone_ = true;
+    }
+    PostPortEvent(windows_, tag_, kLineEventRead);
+  }
+
+  WindowSystem& windows_;
+  int fd_ = -1;
+  std::uint32_t tag_ = 0;
+  bool gone_ = false;
+  serial_icounter_struct counts_{};
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// ---------------------------------------------------------------- TCP socket
+
+class QtNetSocket final : public NetSocket {
+ public:
+  QtNetSocket(WindowSystem& windows, int fd) : windows_(windows), fd_(fd) {}
+  ~QtNetSocket() override {
+    int error = 0;
+    Close(&error);
+  }
+
+  bool SetOption(SocketOption option, int value, int* error) override {
+    if (option != SocketOption::ReuseAddress) {
+      // A buffer size asks for at least that much: the system's own buffers are larger and
+      // grow with the connection, and fixing them smaller would slow a fast host down.
+      int current = 0;
+      socklen_t length = sizeof current;
+      if (getsockopt(fd_, SOL_SOCKET, OptionName(option), &current, &length) == 0 &&
+          current >= value) {
+        return true;
+      }
+    }
+    if (setsockopt(fd_, SOL_SOCKET, OptionName(option), &value, sizeof value) == 0) return true;
+    *error = WinsockErrorOfErrno(errno);
+    return false;
+  }
+
+  bool GetOption(SocketOption option, int* value, int* error) override {
+    socklen_t length = sizeof *value;
+    if (getsockopt(fd_, SOL_SOCKET, OptionName(option), value, &length) == 0) return true;
+    *error = WinsockErrorOfErrno(errno);
+    return false;
+  }
+
+  bool StartNotifications(std::uint32_t tag, int* error) override {
+    if (fd_ < 0) {
+      *error = 10038;
+      return false;
+    }
+    tag_ = tag;
+    reader_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    writer_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
+    reader_->setEnabled(state_ == ConnectState::Connected && !ended_);
+    writer_->setEnabled(state_ == ConnectState::Connecting);
+    QObject::connect(reader_.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
+    QObject::connect(writer_.get(), &QSocketNotifier::activated, [this] { OnWritable(); });
+    return true;
+  }
+
+  void StopNotifications() override {
+    reader_.reset();
+    writer_.reset();
+  }
+
+  bool Connect(std::uint32_t address, int port, int* error) override {
+    if (port < 0 || port > 65535) {
+      *error = 10049;
+      state_ = ConnectState::Failed;
+      connectError_ = *error;
+      return false;
+    }
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<std::uint16_t>(port));
+    peer.sin_addr.s_addr = htonl(address);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0) {
+      Connected();
+      return true;
+    }
+    if (errno == EINPROGRESS) {
+      state_ = ConnectState::Connecting;
+      if (writer_ != nullptr) writer_->setEnabled(true);
+      return true;
+    }
+    *error = WinsockErrorOfErrno(errno);
+    state_ = ConnectState::Failed;
+    connectError_ = *error;
+    return false;
+  }
+
+  ConnectState State() const override { return state_; }
+  int ConnectError() const override { return connectError_; }
+
+  int Readable(int* error) override {
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready < 0) {
+      *error = WinsockErrorOfErrno(errno);
+      return -1;
+    }
+    if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) return 1;
+    Rearm();
+    return 0;
+  }
+
+  long Receive(std::uint8_t* buffer, std::size_t size, int* error) override {
+    const ssize_t count = recv(fd_, buffer, size, MSG_DONTWAIT);
+    if (count < 0) {
+      *error = WinsockErrorOfErrno(errno);
+      if (errno == EAGAIN || errno == EINTR) Rearm();
+      return -1;
+    }
+    if (count > 0) Rearm();
+    return static_cast<long>(count);
+  }
+
+  long Send(const std::uint8_t* bytes, std::size_t count, int* error) override {
+    const ssize_t sent = send(fd_, bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent >= 0) return static_cast<long>(sent);
+    *error = WinsockErrorOfErrno(errno);
+    // Room in the send buffer is announced by a write event.
+    if (errno == EAGAIN && writer_ != nullptr) writer_->setEnabled(true);
+    return -1;
+  }
+
+  bool Close(int* error) override {
+    StopNotifications();
+    if (fd_ < 0) return true;
+    const bool closed = ::close(fd_) == 0;
+    if (!closed) *error = WinsockErrorOfErrno(errno);
+    fd_ = -1;
+    return closed;
+  }
+
+ private:
+  static int OptionName(SocketOption option) {
+    switch (option) {
+      case SocketOption::ReuseAddress: return SO_REUSEADDR;
+      case SocketOption::ReceiveBuffer: return SO_RCVBUF;
+      case SocketOption::SendBuffer: return SO_SNDBUF;
+    }
+    return SO_REUSEADDR;
+  }
+
+  void Rearm() {
+    if (reader_ != nullptr && state_ == ConnectState::Connected && !ended_) {
+      reader_->setEnabled(true);
+    }
+  }
+
+  void Connected() {
+    state_ = ConnectState::Connected;
+    if (reader_ != nullptr) reader_->setEnabled(true);
+    PostPortEvent(windows_, tag_, kLineEventConnect);
+    PostPortEvent(windows_, tag_, kLineEventWrite);
+  }
+
+  void OnWritable() {
+    writer_->setEnabled(false);
+    if (state_ != ConnectState::Connecting) {
+      PostPortEvent(windows_, tag_, kLineEventWrite);
+      return;
+    }
+    int result = 0;
+    socklen_t length = sizeof result;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &result, &length) != 0) result = errno;
+    if (result == 0) {
+      Connected();
+      return;
+    }
+    state_ = ConnectState::Failed;
+    connectError_ = WinsockErrorOfErrno(result);
+    PostPortEvent(windows_, tag_, kLineEventConnect);
+  }
+
+  void OnReadable() {
+    // Level-triggered: quiet until the core has received again.
+    reader_->setEnabled(false);
+    std::uint8_t byte = 0;
+    const ssize_t peeked = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked > 0) {
+      PostPortEvent(windows_, tag_, kLineEventRead);
+      return;
+    }
+    if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) {
+      reader_->setEnabled(true);
+      return;
+    }
+    // End of stream or a reset, with nothing left to read.
+    ended_ = true;
+    PostPortEvent(windows_, tag_, kLineEventClose);
+  }
+
+  WindowSystem& windows_;
+  int fd_ = -1;
+  std::uint32_t tag_ = 0;
+  ConnectState state_ = ConnectState::Idle;
+  int connectError_ = 0;
+  bool ended_ = false;
+  std::unique_ptr<QSocketNotifier> reader_;
+  std::unique_ptr<QSocketNotifier> writer_;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> QtLineDevices::CreateSerialDevice() {
+  return std::make_unique<QtSerialDevice>(windows_);
+}
+
+bool QtLineDevices::StartNetwork(int*) { return true; }
+
+std::string QtLineDevices::LocalHostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+bool QtLineDevices::ResolveHost(const std::string& name, std::uint32_t* address, int* error) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int result = getaddrinfo(name.c_str(), nullptr, &hints, &found);
+  if (result != 0 || found == nullptr) {
+    *error = result != 0 ? WinsockErrorOfResolver(result, errno) : 11001;
+    if (found != nullptr) freeaddrinfo(found);
+    return false;
+  }
+  const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  *address = ntohl(ipv4->sin_addr.s_addr);
+  freeaddrinfo(found);
+  return true;
+}
+
+std::unique_ptr<NetSocket> QtLineDevices::CreateSocket(int* error) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    *error = WinsockErrorOfErrno(errno);
+    return nullptr;
+  }
+  return std::make_unique<QtNetSocket>(windows_, fd);
+}
+
+}  // namespace zel

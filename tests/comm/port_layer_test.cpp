@@ -1,0 +1,553 @@
+#include "comm/port_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "comm/port_rig.h"
+
+namespace zel {
+namespace {
+
+using test::PortEventMessage;
+using test::PortRig;
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (const int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+// Recording and play-back hooks that keep what they are given and play scripted lines.
+struct ScriptedHooks final : HostDataHooks {
+  bool PlayingBack() const override { return playing; }
+  bool NextPlaybackLine(std::string* line) override {
+    if (lines.empty()) {
+      playing = false;
+      return false;
+    }
+    *line = lines.front();
+    lines.erase(lines.begin());
+    return true;
+  }
+  bool Recording() const override { return recording; }
+  void RecordByte(std::uint8_t byte) override { recorded.push_back(static_cast<char>(byte)); }
+
+  bool playing = false;
+  std::vector<std::string> lines;
+  bool recording = false;
+  std::string recorded;
+};
+
+class PortLayerTest : public ::testing::Test, protected PortRig {
+ protected:
+  std::uint8_t Read() {
+    std::uint8_t byte = 0;
+    EXPECT_EQ(port.ReadChar(&byte), kPortOk);
+    return byte;
+  }
+  // The dump's lines of the network's events, in order.
+  std::vector<std::string> DumpEventLines() {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    const std::string& dump = files["ZelDump"];
+    for (std::size_t end = dump.find('\n'); end != std::string::npos;
+         start = end + 1, end = dump.find('\n', start)) {
+      const std::string line = dump.substr(start, end - start);
+      if (line.rfind("Net: ", 0) == 0 || line.rfind("DoUser", 0) == 0) out.push_back(line);
+    }
+    return out;
+  }
+  bool TraceHas(const std::string& line) {
+    return files["NetDump"].find(line + "\n") != std::string::npos;
+  }
+};
+
+// ---------------------------------------------------------------- injected input and counts
+
+TEST_F(PortLayerTest, InjectedTextReadsBackWithFaAsCrAndFbAsLf) {
+  port.InjectInput(Bytes({'o', 'k', 0xFA, 0xFB}));
+  EXPECT_EQ(port.Available(), 4);
+  EXPECT_EQ(ReadAll(), "ok\r\n");
+  EXPECT_FALSE(port.LastByteFromLine());
+  EXPECT_TRUE(port.ReceivedSeen('\r'));
+  EXPECT_FALSE(port.ReceivedSeen(0xFA));
+  EXPECT_EQ(port.ReceivedCount(), 4u);
+  EXPECT_TRUE(port.hostActivity);
+}
+
+TEST_F(PortLayerTest, InjectedTextIsClippedAt255Bytes) {
+  port.InjectInput(std::string(200, 'a'));
+  port.InjectInput(std::string(100, 'b'));
+  port.InjectChar('c');
+  EXPECT_EQ(port.InjectedInput(), std::string(200, 'a') + std::string(55, 'b'));
+}
+
+TEST_F(PortLayerTest, InjectedBytesAreNotDumpedRecordedNorTelnetProcessed) {
+  ASSERT_TRUE(OpenNetwork(23));
+  ScriptedHooks hooks;
+  hooks.recording = true;
+  port.SetHostDataHooks(&hooks);
+  port.ToggleDump();
+  port.InjectInput(Bytes({255, 253, 1, 'x'}));
+  EXPECT_EQ(ReadAll(), Bytes({255, 253, 1, 'x'}));
+  EXPECT_EQ(devices.peer.sent, "");
+  EXPECT_EQ(hooks.recorded, "");
+  port.ToggleDump();
+  EXPECT_EQ(files["ZelDump"], "\nL\xE4ste totalt 0 tecken\n");
+  EXPECT_EQ(port.ReceivedCount(), 4u);
+}
+
+TEST_F(PortLayerTest, LineBytesAreDumpedRecordedAndMarkedAsFromTheLine) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  ScriptedHooks hooks;
+  hooks.recording = true;
+  port.SetHostDataHooks(&hooks);
+  port.ToggleDump();
+  HostSends("a\r\n");
+  EXPECT_EQ(port.Available(), 3);
+  EXPECT_EQ(Read(), 'a');
+  EXPECT_TRUE(port.LastByteFromLine());
+  EXPECT_EQ(ReadAll(), "\r\n");
+  EXPECT_EQ(hooks.recorded, Bytes({'a', 0xFA, 0xFB}));
+  port.ToggleDump();
+  EXPECT_NE(files["ZelDump"].find("a<cr>\n<lf>"), std::string::npos);
+}
+
+TEST_F(PortLayerTest, ReadingAnEmptyLineChangesNothing) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  std::uint8_t byte = 'q';
+  EXPECT_EQ(port.ReadChar(&byte), kPortNothingWaiting);
+  EXPECT_EQ(byte, 'q');
+  EXPECT_EQ(port.ReceivedCount(), 0u);
+  EXPECT_FALSE(port.hostActivity);
+  EXPECT_FALSE(port.ReceivedSeen(0));
+}
+
+TEST_F(PortLayerTest, ReceivedCountStopsAt524287) {
+  for (std::uint32_t i = 0; i < PortLayer::kMaxReceivedCount + 300; i += 200) {
+    port.InjectInput(std::string(200, 'z'));
+    ReadAll();
+  }
+  EXPECT_EQ(port.ReceivedCount(), 524287u);
+  port.ResetReceivedCount();
+  EXPECT_EQ(port.ReceivedCount(), 0u);
+}
+
+TEST_F(PortLayerTest, ReceivedSeenIsClearedByEveryOpen) {
+  port.InjectInput("A");
+  ReadAll();
+  ASSERT_TRUE(port.ReceivedSeen('A'));
+  ASSERT_TRUE(OpenNetwork(2000));
+  EXPECT_FALSE(port.ReceivedSeen('A'));
+}
+
+TEST_F(PortLayerTest, CountInBufferLooksAtTheUnreadBytesWithinItsLimits) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  HostSends("x\na\nb\nc\n");
+  port.Available();
+  EXPECT_EQ(Read(), 'x');
+  EXPECT_EQ(port.CountInBuffer('\n', 0, 0), 4);
+  EXPECT_EQ(port.CountInBuffer('\n', 0, 2), 2);
+  EXPECT_EQ(port.CountInBuffer('\n', 3, 0), 2);
+  EXPECT_EQ(port.CountInBuffer('q', 0, 0), 0);
+}
+
+TEST_F(PortLayerTest, PlaybackLinesReadBackBeforeTheLineAndItsEndIsNothingWaiting) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  ScriptedHooks hooks;
+  hooks.playing = true;
+  hooks.lines = {Bytes({'h', 'i', 0xFA}), "", "!"};
+  port.SetHostDataHooks(&hooks);
+  devices.peer.incoming = {'L'};
+  EXPECT_EQ(Read(), 'h');
+  EXPECT_EQ(port.Available(), 2);
+  EXPECT_EQ(Read(), 'i');
+  EXPECT_EQ(Read(), '\r');
+  std::uint8_t byte = 0;
+  EXPECT_EQ(port.ReadChar(&byte), kPortNothingWaiting);  // the empty line
+  EXPECT_EQ(Read(), '!');
+  EXPECT_FALSE(port.LastByteFromLine());
+  EXPECT_EQ(port.ReadChar(&byte), kPortNothingWaiting);  // the end
+  EXPECT_FALSE(hooks.playing);
+  EXPECT_EQ(ReadAll(), "L");
+}
+
+// ---------------------------------------------------------------- sending
+
+TEST_F(PortLayerTest, CollectedOutputGoesToPendingKeysClippedAt255) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  port.collectOutput = true;
+  port.WriteString(std::string(300, 'k'));
+  port.Flush();
+  EXPECT_EQ(port.pendingKeys, std::string(255, 'k'));
+  EXPECT_EQ(devices.peer.sent, "");
+}
+
+TEST_F(PortLayerTest, IacIsDoubledOnTelnetAndSentOnceOnRawTcp) {
+  ASSERT_TRUE(OpenNetwork(23));
+  EXPECT_EQ(port.Mode(), ConnectionMode::Telnet);
+  port.WriteString(Bytes({'a', 255, 'b'}));
+  port.Flush();
+  EXPECT_EQ(devices.peer.sent, Bytes({'a', 255, 255, 'b'}));
+
+  devices.peer.sent.clear();
+  ASSERT_TRUE(OpenNetwork(2323));
+  EXPECT_EQ(port.Mode(), ConnectionMode::RawTcp);
+  port.WriteString(Bytes({'a', 255, 'b'}));
+  port.Flush();
+  EXPECT_EQ(devices.peer.sent, Bytes({'a', 255, 'b'}));
+}
+
+TEST_F(PortLayerTest, TelnetRequestsAreAnsweredAtOnceAndRawTcpPassesThemAsData) {
+  ASSERT_TRUE(OpenNetwork(23));
+  HostSends(Bytes({'$', 255, 253, 24, 255, 251, 1, 255, 254, 3, 255, 255}));
+  std::string data;
+  for (char c : ReadAll()) {
+    if (c != 0) data.push_back(c);
+  }
+  EXPECT_EQ(data, Bytes({'$', 255}));
+  EXPECT_EQ(devices.peer.sent, Bytes({255, 252, 24, 255, 254, 1}));
+
+  devices.peer.sent.clear();
+  ASSERT_TRUE(OpenNetwork(2323));
+  HostSends(Bytes({255, 253, 24}));
+  EXPECT_EQ(ReadAll(), Bytes({255, 253, 24}));
+  EXPECT_EQ(devices.peer.sent, "");
+}
+
+TEST_F(PortLayerTest, OutputWaitsInThe512ByteBufferUntilFullOrFlushed) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  port.WriteString(std::string(512, 'a'));
+  EXPECT_EQ(devices.peer.sent, "");
+  port.WriteString("bc");
+  EXPECT_EQ(devices.peer.sent, std::string(512, 'a'));
+  port.Flush();
+  EXPECT_EQ(devices.peer.sent, std::string(512, 'a') + "bc");
+}
+
+TEST_F(PortLayerTest, AWouldBlockSendIsRetriedEvery20MsAtMost20Times) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  port.WriteString("abc");
+  devices.peer.wouldBlockSends = 3;
+  std::int64_t start = fake.clock.now;
+  port.Flush();
+  EXPECT_EQ(devices.peer.sent, "abc");
+  EXPECT_EQ(fake.clock.now - start, 3 * 20 + 2);
+
+  // Retries used up: the waiting bytes are dropped.
+  port.WriteString("def");
+  devices.peer.wouldBlockSends = 21;
+  start = fake.clock.now;
+  port.Flush();
+  EXPECT_EQ(fake.clock.now - start, 20 * 20 + 2);
+  devices.peer.wouldBlockSends = 0;
+  port.Flush();
+  EXPECT_EQ(devices.peer.sent, "abc");
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST_F(PortLayerTest, AByteThatCannotBeBufferedIsReportedWithItsWinsockError) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  port.WriteString(std::string(512, 'a'));
+  devices.peer.sendError = 10054;
+  const std::int64_t start = fake.clock.now;
+  port.WriteChar('b');
+  EXPECT_GE(fake.clock.now - start, 1000);
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown[0].caption, "Communication error");
+  EXPECT_EQ(fake.dialogs.shown[0].text,
+            "Cannot write to output queue\r\nWINSOCK error code 10054");
+}
+
+// ---------------------------------------------------------------- receiving
+
+TEST_F(PortLayerTest, InputIsReceivedInBlocksOf4000AndHandedOnInSlicesOf1000) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  port.ToggleDump();
+  std::string sent;
+  for (int i = 0; i < 9000; ++i) sent.push_back(static_cast<char>('a' + i % 26));
+  HostSends(sent);
+  EXPECT_EQ(port.Available(), 4000);
+  EXPECT_EQ(ReadAll(), sent);
+  port.ToggleDump();
+  std::vector<std::string> expected;
+  for (const int block : {4000, 4000, 1000}) {
+    expected.push_back("Net: read " + std::to_string(block) + " chars");
+    for (int moved = 0; moved < block; moved += 1000) expected.push_back("Net: moved 1000 chars");
+  }
+  std::vector<std::string> lines = DumpEventLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "DoUser: FD_READ event");
+  lines.erase(lines.begin());
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(PortLayerTest, WithoutAReadEventTheSocketIsAskedEvery100Ms) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  EXPECT_EQ(port.Available(), 0);
+  devices.peer.incoming = {'q'};
+  fake.clock.now += 50;
+  EXPECT_EQ(port.Available(), 0);
+  fake.clock.now += 60;
+  EXPECT_EQ(port.Available(), 1);
+}
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(PortLayerTest, NetworkOpenConnectsToTheHostAndSetsTheModeByPort) {
+  devices.names["mainframe"] = 0x0A000001;
+  ASSERT_TRUE(OpenNetwork(23, "mainframe"));
+  ASSERT_EQ(devices.peer.connects.size(), 1u);
+  EXPECT_EQ(devices.peer.connects[0], std::make_pair(0x0A000001u, 23));
+  EXPECT_TRUE(port.IsConnected());
+  EXPECT_EQ(port.Mode(), ConnectionMode::Telnet);
+  ASSERT_TRUE(OpenNetwork(8023, "127.0.0.1"));
+  EXPECT_EQ(devices.peer.connects.back(), std::make_pair(0x7F000001u, 8023));
+  EXPECT_EQ(port.Mode(), ConnectionMode::RawTcp);
+  EXPECT_EQ(port.Close(), kPortOk);
+  EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
+}
+
+TEST_F(PortLayerTest, NetworkOpenWithoutInitPortClearsTheFiveLineSettings) {
+  settings.lineSpeed = 7;
+  settings.lineParity = 2;
+  settings.lineDataBits = 3;
+  settings.lineStopBits = 1;
+  settings.lineXon = 1;
+  port.initPort = false;
+  ASSERT_TRUE(OpenNetwork(2000));
+  EXPECT_EQ(settings.lineSpeed, 0u);
+  EXPECT_EQ(settings.lineParity, 0);
+  EXPECT_EQ(settings.lineDataBits, 0);
+  EXPECT_EQ(settings.lineStopBits, 0);
+  EXPECT_EQ(settings.lineXon, 0);
+  EXPECT_EQ(port.SpeedDisplay(), "110");
+}
+
+TEST_F(PortLayerTest, FailedConnectionsAreReportedWithTheirWinsockNumberThenALineIsAskedFor) {
+  struct Case {
+    const char* host;
+    int connectError;
+    bool pending;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"nosuchhost", 0, false, "Cannot connect to network port\r\nWINSOCK error code 11001"},
+      {"127.0.0.1", 10061, false, "Cannot connect to network port\r\nWINSOCK error code 10061"},
+      {"127.0.0.1", 0, true, "Cannot connect to network port\r\nWINSOCK error code 10060"},
+  };
+  for (const Case& c : cases) {
+    PortRig rig;
+    if (c.connectError != 0) rig.devices.peer.connectErrors = {c.connectError};
+    rig.devices.peer.connectPending = c.pending;
+    const std::int64_t start = rig.fake.clock.now;
+    EXPECT_FALSE(rig.OpenNetwork(2000, c.host)) << c.host;
+    ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(rig.fake.dialogs.shown[0].text, c.text);
+    EXPECT_EQ(rig.portDialogs.selectShown, 1);
+    EXPECT_GE(rig.fake.windows.beeps, 1);
+    EXPECT_FALSE(rig.devices.peer.open);
+    if (c.pending) {
+      EXPECT_EQ(rig.fake.clock.now - start, NetworkLine::kConnectTimeoutMs);
+    }
+  }
+}
+
+TEST_F(PortLayerTest, TheNetworkButtonAsksForHostAndPort) {
+  devices.names["gcos"] = 0x0A000002;
+  settings.currentPort = 3;  // missing
+  settings.hostName = "old";
+  settings.hostPort = 23;
+  portDialogs.selectAnswers = {PortDialogs::kNetworkButton};
+  portDialogs.hostAnswer = true;
+  portDialogs.answerHost = "gcos";
+  portDialogs.answerPort = " 2323";
+  ASSERT_TRUE(port.OpenWithDialogs());
+  EXPECT_EQ(portDialogs.shownHost, "old");
+  EXPECT_EQ(portDialogs.shownPort, "23");
+  EXPECT_EQ(settings.currentPort, kPortNetwork);
+  EXPECT_EQ(settings.hostName, "gcos");
+  EXPECT_EQ(settings.hostPort, 2323);
+  EXPECT_EQ(port.Mode(), ConnectionMode::RawTcp);
+
+  PortRig rig;
+  rig.settings.currentPort = 3;
+  rig.portDialogs.selectAnswers = {PortDialogs::kNetworkButton};
+  EXPECT_FALSE(rig.port.OpenWithDialogs());  // Cancel in the host dialog gives up
+}
+
+TEST_F(PortLayerTest, ErrorBoxClipsTheTextAndNamesTheSerialOrWinsockCode) {
+  settings.currentPort = kPortNetwork;
+  port.ReportError(std::string(90, 'x'), 10054);
+  settings.currentPort = 2;
+  port.ReportError(" Error input q (RdChA1)", 9);
+  port.ReportError("odd", 42);
+  ASSERT_EQ(fake.dialogs.shown.size(), 3u);
+  EXPECT_EQ(fake.dialogs.shown[0].text, std::string(80, 'x') + "\r\nWINSOCK error code 10054");
+  EXPECT_EQ(fake.dialogs.shown[1].text, " Error input q (RdChA1)\r\nCOM port open");
+  EXPECT_EQ(fake.dialogs.shown[2].text, "odd\r\nerror 42");
+  for (const auto& box : fake.dialogs.shown) {
+    EXPECT_EQ(box.caption, "Communication error");
+    EXPECT_EQ(box.buttons, MessageButtons::Ok);
+  }
+  EXPECT_EQ(fake.windows.beeps, 3);
+}
+
+// ---------------------------------------------------------------- events
+
+TEST_F(PortLayerTest, ConnectAndCloseEventsChangeTheConnectionFlag) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  settings.exitWhenPortClosed = true;
+  const std::uint32_t tag = devices.peer.tag;
+  fake.windows.PostMessage(PortEventMessage(tag, kLineEventClose));
+  window.PumpPending();
+  port.DoUser();
+  EXPECT_FALSE(port.IsConnected());
+  EXPECT_TRUE(listener.endSession);
+  fake.windows.PostMessage(PortEventMessage(tag, kLineEventConnect));
+  window.PumpPending();
+  port.DoUser();
+  EXPECT_TRUE(port.IsConnected());
+  EXPECT_GE(listener.statusRedraws, 2);
+}
+
+TEST_F(PortLayerTest, EventsOfAnEarlierConnectionAreIgnored) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  const std::uint32_t old = devices.peer.tag;
+  ASSERT_TRUE(OpenNetwork(2000));
+  ASSERT_NE(devices.peer.tag, old);
+  fake.windows.PostMessage(PortEventMessage(old, kLineEventClose));
+  window.PumpPending();
+  port.DoUser();
+  EXPECT_TRUE(port.IsConnected());
+  EXPECT_EQ(devices.peer.connects.size(), 2u);
+}
+
+TEST_F(PortLayerTest, APeerCloseReconnectsOnceTheBytesAlreadyReceivedAreRead) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  HostSends("last words");
+  EXPECT_EQ(port.Available(), 10);
+  EXPECT_EQ(Read(), 'l');
+  fake.windows.PostMessage(PortEventMessage(devices.peer.tag, kLineEventClose));
+  window.PumpPending();
+  port.DoUser();
+  EXPECT_EQ(devices.peer.connects.size(), 1u);
+  EXPECT_EQ(ReadAll(), "ast words");
+  port.DoUser();
+  EXPECT_EQ(devices.peer.connects.size(), 2u);
+  EXPECT_TRUE(port.IsConnected());
+  EXPECT_FALSE(listener.endSession);
+  EXPECT_EQ(portDialogs.selectShown, 0);
+}
+
+TEST_F(PortLayerTest, AReceiveErrorReconnects) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  devices.peer.receiveError = 10054;
+  HostSends("");
+  EXPECT_EQ(port.Available(), 0);
+  EXPECT_EQ(devices.peer.connects.size(), 2u);
+  EXPECT_TRUE(port.IsConnected());
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+// The host resets every connection and refuses the reconnection; the user gives up in the
+// port dialog and later opens the network line again by hand.
+class FailingHostTest : public PortLayerTest {
+ protected:
+  void FailedReconnection() {
+    devices.peer.receiveError = 10054;
+    ASSERT_TRUE(OpenNetwork(2000));
+    devices.peer.connectErrors = {10061};
+    EXPECT_EQ(port.Available(), 0);
+    EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
+  }
+};
+
+TEST_F(FailingHostTest, FourFailedReconnectionsInARowEndTheSession) {
+  for (int failure = 1; failure <= 4; ++failure) {
+    EXPECT_FALSE(listener.endSession) << failure;
+    FailedReconnection();
+  }
+  EXPECT_TRUE(listener.endSession);
+}
+
+TEST_F(FailingHostTest, ASuccessfulReceiveStartsTheCountAgain) {
+  for (int round = 0; round < 2; ++round) {
+    for (int failure = 0; failure < 3; ++failure) FailedReconnection();
+    devices.peer.receiveError = 0;
+    ASSERT_TRUE(OpenNetwork(2000));
+    HostSends("ok");
+    EXPECT_EQ(ReadAll(), "ok");
+  }
+  EXPECT_FALSE(listener.endSession);
+}
+
+TEST_F(PortLayerTest, NetworkHangupClosesAndOpensAgain) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  EXPECT_TRUE(port.Hangup());
+  EXPECT_EQ(devices.peer.connects.size(), 2u);
+  EXPECT_EQ(port.SendBreak(), kPortOk);
+}
+
+// ---------------------------------------------------------------- dump and trace
+
+TEST_F(PortLayerTest, TheDumpHoldsBothDirectionsAndTheNetworkEvents) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  port.ToggleDump();
+  port.WriteString("ls\r");
+  HostSends("x\x1b");
+  ReadAll();
+  port.ToggleDump();
+  EXPECT_EQ(files["ZelDump"],
+            "ls<cr>\nDoUser: FD_READ event\nNet: read 2 chars\nNet: moved 2 chars\nx<esc>\n"
+            "L\xE4ste totalt 5 tecken\n");
+}
+
+TEST_F(PortLayerTest, TheNetworkTraceFollowsSendsReadsAndTelnetAnswers) {
+  ASSERT_TRUE(OpenNetwork(23));
+  port.ToggleDump();
+  ASSERT_EQ(filesCreated["NetDump"], 1);
+  port.WriteChar('A');
+  port.Flush();
+  HostSends(Bytes({'o', 255, 253, 24}));
+  ReadAll();
+  const std::uint32_t tag = devices.peer.tag;
+  const std::vector<std::string> lines = {
+      "net_send. Sending 1 characters",
+      "net_send. sent 1 chars, current index now 1",
+      "net_forcesend. socket " + std::to_string(tag) + " is about to write 1 characters",
+      "A",
+      "net_forcesend. wrote 1 characters",
+      "net_forcesend. Net_SendInd is now 0",
+      "Net_setRead. thera is data to be read",
+      "Net_Read. read 4 characters",
+      "o<255><253><24>",
+      "TelNet_handleread. hanterar tecken <253>",
+      "TelNet_DoOption. svarar TN_WONT",
+      "<255><252><24>"};
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(TraceHas(line)) << line;
+  }
+  // Closing the line stops the network library, which closes the trace; the next connection
+  // is not traced.
+  port.Close();
+  const std::size_t traced = files["NetDump"].size();
+  ASSERT_TRUE(OpenNetwork(23));
+  port.WriteChar('B');
+  port.Flush();
+  EXPECT_EQ(files["NetDump"].size(), traced);
+  EXPECT_TRUE(port.DumpOn());
+}
+
+TEST_F(PortLayerTest, NoNetworkTraceForASerialLine) {
+  settings.currentPort = 1;
+  ASSERT_TRUE(port.OpenWithDialogs());
+  port.ToggleDump();
+  EXPECT_EQ(filesCreated.count("NetDump"), 0u);
+  EXPECT_EQ(filesCreated["ZelDump"], 1);
+}
+
+}  // namespace
+}  // namespace zel

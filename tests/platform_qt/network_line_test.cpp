@@ -1,0 +1,200 @@
+// The network line against real peers on loopback: the scripted test host, raw and as a
+// Telnet server, and faults (close, reset, flood, endless negotiation, refusal).
+
+#include <gtest/gtest.h>
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <string>
+
+#include "line_rig.h"
+#include "platform/qt/winsock_errors.h"
+
+namespace zel {
+namespace {
+
+using test::QtPortRig;
+using test::TestHost;
+
+constexpr int kHostSeconds = 20000;
+
+// The texts of the message boxes shown, one a line.
+std::string Boxes(const QtPortRig& rig) {
+  std::string out;
+  for (const auto& box : rig.dialogs.shown) out += box.text + "\n";
+  return out;
+}
+
+// A loopback port that nothing listens on.
+int UnusedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(NetworkLine, RawTcpCarriesEveryByteBothWaysAndTheHostsCloseEndsTheSession) {
+  TestHost host("send \"login: \\xff\\x00!\"\n"
+                "expectraw \"zel\\r\\xff!\" 5000\n"
+                "send \"welcome\\r\\n\"\n"
+                "close\n",
+                false);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig;
+  ASSERT_TRUE(rig.OpenNetwork(host.port));
+  EXPECT_EQ(rig.port.Mode(), ConnectionMode::RawTcp);
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received.size() >= 10; }));
+  EXPECT_EQ(rig.received, std::string("login: \xff\0!", 10));
+  rig.port.WriteString("zel\r\xff!");
+  EXPECT_TRUE(rig.RunUntil([&] { return rig.listener.endSession; }));
+  EXPECT_EQ(rig.received, std::string("login: \xff\0!welcome\r\n", 19));
+  EXPECT_FALSE(rig.port.IsConnected());
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+  EXPECT_EQ(Boxes(rig), "");
+}
+
+TEST(NetworkLine, TelnetRefusesTheServersOffersAndKeepsDataWhole) {
+  TestHost host("expectraw \"\\xff\\xfe\\x01\" 5000\n"
+                "expectraw \"\\xff\\xfe\\x03\" 5000\n"
+                "expectraw \"\\xff\\xfc\\x18\" 5000\n"
+                "expectraw \"\\xff\\xfc\\x1f\" 5000\n"
+                "send \"x\\xff\\xffy\\xff\\xfa\\x18\\x01\\xff\\xf0z\\xff\\xf1\"\n"
+                "expectraw \"a\\xff\\xffb\" 5000\n"
+                "send \"end\"\n",
+                true);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig(host.port);
+  ASSERT_TRUE(rig.OpenNetwork(23));
+  EXPECT_EQ(rig.port.Mode(), ConnectionMode::Telnet);
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.Data().size() >= 5; }));
+  rig.port.WriteString("a\xff" "b");
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.Data().find("end") != std::string::npos; }));
+  EXPECT_EQ(rig.Data(), "x\xffy\x18\x01zend");
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+}
+
+TEST(NetworkLine, AHostThatClosesMidStreamIsReconnectedWithoutLosingWhatWasSent) {
+  TestHost host("repeat 3000 \"0123456789\"\n"
+                "close\n"
+                "accept\n"
+                "send \"again\"\n"
+                "expect \"ok\" 5000\n",
+                false);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig;
+  rig.settings.exitWhenPortClosed = false;
+  ASSERT_TRUE(rig.OpenNetwork(host.port));
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received.size() >= 30005; }));
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) expected += "0123456789";
+  EXPECT_EQ(rig.received, expected + "again");
+  EXPECT_FALSE(rig.listener.endSession);
+  rig.settings.exitWhenPortClosed = true;
+  rig.port.WriteString("ok");
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+  EXPECT_EQ(Boxes(rig), "");
+  EXPECT_EQ(rig.portDialogs.selectShown, 0);
+}
+
+TEST(NetworkLine, AResetConnectionIsReconnected) {
+  TestHost host("send \"before\"\n"
+                "wait 300\n"
+                "reset\n"
+                "accept\n"
+                "send \"after\"\n"
+                "expect \"ok\" 5000\n",
+                false);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig;
+  rig.settings.exitWhenPortClosed = false;
+  ASSERT_TRUE(rig.OpenNetwork(host.port));
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received.find("after") != std::string::npos; }));
+  EXPECT_EQ(rig.received, "beforeafter");
+  rig.settings.exitWhenPortClosed = true;
+  rig.port.WriteString("ok");
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+  EXPECT_EQ(Boxes(rig), "");
+}
+
+TEST(NetworkLine, AFloodArrivesWholeAndKeystrokesStillGetThrough) {
+  TestHost host("repeat 400000 \"abcdefghij\"\n"
+                "send \"END\"\n"
+                "expect \"key\\r\" 20000\n",
+                false);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig;
+  ASSERT_TRUE(rig.OpenNetwork(host.port));
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received.size() >= 100000; }, 20000));
+  rig.port.WriteString("key\r");
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received.size() >= 4000003; }, 30000));
+  EXPECT_EQ(rig.received.size(), 4000003u);
+  bool intact = rig.received.compare(4000000, 3, "END") == 0;
+  for (std::size_t i = 0; i < 4000000 && intact; ++i) {
+    intact = rig.received[i] == static_cast<char>('a' + i % 10);
+  }
+  EXPECT_TRUE(intact);
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+}
+
+TEST(NetworkLine, EndlessNegotiationIsAnsweredAndTheSessionGoesOn) {
+  TestHost host("repeat 1000 \"\\xff\\xfd\\x18\\xff\\xfb\\x01\"\n"
+                "send \"END\"\n"
+                "expect \"done\\r\" 30000\n",
+                false);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig(host.port);
+  ASSERT_TRUE(rig.OpenNetwork(23));
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.Data() == "END"; }, 30000));
+  rig.port.WriteString("done\r");
+  EXPECT_EQ(host.Finish(30000, [&] { rig.Cycle(); }), 0);
+}
+
+TEST(NetworkLine, ARefusedConnectionIsReportedWithItsWinsockNumber) {
+  QtPortRig rig;
+  EXPECT_FALSE(rig.OpenNetwork(UnusedPort()));
+  ASSERT_EQ(rig.dialogs.shown.size(), 1u);
+  EXPECT_EQ(rig.dialogs.shown[0].caption, "Communication error");
+  EXPECT_EQ(rig.dialogs.shown[0].text,
+            "Cannot connect to network port\r\nWINSOCK error code 10061");
+  EXPECT_EQ(rig.portDialogs.selectShown, 1);
+  EXPECT_EQ(rig.port.Mode(), ConnectionMode::Closed);
+}
+
+TEST(NetworkLine, AHostNameIsResolved) {
+  TestHost host("send \"hi\"\n", false);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig;
+  rig.settings.currentPort = kPortNetwork;
+  rig.settings.hostName = "localhost";
+  rig.settings.hostPort = host.port;
+  ASSERT_TRUE(rig.port.OpenWithDialogs());
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received == "hi"; }));
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+}
+
+TEST(WinsockErrors, SystemErrorsKeepTheNumbersTheUserKnows) {
+  const std::map<int, int> sockets = {
+      {ECONNREFUSED, 10061}, {ECONNRESET, 10054}, {ETIMEDOUT, 10060}, {ENETUNREACH, 10051},
+      {EHOSTUNREACH, 10065}, {EAGAIN, 10035},     {EINPROGRESS, 10036}, {EADDRINUSE, 10048},
+      {EADDRNOTAVAIL, 10049}, {ECONNABORTED, 10053}, {ENOTCONN, 10057}, {EPIPE, 10054},
+      {ENETDOWN, 10050},     {EMFILE, 10024},     {0, 0},             {ENOENT, 0}};
+  for (const auto& [error, number] : sockets) {
+    EXPECT_EQ(WinsockErrorOfErrno(error), number) << error;
+  }
+  const std::map<int, int> resolver = {{EAI_NONAME, 11001}, {EAI_AGAIN, 11002},
+                                       {EAI_FAIL, 11003}, {EAI_NODATA, 11004}};
+  for (const auto& [result, number] : resolver) {
+    EXPECT_EQ(WinsockErrorOfResolver(result, 0), number) << result;
+  }
+  EXPECT_EQ(WinsockErrorOfResolver(EAI_SYSTEM, ECONNREFUSED), 10061);
+}
+
+}  // namespace
+}  // namespace zel
