@@ -30,7 +30,7 @@ constexpr int kExitExpectation = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNetwork = 3;
 
-constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
+constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWill = 251, kSb = 250,
                         kSe = 240;
 
 struct Options {
