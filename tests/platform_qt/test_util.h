@@ -4,6 +4,8 @@
 #include <ostream>
 #include <vector>
 
+#include <QThread>
+
 #include "platform/messages.h"
 #include "platform/qt/qt_window_system.h"
 
@@ -51,6 +53,8 @@ inline std::vector<Message> Drain(QtWindowSystem& windows) {
       idle = 0;
     } else {
       ++idle;
+      // A peek lets the toolkit work at most once a millisecond.
+      QThread::msleep(2);
     }
   }
   return out;

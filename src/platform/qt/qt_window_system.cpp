@@ -1,5 +1,7 @@
 #include "platform/qt/qt_window_system.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -214,7 +216,13 @@ bool QtWindowSystem::TakeQueued(Message* out) {
 }
 
 bool QtWindowSystem::PeekMessage(Message* out) {
-  QCoreApplication::processEvents();
+  // The receive path peeks before every host byte. Letting the toolkit work through its
+  // events at most once a millisecond keeps the window as lively as ever and the peek cheap.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastEventsProcessed_ >= std::chrono::milliseconds(1)) {
+    QCoreApplication::processEvents();
+    lastEventsProcessed_ = std::chrono::steady_clock::now();
+  }
   return TakeQueued(out);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,7 @@ class QtWindowSystem final : public WindowSystem {
   Size largest_{0, 0};  // 0: no limit
   MouseCursor cursor_ = MouseCursor::Arrow;
   int beeps_ = 0;
+  std::chrono::steady_clock::time_point lastEventsProcessed_{};
   mutable int menuHeight_ = -1;  // measured on first use
 
   // Guarded by mutex_: the queue is also filled from other threads.
