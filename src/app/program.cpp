@@ -25,6 +25,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       portDialogs(dialogRunner),
       port(window, platform.clock, platform.dialogs, platform.lines, portDialogs, lineSettings),
       receive(screen, window, platform.clock, colours),
+      statusLine(screen, window, platform.dialogs, platform.clock, colours),
       parts(*this),
       mainLoop(session, screen, window, parts, platform) {
   window.windowTitle = "Zel";
@@ -33,6 +34,10 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   receive.SetLinks(links);
   receive.SetHostLine(&port);
   port.SetListener(&parts);
+  StatusLineViews views;
+  views.port = &parts;
+  views.emulation = &parts;
+  statusLine.SetViews(views);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });
 }

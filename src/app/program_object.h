@@ -9,6 +9,7 @@
 #include "comm/port_layer.h"
 #include "comm/port_types.h"
 #include "emulation/receive_path.h"
+#include "emulation/status_line.h"
 #include "platform/platform.h"
 #include "terminal/appearance_commands.h"
 #include "terminal/colour_slots.h"
@@ -49,6 +50,7 @@ class Program {
   RunnerPortDialogs portDialogs;
   PortLayer port;
   ReceivePath receive;
+  StatusLine statusLine;
   ProgramParts parts;
   MainLoop mainLoop;
 };

@@ -61,6 +61,29 @@ void ProgramParts::ServiceLine() { program_.port.ServiceLine(); }
 void ProgramParts::ClosePort() { program_.port.Close(); }
 void ProgramParts::EndSession() { program_.session.endSession = true; }
 
+void ProgramParts::MarkStatusLine() { program_.statusLine.MarkStatusLine(); }
+void ProgramParts::RedrawStatusLineIfMarked() { program_.statusLine.RedrawIfMarked(); }
+
+std::string ProgramParts::PortName() const { return zel::PortName(program_.lineSettings.currentPort); }
+ConnectionMode ProgramParts::Mode() const { return program_.port.Mode(); }
+bool ProgramParts::IsConnected() const { return program_.port.IsConnected(); }
+bool ProgramParts::DumpOn() const { return program_.port.DumpOn(); }
+
+StatusModes ProgramParts::Modes() const {
+  const Emulation& emulation = program_.receive.emulation();
+  const EmulationState& state = emulation.state;
+  StatusModes modes;
+  modes.terminalType = emulation.TerminalType();
+  modes.vt220Limited = emulation.Vt220Limited();
+  modes.blockState = state.blockState;
+  modes.localEcho = state.localEcho;
+  modes.rollMode = state.rollMode;
+  modes.keyboardLocked = state.keyboardLocked;
+  modes.insertMode = state.insertMode;
+  modes.graphics = state.rendition.graphics;
+  return modes;
+}
+
 void ProgramParts::ResetEmulation() { program_.receive.emulation().ResetEmulation(); }
 void ProgramParts::TerminalTypeInForce(int type) {
   program_.painter.terminalType = type;

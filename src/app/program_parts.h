@@ -3,6 +3,7 @@
 #include "app/session_parts.h"
 #include "comm/port_interfaces.h"
 #include "emulation/receive_links.h"
+#include "emulation/status_line.h"
 
 namespace zel {
 
@@ -10,7 +11,11 @@ class Program;
 
 // The spine's calls into the program's modules. Steps whose module is not built yet are
 // plain no-ops here, and only here; docs/ARCHITECTURE.md lists them.
-class ProgramParts final : public SessionParts, public SessionLink, public PortListener {
+class ProgramParts final : public SessionParts,
+                           public SessionLink,
+                           public PortListener,
+                           public StatusPortView,
+                           public StatusEmulationView {
  public:
   explicit ProgramParts(Program& program) : program_(program) {}
 
@@ -28,7 +33,7 @@ class ProgramParts final : public SessionParts, public SessionLink, public PortL
   SettingsReadResult ReadSettingsFile(const std::string& path) override;
   void ResetEmulation() override;
   bool OpenPort() override;
-  void MarkStatusLine() override {}
+  void MarkStatusLine() override;
   void UpdateMenuStates() override {}
   void LoadRequestedTables() override {}
   void LoadRequestedPictureAndButtons() override {}
@@ -38,7 +43,7 @@ class ProgramParts final : public SessionParts, public SessionLink, public PortL
   void StartScrollBack() override {}
   void StartInitialScript() override {}
 
-  void RedrawStatusLineIfMarked() override {}
+  void RedrawStatusLineIfMarked() override;
   void UpdateEditMenuIfNeeded() override {}
   void SendLineBreakIfRequested() override {}
   bool PendingKeyAvailable() override { return false; }
@@ -71,8 +76,17 @@ class ProgramParts final : public SessionParts, public SessionLink, public PortL
 
   // SessionLink: what the receive path tells the rest of the program.
   void TerminalTypeInForce(int type) override;
-  // PortListener: the line is gone for good.
+  void RefreshStatusLine() override { MarkStatusLine(); }
+  // PortListener: the line is gone for good, or its state changed.
   void EndSession() override;
+  void StatusLineChanged() override { MarkStatusLine(); }
+
+  // What the status line reads of the line and the emulation.
+  std::string PortName() const override;
+  ConnectionMode Mode() const override;
+  bool IsConnected() const override;
+  bool DumpOn() const override;
+  StatusModes Modes() const override;
 
  private:
   Program& program_;

@@ -14,6 +14,7 @@ struct DialogResponse;
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
+enum class MessageIcon { None, Warning, Information };
 
 struct MessageBoxRequest {
   std::string caption;  // Windows-1252
@@ -21,6 +22,7 @@ struct MessageBoxRequest {
   MessageButtons buttons = MessageButtons::Ok;
   // What an unattended run answers. A question that guards an action defaults to No/Cancel.
   MessageAnswer unattendedAnswer = MessageAnswer::Ok;
+  MessageIcon icon = MessageIcon::None;
 };
 
 enum class FileDialogKind { Open, Save };

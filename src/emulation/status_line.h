@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "comm/port_types.h"
+
+namespace zel {
+
+class Clock;
+class ColourSlots;
+class Dialogs;
+class ScreenBuffer;
+class TerminalWindow;
+
+// What the status line reads of the line. The defaults answer "no line": name "????", closed.
+class StatusPortView {
+ public:
+  virtual ~StatusPortView() = default;
+  // The name of CurrentPort: "NET ", "Com1".."Com4" or "????".
+  virtual std::string PortName() const { return "????"; }
+  virtual ConnectionMode Mode() const { return ConnectionMode::Closed; }
+  virtual bool IsConnected() const { return false; }
+  virtual bool DumpOn() const { return false; }
+};
+
+// The terminal modes the status line and the title show.
+struct StatusModes {
+  int terminalType = 0;
+  bool vt220Limited = false;
+  int blockState = 0;  // 0 CHAR, 1 BLCK, 2 FORM, 3 TEXT
+  bool localEcho = false;
+  bool rollMode = false;
+  bool keyboardLocked = false;
+  bool insertMode = false;
+  bool graphics = false;  // the graphics rendition
+  bool messageIndicator = false;       // 5250
+  bool keyboardWaitIndicator = false;  // 5250
+};
+
+// What the status line reads of the emulation. The defaults: no terminal, nothing on.
+class StatusEmulationView {
+ public:
+  virtual ~StatusEmulationView() = default;
+  virtual StatusModes Modes() const { return {}; }
+  // Hides the caret; the receive path shows it again 200 ms after the last output.
+  virtual void HideCaret() {}
+};
+
+// The parts not built yet that the status line shows: on-screen buttons, script waits and
+// on-strings, keyboard macros, the settings file. The defaults answer "not active".
+class StatusSessionView {
+ public:
+  static constexpr const char* kDefaultSettingsFile = "ZelDeflt.zel";
+
+  virtual ~StatusSessionView() = default;
+  virtual bool ButtonsExist() const { return false; }
+  virtual bool ScriptRunning() const { return false; }
+  virtual bool StringWaiting() const { return false; }
+  // WaitUntil, in seconds on the TimeStamp scale; 0 when no time wait runs.
+  virtual std::int64_t WaitUntil() const { return 0; }
+  // TimeStampNow on the same scale.
+  virtual std::int64_t TimeStampNow() const { return 0; }
+  virtual int OnStringCount() const { return 0; }
+  virtual bool MacroRecording() const { return false; }
+  // PendingKeys is not empty.
+  virtual bool PendingKeysWaiting() const { return false; }
+  virtual std::string SettingsFileName() const { return kDefaultSettingsFile; }
+};
+
+// The small stay-on-top error window, drawn by the platform. The defaults show nothing.
+class ErrorWindowView {
+ public:
+  virtual ~ErrorWindowView() = default;
+  virtual void ShowErrorWindow(const std::string& caption, const std::string& text) {
+    (void)caption;
+    (void)text;
+  }
+  virtual void HideErrorWindow() {}
+};
+
+// The views the status line reads; null members stand for the defaults.
+struct StatusLineViews {
+  StatusPortView* port = nullptr;
+  StatusEmulationView* emulation = nullptr;
+  StatusSessionView* session = nullptr;
+  ErrorWindowView* errorWindow = nullptr;
+};
+
+// The wait piece: eight characters, blanks when neither a string wait nor a time wait runs.
+std::string StatusWaitText(bool stringWaiting, std::int64_t waitUntil, std::int64_t now);
+// "Zel for Win32 ", the terminal label and, unless it is the default file, the settings
+// file name; at most 80 characters.
+std::string WindowTitleText(int terminalType, bool vt220Limited, const std::string& settingsFile);
+
+// The status line below the terminal area (line TerminalLines + 2), the window title, and the
+// small message windows: the error and information boxes and the error window.
+class StatusLine {
+ public:
+  static constexpr std::uint8_t kStatusAttr = 0x82;
+  static constexpr std::size_t kMaxMessage = 80;
+  static constexpr int kBeepPauseMs = 100;
+  static constexpr const char* kErrorWindowCaption = "Error ocurred";
+
+  StatusLine(ScreenBuffer& screen, TerminalWindow& window, Dialogs& dialogs, const Clock& clock,
+             ColourSlots& colours);
+  StatusLine(const StatusLine&) = delete;
+  StatusLine& operator=(const StatusLine&) = delete;
+
+  void SetViews(const StatusLineViews& views);
+
+  // StatusDirty: everything that changes what is shown marks the line.
+  void MarkStatusLine() { dirty_ = true; }
+  bool Marked() const { return dirty_; }
+  // Each pass of the main cycle: draws the line when marked, and hides an error window whose
+  // time is up.
+  void RedrawIfMarked();
+
+  void DrawStatusLine();
+  void UpdateWindowTitle(const std::string& settingsFileName);
+
+  // A beep, then a message box with the text (at most 80 characters).
+  void ErrorBox(const std::string& text);
+  void InfoBox(const std::string& text);
+
+  // Two short beeps, then the error window with the text (at most 80 characters) until
+  // `milliseconds` have passed; RedrawIfMarked (or HideErrorWindowIfDue) hides it then.
+  void ShowErrorWindow(const std::string& text, int milliseconds);
+  void HideErrorWindowIfDue();
+  bool ErrorWindowShown() const { return errorShown_; }
+  const std::string& ErrorWindowText() const { return errorText_; }
+  std::int64_t ErrorWindowDeadline() const { return errorDeadline_; }
+
+ private:
+  void ShowBox(const char* caption, const std::string& text, bool warning);
+  // Writes a piece at the cursor, clipped before the last column: a write there would wrap
+  // and scroll the terminal lines.
+  void Put(const std::string& piece);
+  bool PortOpen() const;
+  std::string ModesPiece(const StatusModes& modes) const;
+
+  ScreenBuffer& screen_;
+  TerminalWindow& window_;
+  Dialogs& dialogs_;
+  const Clock& clock_;
+  ColourSlots& colours_;
+
+  StatusPortView nullPort_;
+  StatusEmulationView nullEmulation_;
+  StatusSessionView nullSession_;
+  ErrorWindowView nullErrorWindow_;
+  StatusPortView* port_ = &nullPort_;
+  StatusEmulationView* emulation_ = &nullEmulation_;
+  StatusSessionView* session_ = &nullSession_;
+  ErrorWindowView* errorWindow_ = &nullErrorWindow_;
+
+  bool dirty_ = false;
+  bool errorShown_ = false;
+  std::string errorText_;
+  std::int64_t errorDeadline_ = 0;
+};
+
+}  // namespace zel
