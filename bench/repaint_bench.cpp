@@ -8,12 +8,7 @@
 #include <string>
 
 #include "app/program_object.h"
-#include "platform/qt/qt_clipboard.h"
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_files.h"
-#include "platform/qt/qt_line_devices.h"
-#include "platform/qt/qt_window_system.h"
-#include "platform/qt/steady_clock.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 
@@ -38,13 +33,9 @@ void FillMixedScreen(zel::Program& program) {
 }
 
 void BM_FullRepaint132x50(benchmark::State& state) {
-  zel::SteadyClock clock;
-  zel::QtWindowSystem windows(true);
-  zel::QtDialogs dialogs(true, &windows);
-  zel::QtClipboard clipboard;
-  zel::QtFiles files;
-  zel::QtLineDevices lines(windows);
-  zel::Platform platform{clock, windows, dialogs, clipboard, files, lines};
+  zel::QtPlatform qt(true);
+  zel::QtWindowSystem& windows = qt.windows;
+  zel::Platform& platform = qt.platform;
   zel::Program program(platform, {});
   program.parts.InitialiseWindowModule();
   program.parts.SetSessionDefaults();

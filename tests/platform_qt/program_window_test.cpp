@@ -16,25 +16,15 @@
 #include "app/session_parts.h"
 #include "support/null_session_parts.h"
 #include "platform/platform.h"
-#include "platform/qt/qt_clipboard.h"
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_files.h"
-#include "platform/qt/qt_line_devices.h"
-#include "platform/qt/qt_window_system.h"
-#include "platform/qt/steady_clock.h"
+#include "platform/qt/qt_platform.h"
 #include "pty_pair.h"
 
 namespace zel {
 namespace {
 
-struct QtPlatform {
-  SteadyClock clock;
-  QtWindowSystem windows{true};
-  QtDialogs dialogs{true, &windows};
-  QtClipboard clipboard;
-  QtFiles files;
-  QtLineDevices lines{windows};
-  Platform platform{clock, windows, dialogs, clipboard, files, lines};
+// Unattended: nothing is shown, dialogs are answered as cancelled.
+struct HeadlessQt : QtPlatform {
+  HeadlessQt() : QtPlatform(true) {}
 };
 
 Rgb PixelAt(const QImage& image, int x, int y) {
@@ -58,7 +48,7 @@ void UsePty(Program& program, const test::Pty& pty) {
 }
 
 TEST(ProgramWindowTest, ASessionShowsItsWindowAndEndsWhenTheWindowIsClosed) {
-  QtPlatform qt;
+  HeadlessQt qt;
   Program program(qt.platform, {});
   test::Pty pty;
   UsePty(program, pty);
@@ -93,7 +83,7 @@ class SwitchingParts final : public test::NullSessionParts {
 };
 
 TEST(ProgramWindowTest, SwitchingTheSettingsFileBuildsANewWindow) {
-  QtPlatform qt;
+  HeadlessQt qt;
   Program program(qt.platform, {});
   SwitchingParts parts(program.session);
   parts.window = &program.window;
@@ -141,7 +131,7 @@ class PaintedPixelsTest : public ::testing::Test {
   Rgb At(Point p) const { return PixelAt(qt.windows.BackingImage(), p.x, p.y); }
   Rgb Base(ColourSlots::Base base) const { return program.colours.ColourOf(program.colours.BaseSlot(base)); }
 
-  QtPlatform qt;
+  HeadlessQt qt;
   Program program{qt.platform, {}};
 };
 

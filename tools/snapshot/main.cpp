@@ -10,12 +10,7 @@
 #include <QWidget>
 
 #include "app/program_object.h"
-#include "platform/qt/qt_clipboard.h"
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_files.h"
-#include "platform/qt/qt_line_devices.h"
-#include "platform/qt/qt_window_system.h"
-#include "platform/qt/steady_clock.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 
@@ -61,13 +56,9 @@ int main(int argc, char** argv) {
   }
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  zel::SteadyClock clock;
-  zel::QtWindowSystem windows(false);
-  zel::QtDialogs dialogs(false, &windows);
-  zel::QtClipboard clipboard;
-  zel::QtFiles files;
-  zel::QtLineDevices lines(windows);
-  zel::Platform platform{clock, windows, dialogs, clipboard, files, lines};
+  zel::QtPlatform qt(false);
+  zel::QtWindowSystem& windows = qt.windows;
+  zel::Platform& platform = qt.platform;
   zel::Program program(platform, {});
   program.parts.InitialiseWindowModule();
   program.parts.SetSessionDefaults();

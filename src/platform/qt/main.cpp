@@ -8,14 +8,8 @@
 #include <QByteArray>
 
 #include "app/program.h"
-#include "platform/platform.h"
-#include "platform/qt/qt_clipboard.h"
-#include "platform/qt/qt_dialogs.h"
-#include "platform/qt/qt_files.h"
-#include "platform/qt/qt_line_devices.h"
-#include "platform/qt/qt_window_system.h"
+#include "platform/qt/qt_platform.h"
 #include "platform/qt/signal_closer.h"
-#include "platform/qt/steady_clock.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
@@ -35,14 +29,7 @@ int main(int argc, char** argv) {
   // The core decides when the program ends; closing windows never stops the toolkit.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  zel::SteadyClock clock;
-  zel::QtWindowSystem windows(headless);
-  zel::QtDialogs dialogs(headless, &windows);
-  zel::QtClipboard clipboard;
-  zel::QtFiles files;
-  const zel::SignalCloser closer(windows);
-
-  zel::QtLineDevices lines(windows);
-  zel::Platform platform{clock, windows, dialogs, clipboard, files, lines};
-  return zel::RunProgram(platform, args);
+  zel::QtPlatform qt(headless);
+  const zel::SignalCloser closer(qt.windows);
+  return zel::RunProgram(qt.platform, args);
 }

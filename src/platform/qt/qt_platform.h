@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/qt/qt_clipboard.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_files.h"
+#include "platform/qt/qt_line_devices.h"
+#include "platform/qt/qt_window_system.h"
+#include "platform/qt/steady_clock.h"
+
+namespace zel {
+
+// Every Qt service the core reaches, built together. Needs a QApplication.
+// headless: nothing is shown; messages and dialogs are printed and answered unattended.
+struct QtPlatform {
+  explicit QtPlatform(bool headless)
+      : windows(headless), dialogs(headless, &windows), lines(windows) {}
+  QtPlatform(const QtPlatform&) = delete;
+  QtPlatform& operator=(const QtPlatform&) = delete;
+
+  SteadyClock clock;
+  QtWindowSystem windows;
+  QtDialogs dialogs;
+  QtClipboard clipboard;
+  QtFiles files;
+  QtLineDevices lines;
+  Platform platform{clock, windows, dialogs, clipboard, files, lines};
+};
+
+}  // namespace zel
