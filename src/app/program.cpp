@@ -26,6 +26,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       port(window, platform.clock, platform.dialogs, platform.lines, portDialogs, lineSettings),
       receive(screen, window, platform.clock, colours),
       statusLine(screen, window, platform.dialogs, platform.clock, colours),
+      keyOutput(port),
+      keys(receive.emulation(), keyOutput, session.pendingScriptLine),
       parts(*this),
       mainLoop(session, screen, window, parts, platform) {
   window.windowTitle = "Zel";

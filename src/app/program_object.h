@@ -5,9 +5,11 @@
 
 #include "app/main_loop.h"
 #include "app/port_dialogs.h"
+#include "app/port_key_output.h"
 #include "app/program_parts.h"
 #include "comm/port_layer.h"
 #include "comm/port_types.h"
+#include "emulation/keyboard_mapping.h"
 #include "emulation/receive_path.h"
 #include "emulation/status_line.h"
 #include "platform/platform.h"
@@ -51,6 +53,8 @@ class Program {
   PortLayer port;
   ReceivePath receive;
   StatusLine statusLine;
+  PortKeyOutput keyOutput;
+  KeyboardMapping keys;
   ProgramParts parts;
   MainLoop mainLoop;
 };

@@ -33,10 +33,26 @@ SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path) {
 }
 
 void ProgramParts::HandleQueuedClick(std::uint32_t entry) {
-  // Pressing the word under the mouse (keyboard mapping) and clicking on-screen buttons are
-  // not built yet; moving the cursor by a right double click is.
-  program_.selection.HandleQueuedClick(entry);
+  // Clicks on on-screen buttons are not built yet.
+  const QueuedClickAction action = program_.selection.HandleQueuedClick(entry);
+  if (action.kind == QueuedClickAction::Kind::PressWord) program_.keys.SendKeyName(action.word);
 }
+
+// The pending keys are released once the host has sent something (or at once, NOWAIT).
+bool ProgramParts::PendingKeyAvailable() {
+  return !program_.port.pendingKeys.empty() && program_.port.hostActivity;
+}
+
+std::uint8_t ProgramParts::TakePendingKey() {
+  std::string& keys = program_.port.pendingKeys;
+  const auto key = static_cast<std::uint8_t>(keys.front());
+  keys.erase(0, 1);
+  return key;
+}
+
+void ProgramParts::TypedChar(std::uint8_t key) { program_.keys.TypedChar(key); }
+void ProgramParts::ExtendedKey(std::uint8_t code) { program_.keys.ExtendedKey(code); }
+void ProgramParts::AltKey(std::uint8_t letter) { program_.keys.AltKey(letter); }
 
 void ProgramParts::SetPortDefaults() {
   program_.lineSettings = LineSettings{};

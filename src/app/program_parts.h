@@ -46,16 +46,16 @@ class ProgramParts final : public SessionParts,
   void RedrawStatusLineIfMarked() override;
   void UpdateEditMenuIfNeeded() override {}
   void SendLineBreakIfRequested() override {}
-  bool PendingKeyAvailable() override { return false; }
-  std::uint8_t TakePendingKey() override { return 0; }
+  bool PendingKeyAvailable() override;
+  std::uint8_t TakePendingKey() override;
   bool TakeScriptWaitFlag() override { return false; }
   bool ScriptRunningOrWaiting() override { return false; }
   void StopScriptAndWaits() override {}
   void RecordMacroKey(std::uint8_t) override {}
   std::uint8_t TranslateKey(std::uint8_t key) override { return key; }
-  void TypedChar(std::uint8_t) override {}
-  void ExtendedKey(std::uint8_t) override {}
-  void AltKey(std::uint8_t) override {}
+  void TypedChar(std::uint8_t key) override;
+  void ExtendedKey(std::uint8_t code) override;
+  void AltKey(std::uint8_t letter) override;
   void SendToHost(std::uint8_t byte) override;
   void ExecuteCommand(int) override {}
   void HandleQueuedClick(std::uint32_t entry) override;

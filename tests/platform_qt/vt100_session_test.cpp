@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "app/program_object.h"
@@ -33,39 +35,57 @@ wait 200
 close
 )";
 
-TEST(Vt100SessionTest, AFormInLineGraphicsAndTheCursorPositionAnswer) {
-  test::TestHost host(kFormTrace, /*telnet=*/true);
-  ASSERT_GT(host.port, 0);
+// The program over the real Qt platform, its VT100 session on the test host's Telnet port.
+class Vt100SessionTest : public ::testing::Test {
+ protected:
+  void Connect(const std::string& trace) {
+    host = std::make_unique<test::TestHost>(trace, /*telnet=*/true);
+    ASSERT_GT(host->port, 0);
+    lines = std::make_unique<test::RedirectingDevices>(realLines, host->port);
+    platform = std::make_unique<Platform>(Platform{clock, windows, dialogs, clipboard, files, *lines});
+    program = std::make_unique<Program>(*platform, std::vector<std::string>{});
+    program->parts.InitialiseWindowModule();
+    program->parts.SetSessionDefaults();
+    program->receive.emulation().SetTerminalType(6, false);
+    program->screen.ApplyBufferSize();
+    program->lineSettings.currentPort = kPortNetwork;
+    program->lineSettings.hostName = "127.0.0.1";
+    program->lineSettings.hostPort = 23;
+    program->lineSettings.exitWhenPortClosed = true;
+    ASSERT_TRUE(program->port.OpenWithDialogs());
+    ASSERT_EQ(program->port.Mode(), ConnectionMode::Telnet);
+  }
+  // Runs the main cycle until the host has played its trace; its exit status.
+  int RunHost() {
+    const int status = host->Finish(10000, [&] {
+      if (!program->mainLoop.SessionOver()) program->mainLoop.Cycle();
+    });
+    // Work off what is still buffered after the host has gone.
+    for (int i = 0; i < 50 && !program->mainLoop.SessionOver(); ++i) program->mainLoop.Cycle();
+    return status;
+  }
+  void TearDown() override {
+    if (program) program->port.Close();
+  }
 
   SteadyClock clock;
-  QtWindowSystem windows(true);
-  QtDialogs dialogs(true, &windows);
+  QtWindowSystem windows{true};
+  QtDialogs dialogs{true, &windows};
   QtClipboard clipboard;
   QtFiles files;
-  QtLineDevices realLines(windows);
-  test::RedirectingDevices lines(realLines, host.port);
-  Platform platform{clock, windows, dialogs, clipboard, files, lines};
-  Program program(platform, {});
+  QtLineDevices realLines{windows};
+  std::unique_ptr<test::TestHost> host;
+  std::unique_ptr<test::RedirectingDevices> lines;
+  std::unique_ptr<Platform> platform;
+  std::unique_ptr<Program> program;
+};
 
-  program.parts.InitialiseWindowModule();
-  program.parts.SetSessionDefaults();
-  program.receive.emulation().SetTerminalType(6, false);
-  program.screen.ApplyBufferSize();
-  program.lineSettings.currentPort = kPortNetwork;
-  program.lineSettings.hostName = "127.0.0.1";
-  program.lineSettings.hostPort = 23;
-  program.lineSettings.exitWhenPortClosed = true;
-  ASSERT_TRUE(program.port.OpenWithDialogs());
-  ASSERT_EQ(program.port.Mode(), ConnectionMode::Telnet);
+TEST_F(Vt100SessionTest, AFormInLineGraphicsAndTheCursorPositionAnswer) {
+  Connect(kFormTrace);
+  EXPECT_EQ(RunHost(), 0) << "the host did not get the cursor position answer";
+  Program& p = *program;
 
-  const int status = host.Finish(10000, [&] {
-    if (!program.mainLoop.SessionOver()) program.mainLoop.Cycle();
-  });
-  // Work off what is still buffered after the host has gone.
-  for (int i = 0; i < 50 && !program.mainLoop.SessionOver(); ++i) program.mainLoop.Cycle();
-  EXPECT_EQ(status, 0) << "the host did not get the cursor position answer";
-
-  const ScreenBuffer& screen = program.screen;
+  const ScreenBuffer& screen = p.screen;
   // The box is stored as glyph codes: corners 1 2 3 4, horizontal 9, vertical 10.
   EXPECT_EQ(screen.GetCellChar(1, 1), 1);
   EXPECT_EQ(screen.GetCellChar(2, 1), 9);
@@ -79,7 +99,33 @@ TEST(Vt100SessionTest, AFormInLineGraphicsAndTheCursorPositionAnswer) {
   EXPECT_EQ(screen.GetCellAttr(3, 2) & kAttrHigh, kAttrHigh);
   EXPECT_EQ(screen.GetCellAttr(3, 3) & kAttrReverse, kAttrReverse);
   EXPECT_EQ(screen.GetLineText(6).substr(0, 5), "Ready");
-  program.port.Close();
+}
+
+// Keys typed in the window reach the host through the keyboard mapping: text as itself,
+// Return as CR, and the cursor key Up as the VT100 sequence.
+TEST_F(Vt100SessionTest, TypedKeysReachTheHost) {
+  Connect(R"(send "login: "
+expect "zel\r" 5000
+send "\r\nok\r\n"
+expect "\e[A" 5000
+close
+)");
+  for (char c : std::string("zel")) {
+    Message m;
+    m.kind = MessageKind::Char;
+    m.key = static_cast<std::uint8_t>(c);
+    windows.PostMessage(m);
+  }
+  Message enter;
+  enter.kind = MessageKind::Char;
+  enter.key = 13;
+  windows.PostMessage(enter);
+  Message up;
+  up.kind = MessageKind::KeyDown;
+  up.key = 0x26;
+  windows.PostMessage(up);
+  EXPECT_EQ(RunHost(), 0) << "the host did not see the typed keys";
+  EXPECT_EQ(program->screen.GetLineText(1).substr(0, 7), "login: ");
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+class DialogRunner;
+class Emulation;
+
+// Where the keyboard's bytes go: the line, the local emulation (injected as if the host had
+// sent them), or the pending-keys text. The program binds it to the port layer.
+class KeyOutput {
+ public:
+  virtual ~KeyOutput() = default;
+  virtual void WriteChar(std::uint8_t /*byte*/) {}
+  virtual void InjectChar(std::uint8_t /*byte*/) {}
+  virtual void AppendPendingKeys(std::string_view /*text*/) {}
+  virtual void SendBreak() {}
+  virtual void ToggleDump() {}
+};
+
+// The parts a key reaches that live elsewhere: on-screen buttons, keyboard macros, file
+// transfer and the script's string wait. Each default does nothing.
+class KeyboardLinks {
+ public:
+  virtual ~KeyboardLinks() = default;
+  // True when an on-screen button has this Alt key and ran.
+  virtual bool RunAltButton(std::uint8_t /*letter*/) { return false; }
+  // The keyboard macro file of an unmapped extended key code, or of an Alt letter.
+  virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
+  virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
+  virtual void SendFileToHost() {}
+  virtual void ReceiveFileFromHost() {}
+  // Asks for a string to wait for and starts the wait.
+  virtual void AskStringWait() {}
+  // Keeps the program running for this long while a named key waits.
+  virtual void PumpWait(int /*milliseconds*/) {}
+};
+
+// The programmable key groups.
+enum class KeyGroup { Pf, Sf, Special, Alt };
+
+// Numbers of the special keys in their group.
+namespace special_keys {
+inline constexpr int kInsert = 1;
+inline constexpr int kDelete = 2;
+inline constexpr int kHome = 3;
+inline constexpr int kEnd = 4;
+inline constexpr int kShiftEnd = 5;
+inline constexpr int kPageUp = 6;
+inline constexpr int kPageDown = 7;
+inline constexpr int kTab = 8;
+inline constexpr int kBackTab = 9;
+}  // namespace special_keys
+
+// The user's texts for PF1..PF12, SF1..SF12, the nine special keys and Alt+A..Alt+Z; each is
+// a script command line of at most 80 characters.
+class ProgrammableTexts {
+ public:
+  static constexpr std::size_t kMaxText = 80;
+
+  // Keys of a group are numbered from 1.
+  static int Count(KeyGroup group);
+  // Empty for a number outside the group.
+  const std::string& Text(KeyGroup group, int number) const;
+  // Clipped to 80 characters; a number outside the group is ignored.
+  void SetText(KeyGroup group, int number, std::string_view text);
+
+ private:
+  // The place of a key in texts_ (PF, SF, special, Alt in turn), or -1.
+  static int Index(KeyGroup group, int number);
+
+  std::array<std::string, 12 + 12 + 9 + 26> texts_;
+  std::string none_;
+};
+
+// The actions a key can run; each terminal type sends its own bytes for them.
+enum class KeyFunction {
+  Left, Right, Up, Down, Home, EraseLine, ErasePage, Clear, Delete, Insert, Transmit, Tab,
+  BackTab, LineFeedKey, Return, KeypadEnter, Bs, Bell, Esc, Ff, Att, SysReq, Print, Reset,
+  Break, Wait,
+};
+
+// Turns what the user types into what the host receives, by terminal type: typed characters
+// (with the locked keyboard, the GCOS block and form states and local echo), extended keys
+// through the key-code table, Alt+letters, the PF and SF keys, the programmable texts and the
+// key names scripts and buttons press.
+class KeyboardMapping {
+ public:
+  static constexpr std::uint8_t kNoMapping = 0x20;
+  static constexpr std::size_t kMaxKeyText = 80;
+  static constexpr int kMaxRepeat = 999;
+  static constexpr int kWaitMs = 1000;
+
+  // pendingScriptLine is the session's line a programmable key's text goes to.
+  KeyboardMapping(Emulation& emulation, KeyOutput& output, std::string& pendingScriptLine);
+  KeyboardMapping(const KeyboardMapping&) = delete;
+  KeyboardMapping& operator=(const KeyboardMapping&) = delete;
+
+  void SetLinks(KeyboardLinks* links) { links_ = links != nullptr ? links : &noLinks_; }
+
+  // The table as set at start.
+  static std::array<std::uint8_t, 256> DefaultKeyCodeTable();
+
+  // --- what the main cycle calls
+  void TypedChar(std::uint8_t byte);
+  void ExtendedKey(std::uint8_t code);
+  void AltKey(std::uint8_t letter);
+
+  // --- key actions
+  // One action by internal key code; the first one sets KeysDirect.
+  void KeyAction(std::uint8_t internal);
+  void Press(KeyFunction function);
+  void PfKey(int number);
+  void SfKey(int number);
+  // Presses the named key ("PF3", "TAB(3)", "CTL-C", ...); a text that names no key is sent.
+  void SendKeyName(std::string_view text);
+
+  // --- sending
+  void SendKeyByte(std::uint8_t byte);
+  void SendKeyByteQuiet(std::uint8_t byte);
+  void SendBlockAware(std::uint8_t byte);
+  void SendKeyText(std::string_view text);
+
+  // --- programmable keys
+  enum class KeysDialog { PfKeys, SpecialKeys, AltKeys };
+  // Shows "PFKEYS", "SPECKEYS" or "ALTKEYS" filled with the texts; true when left with OK
+  // (the texts are then read back).
+  bool EditProgrammableKeys(DialogRunner& dialogs, KeysDialog which);
+
+  bool KeysDirect() const { return keysDirect_; }
+
+  std::array<std::uint8_t, 256> keyCodeTable;  // KeyCodeTable
+  ProgrammableTexts texts;
+  bool autoTab = false;           // AutoTab
+  bool sendAltSequences = false;  // SendAltSequences
+
+ private:
+  int Type() const;
+  bool BlockOrForm() const;
+  bool Writable(int column, int line) const;
+  void TypedInBlock(std::uint8_t byte);
+  // For the VT100 types: a special key's text to the script line; true when there was one.
+  bool SpecialText(int number);
+  bool ToScriptLine(const std::string& text);
+  void SendQuiet(std::string_view bytes);
+  void SendAware(std::string_view bytes);
+  void SendPlain(std::string_view bytes);
+  void CursorKey(char letter);
+  void Transmit();
+  void Return();
+  void KeypadEnter();
+  void FunctionKey(int number, bool shifted);
+  void PressName(const std::string& name, bool prefixed, std::string_view original);
+
+  Emulation& em_;
+  KeyOutput& out_;
+  std::string& pendingScriptLine_;
+  KeyboardLinks noLinks_;
+  KeyboardLinks* links_ = &noLinks_;
+  bool keysDirect_ = false;  // KeysDirect
+};
+
+}  // namespace zel
