@@ -78,7 +78,9 @@ MessageAnswer QtDialogs::ShowMessageBox(const MessageBoxRequest& request) {
   box.setWindowTitle(TextOf(request.caption));
   box.setTextFormat(Qt::PlainText);
   box.setText(TextOf(request.text));
-  box.setIcon(QMessageBox::NoIcon);
+  box.setIcon(request.icon == MessageIcon::Warning       ? QMessageBox::Warning
+              : request.icon == MessageIcon::Information ? QMessageBox::Information
+                                                         : QMessageBox::NoIcon);
   box.setStandardButtons(ButtonsOf(request.buttons));
   // The first button is the default, as in the boxes the program's texts were written for.
   box.setDefaultButton(request.buttons == MessageButtons::Ok ||
