@@ -227,7 +227,10 @@ bool QtWindowSystem::PeekMessage(Message* out) {
 }
 
 bool QtWindowSystem::WaitMessage(Message* out, int timeoutMs) {
-  if (PeekMessage(out)) return true;
+  // A wait always lets the toolkit deliver what it holds, however recent the last peek.
+  QCoreApplication::processEvents();
+  lastEventsProcessed_ = std::chrono::steady_clock::now();
+  if (TakeQueued(out)) return true;
   if (timeoutMs == 0) return false;
   const QDeadlineTimer deadline =
       timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
