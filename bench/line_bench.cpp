@@ -23,6 +23,7 @@
 #include "platform/qt/qt_line_devices.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
+#include "support/loopback_listener.h"
 #include "support/redirecting_devices.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
@@ -34,18 +35,9 @@ constexpr std::size_t kStreamBytes = 50u * 1000 * 1000;
 // A loopback host that sends the stream to the first client and closes.
 class StreamHost {
  public:
-  StreamHost() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+  StreamHost() : port(listener_.port) {
     sender_ = std::thread([this] {
-      const int client = accept(listener_, nullptr, nullptr);
+      const int client = accept(listener_.Fd(), nullptr, nullptr);
       if (client < 0) return;
       std::vector<char> block(64 * 1024);
       for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('A' + i % 26);
@@ -58,14 +50,15 @@ class StreamHost {
       close(client);
     });
   }
-  ~StreamHost() {
-    sender_.join();
-    close(listener_);
-  }
-  int port = 0;
+  ~StreamHost() { sender_.join(); }
 
  private:
-  int listener_ = -1;
+  zel::test::LoopbackListener listener_;
+
+ public:
+  const int port;
+
+ private:
   std::thread sender_;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "line_rig.h"
+#include "support/loopback_listener.h"
 
 namespace zel {
 namespace {
@@ -21,29 +22,18 @@ constexpr const char* kTelnetd = "/usr/sbin/telnetd";
 
 class TelnetdSession {
  public:
-  TelnetdSession() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
+  TelnetdSession() : port(listener_.port) {}
   ~TelnetdSession() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    close(listener_);
   }
   // Accepts Zel's connection and starts telnetd on it, its shell /bin/sh.
   bool Start() {
-    pollfd p{listener_, POLLIN, 0};
+    pollfd p{listener_.Fd(), POLLIN, 0};
     if (poll(&p, 1, 5000) != 1) return false;
-    const int connection = accept(listener_, nullptr, nullptr);
+    const int connection = accept(listener_.Fd(), nullptr, nullptr);
     if (connection < 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -60,11 +50,13 @@ class TelnetdSession {
     close(connection);
     return started;
   }
-  int port = 0;
 
  private:
-  int listener_ = -1;
+  test::LoopbackListener listener_;
   pid_t pid_ = -1;
+
+ public:
+  const int port;
 };
 
 // The option commands (verb and option) Zel sent.
