@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,11 @@ class StreamLine final : public zel::HostLine {
     *byte = static_cast<std::uint8_t>(stream_[pos_++]);
     return kByteRead;
   }
+  std::span<const std::uint8_t> PeekRun() override {
+    if (pos_ >= end_ && Available() == 0) return {};
+    return {reinterpret_cast<const std::uint8_t*>(stream_.data()) + pos_, end_ - pos_};
+  }
+  void TakeRun(std::size_t count) override { pos_ += count; }
   int CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) override {
     const std::size_t stop = std::min(end_, pos_ + static_cast<std::size_t>(maxScan));
     int hits = 0;
@@ -116,8 +122,12 @@ void RunZel(benchmark::State& state, const std::string& stream) {
 
 void BM_ZelPlainLines(benchmark::State& state) { RunZel(state, PlainStream()); }
 void BM_ZelAddressedLines(benchmark::State& state) { RunZel(state, AddressedStream()); }
-BENCHMARK(BM_ZelPlainLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ZelAddressedLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// This machine's timings wander; the median of several repetitions is the figure to read.
+void Repeated(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_ZelPlainLines)->Apply(Repeated);
+BENCHMARK(BM_ZelAddressedLines)->Apply(Repeated);
 
 #ifdef ZEL_HAVE_LIBVTERM
 void RunVterm(benchmark::State& state, const std::string& stream) {
@@ -144,8 +154,8 @@ void RunVterm(benchmark::State& state, const std::string& stream) {
 
 void BM_LibvtermPlainLines(benchmark::State& state) { RunVterm(state, PlainStream()); }
 void BM_LibvtermAddressedLines(benchmark::State& state) { RunVterm(state, AddressedStream()); }
-BENCHMARK(BM_LibvtermPlainLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LibvtermAddressedLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibvtermPlainLines)->Apply(Repeated);
+BENCHMARK(BM_LibvtermAddressedLines)->Apply(Repeated);
 #endif
 
 }  // namespace

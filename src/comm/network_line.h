@@ -77,6 +77,7 @@ class NetworkLine final : private TelnetReplies {
 
   // A received byte through the Telnet layer: the byte to deliver, 0 when consumed.
   std::uint8_t TelnetRead(std::uint8_t byte) { return telnet_.HandleRead(byte, *this); }
+  bool TelnetInCommand() const { return telnet_.InCommand(); }
 
   // A read event arrived.
   void SetRead();

@@ -1,6 +1,7 @@
 #include "comm/port_layer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dialogs.h"
 #include "platform/messages.h"
@@ -261,6 +262,32 @@ int PortLayer::ReadCharInFull(std::uint8_t* out) {
 void PortLayer::OnReadError() {
   if (Reconnect()) return;
   if (++readFailures_ >= kMaxReadFailures) listener_->EndSession();
+}
+
+std::span<const std::uint8_t> PortLayer::PeekRun() {
+  if (readPos_ >= fill_ || !injected_.empty() || dump_.On() ||
+      (hooks_ != nullptr && hooks_->Active())) {
+    return {};
+  }
+  const std::uint8_t* begin = local_.data() + readPos_;
+  std::size_t length = fill_ - readPos_;
+  if (mode_ == ConnectionMode::Telnet) {
+    if (net_.TelnetInCommand()) return {};
+    if (const void* iac = std::memchr(begin, TelnetLayer::kIac, length)) {
+      length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - begin);
+    }
+  }
+  return {begin, length};
+}
+
+void PortLayer::TakeRun(std::size_t count) {
+  if (count == 0) return;
+  count = std::min(count, fill_ - readPos_);
+  for (std::size_t i = readPos_; i < readPos_ + count; ++i) seen_[local_[i]] = true;
+  readPos_ += count;
+  delivered_ += count;
+  hostActivity = true;
+  lastByteFromLine_ = true;
 }
 
 int PortLayer::Available() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -114,6 +115,10 @@ class PortLayer final : public HostLine {
     }
     return ReadCharInFull(byte);
   }
+  // The unread part of the receive buffer while nothing else has to see each byte; on a
+  // Telnet connection it ends before the next IAC.
+  std::span<const std::uint8_t> PeekRun() override;
+  void TakeRun(std::size_t count) override;
   // Bytes that can be read now; 0 when none or on any failure.
   int Available() override;
   // Occurrences of byte in the unread part of the receive buffer.

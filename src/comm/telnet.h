@@ -34,6 +34,8 @@ class TelnetLayer {
     return HandleCommandByte(byte, replies);
   }
   void Reset();
+  // True while a command is under way: the next byte is not plain data whatever it is.
+  bool InCommand() const { return pending_; }
 
  private:
   std::uint8_t HandleCommandByte(std::uint8_t byte, TelnetReplies& replies);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "terminal/byte_runs.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
@@ -26,8 +27,7 @@ constexpr ScreenSize kVideotexSize{24, 40};
 Emulation::Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
                      ColourSlots& colours)
     : screen_(screen), window_(window), clock_(clock), colours_(colours) {
-  pendingText_.reserve(kMaxText + 1);
-  lineLog_.reserve(kMaxText + 1);
+  lastLogLine_.reserve(kMaxText);
   SetDefaultTabStops();
   TypeInForce();
 }
@@ -119,6 +119,35 @@ ScreenSize Emulation::SelectTerminalType(int requested) {
 
 // ---------------------------------------------------------------- text buffering
 
+std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint8_t* shown,
+                                        std::size_t count, Margin margin) {
+  if (state.statusWriteMode) return 0;
+  std::size_t length = 0;
+  if (raw == shown) {
+    length = LeadingRun(raw, count, 0x20, 0x7F);
+  } else {
+    while (length < count && shown[length] >= 0x20 && raw[length] != 0x7F) ++length;
+  }
+  // The largest reach (WhereX + pending length) at which a byte joins without a write first.
+  const int columns = screen_.TerminalColumns();
+  const int lastFreeReach = margin == Margin::PastLastColumn ? columns : columns - 1;
+  std::size_t taken = 0;
+  while (taken < length) {
+    const int reach = screen_.WhereX() + static_cast<int>(pendingText_.size());
+    if (reach > lastFreeReach || pendingText_.size() >= kMaxText) {
+      FlushAll();
+      pendingText_.push_back(static_cast<char>(shown[taken++]));
+      continue;
+    }
+    const std::size_t room = std::min(static_cast<std::size_t>(lastFreeReach - reach + 1),
+                                      kMaxText - pendingText_.size());
+    const std::size_t part = std::min(room, length - taken);
+    pendingText_.append({reinterpret_cast<const char*>(shown + taken), part});
+    taken += part;
+  }
+  return length;
+}
+
 CellPosition Emulation::BeginControl() {
   AppendPendingToLog();
   FlushPendingText();
@@ -130,8 +159,8 @@ void Emulation::EndControl(CellPosition before) {
 }
 
 void Emulation::AppendPendingToLog() {
-  const std::size_t room = kMaxText - std::min(lineLog_.size(), kMaxText);
-  lineLog_.append(pendingText_, 0, std::min(room, pendingText_.size()));
+  if (pendingText_.empty()) return;
+  lineLog_.append(pendingText_);  // what fits of it
 }
 
 void Emulation::FlushPendingText() {
@@ -158,11 +187,11 @@ void Emulation::FlushPendingText() {
 void Emulation::EndLogLine() {
   AppendPendingToLog();
   if (lineLog_.empty()) return;
-  lastLogLine_ = lineLog_;
-  lines_->LogLine(lineLog_);
-  lines_->ScrollBackLine(lineLog_);
-  lines_->CaptureLine(lineLog_);
+  lastLogLine_ = lineLog_.view();
   lineLog_.clear();
+  lines_->LogLine(lastLogLine_);
+  lines_->ScrollBackLine(lastLogLine_);
+  lines_->CaptureLine(lastLogLine_);
 }
 
 void Emulation::FlushAll() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -114,6 +115,31 @@ struct LineInput {
   }
 };
 
+// Text of at most kCapacity bytes held in place: the pending text and the line log take
+// bytes in small pieces many times a line, and must never allocate on the way.
+template <std::size_t kCapacity>
+class BoundedText {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Appends what fits.
+  void append(std::string_view text) {
+    const std::size_t n = std::min(text.size(), kCapacity - size_);
+    std::memcpy(data_.data() + size_, text.data(), n);
+    size_ += n;
+  }
+  void push_back(char c) {
+    if (size_ < kCapacity) data_[size_++] = c;
+  }
+  std::string_view view() const { return {data_.data(), size_}; }
+  operator std::string_view() const { return view(); }
+
+ private:
+  std::array<char, kCapacity> data_;
+  std::size_t size_ = 0;
+};
+
 struct ScreenSize {
   int lines = 24;
   int columns = 80;
@@ -191,6 +217,10 @@ class Emulation {
     if (atMargin || pendingText_.size() >= kMaxText) FlushAll();
     pendingText_.push_back(static_cast<char>(shown));
   }
+  // The printable bytes at the start of raw/shown, taken as TakePrintable takes them one by
+  // one; returns how many. 0 in status-write mode, where each byte goes its own way.
+  std::size_t TakePrintableRun(const std::uint8_t* raw, const std::uint8_t* shown,
+                               std::size_t count, Margin margin);
   // Before a control byte acts: pending text written, the cursor remembered.
   CellPosition BeginControl();
   // After it acted: the line is finished when the cursor moved.
@@ -201,8 +231,8 @@ class Emulation {
   void FlushAll();
   void WriteWithRendition(std::string_view text);
   void WriteStatusByte(std::uint8_t byte);
-  const std::string& PendingText() const { return pendingText_; }
-  const std::string& LineLog() const { return lineLog_; }
+  std::string_view PendingText() const { return pendingText_; }
+  std::string_view LineLog() const { return lineLog_; }
   const std::string& LastLogLine() const { return lastLogLine_; }
 
   // --- shared screen operations (1-based cells)
@@ -283,8 +313,8 @@ class Emulation {
   int terminalType_ = terminal_types::kVt100;
   bool vt220Limited_ = false;
 
-  std::string pendingText_;  // PendingText
-  std::string lineLog_;      // LineLog
+  BoundedText<kMaxText> pendingText_;  // PendingText
+  BoundedText<kMaxText> lineLog_;      // LineLog
   std::string lastLogLine_;  // LastLogLine
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,14 @@ class HostLine {
   virtual int Available() = 0;
   // Port_ReadChar: kByteRead with the byte, kNothingWaiting, or an error code.
   virtual int ReadChar(std::uint8_t* byte) = 0;
+  // The received bytes that can be taken now as one run, as they lie in the line's buffer:
+  // bytes that ReadChar would deliver unchanged, from the line, with nothing to trace, record
+  // or decode on the way. Empty when the next bytes must be read one by one. The span stays
+  // valid until the next call on the line.
+  virtual std::span<const std::uint8_t> PeekRun() { return {}; }
+  // Takes the first count bytes of the run just peeked, with the effects count ReadChar calls
+  // would have had.
+  virtual void TakeRun(std::size_t /*count*/) {}
   // Port_CountInBuffer: occurrences of byte among the unread received bytes, scanning at most
   // maxScan bytes and stopping at maxHits (each limit only when it is 1 or more).
   virtual int CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -101,6 +102,15 @@ class ByteParser {
   virtual ~ByteParser() = default;
   // One host byte as received (raw) and after the receive table (shown).
   virtual void ParseByte(std::uint8_t raw, std::uint8_t shown) = 0;
+  // As many bytes at the start of a run (raw and shown side by side, all from the line) as
+  // the parser can take together, each with the effect ParseByte would have: plain text, and
+  // complete sequences where the parser knows them. Stops after a byte that changes the
+  // terminal type, starts line input or marks an action. Returns how many it took; 0 when
+  // the next byte must go through ParseByte.
+  virtual std::size_t ParseMany(const std::uint8_t* /*raw*/, const std::uint8_t* /*shown*/,
+                                std::size_t /*count*/) {
+    return 0;
+  }
   // The family's default colours (reset and clear-and-home).
   virtual void DefaultColours() {}
 };

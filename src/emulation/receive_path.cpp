@@ -1,6 +1,8 @@
 #include "emulation/receive_path.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 #include "platform/clock.h"
@@ -87,6 +89,14 @@ void ReceivePath::ReceiveStep() {
   if (!screen_.UpdatesAreHeld()) HoldDrawing();
   idleCounter_ = idleCounter_ > 0 ? -1 : 0;
   if (matchCheckDue < kMaxMatchCheck) ++matchCheckDue;
+  if (!ReceiveRun()) ReceiveOneByte();
+  if (emulation_.actionPending) {
+    emulation_.actionPending = false;
+    emulation_.Actions().RunActionCommand();
+  }
+}
+
+void ReceivePath::ReceiveOneByte() {
   std::uint8_t shown = 0;
   if (ReadHostByte(&shown) == HostLine::kByteRead) {
     if (emulation_.lineInput.active) EchoLineInput(shown);
@@ -113,10 +123,87 @@ void ReceivePath::ReceiveStep() {
         break;
     }
   }
-  if (emulation_.actionPending) {
-    emulation_.actionPending = false;
-    emulation_.Actions().RunActionCommand();
+}
+
+bool ReceivePath::ReceiveRun() {
+  if (emulation_.lineInput.active) return false;
+  const int type = emulation_.TerminalType();
+  ByteParser* parser = emulation_.ParserFor(type);
+  if (parser == nullptr) return false;
+  window_.PumpPending();
+  const std::span<const std::uint8_t> offered = host_->PeekRun();
+  if (offered.size() < 2 || emulation_.lineInput.active || emulation_.TerminalType() != type) {
+    return false;
   }
+  const std::size_t count =
+      std::min({offered.size(), kMaxRun, static_cast<std::size_t>(std::max(receivedPending, 1))});
+  const std::uint8_t* raw = offered.data();
+  std::array<std::uint8_t, kMaxRun> translated;
+  const std::uint8_t* shown = raw;
+  if (!receiveTable.LeavesAllBytes()) {
+    for (std::size_t i = 0; i < count; ++i) translated[i] = receiveTable.Translate(raw[i]);
+    shown = translated.data();
+  }
+  // The built-in parsers are called directly, so that their byte handling is inlined.
+  std::size_t done;
+  switch (type) {
+    case tt::kVt100:
+    case tt::kVt100Colour: done = ParseRun(vt100_, raw, shown, count); break;
+    case tt::kVt52: done = ParseRun(vt52_, raw, shown, count); break;
+    case tt::kTty: done = ParseRun(tty_, raw, shown, count); break;
+    default: done = ParseRun(*parser, raw, shown, count); break;
+  }
+  matchCheckDue = std::min(matchCheckDue + static_cast<int>(done) - 1, kMaxMatchCheck);
+  return true;
+}
+
+template <typename Parser>
+std::size_t ReceivePath::ParseRun(Parser& parser, const std::uint8_t* raw,
+                                 const std::uint8_t* shown, std::size_t count) {
+  const int type = emulation_.TerminalType();
+  std::size_t done = 0;
+  std::size_t handedBack = 0;  // bytes already taken from the line
+  while (done < count) {
+    const bool held = screen_.UpdatesAreHeld();
+    if (!held) {
+      // The hold test counts the unread bytes, so the line must know what was taken.
+      host_->TakeRun(done - handedBack);
+      handedBack = done;
+      HoldDrawing();
+    }
+    const std::uint8_t byte = raw[done];
+    if (byte == 0) {
+      ++done;
+      CountDown();
+      continue;
+    }
+    // While drawing is not held, each byte is weighed for the hold on its own.
+    if (held) {
+      if (const std::size_t many = parser.ParseMany(raw + done, shown + done, count - done)) {
+        done += many;
+        receivedPending = std::max(receivedPending - static_cast<int>(many), 0);
+        emulation_.rawByte = raw[done - 1];
+        emulation_.shownByte = shown[done - 1];
+        if (emulation_.actionPending || emulation_.lineInput.active ||
+            emulation_.TerminalType() != type) {
+          break;
+        }
+        continue;
+      }
+    }
+    emulation_.rawByte = byte;
+    emulation_.shownByte = shown[done];
+    if (byte == kEsc) emulation_.escapeFromLine = true;
+    parser.ParseByte(byte, shown[done]);
+    ++done;
+    CountDown();
+    if (emulation_.actionPending || emulation_.lineInput.active ||
+        emulation_.TerminalType() != type) {
+      break;
+    }
+  }
+  host_->TakeRun(done - handedBack);
+  return done;
 }
 
 int ReceivePath::ReadHostByte(std::uint8_t* byte) {

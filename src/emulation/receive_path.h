@@ -28,6 +28,15 @@ struct ReceiveTable {
     const std::uint8_t shown = bytes[byte];
     return shown == 0x20 ? byte : shown;
   }
+  // True when no entry changes its byte.
+  bool LeavesAllBytes() const {
+    for (int b = 0; b < 256; ++b) {
+      if (bytes[static_cast<std::size_t>(b)] != 0x20 && bytes[static_cast<std::size_t>(b)] != b) {
+        return false;
+      }
+    }
+    return true;
+  }
 };
 
 // True when pattern occurs in the upper-case text of a terminal line (1..TerminalLines).
@@ -46,6 +55,7 @@ class ReceivePath {
   static constexpr int kDefaultLfThreshold = 10;
   static constexpr int kLineFeedScan = 400;
   static constexpr std::size_t kMaxScriptStep = 200;
+  static constexpr std::size_t kMaxRun = 1024;  // bytes one receive step takes at most
 
   ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
               ColourSlots& colours);
@@ -76,6 +86,15 @@ class ReceivePath {
   Vt100Parser& vt100() { return vt100_; }
 
  private:
+  // Bytes the line offers as one run, each handled as ReceiveOneByte would, with window
+  // messages pumped once for the run; false when the line offers no run.
+  bool ReceiveRun();
+  void ReceiveOneByte();
+  // The bytes of a run through one parser, up to a byte after which the run must stop;
+  // returns how many were taken.
+  template <typename Parser>
+  std::size_t ParseRun(Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
+                      std::size_t count);
   void HoldDrawing();  // while drawing is not held already
   void EchoLineInput(std::uint8_t shown);
   void IdleWork();

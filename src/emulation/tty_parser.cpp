@@ -35,4 +35,9 @@ void TtyParser::ParseByte(std::uint8_t raw, std::uint8_t shown) {
   em_.EndControl(before);
 }
 
+std::size_t TtyParser::ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
+                                 std::size_t count) {
+  return em_.TakePrintableRun(raw, shown, count, Emulation::Margin::AtLastColumn);
+}
+
 }  // namespace zel

@@ -76,6 +76,52 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
   }
 }
 
+std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
+                                   std::size_t count) {
+  const EmulationState& st = em_.state;
+  const int type = em_.TerminalType();
+  std::size_t done = 0;
+  while (done < count && !transparentPrint_ && !st.sequenceActive && !st.escapeSeen) {
+    std::size_t taken = em_.TakePrintableRun(raw + done, shown + done, count - done,
+                                             Emulation::Margin::PastLastColumn);
+    if (taken == 0) taken = TakeWholeCsi(raw + done, shown + done, count - done);
+    if (taken == 0) break;
+    done += taken;
+    if (em_.TerminalType() != type || em_.lineInput.active || em_.actionPending) break;
+  }
+  return done;
+}
+
+std::size_t Vt100Parser::TakeWholeCsi(const std::uint8_t* raw, const std::uint8_t* shown,
+                                      std::size_t count) {
+  // The ESC must be one that acts as a control byte (the receive table may show it as text).
+  if (count < 3 || raw[0] != kEsc || shown[0] >= 0x20 || raw[1] != '[') return 0;
+  // Byte by byte, each parameter byte is collected up to ten bytes and a final byte ends the
+  // sequence; CAN, SUB, ESC and NUL take the byte-by-byte way.
+  std::size_t length = 2;
+  while (true) {
+    if (length >= count || length - 2 >= static_cast<std::size_t>(kMaxCsiLength)) return 0;
+    const std::uint8_t byte = raw[length];
+    if (byte == 0 || byte == kCan || byte == kSub || byte == kEsc) return 0;
+    ++length;
+    if (kCsiFinal[byte]) break;
+  }
+  EmulationState& st = em_.state;
+  const CellPosition before = em_.BeginControl();  // what the ESC does first
+  st.sequenceParams.fill(0);
+  const std::size_t parameters = length - 3;
+  std::copy_n(raw + 2, parameters, st.sequenceParams.begin());
+  st.sequenceIntro = '[';
+  st.sequenceLength = static_cast<int>(parameters + 1);
+  st.sequenceRemaining = 0;
+  st.sequenceActive = false;
+  st.escapeSeen = false;
+  em_.escapeFromLine = true;
+  CsiFinal(raw[length - 1]);
+  em_.EndControl(before);
+  return length;
+}
+
 void Vt100Parser::DefaultColours() { em_.Screen().SetCurrentColour(0); }
 
 // ---------------------------------------------------------------- transparent printing
@@ -123,6 +169,16 @@ void Vt100Parser::SequenceByte(std::uint8_t raw) {
   }
   ++st.sequenceLength;
   if (--st.sequenceRemaining >= 1) return;
+  // A CSI parameter byte only extends the collection; nothing acts, so nothing moves.
+  if (st.sequenceIntro == '[' && !kCsiFinal[raw]) {
+    st.escapeSeen = false;
+    if (st.sequenceLength < kMaxCsiLength) {
+      st.sequenceRemaining = 1;  // collecting goes on up to 10 bytes
+    } else {
+      st.sequenceActive = false;
+    }
+    return;
+  }
   st.sequenceActive = false;
   st.escapeSeen = false;
   const CellPosition before = em_.Cursor();
@@ -140,21 +196,13 @@ void Vt100Parser::SequenceByte(std::uint8_t raw) {
   em_.EndControl(before);
 }
 
+// The final byte ends the parameter text.
 void Vt100Parser::CompleteCsi() {
   EmulationState& st = em_.state;
   auto& last = st.sequenceParams[static_cast<std::size_t>(st.sequenceLength - 1)];
   const std::uint8_t final = last;
   last = 0;
-  if (kCsiFinal[final]) {
-    CsiFinal(final);
-    return;
-  }
-  // Not a final byte: it is a parameter byte, and collecting goes on up to 10 bytes.
-  last = final;
-  if (st.sequenceLength < kMaxCsiLength) {
-    st.sequenceActive = true;
-    st.sequenceRemaining = 1;
-  }
+  CsiFinal(final);
 }
 
 void Vt100Parser::EscapeByte(std::uint8_t raw) {
@@ -263,12 +311,12 @@ void Vt100Parser::CsiFinal(std::uint8_t final) {
   ScreenBuffer& screen = em_.Screen();
   const std::string_view params = ParamText();
   const char first = params.empty() ? '0' : params[0];
-  const int count = std::min(std::max(Param(0), 1), kMaxRepeat);
+  const auto count = [this] { return std::min(std::max(Param(0), 1), kMaxRepeat); };
   switch (final) {
-    case 'A': for (int i = 0; i < count; ++i) em_.CursorUp(); break;
-    case 'B': for (int i = 0; i < count; ++i) em_.CursorDown(); break;
-    case 'C': for (int i = 0; i < count; ++i) em_.CursorRight(); break;
-    case 'D': for (int i = 0; i < count; ++i) em_.CursorLeft(); break;
+    case 'A': for (int i = count(); i > 0; --i) em_.CursorUp(); break;
+    case 'B': for (int i = count(); i > 0; --i) em_.CursorDown(); break;
+    case 'C': for (int i = count(); i > 0; --i) em_.CursorRight(); break;
+    case 'D': for (int i = count(); i > 0; --i) em_.CursorLeft(); break;
     case 'H':
     case 'f':
     case 't': {
@@ -304,8 +352,8 @@ void Vt100Parser::CsiFinal(std::uint8_t final) {
         screen.GotoXY(cursor.column, cursor.line);
       }
       break;
-    case 'L': em_.InsertLines(count); break;
-    case 'M': em_.DeleteLines(count); break;
+    case 'L': em_.InsertLines(count()); break;
+    case 'M': em_.DeleteLines(count()); break;
     case 'a':
     case 'b':
       if (em_.TerminalType() == tt::kVt100Colour) PaletteColour(final == 'a', Param(0));

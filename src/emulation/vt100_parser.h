@@ -29,6 +29,9 @@ class Vt100Parser final : public ByteParser {
       ParseOtherByte(raw, shown);
     }
   }
+  // Text, and CSI sequences that lie whole in the run.
+  std::size_t ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
+                        std::size_t count) override;
   void DefaultColours() override;
 
   bool TransparentPrinting() const { return transparentPrint_; }
@@ -43,6 +46,9 @@ class Vt100Parser final : public ByteParser {
   void ControlByte(std::uint8_t raw, std::uint8_t shown);
   void Designate(std::uint8_t set, std::uint8_t choice);
   void CompleteCsi();
+  // A whole "ESC [ parameters final" at the start of raw; returns its length, 0 when the
+  // bytes are anything else or the sequence does not end within them.
+  std::size_t TakeWholeCsi(const std::uint8_t* raw, const std::uint8_t* shown, std::size_t count);
   void CsiFinal(std::uint8_t final);
   void SetMode(std::string_view params, bool on);
   void PrinterControl(std::string_view params);

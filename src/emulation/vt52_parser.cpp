@@ -40,6 +40,13 @@ void Vt52Parser::ParseByte(std::uint8_t raw, std::uint8_t shown) {
   }
 }
 
+std::size_t Vt52Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
+                                  std::size_t count) {
+  const EmulationState& st = em_.state;
+  if (st.sequenceActive || st.escapeSeen) return 0;
+  return em_.TakePrintableRun(raw, shown, count, Emulation::Margin::AtLastColumn);
+}
+
 void Vt52Parser::SequenceByte(std::uint8_t raw) {
   EmulationState& st = em_.state;
   // No byte abandons a VT52 sequence.

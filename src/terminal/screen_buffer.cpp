@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "terminal/byte_runs.h"
+
 namespace zel {
 namespace {
 
@@ -96,7 +98,8 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
       if (cursorX_ >= terminalColumns_) NewLine(spanLeft, spanRight);
       // A run of stored bytes up to the end of the line is copied at once.
       const int room = std::min(terminalColumns_ - cursorX_, count - i);
-      int run = 1;
+      // Bytes from 14 up are all stored; below that the table decides.
+      int run = 1 + static_cast<int>(LeadingRun(bytes + i + 1, static_cast<std::size_t>(room - 1), 14));
       while (run < room && kStoredByte[bytes[i + run]]) ++run;
       const std::size_t cell = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
       std::copy_n(bytes + i, run, chars_.begin() + static_cast<std::ptrdiff_t>(cell));

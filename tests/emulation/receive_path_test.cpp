@@ -55,6 +55,7 @@ TEST(ReceivePathTest, NoLongWaitWhileAScriptRuns) {
 
 TEST(ReceivePathTest, NulBytesNeverReachTheParserAndAreCounted) {
   EmulationRig rig(tt::kTty);
+  rig.line.offerRuns = false;  // one byte a step
   rig.line.Push(std::string("a\0\0b", 4));
   rig.receive.ReceiveStep();
   EXPECT_EQ(rig.receive.receivedPending, 3);
@@ -112,6 +113,54 @@ TEST(ReceivePathTest, EachByteSetsHostActivityAndRaisesTheMatchCheckUpToItsLimit
   EXPECT_EQ(rig.receive.matchCheckDue, 10000);
 }
 
+// ---------------------------------------------------------------- runs of bytes
+
+// A step takes what the line offers as one run; the outcome must be the one of taking the
+// same bytes one a step.
+TEST(ReceivePathTest, RunsOfBytesGiveWhatSingleBytesGive) {
+  struct Case {
+    const char* name;
+    int type;
+    int columns, lines;
+    std::string bytes;
+  };
+  std::string longText;
+  for (int i = 0; i < 700; ++i) longText += static_cast<char>('!' + i % 94);
+  const Case cases[] = {
+      {"VT100 text wrapping past the margin", tt::kVt100, 80, 24, longText + "\r\n" + longText},
+      {"VT52 text stopping at the last column", tt::kVt52, 80, 24, longText + "\x1bY&*xyz"},
+      {"TTY text on a narrow screen", tt::kTty, 40, 3, longText + "\r\nab\bc\a\x7f"},
+      {"NUL bytes inside text and sequences", tt::kVt100, 80, 24,
+       std::string("ab\0c\x1b[\0" "5;7H\0xy\0", 13) + longText},
+      {"addressed lines with renditions", tt::kVt100Colour, 80, 24,
+       "\x1b[3;4H\x1b[1mbold\x1b[0m plain \x1b[7;31mrev\x1b[0m\x1b[K\x1b[24;1H" + longText +
+           "\x1b[2J\x1b[1;1Htop"},
+      {"an action marker stops the run", tt::kVt100, 80, 24,
+       "before\x1b%after" + longText.substr(0, 50)},
+      {"CSI ?2h switches to the VT52 mid-run", tt::kVt100, 80, 24,
+       "ab\x1b[?2hcd\x1bY%%ef" + longText},
+      {"132 columns mid-run", tt::kVt100, 80, 24, "ab\x1b[?3h" + longText},
+      {"answers to the host", tt::kVt100, 80, 24, "x\x1b[6n\x1b[c\x1bZ" + longText},
+      {"scrolling region and line feeds", tt::kVt100, 80, 24,
+       "\x1b[5;10r" + std::string(30, '\n') + longText + "\x1bM\x1b" "D\x1b" "E"},
+      {"tabs and graphics", tt::kVt100, 80, 24, "\x1b(0lqqk\tx\x0e\x1b)0ab\x0f" "cd" + longText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool heldFromTheStart : {true, false}) {
+      EmulationRig runs(c.type, c.columns, c.lines);
+      EmulationRig single(c.type, c.columns, c.lines);
+      single.line.offerRuns = false;
+      for (EmulationRig* rig : {&runs, &single}) {
+        if (!heldFromTheStart) rig->receive.inqThreshold = 0;
+        rig->receive.receiveTable.bytes['~'] = 0xC4;
+        rig->Feed(c.bytes);
+      }
+      EXPECT_EQ(runs.StateDump(), single.StateDump());
+    }
+  }
+}
+
 // ---------------------------------------------------------------- drawing held
 
 TEST(ReceivePathTest, DrawingIsHeldWhileManyBytesWaitAndResumedWithOneRepaint) {
@@ -145,6 +194,7 @@ TEST(ReceivePathTest, HoldingThresholds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EmulationRig rig;
+    rig.line.offerRuns = false;  // the decision at the first byte
     rig.receive.inqThreshold = c.inq;
     rig.receive.lfThreshold = c.lf;
     rig.screen.GotoXY(1, c.cursorLine);
@@ -158,6 +208,7 @@ TEST(ReceivePathTest, HoldingThresholds) {
 
 TEST(ReceivePathTest, LineFeedsAreCountedOnlyWithinTheNext400Bytes) {
   EmulationRig rig;
+  rig.line.offerRuns = false;
   rig.receive.inqThreshold = 0;
   rig.screen.GotoXY(1, 24);
   rig.line.Push(std::string(400, 'x') + std::string(20, '\n'));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +30,10 @@ class FakeHostLine final : public HostLine {
  public:
   // Queues bytes; fromLine false marks them as injected by the program.
   void Push(std::string_view bytes, bool fromLine = true) {
-    for (const char c : bytes) incoming_.push_back({static_cast<std::uint8_t>(c), fromLine});
+    for (const char c : bytes) {
+      incoming_.push_back({static_cast<std::uint8_t>(c), fromLine});
+      bytes_.push_back(static_cast<std::uint8_t>(c));
+    }
   }
   std::size_t Unread() const { return incoming_.size() - readPos_; }
 
@@ -46,6 +50,19 @@ class FakeHostLine final : public HostLine {
     ++readPos_;
     hostActivity = true;
     return kByteRead;
+  }
+  // The bytes from the line up to the chunk size, as the port's receive buffer holds them.
+  std::span<const std::uint8_t> PeekRun() override {
+    if (!offerRuns || failNextRead != 0) return {};
+    std::size_t end = readPos_;
+    while (end < incoming_.size() && end - readPos_ < chunk && incoming_[end].second) ++end;
+    return {bytes_.data() + readPos_, end - readPos_};
+  }
+  void TakeRun(std::size_t count) override {
+    if (count == 0) return;
+    readPos_ += count;
+    lastFromLine_ = true;
+    hostActivity = true;
   }
   int CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) override {
     ++countCalls;
@@ -66,6 +83,7 @@ class FakeHostLine final : public HostLine {
   bool NoReaderThread() const override { return noReaderThread; }
 
   std::size_t chunk = 1000;  // what Available reports at most, as the port's receive buffer
+  bool offerRuns = true;     // false: every byte through ReadChar
   std::string sent;
   std::vector<std::pair<std::string, int>> errors;
   int failNextRead = 0;
@@ -76,6 +94,7 @@ class FakeHostLine final : public HostLine {
 
  private:
   std::vector<std::pair<std::uint8_t, bool>> incoming_;
+  std::vector<std::uint8_t> bytes_;  // the same bytes, contiguous
   std::size_t readPos_ = 0;
   bool lastFromLine_ = false;
 };
@@ -243,6 +262,32 @@ struct EmulationRig {
     return text;
   }
   CellPosition Cursor() const { return {screen.WhereX(), screen.WhereY()}; }
+  // Everything a host byte can change that tests compare between two rigs: every cell,
+  // the cursor, the text still held back, what went to the host and to the line consumers,
+  // and the calls on the parts above.
+  std::string StateDump() const {
+    std::string dump;
+    for (int row = 1; row <= screen.BufferRows(); ++row) {
+      for (int column = 1; column <= screen.BufferColumns(); ++column) {
+        const std::uint16_t colour = screen.GetCellColour(column, row);
+        dump += static_cast<char>(screen.GetCellChar(column, row));
+        dump += static_cast<char>(screen.GetCellAttr(column, row));
+        dump += static_cast<char>(colour >> 8);
+        dump += static_cast<char>(colour & 0xFF);
+      }
+    }
+    dump += "|cursor " + std::to_string(screen.WhereX()) + "," + std::to_string(screen.WhereY());
+    dump += "|type " + std::to_string(em.TerminalType());
+    dump += "|pending " + std::string(em.PendingText()) + "|log " + std::string(em.LineLog());
+    dump += "|sent " + line.sent;
+    for (const auto* list : {&links.logged, &links.scrollBack, &links.captured, &links.printed,
+                             &links.events, &links.actionLines}) {
+      dump += "|";
+      for (const std::string& item : *list) dump += item + "\n";
+    }
+    dump += "|actions " + std::to_string(links.actionCommands);
+    return dump;
+  }
   std::uint8_t Attr(int column, int number) const { return screen.GetCellAttr(column, number); }
   // The colours of a cell as RGB, kDefaultColour for a default byte.
   std::pair<Rgb, Rgb> CellRgb(int column, int number) const {

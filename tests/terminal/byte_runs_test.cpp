@@ -1,0 +1,38 @@
+#include "terminal/byte_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace zel {
+namespace {
+
+std::size_t NaiveRun(const std::uint8_t* bytes, std::size_t count, int low, int except) {
+  std::size_t length = 0;
+  while (length < count && bytes[length] >= low && bytes[length] != except) ++length;
+  return length;
+}
+
+// Every byte value at every place of a word and its neighbours, on a background of text
+// bytes from both halves of the table (high bytes must never look like low ones).
+TEST(ByteRunsTest, TheWordTestsStopWhereAByteByByteScanStops) {
+  for (const std::uint8_t background : {std::uint8_t{'a'}, std::uint8_t{0xE9}, std::uint8_t{0xFF}}) {
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t at = 0; at < 20; ++at) {
+        std::array<std::uint8_t, 24> bytes;
+        bytes.fill(background);
+        bytes[at] = static_cast<std::uint8_t>(value);
+        for (const std::size_t count : {at, at + 1, std::size_t{24}}) {
+          ASSERT_EQ(LeadingRun(bytes.data(), count, 0x20, 0x7F), NaiveRun(bytes.data(), count, 0x20, 0x7F))
+              << "value " << value << " at " << at << " count " << count;
+          ASSERT_EQ(LeadingRun(bytes.data(), count, 14), NaiveRun(bytes.data(), count, 14, -1))
+              << "value " << value << " at " << at << " count " << count;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zel
