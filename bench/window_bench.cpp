@@ -1,0 +1,263 @@
+// A host stream of 100 MB shown in a real terminal window, Zel against xterm. A loopback TCP
+// host sends the stream and then asks for the cursor position; the time runs from the
+// connection to the answer, which a terminal gives only once it has taken every byte before
+// it. Zel runs in this process (its own objects over the Qt platform, a shown window, a raw
+// TCP line); xterm runs this program in its relay mode, which copies between the host and
+// xterm's terminal.
+//
+//   zel_window_bench [--megabytes N] [--stream plain|addressed] [--only zel|xterm]
+//                    [--linger-ms N]
+//
+// Needs a display (DISPLAY); scripts/bench.sh starts one.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program_object.h"
+#include "comm/port_types.h"
+#include "platform/qt/qt_platform.h"
+#include "support/loopback_listener.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kAnswerTimeoutSeconds = 600;
+
+struct Options {
+  std::size_t megabytes = 100;
+  std::string stream = "plain";
+  std::string only;
+  int lingerMs = 0;  // Zel's window stays this long after the answer, for a screenshot
+};
+
+std::string Line78(std::size_t n) {
+  std::string line;
+  for (std::size_t i = 0; i < 78; ++i) line += static_cast<char>('!' + (n + i) % 94);
+  return line;
+}
+
+// The same two streams as the receive-path benchmark.
+std::string MakeStream(const Options& options) {
+  const std::size_t bytes = options.megabytes << 20;
+  std::string s;
+  s.reserve(bytes + 200);
+  for (std::size_t n = 0; s.size() < bytes; ++n) {
+    const std::string text = Line78(n);
+    if (options.stream == "addressed") {
+      s += "\x1b[" + std::to_string(n % 24 + 1) + ";" + std::to_string(n % 7 + 1) + "H";
+      s += "\x1b[1m" + text.substr(0, 20) + "\x1b[0m " + text.substr(20, 30);
+      s += "\x1b[7m" + text.substr(50, 12) + "\x1b[0m\x1b[K";
+    } else {
+      s += text + "\r\n";
+    }
+  }
+  return s;
+}
+
+// Sends the stream to the first client, asks for the cursor position and times the answer.
+class TimedHost {
+  zel::test::LoopbackListener listener_;  // first: the port comes from it
+
+ public:
+  explicit TimedHost(const std::string& stream) : port(listener_.port) {
+    thread_ = std::thread([this, &stream] { Serve(stream); });
+  }
+  ~TimedHost() { thread_.join(); }
+  TimedHost(const TimedHost&) = delete;
+  TimedHost& operator=(const TimedHost&) = delete;
+
+  bool Done() const { return done_.load(); }
+  bool Answered() const { return answered_; }
+  double Seconds() const { return seconds_; }
+  const int port;
+
+ private:
+  void Serve(const std::string& stream) {
+    const int client = accept(listener_.Fd(), nullptr, nullptr);
+    if (client < 0) {
+      done_ = true;
+      return;
+    }
+    const Clock::time_point start = Clock::now();
+    bool ok = SendAll(client, stream) && SendAll(client, "\x1b[6n");
+    std::string answer;
+    while (ok) {
+      pollfd p{client, POLLIN, 0};
+      if (poll(&p, 1, kAnswerTimeoutSeconds * 1000) <= 0) break;
+      char buffer[256];
+      const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(n));
+      if (answer.find('R') != std::string::npos) {
+        answered_ = true;
+        break;
+      }
+    }
+    seconds_ = std::chrono::duration<double>(Clock::now() - start).count();
+    close(client);
+    done_ = true;
+  }
+  static bool SendAll(int fd, std::string_view bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = send(fd, bytes.data() + sent, std::min<std::size_t>(bytes.size() - sent, 1 << 16),
+                             MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+  bool answered_ = false;
+  double seconds_ = 0;
+};
+
+// Zel: the program's own objects over the Qt platform, an 80 x 24 window on the display.
+double RunZel(const std::string& stream, int lingerMs) {
+  TimedHost host(stream);
+  zel::QtPlatform qt(false);
+  auto program = std::make_unique<zel::Program>(qt.platform, std::vector<std::string>{});
+  zel::Program& p = *program;
+  p.window.Initialise();
+  p.parts.InitialiseWindowModule();
+  p.screen.SetTerminalSize(80, 24);
+  p.parts.SetSessionDefaults();
+  p.window.startMaximised = false;
+  p.receive.emulation().SetTerminalType(zel::terminal_types::kVt100, false);
+  p.screen.ApplyBufferSize();
+  p.lineSettings.currentPort = zel::kPortNetwork;
+  p.lineSettings.hostName = "127.0.0.1";
+  p.lineSettings.hostPort = host.port;
+  if (!p.port.OpenWithDialogs()) {
+    std::fprintf(stderr, "zel: no connection to the host\n");
+    return -1;
+  }
+  while (!host.Done() && !p.mainLoop.SessionOver()) p.mainLoop.Cycle();
+  const Clock::time_point lingerEnd = Clock::now() + std::chrono::milliseconds(lingerMs);
+  while (Clock::now() < lingerEnd && !p.mainLoop.SessionOver()) p.mainLoop.Cycle();
+  p.port.Close();
+  return host.Answered() ? host.Seconds() : -1;
+}
+
+// xterm: runs this program's relay inside an 80 x 24 xterm.
+double RunXterm(const std::string& stream, const char* self) {
+  TimedHost host(stream);
+  const std::string port = std::to_string(host.port);
+  const pid_t child = fork();
+  if (child == 0) {
+    execlp("xterm", "xterm", "-geometry", "80x24", "-e", self, "--relay", port.c_str(),
+           static_cast<char*>(nullptr));
+    std::perror("xterm");
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return host.Done() && host.Answered() ? host.Seconds() : -1;
+}
+
+// Inside xterm: host bytes to the terminal, the terminal's answers to the host.
+int Relay(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
+  termios raw{};
+  if (tcgetattr(STDIN_FILENO, &raw) == 0) {
+    cfmakeraw(&raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  std::vector<char> buffer(1 << 16);
+  pollfd fds[2] = {{fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  while (poll(fds, 2, -1) > 0) {
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      for (ssize_t written = 0; written < n;) {
+        const ssize_t w = write(STDOUT_FILENO, buffer.data() + written, static_cast<std::size_t>(n - written));
+        if (w <= 0) return 1;
+        written += w;
+      }
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+      const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+      if (n <= 0) break;
+      send(fd, buffer.data(), static_cast<std::size_t>(n), MSG_NOSIGNAL);
+    }
+  }
+  close(fd);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (word == "--relay" && hasValue) return Relay(std::atoi(argv[i + 1]));
+    if (word == "--megabytes" && hasValue) {
+      options.megabytes = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
+    } else if (word == "--stream" && hasValue) {
+      options.stream = argv[++i];
+    } else if (word == "--only" && hasValue) {
+      options.only = argv[++i];
+    } else if (word == "--linger-ms" && hasValue) {
+      options.lingerMs = std::max(0, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr,
+                   "usage: zel_window_bench [--megabytes N] [--stream plain|addressed] "
+                   "[--only zel|xterm] [--linger-ms N]\n");
+      return 2;
+    }
+  }
+  if (std::getenv("DISPLAY") == nullptr) {
+    std::fprintf(stderr, "zel_window_bench: no DISPLAY; run it through scripts/bench.sh\n");
+    return 2;
+  }
+  const std::string stream = MakeStream(options);
+  const double megabytes = static_cast<double>(stream.size()) / (1 << 20);
+  std::printf("%zu MB, %s lines, shown in an 80 x 24 window\n", stream.size() >> 20,
+              options.stream.c_str());
+
+  double zel = 0;
+  double xterm = 0;
+  if (options.only != "xterm") {
+    char name[] = "zel";
+    char* qtArgv[] = {name, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    zel = RunZel(stream, options.lingerMs);
+    std::printf("  Zel    %8.2f s  %8.1f MB/s\n", zel, zel > 0 ? megabytes / zel : 0.0);
+  }
+  if (options.only != "zel") {
+    xterm = RunXterm(stream, argv[0]);
+    std::printf("  xterm  %8.2f s  %8.1f MB/s\n", xterm,
+                xterm > 0 ? megabytes / xterm : 0.0);
+  }
+  if (zel > 0 && xterm > 0) std::printf("  Zel is %.1f times as fast as xterm\n", xterm / zel);
+  std::fflush(stdout);
+  return (options.only != "xterm" && zel <= 0) || (options.only != "zel" && xterm <= 0) ? 1 : 0;
+}
