@@ -252,14 +252,19 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   }
   // Line-graphic bytes just written become glyph codes; the edge painter reads the bytes
   // as written for the left neighbours, so keep them.
+  // (Only a drawing reads them: a held write skips the copy.)
   const std::uint8_t* attrs = screen_.RowAttrs(row);
   std::uint8_t* chars = screen_.MutableRowChars(row);
-  std::array<std::uint8_t, ScreenBuffer::kMaxColumns> written{};
-  std::copy(chars, chars + screen_.BufferColumns(), written.begin());
+  const bool drawing = draw && Drawable();
+  std::array<std::uint8_t, ScreenBuffer::kMaxColumns> written;
+  if (drawing) {
+    std::copy(chars, chars + std::min(screen_.BufferColumns(), ScreenBuffer::kMaxColumns),
+              written.begin());
+  }
   for (int c = firstColumn; c <= lastColumn; ++c) {
     if ((attrs[c] & kAttrLineGraphics) != 0) chars[c] = MapLineGraphic(chars[c]);
   }
-  if (!draw || !Drawable()) return;
+  if (!drawing) return;
   writtenBytes_ = &written;
   DrawRow(row, firstColumn, lastColumn);
   writtenBytes_ = nullptr;

@@ -7,10 +7,13 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
+#include <QThread>
 #include <QWidget>
 
 #include "platform/qt/qt_drawing_surface.h"
@@ -73,6 +76,35 @@ TEST_F(Surface, TextRunFillsItsCellsAndDrawsOneGlyphPerCell) {
   EXPECT_EQ(PixelsNotOf(image, QRect(x, y - 4, 5 * cell, 4), kBluePixel), 0);
   EXPECT_EQ(PixelsNotOf(image, QRect(x, y + m.height, 5 * cell, 4), kBluePixel), 0);
   EXPECT_EQ(PixelsNotOf(image, QRect(x + 5 * cell, y, 4, m.height), kBluePixel), 0);
+}
+
+// Drawn cells are kept for reuse; what is reused must still be the cell asked for.
+TEST_F(Surface, TextRunsDrawTheSameWhetherTheirCellsAreNewOrReused) {
+  const int cell = surface.Metrics().averageWidth;
+  const std::uint8_t text[] = {'A', 'B', 0xE9, ' '};
+  const Rgb green = MakeRgb(0, 100, 0);
+  struct Draw {
+    int x;
+    Rgb fore;
+    Rgb back;
+    bool bold;
+  };
+  const std::vector<Draw> draws = {
+      {10, kWhite, green, false}, {10, kBlue, kWhite, false}, {10, kWhite, green, true},
+      {10, kWhite, green, false}, {-cell - 2, kWhite, green, false},  // cut at the left edge
+      {640 - 2 * cell - 3, kBlue, kWhite, false},                     // cut at the right edge
+  };
+  for (const Draw& d : draws) {
+    SCOPED_TRACE(testing::Message() << "x " << d.x << (d.bold ? " bold" : ""));
+    surface.SelectFont(FontRequest{"Courier New", 16, d.bold});
+    surface.DrawTextRun(d.x, 40, cell, text, 4, d.fore, d.back);
+    QtDrawingSurface fresh;
+    fresh.SelectFont(FontRequest{"Courier New", 16, d.bold});
+    fresh.FillRect(Rect{0, 0, 640, 480}, kBlue);
+    fresh.DrawTextRun(d.x, 40, cell, text, 4, d.fore, d.back);
+    const QRect cells = QRect(d.x, 40, 4 * cell, surface.Metrics().height) & surface.Image().rect();
+    EXPECT_EQ(surface.Image().copy(cells), fresh.Image().copy(cells));
+  }
 }
 
 TEST_F(Surface, InvertRectInvertsAndASecondInversionRestores) {
@@ -181,6 +213,45 @@ TEST(SurfaceOnWindow, TheWindowShowsThePictureWithTheCaret) {
   EXPECT_EQ(shown.pixel(50, 50), kBluePixel);
   EXPECT_EQ(shown.pixel(20, 30), qRgb(255, 255, 95));
   EXPECT_EQ(w.windows.BackingImage().pixel(20, 30), kBluePixel);
+}
+
+// The window is shown at most once a frame; whatever changed in between must still reach
+// it, also when a painting of part of the window (an expose) came first.
+TEST(SurfaceOnWindow, EveryChangeReachesTheWindowThoughPaintingIsHeldToFrames) {
+  test::ShownWindow w(200, 100);
+  QtDrawingSurface& surface = w.windows.QtSurface();
+  QRegion painted;
+  class PaintRecorder : public QObject {
+   public:
+    explicit PaintRecorder(QRegion& painted) : painted_(painted) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted_ += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+   private:
+    QRegion& painted_;
+  } recorder(painted);
+  w.windows.Widget()->installEventFilter(&recorder);
+  const QRect first(0, 0, 10, 10);
+  const QRect second(150, 80, 10, 10);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    painted = QRegion();
+    surface.FillRect(Rect{first.left(), first.top(), first.right() + 1, first.bottom() + 1}, kWhite);
+    surface.FillRect(Rect{second.left(), second.top(), second.right() + 1, second.bottom() + 1},
+                     round == 2 ? kWhite : kBlue);
+    if (round == 1) {  // an expose of the first area only
+      QImage screen(200, 100, QImage::Format_RGB32);
+      QPainter painter(&screen);
+      surface.Paint(painter, QRegion(first));
+      painted += first;
+    }
+    test::Drain(w.windows);
+    QThread::msleep(40);
+    test::Drain(w.windows);
+    EXPECT_TRUE(QRegion(first).subtracted(painted).isEmpty());
+    EXPECT_TRUE(QRegion(second).subtracted(painted).isEmpty());
+  }
 }
 
 TEST(SurfaceOnWindow, DrawingWorksBeforeAnyWindowExists) {

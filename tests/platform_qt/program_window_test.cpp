@@ -89,8 +89,12 @@ TEST(ProgramWindowTest, SwitchingTheSettingsFileBuildsANewWindow) {
   parts.window = &program.window;
   MainLoop loop(program.session, program.screen, program.window, parts, qt.platform);
   std::vector<const QWidget*> windows;
+  bool firstDestroyed = false;
   QTimer::singleShot(200, [&] {
     windows.push_back(qt.windows.Widget());
+    if (windows.back() != nullptr) {
+      QObject::connect(windows.back(), &QObject::destroyed, [&] { firstDestroyed = true; });
+    }
     Message command;
     command.kind = MessageKind::Command;
     command.code = 203;
@@ -104,7 +108,8 @@ TEST(ProgramWindowTest, SwitchingTheSettingsFileBuildsANewWindow) {
   ASSERT_EQ(windows.size(), 2u);
   EXPECT_NE(windows[0], nullptr);
   EXPECT_NE(windows[1], nullptr);
-  EXPECT_NE(windows[0], windows[1]);
+  // (The new window may well take the old one's address.)
+  EXPECT_TRUE(firstDestroyed);
   EXPECT_FALSE(qt.windows.Exists());
   EXPECT_NE(program.session.settingsFileName.find("second.zel"), std::string::npos);
 }

@@ -20,6 +20,9 @@ namespace zel {
 namespace {
 
 constexpr int kBytesPerPixel = 4;  // Format_RGB32
+constexpr qint64 kFrameMs = 15;  // the window is shown at most this often
+// Drawn character cells kept for reuse: about 16 MB, some hundred pairs of colours.
+constexpr std::size_t kMaxCellPixels = std::size_t{4} << 20;
 
 // Faces that stand for the window system's own fixed fonts.
 constexpr std::array<const char*, 4> kSystemFixedFaces = {"Terminal", "System", "Fixedsys", "ANSI"};
@@ -76,6 +79,10 @@ int PixelSizeForCellHeight(QFont font, int cellHeight) {
 }  // namespace
 
 QtDrawingSurface::QtDrawingSurface() : image_(640, 480, QImage::Format_RGB32) {
+  frameTimer_.setSingleShot(true);
+  frameTimer_.callOnTimeout([this] {
+    if (widget_ != nullptr && !askedRepaint_.isEmpty()) widget_->update(askedRepaint_);
+  });
   image_.fill(ToPixel(lastFill_));
   SelectFont(FontRequest{});
 }
@@ -149,52 +156,77 @@ void QtDrawingSurface::FillRect(const Rect& rect, Rgb colour) {
   Changed(r);
 }
 
+QtDrawingSurface::CellImages& QtDrawingSurface::CellImagesFor(int cellWidth, Rgb foreground,
+                                                              Rgb background) {
+  const CellKey key{current_, cellWidth, foreground, background};
+  auto it = cellImages_.find(key);
+  if (it != cellImages_.end()) return it->second;
+  if (cellPixels_ > kMaxCellPixels) {
+    cellImages_.clear();
+    cellPixels_ = 0;
+  }
+  CellImages& images = cellImages_[key];
+  images.width = cellWidth;
+  images.height = current_->metrics.height;
+  return images;
+}
+
+// One character cell: the background, then the glyph at the cell's left on the baseline,
+// cut at the cell's edges so that the grid holds whatever the face's own advance is.
+const std::vector<QRgb>& QtDrawingSurface::CellImage(CellImages& images, std::uint8_t byte,
+                                                     Rgb foreground, Rgb background) {
+  std::vector<QRgb>& pixels = images.cells[byte];
+  if (!pixels.empty()) return pixels;
+  const LoadedFont& font = *current_;
+  QImage cell(images.width, images.height, QImage::Format_RGB32);
+  cell.fill(ToPixel(background));
+  if (font.kinds[byte] != GlyphKind::Blank) {
+    QPainter painter(&cell);
+    painter.setPen(ToQColor(foreground));
+    const QPointF origin(0, font.metrics.ascent);
+    if (font.kinds[byte] == GlyphKind::Glyph) {
+      QGlyphRun run;
+      run.setRawFont(font.raw);
+      run.setGlyphIndexes({font.glyphs[byte]});
+      run.setPositions({origin});
+      painter.drawGlyphRun(QPointF(0, 0), run);
+    } else {
+      const char32_t c = Windows1252ToUnicode(byte);
+      painter.setFont(font.font);
+      painter.drawText(origin, QString::fromUcs4(&c, 1));
+    }
+  }
+  pixels.resize(static_cast<std::size_t>(images.width) * static_cast<std::size_t>(images.height));
+  for (int row = 0; row < images.height; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(cell.constScanLine(row));
+    std::copy_n(line, images.width, pixels.begin() + static_cast<std::ptrdiff_t>(row * images.width));
+  }
+  cellPixels_ += pixels.size();
+  return pixels;
+}
+
 void QtDrawingSurface::DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes,
                                    int count, Rgb foreground, Rgb background) {
   if (count <= 0 || bytes == nullptr) return;
-  const LoadedFont& font = *current_;
-  if (cellWidth <= 0) cellWidth = font.metrics.averageWidth;
-  const QRect cells(x, y, count * cellWidth, font.metrics.height);
-
-  QPainter painter(&image_);
-  // One glyph per cell: what a glyph draws beyond the run's cells is cut off, so the grid
-  // holds whatever the face's own advance is.
-  painter.setClipRect(cells);
-  painter.fillRect(cells, ToQColor(background));
-  painter.setPen(ToQColor(foreground));
-
-  const int baseline = y + font.metrics.ascent;
-  QList<quint32> glyphs;
-  QList<QPointF> positions;
-  glyphs.reserve(count);
-  positions.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    const std::uint8_t byte = bytes[i];
-    const QPointF origin(x + i * cellWidth, baseline);
-    switch (font.kinds[byte]) {
-      case GlyphKind::Blank:
-        break;
-      case GlyphKind::Glyph:
-        glyphs.push_back(font.glyphs[byte]);
-        positions.push_back(origin);
-        break;
-      case GlyphKind::Fallback: {
-        const char32_t c = Windows1252ToUnicode(byte);
-        painter.setFont(font.font);
-        painter.drawText(origin, QString::fromUcs4(&c, 1));
-        break;
-      }
+  if (cellWidth <= 0) cellWidth = current_->metrics.averageWidth;
+  const QRect cells(x, y, count * cellWidth, current_->metrics.height);
+  const QRect visible = cells & image_.rect();
+  if (visible.isEmpty()) return;
+  CellImages& images = CellImagesFor(cellWidth, foreground, background);
+  const int firstCell = (visible.left() - x) / cellWidth;
+  const int lastCell = (visible.right() - x) / cellWidth;
+  for (int i = firstCell; i <= lastCell; ++i) {
+    const std::vector<QRgb>& pixels = CellImage(images, bytes[i], foreground, background);
+    const int cellLeft = x + i * cellWidth;
+    const int from = std::max(cellLeft, visible.left());
+    const int to = std::min(cellLeft + cellWidth - 1, visible.right());
+    for (int row = visible.top(); row <= visible.bottom(); ++row) {
+      const QRgb* source = pixels.data() + (row - y) * cellWidth + (from - cellLeft);
+      QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+      std::copy_n(source, to - from + 1, line + from);
     }
   }
-  if (!glyphs.isEmpty()) {
-    QGlyphRun run;
-    run.setRawFont(font.raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(0, 0), run);
-  }
-  painter.end();
-  Changed(cells & image_.rect());
+  Changed(visible);
 }
 
 void QtDrawingSurface::DrawLine(Point from, Point to, Rgb colour, int width) {
@@ -265,7 +297,10 @@ void QtDrawingSurface::SetCaret(const Rect& rect) {
   Changed(caret_);
 }
 
-void QtDrawingSurface::Attach(QWidget* widget) { widget_ = widget; }
+void QtDrawingSurface::Attach(QWidget* widget) {
+  widget_ = widget;
+  askedRepaint_ = QRect();
+}
 
 void QtDrawingSurface::ResizeImage(int width, int height) {
   // An image never becomes empty: painting into a null image fails.
@@ -281,6 +316,9 @@ void QtDrawingSurface::ResizeImage(int width, int height) {
 }
 
 void QtDrawingSurface::Paint(QPainter& painter, const QRegion& region) const {
+  // A painting of only part of it (an expose) leaves the rest still to be asked for.
+  if (QRegion(askedRepaint_).subtracted(region).isEmpty()) askedRepaint_ = QRect();
+  sincePaint_.start();
   painter.save();
   painter.setClipRegion(region, Qt::IntersectClip);
   const QColor beyond = ToQColor(lastFill_);
@@ -300,7 +338,15 @@ void QtDrawingSurface::Paint(QPainter& painter, const QRegion& region) const {
 }
 
 void QtDrawingSurface::Changed(const QRect& rect) {
-  if (widget_ != nullptr && !rect.isEmpty()) widget_->update(rect);
+  if (widget_ == nullptr || rect.isEmpty() || askedRepaint_.contains(rect)) return;
+  askedRepaint_ |= rect;
+  if (frameTimer_.isActive()) return;  // it asks for the whole rectangle when it fires
+  const qint64 wait = sincePaint_.isValid() ? kFrameMs - sincePaint_.elapsed() : 0;
+  if (wait <= 0) {
+    widget_->update(askedRepaint_);
+  } else {
+    frameTimer_.start(static_cast<int>(wait));
+  }
 }
 
 }  // namespace zel

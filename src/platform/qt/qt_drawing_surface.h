@@ -5,12 +5,15 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QRawFont>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include "platform/drawing_surface.h"
 
@@ -63,16 +66,37 @@ class QtDrawingSurface final : public DrawingSurface {
     FontMetrics metrics;
   };
   using FontKey = std::tuple<std::string, int, int, bool>;
+  // Drawn cells of one font, cell width and pair of colours, each made the first time it is
+  // used; a text run is then copied cell by cell instead of being drawn.
+  struct CellImages {
+    int width = 0;
+    int height = 0;
+    std::array<std::vector<QRgb>, 256> cells;  // empty: not drawn yet
+  };
+  using CellKey = std::tuple<const LoadedFont*, int, Rgb, Rgb>;
 
   static LoadedFont LoadFont(const FontRequest& request);
+  const std::vector<QRgb>& CellImage(CellImages& images, std::uint8_t byte, Rgb foreground,
+                                     Rgb background);
+  CellImages& CellImagesFor(int cellWidth, Rgb foreground, Rgb background);
   void Changed(const QRect& rect);
 
   QImage image_;
   QWidget* widget_ = nullptr;
   QRect caret_;
+  // The bounding rectangle of what changed since the window last painted: a change inside it
+  // needs no new request, and the toolkit keeps one rectangle instead of a region of
+  // thousands. The window is shown at most once a frame: a change within a frame of the last
+  // painting is asked for when the frame is over, so a stream of host data is not copied to
+  // the screen a thousand times a second.
+  mutable QRect askedRepaint_;
+  mutable QElapsedTimer sincePaint_;
+  QTimer frameTimer_;
   Rgb lastFill_ = 0;
   std::map<FontKey, LoadedFont> fonts_;
   const LoadedFont* current_ = nullptr;
+  std::map<CellKey, CellImages> cellImages_;
+  std::size_t cellPixels_ = 0;  // pixels held by cellImages_, kept under a bound
 };
 
 }  // namespace zel
