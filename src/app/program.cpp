@@ -25,7 +25,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       portDialogs(dialogRunner),
       port(window, platform.clock, platform.dialogs, platform.lines, portDialogs, lineSettings),
       receive(screen, window, platform.clock, colours),
-      statusLine(screen, window, platform.dialogs, platform.clock, colours),
+      statusLine(screen, window, platform.dialogs, colours),
       keyOutput(port),
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
       parts(*this),

@@ -120,7 +120,7 @@ ScreenSize Emulation::SelectTerminalType(int requested) {
 // ---------------------------------------------------------------- text buffering
 
 std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint8_t* shown,
-                                        std::size_t count, Margin margin) {
+                                        std::size_t count, Margin margin, bool controlsFlush) {
   if (state.statusWriteMode) return 0;
   std::size_t length = 0;
   if (raw == shown) {
@@ -131,6 +131,18 @@ std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint
   // The largest reach (WhereX + pending length) at which a byte joins without a write first.
   const int columns = screen_.TerminalColumns();
   const int lastFreeReach = margin == Margin::PastLastColumn ? columns : columns - 1;
+  // A control byte (not NUL, which is skipped) follows and would write the run at once: the
+  // run goes to the line log and the screen now, as BeginControl would send it.
+  if (controlsFlush && length < count && length > 0 && raw[length] != 0 &&
+      (shown[length] < 0x20 || raw[length] == 0x7F) && pendingText_.empty() && !lineInput.active &&
+      screen_.WhereX() <= lastFreeReach &&
+      length <= std::min(static_cast<std::size_t>(lastFreeReach - screen_.WhereX() + 1), kMaxText)) {
+    const std::string_view run(reinterpret_cast<const char*>(shown), length);
+    lineLog_.append(run);
+    WriteWithRendition(run);
+    AfterTextWritten();
+    return length;
+  }
   std::size_t taken = 0;
   while (taken < length) {
     const int reach = screen_.WhereX() + static_cast<int>(pendingText_.size());
@@ -146,16 +158,6 @@ std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint
     taken += part;
   }
   return length;
-}
-
-CellPosition Emulation::BeginControl() {
-  AppendPendingToLog();
-  FlushPendingText();
-  return Cursor();
-}
-
-void Emulation::EndControl(CellPosition before) {
-  if (Cursor() != before) FlushAll();
 }
 
 void Emulation::AppendPendingToLog() {
@@ -176,6 +178,12 @@ void Emulation::FlushPendingText() {
   WriteWithRendition(pendingText_);
   // The text is in the line log already; it must not go there twice.
   pendingText_.clear();
+  AfterTextWritten();
+}
+
+void Emulation::StartCaretDelay() { caretShowTick = clock_.NowMs() + kCaretDelayMs; }
+
+void Emulation::AfterTextWritten() {
   if (terminalType_ == tt::kVideotex && screen_.WhereX() > screen_.TerminalColumns()) {
     CarriageReturn();
     CursorDown();
@@ -223,7 +231,7 @@ void Emulation::WriteWithRendition(std::string_view text) {
   }
   const std::size_t count = std::min(text.size(), kMaxText);
   screen_.WriteText(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(count));
-  caretShowTick = clock_.NowMs() + kCaretDelayMs;
+  caretShowTick = kCaretTimePending;
 }
 
 void Emulation::WriteStatusByte(std::uint8_t byte) {
@@ -266,8 +274,6 @@ void Emulation::LineInputErase() {
 }
 
 // ---------------------------------------------------------------- cursor moves
-
-CellPosition Emulation::Cursor() const { return {screen_.WhereX(), screen_.WhereY()}; }
 
 bool Emulation::FormState() const {
   return terminalType_ == tt::kVip7800 && state.blockState == block_states::kForm;

@@ -10,6 +10,7 @@
 #include "emulation/host_line.h"
 #include "emulation/receive_links.h"
 #include "emulation/terminal_type.h"
+#include "terminal/byte_runs.h"
 #include "terminal/screen_buffer.h"
 
 namespace zel {
@@ -126,7 +127,7 @@ class BoundedText {
   // Appends what fits.
   void append(std::string_view text) {
     const std::size_t n = std::min(text.size(), kCapacity - size_);
-    std::memcpy(data_.data() + size_, text.data(), n);
+    CopyShortRun(data_.data() + size_, text.data(), n);
     size_ += n;
   }
   void push_back(char c) {
@@ -157,6 +158,8 @@ class Emulation {
   static constexpr std::size_t kMaxStatusText = 80;
   static constexpr int kCaretDelayMs = 200;
   static constexpr int kCaretShown = 1;  // caretShowTick value once the caret is shown
+  // caretShowTick after output whose time is not taken yet (TakeCaretTime).
+  static constexpr int kCaretTimePending = -1;
 
   Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock, ColourSlots& colours);
   Emulation(const Emulation&) = delete;
@@ -188,6 +191,11 @@ class Emulation {
   bool actionFromHost = false;  // ActionFromHost: that marker's ESC came from the line
   bool escapeFromLine = false;  // whether the last ESC read came from the line
   std::int64_t caretShowTick = 0;  // CaretShowTick
+  // The caret is shown 200 ms after the last output. Writes only mark that there was output;
+  // the receive path takes the time once per run of bytes, not once per write.
+  void TakeCaretTime() {
+    if (caretShowTick == kCaretTimePending) StartCaretDelay();
+  }
   LineInput lineInput;
 
   // Ends the line input: the script is told, so that it ends its time wait.
@@ -219,14 +227,27 @@ class Emulation {
   }
   // The printable bytes at the start of raw/shown, taken as TakePrintable takes them one by
   // one; returns how many. 0 in status-write mode, where each byte goes its own way.
+  // controlsFlush: the caller's control bytes (all but NUL) each begin with BeginControl, so
+  // a run that a control byte follows may be written at once instead of being kept pending.
   std::size_t TakePrintableRun(const std::uint8_t* raw, const std::uint8_t* shown,
-                               std::size_t count, Margin margin);
+                               std::size_t count, Margin margin, bool controlsFlush = false);
   // Before a control byte acts: pending text written, the cursor remembered.
-  CellPosition BeginControl();
+  CellPosition BeginControl() {
+    if (!pendingText_.empty()) {
+      AppendPendingToLog();
+      FlushPendingText();
+    }
+    return Cursor();
+  }
   // After it acted: the line is finished when the cursor moved.
-  void EndControl(CellPosition before);
+  void EndControl(CellPosition before) {
+    if (Cursor() != before) FlushAll();
+  }
   void AppendPendingToLog();
   void FlushPendingText();
+  void StartCaretDelay();
+  // What follows each write of pending text (a Videotex line that reached its end moves on).
+  void AfterTextWritten();
   void EndLogLine();
   void FlushAll();
   void WriteWithRendition(std::string_view text);
@@ -236,7 +257,7 @@ class Emulation {
   const std::string& LastLogLine() const { return lastLogLine_; }
 
   // --- shared screen operations (1-based cells)
-  CellPosition Cursor() const;
+  CellPosition Cursor() const { return {screen_.WhereX(), screen_.WhereY()}; }
   void CursorUp();
   void CursorDown();
   void CursorLeft();

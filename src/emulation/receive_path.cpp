@@ -90,6 +90,7 @@ void ReceivePath::ReceiveStep() {
   idleCounter_ = idleCounter_ > 0 ? -1 : 0;
   if (matchCheckDue < kMaxMatchCheck) ++matchCheckDue;
   if (!ReceiveRun()) ReceiveOneByte();
+  emulation_.TakeCaretTime();
   if (emulation_.actionPending) {
     emulation_.actionPending = false;
     emulation_.Actions().RunActionCommand();
@@ -265,6 +266,7 @@ void ReceivePath::IdleWork() {
 
   PrinterTimeOut(now);
 
+  emulation_.TakeCaretTime();
   if (!session.CaretExists()) emulation_.caretShowTick = 0;
   if (emulation_.caretShowTick != Emulation::kCaretShown && now > emulation_.caretShowTick) {
     session.ShowCaret();

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "emulation/terminal_type.h"
-#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
@@ -63,19 +62,17 @@ std::string WindowTitleText(int terminalType, bool vt220Limited, const std::stri
 }
 
 StatusLine::StatusLine(ScreenBuffer& screen, TerminalWindow& window, Dialogs& dialogs,
-                       const Clock& clock, ColourSlots& colours)
-    : screen_(screen), window_(window), dialogs_(dialogs), clock_(clock), colours_(colours) {}
+                       ColourSlots& colours)
+    : screen_(screen), window_(window), dialogs_(dialogs), colours_(colours) {}
 
 void StatusLine::SetViews(const StatusLineViews& views) {
   port_ = views.port != nullptr ? views.port : &nullPort_;
   emulation_ = views.emulation != nullptr ? views.emulation : &nullEmulation_;
   session_ = views.session != nullptr ? views.session : &nullSession_;
-  errorWindow_ = views.errorWindow != nullptr ? views.errorWindow : &nullErrorWindow_;
 }
 
 void StatusLine::RedrawIfMarked() {
   if (dirty_) DrawStatusLine();
-  HideErrorWindowIfDue();
 }
 
 bool StatusLine::PortOpen() const {
@@ -178,16 +175,9 @@ void StatusLine::ShowErrorWindow(const std::string& text, int milliseconds) {
     window_.Beep();
     window_.PumpWait(kBeepPauseMs);
   }
-  errorText_ = text.substr(0, kMaxMessage);
-  errorShown_ = true;
-  errorDeadline_ = clock_.NowMs() + std::max(milliseconds, 0);
-  errorWindow_->ShowErrorWindow(kErrorWindowCaption, errorText_);
-}
-
-void StatusLine::HideErrorWindowIfDue() {
-  if (!errorShown_ || clock_.NowMs() < errorDeadline_) return;
-  errorShown_ = false;
-  errorWindow_->HideErrorWindow();
+  dialogs_.ShowNotice(kErrorWindowCaption, text.substr(0, kMaxMessage));
+  window_.PumpWait(std::max(milliseconds, 0));
+  dialogs_.HideNotice();
 }
 
 }  // namespace zel

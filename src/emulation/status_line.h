@@ -7,7 +7,6 @@
 
 namespace zel {
 
-class Clock;
 class ColourSlots;
 class Dialogs;
 class ScreenBuffer;
@@ -68,23 +67,11 @@ class StatusSessionView {
   virtual std::string SettingsFileName() const { return kDefaultSettingsFile; }
 };
 
-// The small stay-on-top error window, drawn by the platform. The defaults show nothing.
-class ErrorWindowView {
- public:
-  virtual ~ErrorWindowView() = default;
-  virtual void ShowErrorWindow(const std::string& caption, const std::string& text) {
-    (void)caption;
-    (void)text;
-  }
-  virtual void HideErrorWindow() {}
-};
-
 // The views the status line reads; null members stand for the defaults.
 struct StatusLineViews {
   StatusPortView* port = nullptr;
   StatusEmulationView* emulation = nullptr;
   StatusSessionView* session = nullptr;
-  ErrorWindowView* errorWindow = nullptr;
 };
 
 // The wait piece: eight characters, blanks when neither a string wait nor a time wait runs.
@@ -102,8 +89,7 @@ class StatusLine {
   static constexpr int kBeepPauseMs = 100;
   static constexpr const char* kErrorWindowCaption = "Error ocurred";
 
-  StatusLine(ScreenBuffer& screen, TerminalWindow& window, Dialogs& dialogs, const Clock& clock,
-             ColourSlots& colours);
+  StatusLine(ScreenBuffer& screen, TerminalWindow& window, Dialogs& dialogs, ColourSlots& colours);
   StatusLine(const StatusLine&) = delete;
   StatusLine& operator=(const StatusLine&) = delete;
 
@@ -112,8 +98,7 @@ class StatusLine {
   // StatusDirty: everything that changes what is shown marks the line.
   void MarkStatusLine() { dirty_ = true; }
   bool Marked() const { return dirty_; }
-  // Each pass of the main cycle: draws the line when marked, and hides an error window whose
-  // time is up.
+  // Each pass of the main cycle: draws the line when marked.
   void RedrawIfMarked();
 
   void DrawStatusLine();
@@ -123,13 +108,9 @@ class StatusLine {
   void ErrorBox(const std::string& text);
   void InfoBox(const std::string& text);
 
-  // Two short beeps, then the error window with the text (at most 80 characters) until
-  // `milliseconds` have passed; RedrawIfMarked (or HideErrorWindowIfDue) hides it then.
+  // Two short beeps, then the error window ("Error ocurred") with the text (at most 80
+  // characters) for `milliseconds`, window messages handled meanwhile, then hidden.
   void ShowErrorWindow(const std::string& text, int milliseconds);
-  void HideErrorWindowIfDue();
-  bool ErrorWindowShown() const { return errorShown_; }
-  const std::string& ErrorWindowText() const { return errorText_; }
-  std::int64_t ErrorWindowDeadline() const { return errorDeadline_; }
 
  private:
   void ShowBox(const char* caption, const std::string& text, bool warning);
@@ -142,22 +123,16 @@ class StatusLine {
   ScreenBuffer& screen_;
   TerminalWindow& window_;
   Dialogs& dialogs_;
-  const Clock& clock_;
   ColourSlots& colours_;
 
   StatusPortView nullPort_;
   StatusEmulationView nullEmulation_;
   StatusSessionView nullSession_;
-  ErrorWindowView nullErrorWindow_;
   StatusPortView* port_ = &nullPort_;
   StatusEmulationView* emulation_ = &nullEmulation_;
   StatusSessionView* session_ = &nullSession_;
-  ErrorWindowView* errorWindow_ = &nullErrorWindow_;
 
   bool dirty_ = false;
-  bool errorShown_ = false;
-  std::string errorText_;
-  std::int64_t errorDeadline_ = 0;
 };
 
 }  // namespace zel

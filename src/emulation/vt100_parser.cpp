@@ -42,6 +42,20 @@ constexpr std::array<bool, 256> MakeCsiFinals() {
 }
 constexpr std::array<bool, 256> kCsiFinal = MakeCsiFinals();
 
+// What a byte does inside a CSI sequence taken whole: CAN, SUB and ESC end it, NUL is skipped;
+// those take the byte-by-byte way.
+enum class CsiByte : std::uint8_t { Parameter, Final, ByteByByte };
+constexpr std::array<CsiByte, 256> MakeCsiBytes() {
+  std::array<CsiByte, 256> kinds{};
+  for (int b = 0; b < 256; ++b) {
+    kinds[static_cast<std::size_t>(b)] = kCsiFinal[static_cast<std::size_t>(b)] ? CsiByte::Final
+                                                                                  : CsiByte::Parameter;
+  }
+  for (const std::uint8_t b : {std::uint8_t{0}, kCan, kSub, kEsc}) kinds[b] = CsiByte::ByteByByte;
+  return kinds;
+}
+constexpr std::array<CsiByte, 256> kCsiBytes = MakeCsiBytes();
+
 // SGR 30..37 and 40..47: black, red, green, yellow, blue, dark yellow, magenta, white.
 constexpr std::array<Rgb, 8> kTableColours = {
     MakeRgb(0, 0, 0),     MakeRgb(255, 0, 0),   MakeRgb(0, 255, 0),   MakeRgb(255, 255, 0),
@@ -82,8 +96,10 @@ std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* 
   const int type = em_.TerminalType();
   std::size_t done = 0;
   while (done < count && !transparentPrint_ && !st.sequenceActive && !st.escapeSeen) {
-    std::size_t taken = em_.TakePrintableRun(raw + done, shown + done, count - done,
-                                             Emulation::Margin::PastLastColumn);
+    const bool control = shown[done] < 0x20 || raw[done] == kDel;
+    std::size_t taken = control ? 0
+                                : em_.TakePrintableRun(raw + done, shown + done, count - done,
+                                                       Emulation::Margin::PastLastColumn, true);
     if (taken == 0) taken = TakeWholeCsi(raw + done, shown + done, count - done);
     if (taken == 0) break;
     done += taken;
@@ -98,14 +114,14 @@ std::size_t Vt100Parser::TakeWholeCsi(const std::uint8_t* raw, const std::uint8_
   if (count < 3 || raw[0] != kEsc || shown[0] >= 0x20 || raw[1] != '[') return 0;
   // Byte by byte, each parameter byte is collected up to ten bytes and a final byte ends the
   // sequence; CAN, SUB, ESC and NUL take the byte-by-byte way.
+  const std::size_t limit = std::min(count, static_cast<std::size_t>(kMaxCsiLength) + 2);
   std::size_t length = 2;
-  while (true) {
-    if (length >= count || length - 2 >= static_cast<std::size_t>(kMaxCsiLength)) return 0;
-    const std::uint8_t byte = raw[length];
-    if (byte == 0 || byte == kCan || byte == kSub || byte == kEsc) return 0;
-    ++length;
-    if (kCsiFinal[byte]) break;
+  CsiByte kind = CsiByte::ByteByByte;
+  while (length < limit) {
+    kind = kCsiBytes[raw[length++]];
+    if (kind != CsiByte::Parameter) break;
   }
+  if (kind != CsiByte::Final) return 0;
   EmulationState& st = em_.state;
   const CellPosition before = em_.BeginControl();  // what the ESC does first
   st.sequenceParams.fill(0);

@@ -56,6 +56,10 @@ class Dialogs {
   // The system colour picker, the initial colour chosen and 16 custom colours offered (and
   // left as the user edited them). nullopt when cancelled.
   virtual std::optional<Rgb> PickColour(Rgb initial, std::array<Rgb, 16>& customColours) = 0;
+  // A small stay-on-top window with a caption and a read-only text, shown without waiting
+  // for the user until HideNotice; a second notice replaces the first.
+  virtual void ShowNotice(const std::string& caption, const std::string& text) = 0;
+  virtual void HideNotice() = 0;
 };
 
 }  // namespace zel

@@ -24,6 +24,26 @@ constexpr std::uint64_t AnyEqual(std::uint64_t word, std::uint8_t value) {
 
 }  // namespace byte_runs
 
+// Copies count bytes between buffers that do not overlap, in 16-byte moves with an overlapping
+// last move. Text runs from the host are short; for a copy of bounded size the compiler may
+// otherwise pick string instructions, whose start-up costs more than such a copy.
+inline void CopyShortRun(void* to, const void* from, std::size_t count) {
+  auto* d = static_cast<unsigned char*>(to);
+  const auto* s = static_cast<const unsigned char*>(from);
+  if (count >= 16) {
+    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(d + i, s + i, 16);
+    std::memcpy(d + count - 16, s + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + count - 8, s + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + count - 4, s + count - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) d[i] = s[i];
+  }
+}
+
 // How many of the first count bytes come before the first byte below low (low at most 128).
 inline std::size_t LeadingRun(const std::uint8_t* bytes, std::size_t count, std::uint8_t low) {
   std::size_t length = 0;

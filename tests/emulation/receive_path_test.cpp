@@ -144,6 +144,12 @@ TEST(ReceivePathTest, RunsOfBytesGiveWhatSingleBytesGive) {
       {"scrolling region and line feeds", tt::kVt100, 80, 24,
        "\x1b[5;10r" + std::string(30, '\n') + longText + "\x1bM\x1b" "D\x1b" "E"},
       {"tabs and graphics", tt::kVt100, 80, 24, "\x1b(0lqqk\tx\x0e\x1b)0ab\x0f" "cd" + longText},
+      // Text that a control byte follows is written at once; these must still wait.
+      {"text before DEL, NUL and a text-shown byte", tt::kVt100, 80, 24,
+       std::string("abc\x7f" "def\0\x1b[1mghi~\x1b[0mjk\x1b", 24) + std::string("[2;3Hlm\x1bno\0", 11)},
+      {"text up to and past the last column before a control", tt::kVt100, 80, 24,
+       "\x1b[1;75Habcdef\x1b[K\x1b[2;75Habcdefg\x1b[K\x1b[3;80Hz\r\n" + longText.substr(0, 81) +
+           "\x1b[m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -60,24 +60,13 @@ class FakeSession final : public StatusSessionView {
   std::string settingsFile = "ZelDeflt.zel";
 };
 
-class FakeErrorWindow final : public ErrorWindowView {
- public:
-  void ShowErrorWindow(const std::string& c, const std::string& t) override {
-    shown = true;
-    caption = c;
-    text = t;
-  }
-  void HideErrorWindow() override { shown = false; }
-  bool shown = false;
-  std::string caption, text;
-};
 
 class StatusLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     colours.Initialise();
     screen.ApplyBufferSize();
-    status.SetViews(StatusLineViews{&port, &emulation, &session, &errorWindow});
+    status.SetViews(StatusLineViews{&port, &emulation, &session});
   }
   std::string Line() const { return screen.GetLineText(screen.StatusLine()); }
   // The full 80-column line for a text written from column 1.
@@ -87,11 +76,10 @@ class StatusLineTest : public ::testing::Test {
   ScreenBuffer screen;
   TerminalWindow window{screen, fake.windows, fake.clock};
   ColourSlots colours;
-  StatusLine status{screen, window, fake.dialogs, fake.clock, colours};
+  StatusLine status{screen, window, fake.dialogs, colours};
   FakePort port;
   FakeEmulation emulation;
   FakeSession session;
-  FakeErrorWindow errorWindow;
 };
 
 struct LineCase {
@@ -401,39 +389,20 @@ TEST_F(StatusLineTest, ErrorAndInfoBoxesBeepAndShowTheText) {
 
 TEST_F(StatusLineTest, TheErrorWindowStaysForItsTimeAfterTwoBeeps) {
   const std::int64_t start = fake.clock.now;
-  status.ShowErrorWindow("Block check error", 1000);
-  // Each beep sits between two pauses of 100 ms.
-  const std::int64_t shownAt = start + 400;
-  EXPECT_EQ(fake.clock.now, shownAt);
-  EXPECT_EQ(fake.windows.beeps, 2);
-  EXPECT_TRUE(status.ErrorWindowShown());
-  EXPECT_TRUE(errorWindow.shown);
-  EXPECT_EQ(errorWindow.caption, "Error ocurred");
-  EXPECT_EQ(errorWindow.text, "Block check error");
-  EXPECT_EQ(status.ErrorWindowText(), "Block check error");
-  EXPECT_EQ(status.ErrorWindowDeadline(), shownAt + 1000);
-
-  fake.clock.now = shownAt + 999;
-  status.RedrawIfMarked();
-  EXPECT_TRUE(errorWindow.shown);
-  fake.clock.now = shownAt + 1000;
-  status.RedrawIfMarked();
-  EXPECT_FALSE(errorWindow.shown);
-  EXPECT_FALSE(status.ErrorWindowShown());
-}
-
-TEST_F(StatusLineTest, ANewErrorWindowTextRestartsItsTime) {
-  status.ShowErrorWindow("first", 1000);
-  fake.clock.now += 800;
+  // The window is up while the time runs: a message arriving then finds it shown.
+  bool shownDuringWait = false;
+  fake.windows.onWait = [&](int ms) {
+    if (ms == 1000) shownDuringWait = fake.dialogs.noticeShown;
+  };
   status.ShowErrorWindow(std::string(85, 'z'), 1000);
-  const std::int64_t shownAt = fake.clock.now;
-  EXPECT_EQ(errorWindow.text, std::string(80, 'z'));
-  fake.clock.now = shownAt + 500;
-  status.HideErrorWindowIfDue();
-  EXPECT_TRUE(errorWindow.shown);
-  fake.clock.now = shownAt + 1000;
-  status.HideErrorWindowIfDue();
-  EXPECT_FALSE(errorWindow.shown);
+  // Each beep sits between two pauses of 100 ms; then the window's own time.
+  EXPECT_EQ(fake.clock.now, start + 400 + 1000);
+  EXPECT_EQ(fake.windows.beeps, 2);
+  EXPECT_TRUE(shownDuringWait);
+  ASSERT_EQ(fake.dialogs.notices.size(), 1u);
+  EXPECT_EQ(fake.dialogs.notices[0].caption, "Error ocurred");
+  EXPECT_EQ(fake.dialogs.notices[0].text, std::string(80, 'z'));
+  EXPECT_FALSE(fake.dialogs.noticeShown);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "platform/qt/qt_clipboard.h"
@@ -219,6 +220,32 @@ TEST(Dialogs, MessageBoxAnswersWithTheButtonClicked) {
     EXPECT_EQ(seenText, QString::fromUtf8("First\nSecond \u00e9"));
     EXPECT_EQ(seenButtons, c.expectedButtons);
   }
+}
+
+TEST(Dialogs, ANoticeStaysOnTopWithoutWaitingAndGoesWhenHidden) {
+  QtDialogs dialogs(false);
+  dialogs.ShowNotice("Error ocurred", "Block check error \xE9");
+  const QWidget* notice = dialogs.Notice();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(notice->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(notice->windowTitle(), QStringLiteral("Error ocurred"));
+  const auto* text = notice->findChild<const QPlainTextEdit*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->isReadOnly());
+  EXPECT_EQ(text->toPlainText(), QString::fromUtf8("Block check error \u00e9"));
+  dialogs.ShowNotice("Error ocurred", "second");  // replaces the first
+  EXPECT_EQ(dialogs.Notice()->findChild<const QPlainTextEdit*>()->toPlainText(),
+            QStringLiteral("second"));
+  dialogs.HideNotice();
+  EXPECT_EQ(dialogs.Notice(), nullptr);
+
+  QtDialogs headless(true);
+  testing::internal::CaptureStderr();
+  headless.ShowNotice("Error ocurred", "Block check error");
+  headless.HideNotice();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error ocurred: Block check error\n");
+  EXPECT_EQ(headless.Notice(), nullptr);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ bool FakeWindowSystem::PeekMessage(Message* out) {
 
 bool FakeWindowSystem::WaitMessage(Message* out, int timeoutMs) {
   if (TakeDue(out)) return true;
+  if (onWait) onWait(timeoutMs);
   const std::int64_t deadline = clock_.now + std::max(timeoutMs, 0);
   if (!scripted_.empty() && scripted_.begin()->first <= deadline) {
     clock_.now = std::max(clock_.now, scripted_.begin()->first);

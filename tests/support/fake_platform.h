@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -108,6 +109,8 @@ class FakeWindowSystem final : public WindowSystem {
   int destroyed = 0;
   int beeps = 0;
   int peeks = 0;
+  // Called with the time of each wait that finds no message due.
+  std::function<void(int timeoutMs)> onWait;
   // A run that waits past this fake time gets a Close, so that no test can hang.
   std::int64_t closeAfterMs = 3'600'000;
 
@@ -141,6 +144,18 @@ class FakeDialogs final : public Dialogs {
     return answer;
   }
 
+  void ShowNotice(const std::string& caption, const std::string& text) override {
+    notices.push_back({caption, text});
+    noticeShown = true;
+  }
+  void HideNotice() override { noticeShown = false; }
+
+  struct Notice {
+    std::string caption;
+    std::string text;
+  };
+  std::vector<Notice> notices;
+  bool noticeShown = false;
   std::vector<Rgb> pickerInitial;
   std::array<Rgb, 16> pickerCustom{};
   std::deque<std::optional<Rgb>> pickerAnswers;

@@ -34,5 +34,24 @@ TEST(ByteRunsTest, TheWordTestsStopWhereAByteByByteScanStops) {
   }
 }
 
+// Every length up to well past the largest move, at every offset within a word: exactly the
+// bytes asked for arrive and nothing beside them is touched.
+TEST(ByteRunsTest, AShortCopyCopiesExactlyItsBytes) {
+  std::array<std::uint8_t, 96> source;
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i + 1);
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t count = 0; count <= 64; ++count) {
+      std::array<std::uint8_t, 96> target;
+      target.fill(0xEE);
+      CopyShortRun(target.data() + offset, source.data() + 3, count);
+      for (std::size_t i = 0; i < target.size(); ++i) {
+        const bool inside = i >= offset && i < offset + count;
+        ASSERT_EQ(target[i], inside ? source[i - offset + 3] : 0xEE)
+            << "offset " << offset << " count " << count << " byte " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zel

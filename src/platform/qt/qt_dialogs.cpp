@@ -11,10 +11,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "platform/qt/qt_window_system.h"
 #include "platform/windows1252.h"
@@ -64,6 +67,44 @@ bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instan
 
 QtDialogs::QtDialogs(bool headless, const QtWindowSystem* windows)
     : headless_(headless), windows_(windows) {}
+
+QtDialogs::~QtDialogs() = default;
+
+void QtDialogs::ShowNotice(const std::string& caption, const std::string& text) {
+  if (headless_ || !HaveWidgets()) {
+    PrintLine(caption + ": " + text);
+    return;
+  }
+  if (notice_ == nullptr) {
+    // Its own top-level window: the terminal window may be rebuilt while it is shown.
+    notice_ = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    notice_->setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* layout = new QVBoxLayout(notice_.get());
+    noticeText_ = new QPlainTextEdit(notice_.get());
+    noticeText_->setReadOnly(true);
+    noticeText_->setFocusPolicy(Qt::NoFocus);
+    noticeText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    layout->addWidget(noticeText_);
+    const QFontMetrics metrics(noticeText_->font());
+    notice_->resize(metrics.horizontalAdvance(QLatin1Char('x')) * 44, metrics.height() * 6);
+  }
+  notice_->setWindowTitle(TextOf(caption));
+  noticeText_->setPlainText(TextOf(text));
+  if (const QWidget* terminal = Parent()) {
+    const QRect over = terminal->geometry();
+    notice_->move(over.center() - QPoint(notice_->width() / 2, notice_->height() / 2));
+  }
+  notice_->show();
+  notice_->raise();
+}
+
+void QtDialogs::HideNotice() {
+  if (notice_ == nullptr) return;
+  notice_.reset();
+  noticeText_ = nullptr;
+}
+
+const QWidget* QtDialogs::Notice() const { return notice_.get(); }
 
 MessageAnswer QtDialogs::ShowMessageBox(const MessageBoxRequest& request) {
   if (headless_) {

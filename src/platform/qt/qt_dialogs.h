@@ -2,12 +2,15 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/dialogs.h"
 #include "platform/qt/qt_dialog_runner.h"
 
 class QFileDialog;
+class QPlainTextEdit;
+class QWidget;
 
 namespace zel {
 
@@ -23,16 +26,24 @@ struct ScriptedFileAnswer {
 // Message boxes, template dialogs and file dialogs over the terminal window. In a headless run
 // nothing is shown: a message goes to stderr as "<caption>: <text>" and gets the unattended
 // answer; a dialog writes its caption (a file dialog its title) as a line to stderr and ends
-// as cancelled.
+// as cancelled; a notice is printed as "<caption>: <text>".
 class QtDialogs final : public Dialogs {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
   explicit QtDialogs(bool headless, const QtWindowSystem* windows = nullptr);
+  ~QtDialogs() override;
+  QtDialogs(const QtDialogs&) = delete;
+  QtDialogs& operator=(const QtDialogs&) = delete;
 
   MessageAnswer ShowMessageBox(const MessageBoxRequest& request) override;
   DialogResponse RunDialog(const DialogRequest& request) override;
   FileDialogAnswer AskFile(const FileDialogRequest& request) override;
   std::optional<Rgb> PickColour(Rgb initial, std::array<Rgb, 16>& customColours) override;
+  void ShowNotice(const std::string& caption, const std::string& text) override;
+  void HideNotice() override;
+
+  // The notice window while one is shown, else nullptr.
+  const QWidget* Notice() const;
 
   // Answers for the next dialogs, one each, played into their real widgets (for tests and
   // unattended demonstrations). A dialog without an answer waits for the user.
@@ -49,6 +60,8 @@ class QtDialogs final : public Dialogs {
   const QtWindowSystem* const windows_;
   std::deque<ScriptedDialogAnswer> answers_;
   std::deque<ScriptedFileAnswer> fileAnswers_;
+  std::unique_ptr<QWidget> notice_;
+  QPlainTextEdit* noticeText_ = nullptr;  // owned by notice_
 };
 
 }  // namespace zel
