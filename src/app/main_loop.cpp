@@ -37,6 +37,7 @@ int MainLoop::RunSessions() {
     window_.DestroyTerminalWindow(true);
     parts_.ReleaseSessionResources();
   } while (!session_.restartSettingsFile.empty());
+  if (session_.endProgram) return session_.exitStatus;
   return session_.startupFailed ? 1 : 0;
 }
 
@@ -92,6 +93,11 @@ bool MainLoop::StartSession() {
   parts_.SetPortDefaults();
   parts_.ClearReceivedPending();
   parts_.ParseCommandLine(1);
+  if (session_.endProgram) {
+    session_.restartSettingsFile.clear();
+    parts_.FinalCleanup();
+    return false;
+  }
   parts_.LoadMenus();
   parts_.ResetMacrosAndPendingKeys();
   parts_.InitialiseNationalTables();

@@ -39,6 +39,13 @@ struct SessionState {
   std::string pendingScriptLine;
   int receiveRounds = 0;
   bool startupFailed = false;
+  int mdValue = 200;
+  // The command line ended the program before a session started, with this status.
+  bool endProgram = false;
+  int exitStatus = 0;
+  bool modemUp = false;          // MODEMUP: read by the file transfer
+  bool singleInstance = false;   // SINGLE / MULTI
+  std::string macroPrefix;       // MACROPREFIX  // "MD": switched between 200 and 2000, stored in the settings file
 };
 
 // The outer loop of sessions, the start-up of a session, the main cycle and the shutdown.

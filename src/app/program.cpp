@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/command_line.h"
 #include "app/program_object.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -28,7 +30,9 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       statusLine(screen, window, platform.dialogs, colours),
       keyOutput(port),
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
+      menus(platform.windows),
       parts(*this),
+      commands(*this),
       mainLoop(session, screen, window, parts, platform) {
   window.windowTitle = "Zel";
   ReceiveLinks links;
@@ -47,6 +51,14 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
 int RunProgram(Platform& platform, const std::vector<std::string>& arguments) {
   Program program(platform, arguments);
   return program.Run();
+}
+
+std::optional<int> AnswerBeforeStart(const std::vector<std::string>& arguments) {
+  const CommandLineResult result = ParseCommandLine(arguments, 1);
+  if (!result.endProgram || !result.printToStdout) return std::nullopt;
+  for (const std::string& line : result.outputLines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return result.exitStatus;
 }
 
 bool HeadlessRequested(const std::vector<std::string>& arguments) {

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_dispatch.h"
 #include "app/main_loop.h"
+#include "app/menus.h"
 #include "app/port_dialogs.h"
 #include "app/port_key_output.h"
 #include "app/program_parts.h"
@@ -55,7 +57,9 @@ class Program {
   StatusLine statusLine;
   PortKeyOutput keyOutput;
   KeyboardMapping keys;
+  Menus menus;
   ProgramParts parts;
+  CommandDispatcher commands;
   MainLoop mainLoop;
 };
 

@@ -1,5 +1,11 @@
 #include "app/program_parts.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/command_line.h"
+#include "app/program.h"
 #include "app/program_object.h"
 #include "platform/files.h"
 
@@ -19,6 +25,63 @@ void ProgramParts::SetSessionDefaults() {
   colours.SetRole(ColourSlots::kBack, lightBlue);
   colours.SetRole(ColourSlots::kDefaultText, black);
   colours.SetRole(ColourSlots::kDefaultBack, lightBlue);
+}
+
+void ProgramParts::ParseCommandLine(int pass) {
+  const CommandLineResult result = zel::ParseCommandLine(program_.arguments, pass);
+  if (result.endProgram) {
+    EndWithOutput(result.outputLines, result.printToStdout, result.exitStatus);
+    return;
+  }
+  ApplyToSession(result, program_.session);
+  ApplyToLineSettings(result, program_.lineSettings);
+  ApplyToSerialDevicePaths(result, program_.port.serialPaths);
+  PortLayer& port = program_.port;
+  SessionState& session = program_.session;
+  if (result.initPort) port.initPort = *result.initPort;
+  if (result.hostActivity) port.hostActivity = *result.hostActivity;
+  if (result.timerMode) program_.window.SetTimerMode(*result.timerMode);
+  if (result.noReaderThread) port.SetNoReaderThread(*result.noReaderThread);
+  if (result.singleInstance) session.singleInstance = *result.singleInstance;
+  if (result.modemUp) session.modemUp = *result.modemUp;
+  if (result.macroPrefix) session.macroPrefix = *result.macroPrefix;
+  // The acting options take effect once per program start, not again in later sessions.
+  if (pass == 1 && !firstPassDone_) {
+    firstPassDone_ = true;
+    for (const CommandLineAction& action : result.actions) RunCommandLineAction(action);
+  }
+}
+
+void ProgramParts::RunCommandLineAction(const CommandLineAction& action) {
+  switch (action.kind) {
+    case CommandLineAction::Kind::EnterDirectory: {
+      std::error_code error;
+      std::filesystem::current_path(action.text, error);
+      if (error) program_.statusLine.ErrorBox("DIR " + action.text + ": " + error.message());
+      break;
+    }
+    case CommandLineAction::Kind::ToggleDump: program_.port.ToggleDump(); break;
+    case CommandLineAction::Kind::QueueScriptCommand: QueueScriptCommand(action.text); break;
+  }
+}
+
+// The lines go to the terminal window's text output (and to the standard streams, for a
+// user at a shell); a window left open stays until its user closes it.
+void ProgramParts::EndWithOutput(const std::vector<std::string>& lines, bool toStdout,
+                                 int status) {
+  program_.session.endProgram = true;
+  program_.session.exitStatus = status;
+  std::FILE* stream = toStdout || status == 0 ? stdout : stderr;
+  for (const std::string& line : lines) {
+    std::fputs((line + "\n").c_str(), stream);
+    if (!toStdout) program_.screen.WriteString(line + "\r");
+  }
+  std::fflush(stream);
+  TerminalWindow& window = program_.window;
+  if (toStdout || HeadlessRequested(program_.arguments) || !window.Created()) return;
+  window.windowTitle = "(Inactive " + window.windowTitle + ")";
+  program_.platform.windows.SetTitle(window.windowTitle);
+  while (window.Created() && !window.SessionEnding()) window.PumpWait(250);
 }
 
 bool ProgramParts::SettingsFileInUse(const std::string& name) {
@@ -66,8 +129,17 @@ void ProgramParts::ResetMacrosAndPendingKeys() {
 
 bool ProgramParts::OpenPort() { return program_.port.OpenWithDialogs(); }
 
+void ProgramParts::LoadMenus() {
+  program_.menus.LoadMenus();
+  program_.menus.SetNotBuilt(CommandDispatcher::NotBuilt());
+}
+
+void ProgramParts::UpdateMenuStates() { program_.commands.UpdateMenuStates(); }
+
+void ProgramParts::ExecuteCommand(int id) { program_.commands.DispatchCommand(id); }
+
 void ProgramParts::SetMenuInForce() {
-  // Menus are not built yet; the call string follows them.
+  program_.menus.ShowMenuInForce();
   program_.port.SendCallString();
 }
 

@@ -8,6 +8,7 @@
 namespace zel {
 
 class Program;
+struct CommandLineAction;
 
 // The spine's calls into the program's modules. Steps whose module is not built yet are
 // plain no-ops here, and only here; docs/ARCHITECTURE.md lists them.
@@ -24,8 +25,8 @@ class ProgramParts final : public SessionParts,
 
   void SetSessionDefaults() override;
   void SetPortDefaults() override;
-  void ParseCommandLine(int) override {}
-  void LoadMenus() override {}
+  void ParseCommandLine(int pass) override;
+  void LoadMenus() override;
   void ResetMacrosAndPendingKeys() override;
   void InitialiseNationalTables() override {}
   std::string ChooseSettingsFile() override { return {}; }
@@ -34,7 +35,7 @@ class ProgramParts final : public SessionParts,
   void ResetEmulation() override;
   bool OpenPort() override;
   void MarkStatusLine() override;
-  void UpdateMenuStates() override {}
+  void UpdateMenuStates() override;
   void LoadRequestedTables() override {}
   void LoadRequestedPictureAndButtons() override {}
   void SetMenuInForce() override;
@@ -57,7 +58,7 @@ class ProgramParts final : public SessionParts,
   void ExtendedKey(std::uint8_t code) override;
   void AltKey(std::uint8_t letter) override;
   void SendToHost(std::uint8_t byte) override;
-  void ExecuteCommand(int) override {}
+  void ExecuteCommand(int id) override;
   void HandleQueuedClick(std::uint32_t entry) override;
   void ExecuteScriptLine(const std::string&) override {}
   void HandlePortEvents() override;
@@ -74,7 +75,15 @@ class ProgramParts final : public SessionParts,
   void WriteSettingsFile(const std::string&) override {}
   void FinalCleanup() override {}
 
+  // The settings-file commands of the menu.
+  void OpenSettingsCommand() {}
+  void SaveSettingsCommand() {}
+  void SaveSettingsAsCommand() {}
+  // A script command line for the script engine's queue.
+  void QueueScriptCommand(const std::string&) {}
+
   // SessionLink: what the receive path tells the rest of the program.
+  void RefreshMenuChecks() override { UpdateMenuStates(); }
   void TerminalTypeInForce(int type) override;
   void RefreshStatusLine() override { MarkStatusLine(); }
   // PortListener: the line is gone for good, or its state changed.
@@ -89,7 +98,11 @@ class ProgramParts final : public SessionParts,
   StatusModes Modes() const override;
 
  private:
+  void EndWithOutput(const std::vector<std::string>& lines, bool toStdout, int status);
+  void RunCommandLineAction(const CommandLineAction& action);
+
   Program& program_;
+  bool firstPassDone_ = false;  // DIR, DUMP and DOSCRIPT act once per program start
 };
 
 }  // namespace zel

@@ -76,6 +76,7 @@ class PortLayer final : public HostLine {
   const std::string& SpeedDisplay() const { return speedDisplay_; }
   bool DumpOn() const { return dump_.On(); }
   bool NoReaderThread() const override { return serial_.NoReaderThread(); }
+  void SetNoReaderThread(bool on) { serial_.SetNoReaderThread(on); }
   void SetHostActivity() override { hostActivity = true; }
   // Before the cursor jumps to another line: a dump line that has bytes is ended.
   void DataDumpLineBreak() override { dump_.EndStartedLine(); }

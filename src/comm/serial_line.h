@@ -45,6 +45,7 @@ class SerialLine {
   bool IsOpen() const { return device_ != nullptr; }
   std::uint32_t Tag() const { return tag_; }
   bool NoReaderThread() const { return noReaderThread_; }
+  void SetNoReaderThread(bool on) { noReaderThread_ = on; }
 
   // Bytes in the driver's input queue, asked only after a read event or every 100 ms (on
   // every call without a notifier); 0 otherwise or on failure.

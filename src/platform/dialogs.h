@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -44,6 +46,20 @@ struct FileDialogAnswer {
   std::string name;  // Windows-1252; the chosen file when Chosen
 };
 
+// The window that asks which settings file to use when none was given.
+struct SettingsChooserRequest {
+  std::vector<std::string> files;  // the existing settings files as listed, Windows-1252
+  // "Select another settings file...": the name the user picked, nullopt when cancelled.
+  std::function<std::optional<std::string>()> browse;
+};
+
+enum class SettingsChoice { UseSelected, Browsed, UseDefault, Cancel };
+
+struct SettingsChooserAnswer {
+  SettingsChoice choice = SettingsChoice::Cancel;
+  std::string name;  // Windows-1252; the listed or browsed file for UseSelected and Browsed
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -60,6 +76,8 @@ class Dialogs {
   // for the user until HideNotice; a second notice replaces the first.
   virtual void ShowNotice(const std::string& caption, const std::string& text) = 0;
   virtual void HideNotice() = 0;
+  // The settings chooser, shown modally until the user picks a way out.
+  virtual SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) = 0;
 };
 
 }  // namespace zel

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/geometry.h"
+#include "platform/menus.h"
 #include "platform/messages.h"
 
 namespace zel {
@@ -64,6 +65,9 @@ class WindowSystem {
 
   virtual void SetScrollBars(bool visible, int rangeX, int rangeY, int posX, int posY) = 0;
   virtual void SetMouseCursor(MouseCursor cursor) = 0;
+  // Puts the menu bar on the window (an empty bar: none), with each item's enabled and
+  // checked state; a picked item posts a Command message with its id.
+  virtual void SetMenuBar(const MenuBar& bar) = 0;
   virtual void Beep() = 0;
 
   // The drawing surface of the client area (a backing image; drawing schedules an update).

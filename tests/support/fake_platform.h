@@ -89,6 +89,10 @@ class FakeWindowSystem final : public WindowSystem {
   void SetClientSizeLimits(Size smallest, Size largest) override;
   void SetScrollBars(bool, int, int, int, int) override {}
   void SetMouseCursor(MouseCursor shape) override { cursor = shape; }
+  void SetMenuBar(const MenuBar& bar) override {
+    menuBar = bar;
+    ++menuBarsSet;
+  }
   void Beep() override { ++beeps; }
   DrawingSurface& Surface() override { return surface; }
   bool PeekMessage(Message* out) override;
@@ -109,6 +113,8 @@ class FakeWindowSystem final : public WindowSystem {
   int destroyed = 0;
   int beeps = 0;
   int peeks = 0;
+  MenuBar menuBar;
+  int menuBarsSet = 0;
   // Called with the time of each wait that finds no message due.
   std::function<void(int timeoutMs)> onWait;
   // A run that waits past this fake time gets a Close, so that no test can hang.
@@ -126,6 +132,9 @@ class FakeWindowSystem final : public WindowSystem {
 
 // Message boxes give their unattended answer. Dialogs and file dialogs take the scripted
 // answers in order; without one a dialog ends as unattended and a file dialog is cancelled.
+// The settings chooser plays its answers the same way (none left: Cancel); an answer Browsed
+// without a name clicks "Select another settings file...": a name from it ends the run as
+// Browsed with that name, no name keeps the window for the next answer.
 class FakeDialogs final : public Dialogs {
  public:
   MessageAnswer ShowMessageBox(const MessageBoxRequest& request) override {
@@ -150,6 +159,20 @@ class FakeDialogs final : public Dialogs {
   }
   void HideNotice() override { noticeShown = false; }
 
+  SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) override {
+    choosersRun.push_back(request);
+    while (!chooserAnswers.empty()) {
+      SettingsChooserAnswer answer = chooserAnswers.front();
+      chooserAnswers.pop_front();
+      if (answer.choice != SettingsChoice::Browsed || !answer.name.empty()) return answer;
+      if (!request.browse) continue;
+      if (std::optional<std::string> name = request.browse()) {
+        return SettingsChooserAnswer{SettingsChoice::Browsed, *name};
+      }
+    }
+    return SettingsChooserAnswer{};
+  }
+
   struct Notice {
     std::string caption;
     std::string text;
@@ -165,6 +188,8 @@ class FakeDialogs final : public Dialogs {
   std::deque<DialogResponse> dialogAnswers;
   std::vector<FileDialogRequest> fileDialogs;
   std::deque<FileDialogAnswer> fileAnswers;
+  std::vector<SettingsChooserRequest> choosersRun;
+  std::deque<SettingsChooserAnswer> chooserAnswers;
 };
 
 class FakeClipboard final : public Clipboard {

@@ -1,6 +1,7 @@
 // The zel program: builds the Qt platform and hands it to the core, which runs its own
 // message loop through the window system (the toolkit's exec() is never called).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  if (const std::optional<int> status = zel::AnswerBeforeStart(args)) return *status;
 
   // An unattended run needs no display: choose the off-screen platform before Qt starts.
   const bool headless = zel::HeadlessRequested(args);

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "forms/get_settings_form.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/windows1252.h"
 #include "terminal/dialog_runner.h"
@@ -249,6 +250,18 @@ FileDialogAnswer QtDialogs::AskFile(const FileDialogRequest& request) {
   if (!chosen) return FileDialogAnswer{FileDialogStatus::Cancelled, {}};
   return FileDialogAnswer{FileDialogStatus::Chosen,
                           Utf8ToWindows1252(dialog.selectedFiles().first().toStdString())};
+}
+
+SettingsChooserAnswer QtDialogs::RunSettingsChooser(const SettingsChooserRequest& request) {
+  if (headless_) {
+    PrintLine(GetSettingsForm::kCaption);
+    return SettingsChooserAnswer{};
+  }
+  if (!HaveWidgets()) return SettingsChooserAnswer{};
+  GetSettingsForm form(request, Parent());
+  form.exec();
+  FocusTerminal();
+  return form.Answer();
 }
 
 }  // namespace zel

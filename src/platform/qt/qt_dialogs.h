@@ -26,7 +26,8 @@ struct ScriptedFileAnswer {
 // Message boxes, template dialogs and file dialogs over the terminal window. In a headless run
 // nothing is shown: a message goes to stderr as "<caption>: <text>" and gets the unattended
 // answer; a dialog writes its caption (a file dialog its title) as a line to stderr and ends
-// as cancelled; a notice is printed as "<caption>: <text>".
+// as cancelled (the settings chooser prints "Select settings" and answers Cancel); a notice is
+// printed as "<caption>: <text>".
 class QtDialogs final : public Dialogs {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
@@ -41,6 +42,7 @@ class QtDialogs final : public Dialogs {
   std::optional<Rgb> PickColour(Rgb initial, std::array<Rgb, 16>& customColours) override;
   void ShowNotice(const std::string& caption, const std::string& text) override;
   void HideNotice() override;
+  SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) override;
 
   // The notice window while one is shown, else nullptr.
   const QWidget* Notice() const;

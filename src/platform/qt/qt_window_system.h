@@ -48,6 +48,8 @@ class QtWindowSystem final : public WindowSystem {
 
   void SetScrollBars(bool visible, int rangeX, int rangeY, int posX, int posY) override;
   void SetMouseCursor(MouseCursor cursor) override;
+  void SetMenuBar(const MenuBar& bar) override { menuBar_ = bar; }
+  const MenuBar& MenuBarInForce() const { return menuBar_; }
   void Beep() override;
 
   DrawingSurface& Surface() override { return surface_; }
@@ -86,6 +88,7 @@ class QtWindowSystem final : public WindowSystem {
   std::mutex mutex_;
   std::deque<Message> queue_;
   bool paintPending_ = false;
+  MenuBar menuBar_;
 };
 
 }  // namespace zel

@@ -1,0 +1,146 @@
+#include "app/command_dispatch.h"
+
+#include "app/menus.h"
+#include "app/program_object.h"
+#include "terminal/text_helpers.h"
+
+namespace zel {
+namespace {
+
+constexpr int kMdShort = 200;
+constexpr int kMdLong = 2000;
+
+bool In(int id, int first, int last) { return id >= first && id <= last; }
+
+}  // namespace
+
+const std::set<int>& CommandDispatcher::NotBuilt() {
+  // Each waits for the part that builds its feature; docs/ARCHITECTURE.md lists them.
+  static const std::set<int> kNotBuilt = {
+      204,                                               // printer choice
+      103, 104,                                          // file transfer
+      111, 112, 113,                                     // record and play-back
+      123, 124, 121, 122,                                // keeping lines (action commands)
+      126, 127, 161, 921, 922, 923, 924, 925, 926, 927,  // printing
+      928, 929, 930, 944,
+      131, 132, 310, 311, 312, 314,                      // buttons
+      115, 133, 134, 313,                                // script arguments
+      141, 142,                                          // phonebook
+      154, 155, 156, 157,                                // keyboard macros
+      991, 902, 101,                                     // settings form, setup info, About
+      856, 857,                                          // scroll-back window
+      110, 105, 106, 107, 108, 109, 114,                 // scripts
+      151, 152, 153, 158, 159, 901,                      // external programs and help
+      120, 125,                                          // national tables
+      911, 912,                                          // background picture
+  };
+  return kNotBuilt;
+}
+
+bool CommandDispatcher::Handles(int id) {
+  static const std::set<int> kHandled = {201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
+                                         838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
+                                         885, 861, 862, 863, 864, 871, 872, 873, 874, 875};
+  return kHandled.count(id) != 0 || In(id, 821, 832) || In(id, 961, 966) || In(id, 891, 895) ||
+         In(id, 701, 711);
+}
+
+void CommandDispatcher::DispatchCommand(int id) {
+  if (id == 0) return;
+  if (NotBuilt().count(id) == 0) Run(id);
+  UpdateMenuStates();
+}
+
+void CommandDispatcher::Run(int id) {
+  Program& p = program_;
+  if (In(id, 821, 832)) return p.appearance.ScreenFontCommand(id);
+  if (In(id, 961, 966)) return p.appearance.ButtonFontCommand(id);
+  if (In(id, 891, 895)) return p.appearance.FrameStyleCommand(id);
+  if (In(id, 701, 711)) {
+    p.receive.emulation().SelectTerminalType(id - 700);
+    return;
+  }
+  switch (id) {
+    case 201: p.parts.OpenSettingsCommand(); break;
+    case 202: p.parts.SaveSettingsCommand(); break;
+    case 203: p.parts.SaveSettingsAsCommand(); break;
+    case 102:
+      if (!p.port.Hangup()) p.session.endSession = true;
+      break;
+    case 998:
+      p.port.ToggleDump();
+      p.statusLine.MarkStatusLine();
+      break;
+    case 302: p.selection.CopySelection(false, p.selection.smartCopy); break;
+    case 305: p.selection.CopySelection(true, p.selection.smartCopy); break;
+    case 303: p.selection.PasteClipboard(false); break;
+    case 304: p.selection.PasteClipboard(true); break;
+    case 306: p.selection.smartCopy = !p.selection.smartCopy; break;
+    case 838:
+    case 839:
+    case 840: p.appearance.ColourDialog(id); break;
+    case 876: p.keys.EditProgrammableKeys(p.dialogRunner, KeyboardMapping::KeysDialog::PfKeys); break;
+    case 877:
+      p.keys.EditProgrammableKeys(p.dialogRunner, KeyboardMapping::KeysDialog::SpecialKeys);
+      break;
+    case 878: p.keys.EditProgrammableKeys(p.dialogRunner, KeyboardMapping::KeysDialog::AltKeys); break;
+    case 879: p.appearance.LineColumnDialog(); break;
+    case 880: ThresholdDialog(); break;
+    case 885: p.appearance.MarginsDialog(); break;
+    case 881: p.menus.SetMenuStyle(Menus::kLongStyleAlt); break;
+    case 882: p.menus.SetMenuStyle(Menus::kLongStyleNoAlt); break;
+    case 883: p.menus.SetMenuStyle(Menus::kShortStyle); break;
+    case 861: p.keyboard.keyClick = true; break;
+    case 862: p.keyboard.keyClick = false; break;
+    case 863: p.selection.buttonClick = true; break;
+    case 864: p.selection.buttonClick = false; break;
+    case 871: p.keys.autoTab = !p.keys.autoTab; break;
+    case 872: {
+      bool& echo = p.receive.emulation().state.localEcho;
+      echo = !echo;
+      p.statusLine.MarkStatusLine();
+      break;
+    }
+    case 873: p.window.blockCaret = !p.window.blockCaret; break;
+    case 874: p.session.mdValue = p.session.mdValue == kMdLong ? kMdShort : kMdLong; break;
+    case 875: p.keys.sendAltSequences = !p.keys.sendAltSequences; break;
+    default: {
+      // A user-menu item: its action line goes to the script engine's queue.
+      const std::string line = p.menus.ActionLineOf(id);
+      if (!line.empty()) p.parts.QueueScriptCommand(line);
+      break;
+    }
+  }
+}
+
+void CommandDispatcher::ThresholdDialog() {
+  Program& p = program_;
+  p.dialogRunner.PresetItemText(201, NumberToShortText(p.receive.inqThreshold));
+  p.dialogRunner.PresetItemText(202, NumberToShortText(p.receive.lfThreshold));
+  constexpr int kOk = 1;
+  if (p.dialogRunner.RunDialog("GETTHRESH", kOk, kOk) != kOk) return;
+  // Not a number: 0 (never hold).
+  p.receive.inqThreshold = TextToNumber(p.dialogRunner.GetItemText(201));
+  p.receive.lfThreshold = TextToNumber(p.dialogRunner.GetItemText(202));
+}
+
+void CommandDispatcher::UpdateMenuStates() {
+  Program& p = program_;
+  MenuSwitches s;
+  s.smartCopy = p.selection.smartCopy;
+  s.selectionExists = p.selection.SelectionExists();
+  s.terminalType = p.receive.emulation().TerminalType();
+  s.keyClick = p.keyboard.keyClick;
+  s.buttonClick = p.selection.buttonClick;
+  s.autoTab = p.keys.autoTab;
+  s.localEcho = p.receive.emulation().state.localEcho;
+  s.blockCursor = p.window.blockCaret;
+  s.mdValue = p.session.mdValue;
+  s.sendAltSequences = p.keys.sendAltSequences;
+  s.screenFont = p.painter.ScreenFont();
+  s.buttonFont = p.painter.ButtonFont();
+  s.frameStyle = static_cast<int>(p.painter.frameStyle());
+  p.menus.UpdateMenuStates(s);
+}
+
+}  // namespace zel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_record.h"
+
+namespace zel {
+
+class Files;
+
+struct SettingsReadOptions {
+  // A buttons file named on the command line wins: the name line of "RECT" is skipped.
+  bool buttonsFileOnCommandLine = false;
+};
+
+// Reads a settings text into record. The first line is the line speed; every further line is
+// a keyword, matched against the whole line, followed by its value lines, or else skipped.
+// Lines end at LF, CR LF or a lone CR; an empty line is a value line like any other. Value
+// lines missing at the end of the text read as empty. A number is a decimal integer with
+// optional leading blanks and sign and nothing after it ("12abc" and "7 " read as 0,
+// " 7" as 7). An empty text leaves even the line speed alone.
+//
+// StartMaximised, StartMinimised and ScrollBarsWanted are reset first, so they are on only
+// when the text names them. "COLOR" appends to record.colours.
+void ParseSettingsText(std::string_view text, SettingsRecord& record,
+                       const SettingsReadOptions& options = {});
+
+// The settings text for record: the items in their fixed order, each line ended by CR LF.
+// A text value ends before any CR or LF it holds and is cut to its width.
+std::string FormatSettingsText(const SettingsRecord& record);
+
+// A settings file on disk and the lock that keeps other copies of the program off it while
+// this one uses it. Names are cut to kMaxName characters and otherwise used as given.
+class SettingsFile {
+ public:
+  static constexpr std::size_t kMaxName = 80;
+  // Larger files are refused as unreadable rather than read into memory.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+  // The complete new text is written here first and then renamed over the file.
+  static constexpr std::string_view kNewFileSuffix = ".new";
+
+  explicit SettingsFile(Files& files) : files_(files) {}
+  ~SettingsFile() { Release(); }
+  SettingsFile(const SettingsFile&) = delete;
+  SettingsFile& operator=(const SettingsFile&) = delete;
+
+  // Releases the lock held, then locks the file and reads it into record. False, with record
+  // unchanged and no lock held, when the file is missing, locked by another, not a regular
+  // file, too large or unreadable.
+  bool Read(const std::string& name, SettingsRecord& record,
+            const SettingsReadOptions& options = {});
+
+  // Writes record to the file, replacing it in one step: a program that dies midway leaves
+  // the old file whole. When a lock was held it is taken on the written file afterwards.
+  // False when the file is locked by another or the new text cannot be written or renamed
+  // into place; the old file and the lock then stay as they were.
+  bool Write(const std::string& name, const SettingsRecord& record);
+
+  // True when another holder has the file locked; the lock held here does not count.
+  bool InUse(const std::string& name) const;
+  void Release();
+  bool Locked() const { return lock_ >= 0; }
+
+ private:
+  bool TakeLock(const std::string& path);
+  bool HoldsLockOn(const std::string& path) const;
+
+  Files& files_;
+  int lock_ = -1;
+  std::string lockedPath_;  // the full path of the locked file
+};
+
+}  // namespace zel

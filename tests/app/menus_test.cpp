@@ -1,0 +1,189 @@
+#include "app/menus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/command_dispatch.h"
+#include "app/program_object.h"
+#include "support/fake_platform.h"
+#include "terminal/dialog_runner.h"
+
+namespace zel {
+namespace {
+
+bool Carries(const MenuBar& bar, int id) {
+  const std::vector<int> ids = CommandIds(bar);
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+TEST(MenusTest, EveryCommandOfBothMenusHasAHandlerOrIsListedAsNotBuilt) {
+  for (const MenuBar& bar : {LongMenu(), ShortMenu()}) {
+    for (const int id : CommandIds(bar)) {
+      EXPECT_TRUE(CommandDispatcher::Handles(id) || CommandDispatcher::NotBuilt().count(id) != 0)
+          << id;
+    }
+  }
+  for (const int id : {120, 125, 861, 862, 863, 864, 871, 872, 873, 874, 875, 879, 880, 881, 885,
+                       911, 912, 944, 701, 711}) {
+    EXPECT_TRUE(CommandDispatcher::Handles(id) || CommandDispatcher::NotBuilt().count(id) != 0)
+        << id;
+  }
+}
+
+TEST(MenusTest, TheShortMenuCarriesOnlyItsItemsAndSwitchesBack) {
+  const MenuBar longMenu = LongMenu();
+  const MenuBar shortMenu = ShortMenu();
+  EXPECT_TRUE(Carries(longMenu, 883));
+  EXPECT_FALSE(Carries(longMenu, 882));
+  EXPECT_FALSE(Carries(shortMenu, 883));
+  EXPECT_TRUE(Carries(shortMenu, 882));
+  for (const int id : {201, 203, 103, 991, 110, 876, 152, 304}) EXPECT_FALSE(Carries(shortMenu, id)) << id;
+  for (const int id : {202, 204, 102, 301, 302, 821, 832, 921, 961, 838, 891, 856, 151, 161, 901, 101}) {
+    EXPECT_TRUE(Carries(shortMenu, id)) << id;
+  }
+  // The screen fonts in their menu order: 831 after 828, 832 before 829.
+  std::vector<int> fonts;
+  for (const int id : CommandIds(longMenu)) {
+    if (id >= 821 && id <= 832) fonts.push_back(id);
+  }
+  EXPECT_EQ(fonts, (std::vector<int>{821, 822, 823, 824, 825, 826, 827, 828, 831, 832, 829, 830}));
+}
+
+TEST(MenusTest, MenuStylesPutTheirBarOnTheWindow) {
+  test::FakePlatform fake;
+  Program program(fake.platform, {});
+  program.parts.LoadMenus();
+  program.menus.ShowMenuInForce();
+  EXPECT_TRUE(Carries(fake.windows.menuBar, 883));
+  program.commands.DispatchCommand(883);
+  EXPECT_EQ(program.menus.MenuStyle(), Menus::kShortStyle);
+  EXPECT_FALSE(Carries(fake.windows.menuBar, 883));
+  EXPECT_TRUE(fake.windows.menuBar.popups.size() < LongMenu().popups.size());
+  program.commands.DispatchCommand(882);
+  EXPECT_EQ(program.menus.MenuStyle(), Menus::kLongStyleNoAlt);
+  EXPECT_TRUE(Carries(fake.windows.menuBar, 883));
+  EXPECT_EQ(program.menus.Find(882), nullptr) << "882 is in the short menu only";
+}
+
+// The states of the items of the bar in force for one set of switches.
+struct StateCase {
+  const char* name;
+  MenuSwitches switches;
+  std::vector<int> checked;
+  std::vector<int> unchecked;
+  std::vector<int> enabled;
+  std::vector<int> disabled;
+};
+
+TEST(MenusTest, StatesFollowTheSwitches) {
+  MenuSwitches none;
+  MenuSwitches busy;
+  busy.selectionExists = true;
+  busy.scriptRunning = true;
+  busy.smartCopy = true;
+  busy.screenFont = 11;
+  busy.buttonFont = 3;
+  busy.printerFont = 9;
+  busy.frameStyle = 2;  // the dip type, item 892
+  busy.debugMode = true;
+  const std::vector<StateCase> cases = {
+      {"nothing on", none, {108}, {306, 831, 107, 883}, {105, 106}, {301, 302, 305, 310, 110}},
+      {"selection, script, fonts", busy, {306, 831, 963, 929, 892, 107}, {828, 961, 891, 108},
+       {302, 305, 310, 110}, {301, 105, 106}},
+  };
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeClock clock;
+    test::FakeWindowSystem windows(clock);
+    Menus menus(windows);
+    menus.LoadMenus();
+    menus.UpdateMenuStates(c.switches);
+    auto item = [&](int id) {
+      const MenuEntry* entry = menus.Find(id);
+      EXPECT_NE(entry, nullptr) << id;
+      return entry != nullptr ? *entry : MenuEntry{};
+    };
+    for (const int id : c.checked) EXPECT_TRUE(item(id).checked) << id;
+    for (const int id : c.unchecked) EXPECT_FALSE(item(id).checked) << id;
+    for (const int id : c.enabled) EXPECT_TRUE(item(id).enabled) << id;
+    for (const int id : c.disabled) EXPECT_FALSE(item(id).enabled) << id;
+    EXPECT_EQ(windows.menuBar.popups.size(), menus.InForce().popups.size()) << "published";
+  }
+}
+
+TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
+  test::FakePlatform fake;
+  Program program(fake.platform, {});
+  program.parts.LoadMenus();
+  program.commands.UpdateMenuStates();
+  for (const int id : {204, 103, 991, 110, 151}) {
+    const MenuEntry* entry = program.menus.Find(id);
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_FALSE(entry->enabled) << id;
+  }
+  const MenuEntry* copy = program.menus.Find(302);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->enabled) << "no selection";
+  EXPECT_TRUE(program.menus.Find(821)->enabled);
+}
+
+TEST(MenusTest, SwitchCommandsToggleAndShowTheirChecks) {
+  test::FakePlatform fake;
+  Program program(fake.platform, {});
+  program.parts.LoadMenus();
+  struct Case {
+    int command;
+    std::function<bool()> state;
+  };
+  const std::vector<Case> cases = {
+      {871, [&] { return program.keys.autoTab; }},
+      {872, [&] { return program.receive.emulation().state.localEcho; }},
+      {873, [&] { return program.window.blockCaret; }},
+      {874, [&] { return program.session.mdValue == 2000; }},
+      {875, [&] { return program.keys.sendAltSequences; }},
+      {306, [&] { return program.selection.smartCopy; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const bool before = c.state();
+    program.commands.DispatchCommand(c.command);
+    EXPECT_NE(c.state(), before);
+    program.commands.DispatchCommand(c.command);
+    EXPECT_EQ(c.state(), before);
+  }
+  program.commands.DispatchCommand(861);
+  EXPECT_TRUE(program.keyboard.keyClick);
+  program.commands.DispatchCommand(862);
+  EXPECT_FALSE(program.keyboard.keyClick);
+  program.commands.DispatchCommand(707);
+  EXPECT_EQ(program.receive.emulation().TerminalType(), 7);
+}
+
+TEST(MenusTest, TheThresholdDialogSetsBothThresholds) {
+  struct Case {
+    std::string characters, lineFeeds;
+    int inq, lf;
+  };
+  const std::vector<Case> cases = {{"200", "5", 200, 5}, {"abc", "", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.characters);
+    test::FakePlatform fake;
+    Program program(fake.platform, {});
+    DialogResponse answer;
+    answer.result = 1;
+    answer.texts = {{201, c.characters}, {202, c.lineFeeds}};
+    fake.dialogs.dialogAnswers.push_back(answer);
+    program.commands.DispatchCommand(880);
+    ASSERT_EQ(fake.dialogs.dialogsRun.size(), 1u);
+    EXPECT_EQ(program.receive.inqThreshold, c.inq);
+    EXPECT_EQ(program.receive.lfThreshold, c.lf);
+  }
+}
+
+}  // namespace
+}  // namespace zel
