@@ -31,6 +31,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       keyOutput(port),
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
       menus(platform.windows),
+      settingsFile(platform.files),
       parts(*this),
       commands(*this),
       mainLoop(session, screen, window, parts, platform) {

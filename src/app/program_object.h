@@ -15,6 +15,8 @@
 #include "emulation/receive_path.h"
 #include "emulation/status_line.h"
 #include "platform/platform.h"
+#include "settings/settings_file.h"
+#include "settings/settings_record.h"
 #include "terminal/appearance_commands.h"
 #include "terminal/colour_slots.h"
 #include "terminal/dialog_runner.h"
@@ -58,6 +60,9 @@ class Program {
   PortKeyOutput keyOutput;
   KeyboardMapping keys;
   Menus menus;
+  // The settings file's items as last read or written; those no module owns live only here.
+  SettingsRecord settings;
+  SettingsFile settingsFile;
   ProgramParts parts;
   CommandDispatcher commands;
   MainLoop mainLoop;

@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "app/program_object.h"
+#include "app/settings_binding.h"
+#include "app/settings_chooser.h"
 #include "platform/files.h"
 
 namespace zel {
@@ -85,15 +87,69 @@ void ProgramParts::EndWithOutput(const std::vector<std::string>& lines, bool toS
 }
 
 bool ProgramParts::SettingsFileInUse(const std::string& name) {
-  return program_.platform.files.InUse(name);
+  return program_.settingsFile.InUse(name);
 }
 
 SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path) {
-  // Reading the file is not built yet; a file another copy holds is still refused.
-  if (program_.platform.files.InUse(path)) return SettingsReadResult::InUseOrUnreadable;
-  return program_.platform.files.Exists(path) ? SettingsReadResult::Read
-                                              : SettingsReadResult::NotFound;
+  if (program_.settingsFile.InUse(path)) return SettingsReadResult::InUseOrUnreadable;
+  if (!program_.platform.files.Exists(path)) return SettingsReadResult::NotFound;
+  // Items the file does not name keep their session defaults.
+  SettingsRecord record = program_.settings;
+  GatherSettings(program_, record);
+  SettingsReadOptions options;
+  options.buttonsFileOnCommandLine = !program_.session.requests.buttonsFile.empty();
+  if (!program_.settingsFile.Read(path, record, options)) return SettingsReadResult::InUseOrUnreadable;
+  program_.settings = record;
+  ApplySettings(program_, record);
+  return SettingsReadResult::Read;
 }
+
+void ProgramParts::WriteSettingsFile(const std::string& name) {
+  GatherSettings(program_, program_.settings);
+  if (!program_.settingsFile.Write(name, program_.settings)) {
+    program_.statusLine.ErrorBox("Could not write the settings file " + name);
+  }
+}
+
+std::string ProgramParts::ChooseSettingsFile() {
+  return RunSettingsChooser(program_.platform.dialogs, "");
+}
+
+void ProgramParts::OpenSettingsCommand() {
+  SessionState& session = program_.session;
+  if (!session.settingsFileName.empty()) WriteSettingsFile(session.settingsFileName);
+  const std::optional<std::string> chosen =
+      ChooseSettingsFileName(program_.platform.dialogs, session.settingsFileName);
+  if (!chosen || chosen->empty()) return;
+  // The session is rebuilt on the chosen file; the shutdown writes the current one first.
+  session.restartSettingsFile = *chosen;
+  session.endSession = true;
+}
+
+void ProgramParts::SaveSettingsCommand() {
+  const std::string& name = program_.session.settingsFileName;
+  if (name.empty()) {
+    SaveSettingsAsCommand();
+  } else {
+    WriteSettingsFile(name);
+  }
+}
+
+void ProgramParts::SaveSettingsAsCommand() {
+  SessionState& session = program_.session;
+  const std::optional<std::string> name =
+      AskSaveSettingsName(program_.platform.dialogs, session.settingsFileName);
+  if (!name || name->empty()) return;
+  GatherSettings(program_, program_.settings);
+  if (!program_.settingsFile.Write(*name, program_.settings)) {
+    program_.statusLine.ErrorBox("Could not write the settings file " + *name);
+    return;
+  }
+  session.settingsFileName = program_.platform.files.FullPath(*name);
+  MarkStatusLine();
+}
+
+int ProgramParts::StatusDirection() const { return program_.settings.statusDirection; }
 
 void ProgramParts::HandleQueuedClick(std::uint32_t entry) {
   // Clicks on on-screen buttons are not built yet.

@@ -29,7 +29,7 @@ class ProgramParts final : public SessionParts,
   void LoadMenus() override;
   void ResetMacrosAndPendingKeys() override;
   void InitialiseNationalTables() override {}
-  std::string ChooseSettingsFile() override { return {}; }
+  std::string ChooseSettingsFile() override;
   bool SettingsFileInUse(const std::string& name) override;
   SettingsReadResult ReadSettingsFile(const std::string& path) override;
   void ResetEmulation() override;
@@ -72,18 +72,19 @@ class ProgramParts final : public SessionParts,
   void ClosePrinter() override {}
   void SaveButtonsIfChanged() override {}
   void SaveArguments() override {}
-  void WriteSettingsFile(const std::string&) override {}
+  void WriteSettingsFile(const std::string& name) override;
   void FinalCleanup() override {}
 
   // The settings-file commands of the menu.
-  void OpenSettingsCommand() {}
-  void SaveSettingsCommand() {}
-  void SaveSettingsAsCommand() {}
+  void OpenSettingsCommand();
+  void SaveSettingsCommand();
+  void SaveSettingsAsCommand();
   // A script command line for the script engine's queue.
   void QueueScriptCommand(const std::string&) {}
 
   // SessionLink: what the receive path tells the rest of the program.
   void RefreshMenuChecks() override { UpdateMenuStates(); }
+  int StatusDirection() const override;
   void TerminalTypeInForce(int type) override;
   void RefreshStatusLine() override { MarkStatusLine(); }
   // PortListener: the line is gone for good, or its state changed.

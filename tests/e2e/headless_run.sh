@@ -38,6 +38,34 @@ if [ "$status" -ne 0 ]; then
 fi
 echo "zel ran headless and ended cleanly"
 
+# Two copies on one settings file: the second prints the in-use message and ends without
+# touching the file, which the first holds for its whole session.
+printf '7\r\nTERM\r\n6\r\nNETHOST\r\nhost.example\r\n' >"$work/two.zel"
+"$zel" HEADLESS SF two.zel >"$work/out4" 2>"$work/err4" &
+first=$!
+sleep 2
+before=$(sha256sum <"$work/two.zel")
+timeout 15 "$zel" HEADLESS two.zel >"$work/out5" 2>"$work/err5"
+status=$?
+after=$(sha256sum <"$work/two.zel")
+kill -TERM "$first" 2>/dev/null
+wait "$first"
+first_status=$?
+if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
+  echo "the second copy exited with $status"; cat "$work/err5"; exit 1
+fi
+if ! grep -q "Another Zel is probably already using the settings file" "$work/err5"; then
+  echo "the second copy did not print the in-use message:"; cat "$work/err5"; exit 1
+fi
+if [ "$before" != "$after" ]; then
+  echo "the second copy changed the settings file"; exit 1
+fi
+if [ "$first_status" -ne 0 ] || ! grep -q "host.example" "$work/two.zel"; then
+  echo "the first copy ended with $first_status or lost its settings:"; cat "$work/err4"
+  cat "$work/two.zel"; exit 1
+fi
+echo "a second copy on the same settings file was refused and left it unchanged"
+
 # A settings file another program holds locked: the in-use message is printed, not shown,
 # and the start-up failure gives a non-zero status without waiting for anyone.
 touch "$work/ZelDeflt.zel"

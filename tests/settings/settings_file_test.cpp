@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "support/flock_files.h"
 
 namespace zel {
 namespace {
@@ -538,30 +539,6 @@ TEST(SettingsTextTest, ReadingRules) {
 
 // Files over the real file system with the platform's lock: an exclusive flock on an open
 // file, which a second open file of the same process also meets.
-class FlockFiles final : public Files {
- public:
-  std::string FullPath(const std::string& name) const override {
-    return fs::absolute(name).lexically_normal().string();
-  }
-  bool Exists(const std::string& path) const override { return fs::exists(path); }
-  bool InUse(const std::string& path) const override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
-  }
-  int OpenLocked(const std::string& path, int* error) override {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    if (error != nullptr) *error = errno;
-    if (fd >= 0) ::close(fd);
-    return -1;
-  }
-  void CloseLocked(int handle) override {
-    if (handle >= 0) ::close(handle);
-  }
-};
 
 class SettingsFileTest : public ::testing::Test {
  protected:
@@ -583,7 +560,7 @@ class SettingsFileTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  FlockFiles files_;
+  test::FlockFiles files_;
   fs::path dir_;
   std::string name_;
 };

@@ -1,0 +1,126 @@
+// The settings file as the program uses it: the owners' values written, read back into a
+// fresh program, written again byte for byte; the lock between two programs; the menu's
+// save and open commands.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/program_object.h"
+#include "settings/settings_file.h"
+#include "support/fake_platform.h"
+#include "support/flock_files.h"
+
+namespace zel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zel-program-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // A program over the fake platform, but with real files and locks.
+  struct Rig {
+    test::FakePlatform fake;
+    test::FlockFiles files;
+    Platform platform{fake.clock, fake.windows, fake.dialogs, fake.clipboard, files, fake.lines};
+    Program program{platform, {}};
+  };
+
+  fs::path dir_;
+};
+
+TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSameBytes) {
+  Rig first;
+  Program& a = first.program;
+  a.receive.emulation().SetTerminalType(5, false);
+  a.lineSettings.currentPort = 0;
+  a.lineSettings.hostName = "host.example";
+  a.lineSettings.hostPort = 2323;
+  a.keys.texts.SetText(KeyGroup::Pf, 3, "sendcr hello");
+  a.keys.texts.SetText(KeyGroup::Alt, 26, "sendcr bye");
+  a.receive.inqThreshold = 123;
+  a.menus.StoreMenuStyle(Menus::kShortStyle);
+  a.selection.smartCopy = true;
+  a.session.mdValue = 2000;
+  a.window.blockCaret = true;
+  a.screen.SetTerminalSize(132, 30);
+  a.settings.buttonType = 7;  // an item no module owns is written back as it was
+  a.settings.winsockPath = "c:\\net\\winsock.dll";
+  const std::string written = Path("first.zel");
+  a.parts.WriteSettingsFile(written);
+  ASSERT_TRUE(fs::exists(written));
+
+  Rig second;
+  Program& b = second.program;
+  ASSERT_EQ(b.parts.ReadSettingsFile(written), SettingsReadResult::Read);
+  EXPECT_EQ(b.receive.emulation().TerminalType(), 5);
+  EXPECT_EQ(b.lineSettings.currentPort, PortKind{0});
+  EXPECT_EQ(b.lineSettings.hostName, "host.example");
+  EXPECT_EQ(b.lineSettings.hostPort, 2323);
+  EXPECT_EQ(b.keys.texts.Text(KeyGroup::Pf, 3), "sendcr hello");
+  EXPECT_EQ(b.keys.texts.Text(KeyGroup::Alt, 26), "sendcr bye");
+  EXPECT_EQ(b.receive.inqThreshold, 123);
+  EXPECT_EQ(b.menus.MenuStyle(), Menus::kShortStyle);
+  EXPECT_TRUE(b.selection.smartCopy);
+  EXPECT_EQ(b.session.mdValue, 2000);
+  EXPECT_TRUE(b.window.blockCaret);
+  EXPECT_EQ(b.screen.TerminalColumns(), 132);
+  EXPECT_EQ(b.screen.TerminalLines(), 30);
+
+  // The reader holds the lock: the first program now sees the file in use.
+  EXPECT_TRUE(a.parts.SettingsFileInUse(written));
+  EXPECT_EQ(a.parts.ReadSettingsFile(written), SettingsReadResult::InUseOrUnreadable);
+
+  const std::string again = Path("again.zel");
+  b.parts.WriteSettingsFile(again);
+  EXPECT_EQ(Contents(again), Contents(written));
+}
+
+TEST_F(ProgramSettingsTest, SaveAsWritesTheChosenFileAndMakesItTheSettingsFile) {
+  Rig rig;
+  Program& p = rig.program;
+  p.session.settingsFileName.clear();
+  FileDialogAnswer answer;
+  answer.status = FileDialogStatus::Chosen;
+  answer.name = Path("chosen");  // no extension: ".ZEL" is added
+  rig.fake.dialogs.fileAnswers.push_back(answer);
+  p.commands.DispatchCommand(202);  // Save with no file named is Save as
+  EXPECT_TRUE(fs::exists(Path("chosen.ZEL")));
+  EXPECT_EQ(p.session.settingsFileName, Path("chosen.ZEL"));
+}
+
+TEST_F(ProgramSettingsTest, OpenWritesTheCurrentFileAndRestartsOnTheChosenOne) {
+  Rig rig;
+  Program& p = rig.program;
+  p.session.settingsFileName = Path("current.zel");
+  FileDialogAnswer answer;
+  answer.status = FileDialogStatus::Chosen;
+  answer.name = Path("other.zel");
+  rig.fake.dialogs.fileAnswers.push_back(answer);
+  p.commands.DispatchCommand(201);
+  EXPECT_TRUE(fs::exists(Path("current.zel")));
+  EXPECT_EQ(p.session.restartSettingsFile, Path("other.zel"));
+  EXPECT_TRUE(p.session.endSession);
+}
+
+}  // namespace
+}  // namespace zel
