@@ -190,7 +190,14 @@ void ProgramParts::LoadMenus() {
   program_.menus.SetNotBuilt(CommandDispatcher::NotBuilt());
 }
 
-void ProgramParts::UpdateMenuStates() { program_.commands.UpdateMenuStates(); }
+void ProgramParts::UpdateMenuStates() {
+  selectionShown_ = program_.selection.SelectionExists();
+  program_.commands.UpdateMenuStates();
+}
+
+void ProgramParts::UpdateEditMenuIfNeeded() {
+  if (program_.selection.SelectionExists() != selectionShown_) UpdateMenuStates();
+}
 
 void ProgramParts::ExecuteCommand(int id) { program_.commands.DispatchCommand(id); }
 

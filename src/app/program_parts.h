@@ -45,7 +45,7 @@ class ProgramParts final : public SessionParts,
   void StartInitialScript() override {}
 
   void RedrawStatusLineIfMarked() override;
-  void UpdateEditMenuIfNeeded() override {}
+  void UpdateEditMenuIfNeeded() override;
   void SendLineBreakIfRequested() override {}
   bool PendingKeyAvailable() override;
   std::uint8_t TakePendingKey() override;
@@ -103,7 +103,8 @@ class ProgramParts final : public SessionParts,
   void RunCommandLineAction(const CommandLineAction& action);
 
   Program& program_;
-  bool firstPassDone_ = false;  // DIR, DUMP and DOSCRIPT act once per program start
+  bool firstPassDone_ = false;
+  bool selectionShown_ = false;  // the selection state the Edit menu last showed  // DIR, DUMP and DOSCRIPT act once per program start
 };
 
 }  // namespace zel

@@ -132,6 +132,18 @@ TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
   EXPECT_TRUE(program.menus.Find(821)->enabled);
 }
 
+TEST(MenusTest, TheEditMenuFollowsTheSelection) {
+  test::FakePlatform fake;
+  Program program(fake.platform, {});
+  program.parts.LoadMenus();
+  program.parts.UpdateMenuStates();
+  EXPECT_FALSE(program.menus.Find(302)->enabled);
+  program.selection.SetSelection(1, 5, 1, 1);
+  program.parts.UpdateEditMenuIfNeeded();
+  EXPECT_TRUE(program.menus.Find(302)->enabled);
+  EXPECT_TRUE(fake.windows.menuBar.popups[1].entries[1].enabled) << "the window shows it";
+}
+
 TEST(MenusTest, SwitchCommandsToggleAndShowTheirChecks) {
   test::FakePlatform fake;
   Program program(fake.platform, {});
