@@ -71,7 +71,8 @@ bool MainLoop::SelectSettingsFile() {
       ShowInUseMessage();
       continue;
     }
-    session_.settingsFileName = chosen.substr(0, SessionState::kMaxFileName);
+    // Not cut to the name field's 80 characters: a browsed path cut short names another file.
+    session_.settingsFileName = chosen;
   }
   // The full path keeps its case (file names are case-sensitive here) and its whole length:
   // cut to the name field's 80 characters it could name another file.

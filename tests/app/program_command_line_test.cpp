@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/program_object.h"
 #include "support/fake_platform.h"
+#include "support/temporary_directory.h"
 
 namespace zel {
 namespace {
@@ -51,30 +50,9 @@ TEST(ProgramCommandLineTest, AnIllegalParameterOrAQuestionMarkEndsWithTheTextOnT
   }
 }
 
-// Runs a test in a directory of its own (the dump file is written to the working directory).
-class InTemporaryDirectory {
- public:
-  InTemporaryDirectory()
-      : previous_(std::filesystem::current_path()),
-        directory_(std::filesystem::temp_directory_path() /
-                   ("zel-cmdline-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))) {
-    std::filesystem::create_directories(directory_);
-    std::filesystem::current_path(directory_);
-  }
-  ~InTemporaryDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path directory_;
-};
-
 TEST(ProgramCommandLineTest, OptionsReachTheirOwnersAndActingOnesActOnce) {
-  const InTemporaryDirectory here;
+  // The dump file is written to the working directory.
+  const test::TemporaryDirectory here(test::TemporaryDirectory::Enter::Yes);
   test::FakePlatform fake;
   Program program(fake.platform, {"C2", "NOWAIT", "NI", "HOST", "host.example", "PORT", "99",
                                   "DUMP", "RL", "--com2", "/dev/ttyUSB7", "x.set", "SU"});

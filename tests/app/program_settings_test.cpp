@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include "settings/settings_file.h"
 #include "support/fake_platform.h"
 #include "support/flock_files.h"
+#include "support/temporary_directory.h"
 
 namespace zel {
 namespace {
@@ -22,16 +22,8 @@ namespace fs = std::filesystem;
 
 class ProgramSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zel-program-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  void SetUp() override { ASSERT_TRUE(dir_.Made()); }
+  std::string Path(const char* name) const { return dir_.Path(name); }
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -45,7 +37,7 @@ class ProgramSettingsTest : public ::testing::Test {
     Program program{platform, {}};
   };
 
-  fs::path dir_;
+  test::TemporaryDirectory dir_;
 };
 
 TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSameBytes) {
