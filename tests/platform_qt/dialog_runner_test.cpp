@@ -230,7 +230,8 @@ TEST_F(QtDialogsTest, DirectoryListEntersFoldersAndPutsFilesIntoTheEdit) {
 TEST_F(QtDialogsTest, DialogIsPlacedByTheFlags) {
   const QWidget* terminal = shown.windows.Widget();
   ASSERT_NE(terminal, nullptr);
-  const QRect frame = terminal->frameGeometry();
+  // The window's frame: the terminal area is a part of the window, below its menu bar.
+  const QRect frame = terminal->window()->frameGeometry();
   const QRect desktop = terminal->screen()->availableGeometry();
   QRect placed;
   ScriptedDialogAnswer look;

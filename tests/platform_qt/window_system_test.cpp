@@ -52,13 +52,13 @@ TEST(WindowSystem, CreateTakesClientGeometryNameAndTitle) {
   EXPECT_EQ(windows.ClientSize(), (Size{320, 240}));
   EXPECT_EQ(windows.BackingImage().size(), QSize(320, 240));
   EXPECT_EQ(windows.Widget()->objectName(), QStringLiteral("ZelTerm"));
-  EXPECT_EQ(windows.Widget()->windowTitle(), QString::fromUtf8("Caf\u00e9 \u20ac"));
+  EXPECT_EQ(windows.Widget()->window()->windowTitle(), QString::fromUtf8("Caf\u00e9 \u20ac"));
   windows.Show(ShowState::Normal);
   test::Drain(windows);
   EXPECT_EQ(windows.ClientOrigin(), (Point{70, 60}));
 
   windows.SetTitle("Ol\xE9");
-  EXPECT_EQ(windows.Widget()->windowTitle(), QString::fromUtf8("Ol\u00e9"));
+  EXPECT_EQ(windows.Widget()->window()->windowTitle(), QString::fromUtf8("Ol\u00e9"));
 }
 
 TEST(WindowSystem, DefaultGeometryGivesAUsableWindow) {
@@ -95,15 +95,15 @@ TEST(WindowSystem, CreationWishesForTheStateApplyAtTheFirstShowing) {
     ASSERT_TRUE(windows.Create(params, &error));
     windows.Show(c.show);
     test::Drain(windows);
-    EXPECT_EQ(windows.Widget()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized),
-              c.expected);
+    const Qt::WindowStates state = windows.Widget()->window()->windowState();
+    EXPECT_EQ(state & (Qt::WindowMaximized | Qt::WindowMinimized), c.expected);
   }
 }
 
 TEST(WindowSystem, CloseBoxQueuesCloseAndLeavesTheWindowToTheProgram) {
   test::ShownWindow w;
   QCloseEvent event;
-  QCoreApplication::sendEvent(w.windows.Widget(), &event);
+  QCoreApplication::sendEvent(w.windows.Widget()->window(), &event);
   EXPECT_FALSE(event.isAccepted());
   EXPECT_EQ(test::Drain(w.windows), std::vector<Message>{Simple(MessageKind::Close)});
   EXPECT_TRUE(w.windows.Exists());

@@ -92,7 +92,7 @@ void QtDialogs::ShowNotice(const std::string& caption, const std::string& text) 
   notice_->setWindowTitle(TextOf(caption));
   noticeText_->setPlainText(TextOf(text));
   if (const QWidget* terminal = Parent()) {
-    const QRect over = terminal->geometry();
+    const QRect over = terminal->window()->geometry();
     notice_->move(over.center() - QPoint(notice_->width() / 2, notice_->height() / 2));
   }
   notice_->show();
@@ -160,7 +160,7 @@ DialogResponse QtDialogs::RunDialog(const DialogRequest& request) {
   QWidget* parent = Parent();
   const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
   const QRect desktop = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  const QRect terminal = parent != nullptr ? parent->frameGeometry() : desktop;
+  const QRect terminal = parent != nullptr ? parent->window()->frameGeometry() : desktop;
 
   ScriptedDialogAnswer answer;
   const bool scripted = !answers_.empty();

@@ -57,10 +57,12 @@ bool QtWindowSystem::Create(const WindowCreateParams& params, int* error) {
   Destroy();  // there is one terminal window
   params_ = params;
   shownOnce_ = false;
-  widget_ = std::make_unique<TerminalWidget>(*this, surface_);
-  widget_->setObjectName(ToQString(params.className));
-  widget_->setWindowTitle(ToQString(params.title));
-  widget_->setCursor(ShapeOf(cursor_));
+  frame_ = std::make_unique<TerminalFrame>(*this, surface_);
+  TerminalWidget& client = frame_->Terminal();
+  client.setObjectName(ToQString(params.className));
+  frame_->setWindowTitle(ToQString(params.title));
+  client.setCursor(ShapeOf(cursor_));
+  frame_->ShowMenus(menuBar_);
   SetClientSizeLimits(smallest_, largest_);
 
   // The window system's choice for a default size: two thirds of the desktop each way.
@@ -69,28 +71,28 @@ bool QtWindowSystem::Create(const WindowCreateParams& params, int* error) {
   const int width = params.width != kUseDefault ? params.width : available.width() * 2 / 3;
   const int height = params.height != kUseDefault ? params.height : available.height() * 2 / 3;
   if (params.x != kUseDefault && params.y != kUseDefault) {
-    // The geometry of a window is its client area; setting it places the client area.
-    widget_->setGeometry(params.x, params.y, width, height);
+    PlaceClient(Point{params.x, params.y}, Size{width, height});
   } else {
-    widget_->resize(width, height);
+    frame_->resize(width, height + frame_->MenuBarHeightAt(width));
+    frame_->LayOutNow();
   }
-  surface_.Attach(widget_.get());
-  surface_.ResizeImage(widget_->width(), widget_->height());
+  surface_.Attach(&client);
+  surface_.ResizeImage(client.width(), client.height());
   return true;
 }
 
 void QtWindowSystem::Destroy() {
-  if (!widget_) return;
+  if (!frame_) return;
   surface_.Attach(nullptr);
-  widget_.reset();
+  frame_.reset();
 }
 
-bool QtWindowSystem::Exists() const { return widget_ != nullptr; }
+bool QtWindowSystem::Exists() const { return frame_ != nullptr; }
 
-QWidget* QtWindowSystem::Widget() const { return widget_.get(); }
+QWidget* QtWindowSystem::Widget() const { return frame_ ? &frame_->Terminal() : nullptr; }
 
 void QtWindowSystem::Show(ShowState state) {
-  if (!widget_) return;
+  if (!frame_) return;
   // The maximised and minimised wishes of the creation take effect at the first showing.
   if (state == ShowState::Normal && !shownOnce_) {
     if (params_.maximised) state = ShowState::Maximised;
@@ -99,85 +101,120 @@ void QtWindowSystem::Show(ShowState state) {
   shownOnce_ = true;
   switch (state) {
     case ShowState::Normal:
-      widget_->setAttribute(Qt::WA_ShowWithoutActivating, false);
-      widget_->showNormal();
-      widget_->activateWindow();
+      frame_->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      frame_->showNormal();
+      frame_->activateWindow();
       break;
     case ShowState::Maximised:
-      widget_->setAttribute(Qt::WA_ShowWithoutActivating, false);
-      widget_->showMaximized();
-      widget_->activateWindow();
+      frame_->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      frame_->showMaximized();
+      frame_->activateWindow();
       break;
     case ShowState::MinimisedNoActivate:
-      widget_->setAttribute(Qt::WA_ShowWithoutActivating, true);
-      widget_->showMinimized();
+      frame_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      frame_->showMinimized();
       break;
   }
 }
 
 void QtWindowSystem::SetTitle(const std::string& title) {
   params_.title = title;
-  if (widget_) widget_->setWindowTitle(ToQString(title));
+  if (frame_) frame_->setWindowTitle(ToQString(title));
 }
 
 void QtWindowSystem::MoveClient(int x, int y) {
-  if (widget_) widget_->setGeometry(x, y, widget_->width(), widget_->height());
+  if (!frame_) return;
+  const int menu = frame_->Terminal().y();
+  frame_->setGeometry(x, y - menu, frame_->width(), frame_->height());
 }
 
 void QtWindowSystem::ResizeClient(int width, int height) {
-  if (widget_) widget_->resize(width, height);  // the size limits cut it
+  // The size limits cut it.
+  if (frame_) frame_->resize(width, height + frame_->MenuBarHeightAt(width));
 }
 
 Point QtWindowSystem::ClientOrigin() const {
-  if (!widget_) return {};
-  return {widget_->geometry().x(), widget_->geometry().y()};
+  if (!frame_) return {};
+  const QPoint origin = frame_->Terminal().ClientOrigin();
+  return {origin.x(), origin.y()};
 }
 
 Size QtWindowSystem::ClientSize() const {
-  if (!widget_) return {};
-  return {widget_->width(), widget_->height()};
+  if (!frame_) return {};
+  return {frame_->Terminal().width(), frame_->Terminal().height()};
 }
 
 FrameMetrics QtWindowSystem::Metrics() const {
   FrameMetrics m;
   const QStyle* style = QApplication::style();
-  const QRect frame = widget_ ? widget_->frameGeometry() : QRect();
-  const QRect client = widget_ ? widget_->geometry() : QRect();
-  if (widget_ && widget_->isVisible() && frame != client) {
+  const QRect frame = frame_ ? frame_->frameGeometry() : QRect();
+  const QRect inside = frame_ ? frame_->geometry() : QRect();
+  if (frame_ && frame_->isVisible() && frame != inside) {
     // The window manager's decoration as it is: the bottom edge is the frame, the rest of
     // the top edge the caption.
-    m.frameWidth = client.left() - frame.left();
-    m.frameHeight = frame.bottom() - client.bottom();
-    m.captionHeight = client.top() - frame.top() - m.frameHeight;
+    m.frameWidth = inside.left() - frame.left();
+    m.frameHeight = frame.bottom() - inside.bottom();
+    m.captionHeight = inside.top() - frame.top() - m.frameHeight;
   } else {
     m.frameWidth = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
     m.frameHeight = m.frameWidth;
     m.captionHeight = style->pixelMetric(QStyle::PM_TitleBarHeight);
   }
-  if (menuHeight_ < 0) {
-    // The height a menu bar of this style takes, measured once on a bar of one menu.
-    QMenuBar probe;
-    probe.addMenu(QStringLiteral("File"));
-    menuHeight_ = probe.sizeHint().height();
+  if (menuBar_.popups.empty()) {
+    m.menuHeight = 0;
+  } else {
+    m.menuHeight = frame_ ? frame_->MenuBarHeightAt(frame_->width()) : ProbedMenuHeight();
   }
-  m.menuHeight = menuHeight_;
   m.vScrollWidth = style->pixelMetric(QStyle::PM_ScrollBarExtent);
   m.hScrollHeight = m.vScrollWidth;
-  if (const QScreen* screen = ScreenOf(widget_.get())) {
+  if (const QScreen* screen = ScreenOf(frame_.get())) {
     m.screen = {screen->availableSize().width(), screen->availableSize().height()};
   }
   return m;
 }
 
+int QtWindowSystem::ProbedMenuHeight() const {
+  if (probedMenuHeight_ < 0) {
+    // The height a menu bar of this style takes, measured once on a bar of one menu.
+    QMenuBar probe;
+    probe.addMenu(QStringLiteral("File"));
+    probedMenuHeight_ = probe.sizeHint().height();
+  }
+  return probedMenuHeight_;
+}
+
 void QtWindowSystem::SetClientSizeLimits(Size smallest, Size largest) {
   smallest_ = smallest;
   largest_ = largest;
-  if (!widget_) return;
+  if (!frame_) return;
   const int minWidth = std::max(0, smallest.width);
   const int minHeight = std::max(0, smallest.height);
-  widget_->setMinimumSize(minWidth, minHeight);
-  widget_->setMaximumSize(largest.width > 0 ? std::max(largest.width, minWidth) : QWIDGETSIZE_MAX,
-                          largest.height > 0 ? std::max(largest.height, minHeight) : QWIDGETSIZE_MAX);
+  TerminalWidget& client = frame_->Terminal();
+  client.setMinimumSize(minWidth, minHeight);
+  client.setMaximumSize(largest.width > 0 ? std::max(largest.width, minWidth) : QWIDGETSIZE_MAX,
+                        largest.height > 0 ? std::max(largest.height, minHeight) : QWIDGETSIZE_MAX);
+  frame_->LayOutNow();  // the window's limits follow before the next resize
+}
+
+void QtWindowSystem::SetMenuBar(const MenuBar& bar) {
+  menuBar_ = bar;
+  if (!frame_) return;
+  const Point origin = ClientOrigin();
+  const Size client = ClientSize();
+  const int menuBefore = frame_->MenuBarHeightAt(frame_->width());
+  frame_->ShowMenus(bar);
+  frame_->LayOutNow();  // the window's size limits count the new bar in
+  const bool normal = (frame_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
+                                                Qt::WindowFullScreen)) == 0;
+  // As at the window's creation, the bar is added outside the client area.
+  if (normal && frame_->MenuBarHeightAt(frame_->width()) != menuBefore) PlaceClient(origin, client);
+}
+
+void QtWindowSystem::PlaceClient(Point origin, Size client) {
+  const int menu = frame_->MenuBarHeightAt(client.width);
+  // The geometry of a window is its inside; the client area lies below the menu bar.
+  frame_->setGeometry(origin.x, origin.y - menu, client.width, client.height + menu);
+  frame_->LayOutNow();
 }
 
 void QtWindowSystem::SetScrollBars(bool, int, int, int, int) {
@@ -186,7 +223,7 @@ void QtWindowSystem::SetScrollBars(bool, int, int, int, int) {
 
 void QtWindowSystem::SetMouseCursor(MouseCursor cursor) {
   cursor_ = cursor;
-  if (widget_) widget_->setCursor(ShapeOf(cursor));
+  if (frame_) frame_->Terminal().setCursor(ShapeOf(cursor));
 }
 
 void QtWindowSystem::Beep() {

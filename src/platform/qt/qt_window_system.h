@@ -16,7 +16,7 @@ class QWidget;
 
 namespace zel {
 
-class TerminalWidget;
+class TerminalFrame;
 
 // The terminal window and its message pump on Qt. The window's events become messages in a
 // queue that the core takes one at a time; waiting for a message blocks in the toolkit's
@@ -48,7 +48,10 @@ class QtWindowSystem final : public WindowSystem {
 
   void SetScrollBars(bool visible, int rangeX, int rangeY, int posX, int posY) override;
   void SetMouseCursor(MouseCursor cursor) override;
-  void SetMenuBar(const MenuBar& bar) override { menuBar_ = bar; }
+  // Kept while there is no window and put on the window when it is made. On a window in its
+  // normal state the client area keeps its place and size when the bar comes, goes or
+  // changes height: the window grows or shrinks above it.
+  void SetMenuBar(const MenuBar& bar) override;
   const MenuBar& MenuBarInForce() const { return menuBar_; }
   void Beep() override;
 
@@ -60,7 +63,8 @@ class QtWindowSystem final : public WindowSystem {
   void PostMessage(const Message& message) override;
   void PostFromAnyThread(const Message& message) override;
 
-  // For the other Qt classes (the parent of message boxes) and for tests.
+  // The client area, for the other Qt classes (the parent of message boxes) and for tests;
+  // Widget()->window() is the whole window with its menu bar.
   QWidget* Widget() const;
   const QImage& BackingImage() const { return surface_.Image(); }
   QtDrawingSurface& QtSurface() { return surface_; }
@@ -68,27 +72,30 @@ class QtWindowSystem final : public WindowSystem {
 
  private:
   bool TakeQueued(Message* out);
+  int ProbedMenuHeight() const;
+  // Puts the client area at this place and size, the menu bar above it.
+  void PlaceClient(Point origin, Size client);
 
   const bool headless_;
   QThread* const guiThread_;
   QAbstractEventDispatcher* const dispatcher_;
 
   QtDrawingSurface surface_;
-  std::unique_ptr<TerminalWidget> widget_;
+  std::unique_ptr<TerminalFrame> frame_;
   WindowCreateParams params_;
   bool shownOnce_ = false;
   Size smallest_{0, 0};
   Size largest_{0, 0};  // 0: no limit
   MouseCursor cursor_ = MouseCursor::Arrow;
+  MenuBar menuBar_;
   int beeps_ = 0;
   std::chrono::steady_clock::time_point lastEventsProcessed_{};
-  mutable int menuHeight_ = -1;  // measured on first use
+  mutable int probedMenuHeight_ = -1;  // measured on first use
 
   // Guarded by mutex_: the queue is also filled from other threads.
   std::mutex mutex_;
   std::deque<Message> queue_;
   bool paintPending_ = false;
-  MenuBar menuBar_;
 };
 
 }  // namespace zel
