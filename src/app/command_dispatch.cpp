@@ -27,10 +27,9 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
       115, 133, 134, 313,                                // script arguments
       141, 142,                                          // phonebook
       154, 155, 156, 157,                                // keyboard macros
-      991, 902, 101,                                     // settings form, setup info, About
+      991, 902,                                          // settings form, setup info
       856, 857,                                          // scroll-back window
-      110, 105, 106, 107, 108, 109, 114,                 // scripts
-      151, 152, 153, 158, 159, 901,                      // external programs and help
+      105, 109, 114,                                     // script command form and editor
       120, 125,                                          // national tables
       911, 912,                                          // background picture
   };
@@ -38,7 +37,7 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 }
 
 bool CommandDispatcher::Handles(int id) {
-  static const std::set<int> kHandled = {201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
+  static const std::set<int> kHandled = {101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          885, 861, 862, 863, 864, 871, 872, 873, 874, 875};
   return kHandled.count(id) != 0 || In(id, 821, 832) || In(id, 961, 966) || In(id, 891, 895) ||
@@ -61,6 +60,24 @@ void CommandDispatcher::Run(int id) {
     return;
   }
   switch (id) {
+    case 110:
+      p.script.StopScript();
+      p.script.ClearWaits();
+      break;
+    case 106:
+      p.script.StopScript();
+      p.script.ClearWaits();
+      p.script.RunScriptFileDialog("");
+      break;
+    case 107: p.script.SetDebugMode(true); break;
+    case 108: p.script.SetDebugMode(false); break;
+    case 151: p.programs.StartCalculator(); break;
+    case 152: p.programs.AskAndRunCommands(); break;
+    case 153: p.programs.ShowTime(); break;
+    case 158: p.programs.StartTextEditor(); break;
+    case 159: p.programs.StartWordProcessor(); break;
+    case 901: p.programs.ShowHelp(); break;
+    case 101: p.programs.ShowAbout(); break;
     case 201: p.parts.OpenSettingsCommand(); break;
     case 202: p.parts.SaveSettingsCommand(); break;
     case 203: p.parts.SaveSettingsAsCommand(); break;
@@ -128,6 +145,8 @@ void CommandDispatcher::UpdateMenuStates() {
   Program& p = program_;
   MenuSwitches s;
   s.smartCopy = p.selection.smartCopy;
+  s.scriptRunning = p.script.ScriptRunning();
+  s.debugMode = p.script.DebugMode();
   s.selectionExists = p.selection.SelectionExists();
   s.terminalType = p.receive.emulation().TerminalType();
   s.keyClick = p.keyboard.keyClick;

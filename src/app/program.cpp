@@ -30,6 +30,10 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       statusLine(screen, window, platform.dialogs, colours),
       keyOutput(port),
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
+      script(ScriptEngineParts{screen, platform.windows, platform.clock, calendar, dialogRunner,
+                               platform.files, strings, receive.emulation().lineInput}),
+      programs(platform.processes, platform.sound, platform.help, window, dialogRunner,
+               platform.dialogs, platform.files),
       menus(platform.windows),
       settingsFile(platform.files),
       parts(*this),
@@ -38,12 +42,16 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;
+  links.script = &script;
   receive.SetLinks(links);
+  script.SetSession(&parts);
+  script.SetUnattended(HeadlessRequested(arguments));
   receive.SetHostLine(&port);
   port.SetListener(&parts);
   StatusLineViews views;
   views.port = &parts;
   views.emulation = &parts;
+  views.session = &parts;
   statusLine.SetViews(views);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });

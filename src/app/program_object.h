@@ -15,6 +15,8 @@
 #include "emulation/receive_path.h"
 #include "emulation/status_line.h"
 #include "platform/platform.h"
+#include "script/script_engine.h"
+#include "tools/external_programs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "terminal/appearance_commands.h"
@@ -37,7 +39,12 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  int Run() { return mainLoop.RunSessions(); }
+  // The exit status: a script stopped by an error also makes it non-zero.
+  int Run() {
+    const int status = mainLoop.RunSessions();
+    return status == 0 && script.StoppedByError() ? kScriptErrorStatus : status;
+  }
+  static constexpr int kScriptErrorStatus = 3;
 
   Platform& platform;
   std::vector<std::string> arguments;
@@ -59,6 +66,9 @@ class Program {
   StatusLine statusLine;
   PortKeyOutput keyOutput;
   KeyboardMapping keys;
+  SystemCalendarClock calendar;
+  ScriptEngine script;
+  ExternalPrograms programs;
   Menus menus;
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;

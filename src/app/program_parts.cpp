@@ -149,6 +149,37 @@ void ProgramParts::SaveSettingsAsCommand() {
   MarkStatusLine();
 }
 
+void ProgramParts::QueueScriptCommand(const std::string& line) {
+  program_.script.QueueScriptCommand(line);
+}
+
+void ProgramParts::StartRequestedScriptAndArguments() {
+  // Script arguments files are not built yet.
+  const std::string& script = program_.session.requests.startScript;
+  if (!script.empty()) program_.script.RunScriptFileDialog(script);
+}
+
+void ProgramParts::StartInitialScript() { program_.script.StartInitialScript(); }
+
+bool ProgramParts::ScriptRunningOrWaiting() {
+  const ScriptEngine& script = program_.script;
+  return script.ScriptRunning() || script.StringWaiting() || script.WaitUntil() != 0;
+}
+
+void ProgramParts::StopScriptAndWaits() { program_.script.StopScriptAndWaits(); }
+
+void ProgramParts::CloseSessionFiles() { program_.script.EndSession(); }
+
+bool ProgramParts::ScriptRunning() const { return program_.script.ScriptRunning(); }
+bool ProgramParts::StringWaiting() const { return program_.script.StringWaiting(); }
+std::int64_t ProgramParts::WaitUntil() const { return program_.script.WaitUntil(); }
+std::int64_t ProgramParts::TimeStampNow() const { return program_.script.TimeStampNow(); }
+int ProgramParts::OnStringCount() const { return program_.script.OnStringCount(); }
+std::string ProgramParts::SettingsFileName() const { return program_.session.settingsFileName; }
+
+void ProgramParts::SetMatchCheckDue(int value) { program_.receive.matchCheckDue = value; }
+void ProgramParts::ClearPendingKeys() { program_.port.pendingKeys.clear(); }
+
 int ProgramParts::StatusDirection() const { return program_.settings.statusDirection; }
 
 void ProgramParts::HandleQueuedClick(std::uint32_t entry) {

@@ -4,6 +4,7 @@
 #include "comm/port_interfaces.h"
 #include "emulation/receive_links.h"
 #include "emulation/status_line.h"
+#include "script/script_engine.h"
 
 namespace zel {
 
@@ -16,7 +17,9 @@ class ProgramParts final : public SessionParts,
                            public SessionLink,
                            public PortListener,
                            public StatusPortView,
-                           public StatusEmulationView {
+                           public StatusEmulationView,
+                           public StatusSessionView,
+                           public ScriptSession {
  public:
   explicit ProgramParts(Program& program) : program_(program) {}
 
@@ -40,9 +43,9 @@ class ProgramParts final : public SessionParts,
   void LoadRequestedPictureAndButtons() override {}
   void SetMenuInForce() override;
   void DialRequestedNumber() override {}
-  void StartRequestedScriptAndArguments() override {}
+  void StartRequestedScriptAndArguments() override;
   void StartScrollBack() override {}
-  void StartInitialScript() override {}
+  void StartInitialScript() override;
 
   void RedrawStatusLineIfMarked() override;
   void UpdateEditMenuIfNeeded() override;
@@ -50,8 +53,8 @@ class ProgramParts final : public SessionParts,
   bool PendingKeyAvailable() override;
   std::uint8_t TakePendingKey() override;
   bool TakeScriptWaitFlag() override { return false; }
-  bool ScriptRunningOrWaiting() override { return false; }
-  void StopScriptAndWaits() override {}
+  bool ScriptRunningOrWaiting() override;
+  void StopScriptAndWaits() override;
   void RecordMacroKey(std::uint8_t) override {}
   std::uint8_t TranslateKey(std::uint8_t key) override { return key; }
   void TypedChar(std::uint8_t key) override;
@@ -60,7 +63,7 @@ class ProgramParts final : public SessionParts,
   void SendToHost(std::uint8_t byte) override;
   void ExecuteCommand(int id) override;
   void HandleQueuedClick(std::uint32_t entry) override;
-  void ExecuteScriptLine(const std::string&) override {}
+  void ExecuteScriptLine(const std::string& line) override { QueueScriptCommand(line); }
   void HandlePortEvents() override;
   void ReceiveStep() override;
   int ReceivedPending() override;
@@ -68,7 +71,7 @@ class ProgramParts final : public SessionParts,
   void ServiceLine() override;
 
   void ClosePort() override;
-  void CloseSessionFiles() override {}
+  void CloseSessionFiles() override;
   void ClosePrinter() override {}
   void SaveButtonsIfChanged() override {}
   void SaveArguments() override {}
@@ -80,7 +83,7 @@ class ProgramParts final : public SessionParts,
   void SaveSettingsCommand();
   void SaveSettingsAsCommand();
   // A script command line for the script engine's queue.
-  void QueueScriptCommand(const std::string&) {}
+  void QueueScriptCommand(const std::string& line);
 
   // SessionLink: what the receive path tells the rest of the program.
   void RefreshMenuChecks() override { UpdateMenuStates(); }
@@ -97,6 +100,19 @@ class ProgramParts final : public SessionParts,
   bool IsConnected() const override;
   bool DumpOn() const override;
   StatusModes Modes() const override;
+
+  // What the status line reads of the script engine.
+  bool ScriptRunning() const override;
+  bool StringWaiting() const override;
+  std::int64_t WaitUntil() const override;
+  std::int64_t TimeStampNow() const override;
+  int OnStringCount() const override;
+  std::string SettingsFileName() const override;
+
+  // ScriptSession: what the script engine tells the rest of the program.
+  void UpdateScriptMenus() override { UpdateMenuStates(); }
+  void SetMatchCheckDue(int value) override;
+  void ClearPendingKeys() override;
 
  private:
   void EndWithOutput(const std::vector<std::string>& lines, bool toStdout, int status);

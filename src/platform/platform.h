@@ -8,6 +8,9 @@ class Dialogs;
 class Clipboard;
 class Files;
 class LineDevices;
+class Processes;
+class SoundPlayer;
+class HelpViewer;
 
 // Everything the core reaches of the platform, handed to the program object at its creation.
 struct Platform {
@@ -17,6 +20,9 @@ struct Platform {
   Clipboard& clipboard;
   Files& files;
   LineDevices& lines;
+  Processes& processes;
+  SoundPlayer& sound;
+  HelpViewer& help;
 };
 
 }  // namespace zel

@@ -67,8 +67,38 @@ constexpr std::array kStringTable = std::to_array<StringResource>({
     {3013, "Dark yellow"},
     {3014, "As Windows background"},
 
+    // Built-in scripts. 10000: ask for the number (arg1 offered), dial it, wait for the
+    // modem's connect message and take the line speed from it ("CONNECT 9600/ARQ").
     {10000, "/10001,10019   from string , to string  arg1:telnr"},
+    {10001, "* Dial a telephone number with a modem"},
+    {10002, "do dialog GCOS_1 &1"},
+    {10003, "ifcancel then exit"},
+    {10004, "ifnothave &dialog201 then exit"},
+    {10005, "sendcr atdt &dialog201"},
+    {10006, "wait for connect"},
+    {10007, "delay 1 s"},
+    {10008, "* The speed from the connect message"},
+    {10009, "move '&lastline' to connectspeed"},
+    {10010, "strip ucase connect from connectspeed"},
+    {10011, "strip /ARQ from connectspeed"},
+    {10012, "strip all ' ' from connectspeed"},
+    {10013, "ifhave &connectspeed then set &connectspeed[1,6]bps"},
+    // 10020: reset and set up a Hayes modem, dial arg1, take the speed the same way.
     {10020, "/10021,10039  Call using a hayesmodem"},
+    {10021, "* Call arg1 with a Hayes modem"},
+    {10022, "sendcr atz"},
+    {10023, "delay 2 s"},
+    {10024, "sendcr atf1q0v1"},
+    {10025, "delay 1 s"},
+    {10026, "sendcr atdt &1"},
+    {10027, "wait for connect"},
+    {10028, "delay 1 s"},
+    {10029, "* The speed from the connect message"},
+    {10030, "move '&lastline' to connectspeed"},
+    {10031, "strip ucase connect from connectspeed"},
+    {10032, "strip /ARQ from connectspeed"},
+    {10033, "strip all ' ' from connectspeed"},
+    {10034, "ifhave &connectspeed then set &connectspeed[1,6]bps"},
 });
 
 constexpr bool InNumberOrder(std::span<const StringResource> table) {

@@ -121,7 +121,7 @@ TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
   Program program(fake.platform, {});
   program.parts.LoadMenus();
   program.commands.UpdateMenuStates();
-  for (const int id : {204, 103, 991, 110, 151}) {
+  for (const int id : {204, 103, 991, 105, 161}) {
     const MenuEntry* entry = program.menus.Find(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_FALSE(entry->enabled) << id;

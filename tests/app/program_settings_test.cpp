@@ -33,7 +33,8 @@ class ProgramSettingsTest : public ::testing::Test {
   struct Rig {
     test::FakePlatform fake;
     test::FlockFiles files;
-    Platform platform{fake.clock, fake.windows, fake.dialogs, fake.clipboard, files, fake.lines};
+    Platform platform{fake.clock, fake.windows,   fake.dialogs, fake.clipboard, files,
+                      fake.lines, fake.processes, fake.sound,   fake.help};
     Program program{platform, {}};
   };
 

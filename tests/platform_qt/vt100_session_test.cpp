@@ -12,10 +12,13 @@
 #include "app/program_object.h"
 #include "line_rig.h"
 #include "platform/platform.h"
+#include "platform/qt/posix_processes.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_files.h"
+#include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_line_devices.h"
+#include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
 #include "support/redirecting_devices.h"
@@ -42,7 +45,8 @@ class Vt100SessionTest : public ::testing::Test {
     host = std::make_unique<test::TestHost>(trace, /*telnet=*/true);
     ASSERT_GT(host->port, 0);
     lines = std::make_unique<test::RedirectingDevices>(realLines, host->port);
-    platform = std::make_unique<Platform>(Platform{clock, windows, dialogs, clipboard, files, *lines});
+    platform = std::make_unique<Platform>(
+        Platform{clock, windows, dialogs, clipboard, files, *lines, processes, sound, help});
     program = std::make_unique<Program>(*platform, std::vector<std::string>{});
     program->parts.InitialiseWindowModule();
     program->parts.SetSessionDefaults();
@@ -73,6 +77,9 @@ class Vt100SessionTest : public ::testing::Test {
   QtDialogs dialogs{true, &windows};
   QtClipboard clipboard;
   QtFiles files;
+  PosixProcesses processes;
+  QtSound sound{true};
+  QtHelpViewer help{true};
   QtLineDevices realLines{windows};
   std::unique_ptr<test::TestHost> host;
   std::unique_ptr<test::RedirectingDevices> lines;

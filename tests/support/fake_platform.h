@@ -14,7 +14,10 @@
 #include "platform/dialogs.h"
 #include "platform/drawing_surface.h"
 #include "platform/files.h"
+#include "platform/help.h"
 #include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/sound.h"
 #include "platform/window_system.h"
 #include "support/fake_lines.h"
 #include "terminal/dialog_runner.h"
@@ -220,6 +223,78 @@ class FakeFiles final : public Files {
   int nextHandle = 3;
 };
 
+// Started programs by script: a program named in `programs` (by its first argument) starts
+// and ends after its number of polls with its exit code; any other fails as not found. Shell
+// command lines always start and end at the first poll with 0 unless shellFails.
+class FakeProcesses final : public Processes {
+ public:
+  struct Program {
+    StartFailure failure = StartFailure::None;
+    int exitCode = 0;
+    int pollsToEnd = 0;  // ExitCode answers nullopt this many times first
+  };
+
+  StartResult Start(const std::vector<std::string>& arguments) override {
+    starts.push_back(arguments);
+    const auto known = arguments.empty() ? programs.end() : programs.find(arguments[0]);
+    if (known == programs.end()) return StartResult{-1, StartFailure::NotFound, 2};
+    return Launch(known->second);
+  }
+  StartResult StartShell(const std::string& commandLine) override {
+    shellCommands.push_back(commandLine);
+    if (shellFails) return StartResult{-1, StartFailure::Other, 1};
+    return Launch(Program{});
+  }
+  std::optional<int> ExitCode(ProcessId process) override {
+    ++polls;
+    const auto found = running.find(process);
+    if (found == running.end()) return -1;
+    if (found->second.pollsToEnd > 0) {
+      --found->second.pollsToEnd;
+      return std::nullopt;
+    }
+    const int code = found->second.exitCode;
+    running.erase(found);
+    return code;
+  }
+  void Release(ProcessId process) override {
+    released.push_back(process);
+    running.erase(process);
+  }
+
+  std::map<std::string, Program> programs;
+  bool shellFails = false;
+  std::vector<std::vector<std::string>> starts;
+  std::vector<std::string> shellCommands;
+  std::map<ProcessId, Program> running;
+  std::vector<ProcessId> released;
+  int polls = 0;
+
+ private:
+  StartResult Launch(const Program& program) {
+    if (program.failure != StartFailure::None) return StartResult{-1, program.failure, 13};
+    running[nextId] = program;
+    return StartResult{nextId++, StartFailure::None, 0};
+  }
+  ProcessId nextId = 100;
+};
+
+class FakeSound final : public SoundPlayer {
+ public:
+  void PlayFile(const std::string& name) override { played.push_back(name); }
+  std::vector<std::string> played;
+};
+
+class FakeHelp final : public HelpViewer {
+ public:
+  bool ShowPage(const std::string& page) override {
+    pages.push_back(page);
+    return available;
+  }
+  std::vector<std::string> pages;
+  bool available = true;
+};
+
 // One deterministic platform for a test.
 struct FakePlatform {
   FakeClock clock;
@@ -228,7 +303,10 @@ struct FakePlatform {
   FakeClipboard clipboard;
   FakeFiles files;
   FakeLineDevices lines{windows};
-  Platform platform{clock, windows, dialogs, clipboard, files, lines};
+  FakeProcesses processes;
+  FakeSound sound;
+  FakeHelp help;
+  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help};
 };
 
 Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers = {}, std::uint32_t flags = 0);

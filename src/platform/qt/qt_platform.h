@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/qt/posix_processes.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_files.h"
+#include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_line_devices.h"
+#include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
 
@@ -14,7 +17,8 @@ namespace zel {
 // headless: nothing is shown; messages and dialogs are printed and answered unattended.
 struct QtPlatform {
   explicit QtPlatform(bool headless)
-      : windows(headless), dialogs(headless, &windows), lines(windows) {}
+      : windows(headless), dialogs(headless, &windows), lines(windows), sound(headless),
+        help(headless) {}
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
@@ -24,7 +28,10 @@ struct QtPlatform {
   QtClipboard clipboard;
   QtFiles files;
   QtLineDevices lines;
-  Platform platform{clock, windows, dialogs, clipboard, files, lines};
+  PosixProcesses processes;
+  QtSound sound;
+  QtHelpViewer help;
+  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help};
 };
 
 }  // namespace zel
