@@ -37,13 +37,25 @@ cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TY
   -DZEL_WITH_QT=OFF -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_FUZZ=ON >/dev/null
 cmake --build build-clang -j"$jobs"
 ctest --test-dir build-clang -j"$jobs" --timeout 300
+# The fuzz targets run side by side, each for the same short time.
+fuzzdir=$(mktemp -d)
+pids=()
 for target in build-clang/fuzz/fuzz_*; do
-  corpus=$(mktemp -d)
-  echo "fuzzing $(basename "$target")"
-  "$target" -max_total_time="${ZEL_FUZZ_SECONDS:-15}" -print_final_stats=0 "$corpus" \
-    >"$corpus.log" 2>&1 || { tail -40 "$corpus.log"; exit 1; }
-  rm -rf "$corpus" "$corpus.log"
+  name=$(basename "$target")
+  mkdir -p "$fuzzdir/$name"
+  echo "fuzzing $name"
+  "$target" -max_total_time="${ZEL_FUZZ_SECONDS:-15}" -print_final_stats=0 "$fuzzdir/$name" \
+    >"$fuzzdir/$name.log" 2>&1 &
+  pids+=("$!:$name")
 done
+failed=0
+for entry in "${pids[@]}"; do
+  if ! wait "${entry%%:*}"; then
+    echo "fuzz target ${entry#*:} failed:"; tail -40 "$fuzzdir/${entry#*:}.log"; failed=1
+  fi
+done
+rm -rf "$fuzzdir"
+[ "$failed" -eq 0 ] || exit 1
 
 echo
 echo "All test stages passed."
