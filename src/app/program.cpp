@@ -34,6 +34,10 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                                platform.files, strings, receive.emulation().lineInput}),
       programs(platform.processes, platform.sound, platform.help, window, dialogRunner,
                platform.dialogs, platform.files),
+      actionPort(port),
+      keeper(selection),
+      actions(ActionCommandsParts{receive, script, keys, actionPort, programs, dialogRunner,
+                                  platform.windows, keeper}),
       menus(platform.windows),
       settingsFile(platform.files),
       parts(*this),
@@ -43,8 +47,13 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   ReceiveLinks links;
   links.session = &parts;
   links.script = &script;
+  links.actions = &actions;
+  links.lines = &keeper;
   receive.SetLinks(links);
   script.SetSession(&parts);
+  ActionLinks actionLinks;
+  actionLinks.session = &parts;
+  actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
   receive.SetHostLine(&port);
   port.SetListener(&parts);

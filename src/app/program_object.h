@@ -16,6 +16,9 @@
 #include "emulation/status_line.h"
 #include "platform/platform.h"
 #include "script/script_engine.h"
+#include "script/action_commands.h"
+#include "script/line_keeper.h"
+#include "script/port_action_port.h"
 #include "tools/external_programs.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
@@ -69,6 +72,9 @@ class Program {
   SystemCalendarClock calendar;
   ScriptEngine script;
   ExternalPrograms programs;
+  PortActionPort actionPort;
+  LineKeeper keeper;
+  ActionCommands actions;
   Menus menus;
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;

@@ -168,7 +168,18 @@ bool ProgramParts::ScriptRunningOrWaiting() {
 
 void ProgramParts::StopScriptAndWaits() { program_.script.StopScriptAndWaits(); }
 
-void ProgramParts::CloseSessionFiles() { program_.script.EndSession(); }
+void ProgramParts::CloseSessionFiles() {
+  // The kept-lines file and clipboard keeping end with the session (their lines finished).
+  program_.actions.RunActionCommand("AC", LineOrigin::User);
+  program_.script.EndSession();
+}
+
+void ProgramParts::EndSession(const std::string& restartSettingsFile) {
+  if (!restartSettingsFile.empty()) program_.session.restartSettingsFile = restartSettingsFile;
+  program_.session.endSession = true;
+}
+
+void ProgramParts::PumpWait(int milliseconds) { program_.window.PumpWait(milliseconds); }
 
 bool ProgramParts::ScriptRunning() const { return program_.script.ScriptRunning(); }
 bool ProgramParts::StringWaiting() const { return program_.script.StringWaiting(); }

@@ -4,6 +4,7 @@
 #include "comm/port_interfaces.h"
 #include "emulation/receive_links.h"
 #include "emulation/status_line.h"
+#include "script/action_links.h"
 #include "script/script_engine.h"
 
 namespace zel {
@@ -19,7 +20,8 @@ class ProgramParts final : public SessionParts,
                            public StatusPortView,
                            public StatusEmulationView,
                            public StatusSessionView,
-                           public ScriptSession {
+                           public ScriptSession,
+                           public ActionSession {
  public:
   explicit ProgramParts(Program& program) : program_(program) {}
 
@@ -112,6 +114,10 @@ class ProgramParts final : public SessionParts,
   // ScriptSession: what the script engine tells the rest of the program.
   void UpdateScriptMenus() override { UpdateMenuStates(); }
   void SetMatchCheckDue(int value) override;
+
+  // ActionSession: what the action commands ask of the session.
+  void EndSession(const std::string& restartSettingsFile) override;
+  void PumpWait(int milliseconds) override;
   void ClearPendingKeys() override;
 
  private:

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
+#include "terminal/text_helpers.h"
 
 namespace zel {
 namespace tt = terminal_types;
@@ -28,19 +29,6 @@ constexpr int kPollingWaitMs = 2;
 constexpr int kStringSlots = 4;
 constexpr const char* kReadErrorText = " Error input q (RdChA1)";
 
-// Upper case of the Windows-1252 letters.
-constexpr std::array<char, 256> MakeUpperTable() {
-  std::array<char, 256> upper{};
-  for (int b = 0; b < 256; ++b) {
-    int u = b;
-    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) u = b - 0x20;
-    if (b == 0x9A || b == 0x9C || b == 0x9E) u = b - 0x10;
-    if (b == 0xFF) u = 0x9F;
-    upper[static_cast<std::size_t>(b)] = static_cast<char>(u);
-  }
-  return upper;
-}
-constexpr std::array<char, 256> kUpper = MakeUpperTable();
 
 }  // namespace
 
@@ -48,8 +36,7 @@ bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern) {
   if (pattern.empty() || !screen.Allocated()) return false;
   std::string line;
   for (int number = 1; number <= screen.TerminalLines(); ++number) {
-    line = screen.GetLineText(number);
-    for (char& c : line) c = kUpper[static_cast<unsigned char>(c)];
+    line = LettersUpperCase(screen.GetLineText(number));
     if (line.find(pattern) != std::string::npos) return true;
   }
   return false;

@@ -9,6 +9,7 @@
 #include "terminal/dialog_runner.h"
 #include "terminal/file_names.h"
 #include "terminal/text_source.h"
+#include "terminal/text_helpers.h"
 
 namespace zel {
 namespace {
@@ -47,6 +48,21 @@ std::optional<std::size_t> SlotIndex(int slot) {
   if (slot < 1 || slot > ScriptEngine::kStringSlots) return std::nullopt;
   return static_cast<std::size_t>(slot - 1);
 }
+
+// The origin of the line being translated, for as long as it is translated.
+class OriginScope {
+ public:
+  OriginScope(LineOrigin& current, LineOrigin origin) : current_(current), saved_(current) {
+    current_ = origin;
+  }
+  ~OriginScope() { current_ = saved_; }
+  OriginScope(const OriginScope&) = delete;
+  OriginScope& operator=(const OriginScope&) = delete;
+
+ private:
+  LineOrigin& current_;
+  LineOrigin saved_;
+};
 
 // The engine's references for the substitution.
 class EngineReferences final : public ReferenceLookup {
@@ -102,13 +118,14 @@ bool ScriptEngine::OpenLevel(Level& level) {
   return OpenTextSource(level.name, *level.source) == 0;
 }
 
-void ScriptEngine::RunScriptFile(const std::string& nameAndArguments) {
+void ScriptEngine::RunScriptFile(const std::string& nameAndArguments, LineOrigin origin) {
   if (depth_ >= kMaxDepth) {
     windows_.Beep();
     return;
   }
   ++depth_;
   Level& level = Current();
+  level.origin = Effective(origin);
   level.lineNumber = 0;
   level.args = {};
   std::string fields = nameAndArguments;
@@ -195,23 +212,25 @@ void ScriptEngine::MarkRunning() {
   if (!wasRunning) session_->RefreshStatusLine();
 }
 
-void ScriptEngine::QueueScriptCommand(const std::string& text) {
-  const std::string line = Clipped(WithoutTrailingBlanks(text), kLineLength);
+void ScriptEngine::QueueScriptCommand(const std::string& text, LineOrigin origin) {
+  std::string line = Clipped(WithoutTrailingBlanks(text), kLineLength);
   if (line.empty()) return;
-  commands_.push_back(line);
+  commands_.push_back(QueuedLine{std::move(line), Effective(origin)});
   MarkRunning();
 }
 
-void ScriptEngine::QueueImmediate(const std::string& text) {
-  const std::string line = Clipped(WithoutTrailingBlanks(text), kLineLength);
-  if (!line.empty()) immediate_.push_back(line);
+void ScriptEngine::QueueImmediate(const std::string& text, LineOrigin origin) {
+  std::string line = Clipped(WithoutTrailingBlanks(text), kLineLength);
+  if (!line.empty()) immediate_.push_back(QueuedLine{std::move(line), Effective(origin)});
 }
 
-std::string ScriptEngine::TakeImmediate() {
+std::string ScriptEngine::TakeImmediate(LineOrigin* origin) {
+  if (origin != nullptr) *origin = LineOrigin::User;
   if (immediate_.empty()) return {};
-  std::string line = std::move(immediate_.front());
+  QueuedLine line = std::move(immediate_.front());
   immediate_.pop_front();
-  return line;
+  if (origin != nullptr) *origin = line.origin;
+  return std::move(line.text);
 }
 
 void ScriptEngine::StopScript() {
@@ -270,7 +289,7 @@ void ScriptEngine::SetWaitStrings(std::span<const std::string> strings) {
   for (const std::string& text : strings) {
     if (used == waitStrings_.size()) break;
     if (text.empty()) continue;
-    waitStrings_[used++] = ScreenUpperCase(Clipped(text, kLineLength));
+    waitStrings_[used++] = LettersUpperCase(Clipped(text, kLineLength));
   }
   if (used > 0) stringWaiting_ = true;
   session_->SetMatchCheckDue(1);
@@ -286,7 +305,8 @@ void ScriptEngine::EndStringWait() {
   stringWaiting_ = false;
 }
 
-bool ScriptEngine::ArmOnString(const std::string& pattern, const std::string& action) {
+bool ScriptEngine::ArmOnString(const std::string& pattern, const std::string& action,
+                               LineOrigin origin) {
   if (onStringCount_ >= kStringSlots) {
     windows_.Beep();
     return false;
@@ -294,8 +314,9 @@ bool ScriptEngine::ArmOnString(const std::string& pattern, const std::string& ac
   if (pattern.empty() || action.empty()) return false;
   for (std::size_t i = 0; i < onPatterns_.size(); ++i) {
     if (!onPatterns_[i].empty()) continue;
-    onPatterns_[i] = ScreenUpperCase(Clipped(pattern, kLineLength));
+    onPatterns_[i] = LettersUpperCase(Clipped(pattern, kLineLength));
     onActions_[i] = Clipped(action, kLineLength);
+    onOrigins_[i] = Effective(origin);
     ++onStringCount_;
     return true;
   }
@@ -306,8 +327,23 @@ void ScriptEngine::ClearOnStrings() {
   for (std::size_t i = 0; i < onPatterns_.size(); ++i) {
     onPatterns_[i].clear();
     onActions_[i].clear();
+    onOrigins_[i] = LineOrigin::User;
   }
   onStringCount_ = 0;
+}
+
+bool ScriptEngine::HostArmedOnString(std::string_view action) const {
+  for (std::size_t i = 0; i < onPatterns_.size(); ++i) {
+    const bool armed = !onPatterns_[i].empty();
+    if (armed && onOrigins_[i] == LineOrigin::Host && onActions_[i] == action) return true;
+  }
+  return false;
+}
+
+LineOrigin ScriptEngine::TakeStepOrigin() {
+  const LineOrigin origin = stepOrigin_;
+  stepOrigin_ = LineOrigin::User;
+  return origin;
 }
 
 std::string ScriptEngine::OnStringPattern(int slot) const {
@@ -325,6 +361,7 @@ void ScriptEngine::ClearOnString(int slot) {
   if (!index) return;
   onPatterns_[*index].clear();
   onActions_[*index].clear();
+  onOrigins_[*index] = LineOrigin::User;
 }
 
 void ScriptEngine::StartLineInput(std::uint8_t echo, int maxLength) {
@@ -364,6 +401,7 @@ bool ScriptEngine::TimeWaitEnds() {
 }
 
 std::string ScriptEngine::ScriptStep() {
+  stepOrigin_ = LineOrigin::User;
   if (commands_.empty() && immediate_.empty() && depth_ == 0) {
     StopScript();
     return {};
@@ -377,21 +415,25 @@ std::string ScriptEngine::ScriptStep() {
   return RunLines();
 }
 
-std::optional<std::string> ScriptEngine::FetchLine() {
-  if (!immediate_.empty()) return TakeImmediate();
+std::optional<ScriptEngine::QueuedLine> ScriptEngine::FetchLine() {
+  if (!immediate_.empty()) {
+    QueuedLine line = std::move(immediate_.front());
+    immediate_.pop_front();
+    return line;
+  }
   if (depth_ >= 1) {
     Level& level = Current();
     while (!level.atEnd && !level.source->AtEnd()) {
       std::string line = ReadLine(*level.source);
       if (line.empty()) continue;
       ++level.lineNumber;
-      return Clipped(std::move(line), kLineLength);
+      return QueuedLine{Clipped(std::move(line), kLineLength), level.origin};
     }
     level.atEnd = true;
     return std::nullopt;
   }
   if (!commands_.empty()) {
-    std::string line = std::move(commands_.front());
+    QueuedLine line = std::move(commands_.front());
     commands_.pop_front();
     return line;
   }
@@ -403,10 +445,12 @@ void ScriptEngine::QueueRest(const Translation& translation) {
   if (!translation.rest.empty()) QueueImmediate(translation.rest);
 }
 
-Translation ScriptEngine::TranslateFetched(const std::string& line) {
+Translation ScriptEngine::TranslateFetched(const QueuedLine& line) {
   const bool searching = !labelSearch_.empty();
   illegalShown_ = false;
-  Translation translation = translator_->TranslateScriptLine(ScriptMode::Script, line, searching);
+  OriginScope scope(translating_, line.origin);
+  Translation translation =
+      translator_->TranslateScriptLine(ScriptMode::Script, line.text, searching);
   QueueRest(translation);
   for (int again = 0; translation.kind == TranslationKind::Retranslate; ++again) {
     if (again == kMaxRetranslations) return {};
@@ -418,7 +462,7 @@ Translation ScriptEngine::TranslateFetched(const std::string& line) {
 
 std::string ScriptEngine::RunLines() {
   for (int read = 0; read < kMaxLinesPerStep; ++read) {
-    const std::optional<std::string> line = FetchLine();
+    const std::optional<QueuedLine> line = FetchLine();
     if (!line) {
       if (!running_) return {};
       PopLevel();
@@ -436,6 +480,7 @@ std::string ScriptEngine::RunLines() {
     }
     switch (translation.kind) {
       case TranslationKind::Action:
+        stepOrigin_ = line->origin;
         return translation.action;
       case TranslationKind::Goto:
         // Labels are searched from the start of the file: a jump goes either way.
@@ -517,8 +562,9 @@ IllegalChoice ScriptEngine::IllegalScriptCommand(const std::string& line) {
   return {};
 }
 
-Translation ScriptEngine::TranslateDirectLine(const std::string& line) {
+Translation ScriptEngine::TranslateDirectLine(const std::string& line, LineOrigin origin) {
   illegalShown_ = false;
+  OriginScope scope(translating_, Effective(origin));
   return translator_->TranslateScriptLine(ScriptMode::Direct, line, false);
 }
 

@@ -28,6 +28,12 @@ struct LineInput;
 // executed directly as an action line that is a script command.
 enum class ScriptMode { Script, Direct };
 
+// Who a line is on behalf of: the user (scripts, buttons, keys, menus) or the host (its action
+// commands and everything they translate, queue, arm or start). A host line stays a host line
+// through every queue, so that a command the host may not run unasked cannot be laundered
+// through a script, a queued line or an on-string.
+enum class LineOrigin { User, Host };
+
 // What a translated line is: an action line to carry out (possibly empty); a new script line
 // to translate at once (the part an IF chose, or a corrected illegal command); a label; a
 // jump to a label; the end of the current script file.
@@ -149,16 +155,18 @@ class ScriptEngine final : public ScriptLink {
   bool Unattended() const { return unattended_; }
 
   // --- starting and stopping
-  // The script name, then its arguments, each after a byte 0xFF. A fifth nesting beeps.
-  void RunScriptFile(const std::string& nameAndArguments);
+  // The script name, then its arguments, each after a byte 0xFF. A fifth nesting beeps. The
+  // lines of a script started for the host are host lines.
+  void RunScriptFile(const std::string& nameAndArguments, LineOrigin origin = LineOrigin::User);
   // With an empty name the file-open dialog asks for one first (cancel: nothing).
   void RunScriptFileDialog(const std::string& nameAndArguments);
   // The built-in initial script "00010", at the start of every session.
   void StartInitialScript() { RunScriptFileDialog(kInitialScript); }
-  void QueueScriptCommand(const std::string& text);
-  void QueueImmediate(const std::string& text);
-  // The first line of the immediate queue, taken; empty when there is none.
-  std::string TakeImmediate();
+  // A line queued while a host line is translated is a host line whatever origin is given.
+  void QueueScriptCommand(const std::string& text, LineOrigin origin = LineOrigin::User);
+  void QueueImmediate(const std::string& text, LineOrigin origin = LineOrigin::User);
+  // The first line of the immediate queue, taken, with its origin; empty when there is none.
+  std::string TakeImmediate(LineOrigin* origin = nullptr);
   void StopScript();
   void StopScriptAndWaits();
   void ClearWaits();
@@ -193,15 +201,21 @@ class ScriptEngine final : public ScriptLink {
   // illegal command while the same line is translated only beeps).
   IllegalChoice IllegalScriptCommand(const std::string& line);
   // A script command met as an action line (direct mode); the rest after "|" is the caller's.
-  Translation TranslateDirectLine(const std::string& line);
+  Translation TranslateDirectLine(const std::string& line, LineOrigin origin = LineOrigin::User);
 
   // The waits. A time wait until `stamp` (TimeStamp scale), checked from the next step on.
   void SetWaitUntil(std::int64_t stamp);
   // Up to four strings (stored in upper case; empty ones skipped) to wait for.
   void SetWaitStrings(std::span<const std::string> strings);
   // Arms an on-string; false (a beep when all four are armed) when it is not armed.
-  bool ArmOnString(const std::string& pattern, const std::string& action);
+  bool ArmOnString(const std::string& pattern, const std::string& action,
+                   LineOrigin origin = LineOrigin::User);
   void ClearOnStrings();
+  // True when an armed on-string whose action is this line was armed for the host.
+  bool HostArmedOnString(std::string_view action) const;
+  // The origin of the action line the last ScriptStep returned, handed over once: the next
+  // call answers User until a step returns a line again.
+  LineOrigin TakeStepOrigin();
   // Line input on, its text emptied.
   void StartLineInput(std::uint8_t echo, int maxLength);
 
@@ -228,7 +242,16 @@ class ScriptEngine final : public ScriptLink {
     int lineNumber = 0;
     std::string name;
     std::array<std::string, kArgumentSlots> args;
+    LineOrigin origin = LineOrigin::User;
   };
+  struct QueuedLine {
+    std::string text;
+    LineOrigin origin = LineOrigin::User;
+  };
+  // Host when either is: the given origin or that of the line being translated.
+  LineOrigin Effective(LineOrigin given) const {
+    return given == LineOrigin::Host ? given : translating_;
+  }
 
   Level& Current() { return levels_[static_cast<std::size_t>(depth_ - 1)]; }
   const Level& Current() const { return levels_[static_cast<std::size_t>(depth_ - 1)]; }
@@ -241,8 +264,8 @@ class ScriptEngine final : public ScriptLink {
   // True when the time wait ended in this call.
   bool TimeWaitEnds();
   void EndTimeWait();
-  std::optional<std::string> FetchLine();
-  Translation TranslateFetched(const std::string& line);
+  std::optional<QueuedLine> FetchLine();
+  Translation TranslateFetched(const QueuedLine& line);
   void QueueRest(const Translation& translation);
   std::string RunLines();
 
@@ -266,8 +289,10 @@ class ScriptEngine final : public ScriptLink {
   bool running_ = false;
   std::array<Level, kMaxDepth> levels_;
   int depth_ = 0;
-  std::deque<std::string> commands_;   // ScriptCommandQueue
-  std::deque<std::string> immediate_;  // ImmediateQueue
+  std::deque<QueuedLine> commands_;   // ScriptCommandQueue
+  std::deque<QueuedLine> immediate_;  // ImmediateQueue
+  LineOrigin translating_ = LineOrigin::User;  // of the line being translated
+  LineOrigin stepOrigin_ = LineOrigin::User;   // of the line the last step returned
   std::string labelSearch_;
 
   std::int64_t waitUntil_ = 0;
@@ -277,6 +302,7 @@ class ScriptEngine final : public ScriptLink {
   std::array<std::string, kStringSlots> waitStrings_;
   std::array<std::string, kStringSlots> onPatterns_;
   std::array<std::string, kStringSlots> onActions_;
+  std::array<LineOrigin, kStringSlots> onOrigins_{};
   int onStringCount_ = 0;
 
   bool debugMode_ = false;

@@ -98,18 +98,6 @@ std::string FourDigits(int n) {
   return text.data();
 }
 
-constexpr std::array<char, 256> MakeScreenUpper() {
-  std::array<char, 256> upper{};
-  for (int b = 0; b < 256; ++b) {
-    int u = b;
-    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) u = b - 0x20;
-    if (b == 0x9A || b == 0x9C || b == 0x9E) u = b - 0x10;
-    if (b == 0xFF) u = 0x9F;
-    upper[static_cast<std::size_t>(b)] = static_cast<char>(u);
-  }
-  return upper;
-}
-constexpr std::array<char, 256> kScreenUpper = MakeScreenUpper();
 
 }  // namespace
 
@@ -199,11 +187,6 @@ std::optional<std::string> DateTimePart(std::string_view name, const DateTime& n
   if (name == "MIN" || name == "MI") return TwoDigits(now.minute);
   if (name == "SEC" || name == "SS") return TwoDigits(now.second);
   return std::nullopt;
-}
-
-std::string ScreenUpperCase(std::string text) {
-  for (char& c : text) c = kScreenUpper[static_cast<unsigned char>(c)];
-  return text;
 }
 
 }  // namespace zel

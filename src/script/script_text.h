@@ -53,7 +53,5 @@ std::string SubstituteReferences(std::string_view line, const ReferenceLookup& l
 // or MO, DAY or DD, HOUR or HH, MIN or MI, SEC or SS. nullopt for any other name.
 std::optional<std::string> DateTimePart(std::string_view name, const DateTime& now);
 
-// Upper case as the screen is compared: a-z and the Windows-1252 accented letters.
-std::string ScreenUpperCase(std::string text);
 
 }  // namespace zel

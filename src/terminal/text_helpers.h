@@ -30,6 +30,8 @@ double TextToReal(const std::string& text);
 std::string UpperCase(std::string text);
 // Every Windows-1252 capital, as the system lower-cases.
 std::string LowerCase(std::string text);
+// Every Windows-1252 small letter to its capital, as the screen is compared with awaited text.
+std::string LettersUpperCase(std::string text);
 // True when every character is 0 to 9, the empty text included.
 bool AllDigits(const std::string& text);
 // The part before the first ch; the whole text when ch is absent or first.

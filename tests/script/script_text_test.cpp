@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ScreenUpperCaseTest, RaisesNationalLetters) {
-  EXPECT_EQ(ScreenUpperCase("v\xE4xel \xE5\xF6 x"), "V\xC4XEL \xC5\xD6 X");
+  EXPECT_EQ(LettersUpperCase("v\xE4xel \xE5\xF6 x"), "V\xC4XEL \xC5\xD6 X");
 }
 
 }  // namespace

@@ -1,0 +1,686 @@
+#include "script/action_commands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "emulation/emulation.h"
+#include "emulation/keyboard_mapping.h"
+#include "emulation/receive_path.h"
+#include "emulation/terminal_type.h"
+#include "platform/window_system.h"
+#include "script/line_keeper.h"
+#include "terminal/dialog_runner.h"
+#include "terminal/file_names.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/text_helpers.h"
+#include "tools/external_programs.h"
+
+namespace zel {
+namespace {
+
+constexpr char kEsc = '\x1B';
+constexpr char kEndOfCommand = '\x01';
+constexpr char kStop = '\xB1';
+constexpr char kReadText = '\xB2';
+constexpr char kKeyOpen = '\xAB';   // «
+constexpr char kKeyClose = '\xBB';  // »
+constexpr char kSeparator = '\xFF';
+constexpr char kDel = '\x7F';
+constexpr std::uint8_t kCr = 0x0D;
+constexpr int kYes = 1;
+constexpr int kNo = 2;
+constexpr int kFieldWidth = 8;
+constexpr int kSecondsPerDay = 86400;
+constexpr const char* kConfirmDialog = "AREYOUSURE";
+constexpr const char* kRefusedText = "Refused host file name <";
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string WithoutLeadingBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string WithoutOuterBlanks(std::string_view text) {
+  std::string trimmed = WithoutLeadingBlanks(text);
+  trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+  return trimmed;
+}
+
+// The text after the class: NUL, DEL and 0x01 removed, then one more leading "%".
+std::string CleanRest(std::string_view text) {
+  std::string rest;
+  for (const char c : text) {
+    if (c != '\0' && c != kDel && c != kEndOfCommand) rest.push_back(c);
+  }
+  if (!rest.empty() && rest[0] == '%') rest.erase(0, 1);
+  return rest;
+}
+
+void SetTransferOption(TransferOptions& options, char c) {
+  switch (c) {
+    case 'A': options.ack = c; break;
+    case 'H': options.hex = c; break;
+    case 'B': options.block = c; break;
+    case 'S': options.save = c; break;
+    case 'R': options.restore = c; break;
+    case 'X': options.xon = c; break;
+    case 'D': options.dbsl = c; break;
+    case 'N': options.noName = c; break;
+    case 'F': options.fast = true; break;
+    default: break;
+  }
+}
+
+// The option part: each character up to and including the first blank. Returns where the
+// argument starts.
+std::size_t ParseOptions(const std::string& rest, ParsedAction& command) {
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    const char c = UpperLetter(rest[i++]);
+    command.actionFlags[static_cast<unsigned char>(c)] = true;
+    SetTransferOption(command.transfer, c);
+    if (c >= '0' && c <= '9' && command.actionNumberCount < ParsedAction::kMaxNumbers) {
+      command.actionNumbers[static_cast<std::size_t>(++command.actionNumberCount)] = c - '0';
+    }
+    if (c == ' ') break;
+  }
+  return i;
+}
+
+// ActionRawArgument loses only its "!"; ActionArgument also has ">" made "/" (the folder
+// separator here; "/" stays), DEL, LF and NUL made blanks, and is cut to 40 characters and
+// trimmed.
+void ParseArgument(std::string_view argument, ParsedAction& command) {
+  for (const char c : argument) {
+    if (c == '!') continue;
+    if (command.actionRawArgument.size() < ParsedAction::kRawArgumentLength) {
+      command.actionRawArgument.push_back(c);
+    }
+    char converted = c;
+    if (converted == '>') converted = '/';
+    if (converted == kDel || converted == '\n' || converted == '\0') converted = ' ';
+    if (command.actionArgument.size() < ParsedAction::kArgumentLength) {
+      command.actionArgument.push_back(converted);
+    }
+  }
+  command.actionArgument = WithoutOuterBlanks(command.actionArgument);
+}
+
+// Each part between ";" of a native name: relative and without "..".
+bool PartStaysInside(std::string_view part) {
+  const std::string path = WithoutOuterBlanks(part);
+  if (path.empty()) return true;
+  if (path[0] == '/') return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// Up to three numbers separated by blanks (hh mm ss); missing ones are -1.
+std::array<int, 3> TimeOfDayFields(const std::string& text) {
+  std::array<int, 3> fields{-1, -1, -1};
+  std::size_t field = 0;
+  std::size_t i = 0;
+  while (field < fields.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i == text.size()) break;
+    int value = 0;
+    for (; i < text.size() && text[i] != ' '; ++i) {
+      value = std::min(value * 10 + (text[i] - '0'), 99999);
+    }
+    fields[field++] = value;
+  }
+  return fields;
+}
+
+// Counts the nesting of action lines for as long as one is carried out.
+class NestingScope {
+ public:
+  explicit NestingScope(int& depth) : depth_(depth) { ++depth_; }
+  ~NestingScope() { --depth_; }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+ParsedAction ParseActionCommand(std::string_view text) {
+  ParsedAction command;
+  if (text.empty()) return command;
+  command.actionClass = UpperLetter(text[0]);
+  const std::string rest = CleanRest(text.substr(1));
+  std::size_t argumentStart = 0;
+  if (rest.empty() || command.actionClass != ' ') argumentStart = ParseOptions(rest, command);
+  ParseArgument(std::string_view(rest).substr(argumentStart), command);
+  return command;
+}
+
+bool HostFileNameAllowed(std::string_view name) {
+  const std::string native = NativeFileName(std::string(name));
+  std::size_t start = 0;
+  while (start <= native.size()) {
+    std::size_t end = native.find(';', start);
+    if (end == std::string::npos) end = native.size();
+    if (!PartStaysInside(std::string_view(native).substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+ActionCommands::ActionCommands(const ActionCommandsParts& parts, const ActionLinks& links)
+    : receive_(parts.receive),
+      script_(parts.script),
+      keys_(parts.keys),
+      port_(parts.port),
+      programs_(parts.programs),
+      dialogs_(parts.dialogs),
+      windows_(parts.windows),
+      keeper_(parts.keeper) {
+  SetLinks(links);
+}
+
+void ActionCommands::SetLinks(const ActionLinks& links) {
+  links_.session = links.session != nullptr ? links.session : &defaultSession_;
+  links_.menus = links.menus != nullptr ? links.menus : &defaultMenus_;
+  links_.buttons = links.buttons != nullptr ? links.buttons : &defaultButtons_;
+  links_.macros = links.macros != nullptr ? links.macros : &defaultMacros_;
+  links_.picture = links.picture != nullptr ? links.picture : &defaultPicture_;
+  links_.settings = links.settings != nullptr ? links.settings : &defaultSettings_;
+  links_.transfer = links.transfer != nullptr ? links.transfer : &defaultTransfer_;
+}
+
+// ---------------------------------------------------------------- action lines
+
+void ActionCommands::RunActionLine(const std::string& line) {
+  // The engine knows whose line its step handed out last, and whose on-string this is.
+  const bool host =
+      script_.TakeStepOrigin() == LineOrigin::Host || script_.HostArmedOnString(line);
+  RunActionLine(line, host ? LineOrigin::Host : LineOrigin::User);
+}
+
+void ActionCommands::RunActionLine(const std::string& text, LineOrigin origin) {
+  if (nesting_ >= kMaxNesting) return;
+  // One budget of script lines for a line and everything carried out inside it.
+  if (nesting_ == 0) directLinesLeft_ = kMaxDirectLines;
+  const NestingScope scope(nesting_);
+  const std::string line = text.substr(0, kMaxActionLine);
+  if (line.empty() || line[0] == '*') return;
+  if (line[0] == kStop) {
+    script_.StopScriptAndWaits();
+    return;
+  }
+  if (line.size() >= 2) {
+    const std::string rest = line.substr(1);
+    switch (line[0]) {
+      case '#':
+        RunButton(rest, origin, true);
+        return;
+      case '/': {
+        const int number = TextToNumber(rest);
+        if (number < 1 || number > 10) RunButton(rest, origin, false);
+        return;
+      }
+      case '%': {
+        std::string wrapped = kEsc + line;
+        if (wrapped.back() != kEndOfCommand) wrapped.push_back(kEndOfCommand);
+        Inject(wrapped, origin);
+        return;
+      }
+      case '-':
+        RunScript(rest, origin);
+        return;
+      case '"':
+        SendText(line, false, origin);
+        return;
+      case kReadText:
+        SendText(line, true, origin);
+        return;
+      default:
+        break;
+    }
+  }
+  RunScriptCommand(line, origin);
+}
+
+void ActionCommands::RunButton(const std::string& text, LineOrigin origin, bool beepWhenMissing) {
+  const std::optional<std::vector<std::string>> lines =
+      links_.buttons->ButtonLines(UpperCase(text));
+  if (!lines) {
+    if (beepWhenMissing) windows_.Beep();
+    return;
+  }
+  for (const std::string& scriptLine : *lines) script_.QueueScriptCommand(scriptLine, origin);
+}
+
+void ActionCommands::RunScript(const std::string& nameAndArguments, LineOrigin origin) {
+  if (script_.ScriptDepth() >= ScriptEngine::kMaxDepth) {
+    windows_.Beep();
+    return;
+  }
+  ParsedAction command;
+  command.actionClass = '-';
+  const std::string name = nameAndArguments.substr(0, nameAndArguments.find(kSeparator));
+  if (!FileNameAllowed(command, name, origin)) return;
+  script_.RunScriptFile(nameAndArguments, origin);
+}
+
+void ActionCommands::SendText(std::string_view line, bool asReceived, LineOrigin origin) {
+  std::string_view text = line.substr(1);
+  // The closing quote, and a single quote still left at the end.
+  for (int i = 0; i < 2 && !text.empty() && text.back() == '"'; ++i) text.remove_suffix(1);
+
+  std::string plain;
+  const auto flushPlain = [&] {
+    if (plain.empty()) return;
+    if (asReceived) {
+      Inject(plain, origin);
+    } else {
+      port_.AppendPendingKeys(plain);
+    }
+    plain.clear();
+  };
+  bool inName = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!inName) {
+      if (text[i] == kKeyOpen) {
+        inName = true;
+      } else {
+        plain.push_back(text[i]);
+      }
+      ++i;
+      continue;
+    }
+    const char ends[] = {',', kKeyOpen, kKeyClose, '\0'};
+    const std::size_t end = text.find_first_of(ends, i);
+    const std::string_view name = text.substr(i, end == std::string_view::npos ? end : end - i);
+    flushPlain();
+    if (!name.empty()) SendKeyName(name, asReceived, origin);
+    if (end == std::string_view::npos) break;
+    // "," and "«" open the next name; "»" closes this one and is dropped.
+    inName = text[end] != kKeyClose;
+    i = end + 1;
+  }
+  flushPlain();
+}
+
+void ActionCommands::SendKeyName(std::string_view name, bool asReceived, LineOrigin origin) {
+  // The key's bytes are collected in PendingKeys; read as received, they are taken from there
+  // into the injected input, and the keys that were waiting are put back.
+  const std::string waiting = asReceived ? port_.PendingKeys() : std::string();
+  if (asReceived) port_.SetPendingKeys({});
+  const bool collecting = port_.CollectOutput();
+  port_.SetCollectOutput(true);
+  keys_.SendKeyName(name);
+  port_.SetCollectOutput(collecting);
+  if (!asReceived) return;
+  const std::string bytes = port_.PendingKeys();
+  port_.SetPendingKeys(waiting);
+  Inject(bytes, origin);
+}
+
+void ActionCommands::Inject(std::string_view text, LineOrigin origin) {
+  if (port_.InjectedInputEmpty()) hostInjected_ = false;
+  port_.InjectInput(text);
+  if (origin == LineOrigin::Host) hostInjected_ = true;
+}
+
+void ActionCommands::RunScriptCommand(const std::string& line, LineOrigin origin) {
+  RunDirectLine(line, origin);
+  while (directLinesLeft_ > 0 && !script_.ImmediateQueueEmpty()) {
+    LineOrigin queued = LineOrigin::User;
+    const std::string next = script_.TakeImmediate(&queued);
+    RunDirectLine(next, queued);
+  }
+}
+
+void ActionCommands::RunDirectLine(const std::string& line, LineOrigin origin) {
+  if (directLinesLeft_ <= 0) return;
+  --directLinesLeft_;
+  std::vector<std::string> rests;
+  Translation translation = script_.TranslateDirectLine(line, origin);
+  if (!translation.rest.empty()) rests.push_back(translation.rest);
+  for (int again = 0; translation.kind == TranslationKind::Retranslate; ++again) {
+    if (again == ScriptEngine::kMaxRetranslations) return;
+    translation = script_.TranslateDirectLine(translation.action, origin);
+    if (!translation.rest.empty()) rests.push_back(translation.rest);
+  }
+  if (translation.kind == TranslationKind::Action && !translation.action.empty()) {
+    RunActionLine(translation.action, origin);
+  }
+  for (const std::string& rest : rests) RunDirectLine(rest, origin);
+}
+
+// ---------------------------------------------------------------- commands
+
+void ActionCommands::RunActionCommand() {
+  const bool host = receive_.emulation().actionFromHost || hostInjected_;
+  const std::string text = ReadCommandFromInput();
+  if (port_.InjectedInputEmpty()) hostInjected_ = false;
+  Execute(text, host ? LineOrigin::Host : LineOrigin::User);
+}
+
+void ActionCommands::RunActionCommand(const std::string& text, LineOrigin origin) {
+  std::string_view command(text);
+  command = command.substr(0, kMaxActionLine);
+  if (!command.empty() && command[0] == '%') command.remove_prefix(1);
+  Execute(command, origin);
+}
+
+std::string ActionCommands::ReadCommandFromInput() {
+  // The bytes as they came, before the receive table: the command language is the program's
+  // own, whatever national table the screen uses.
+  std::string text;
+  while (text.size() < kMaxActionLine) {
+    std::uint8_t shown = 0;
+    if (receive_.ReadHostByte(&shown) != HostLine::kByteRead) break;
+    const char byte = static_cast<char>(receive_.emulation().rawByte);
+    if (byte == kEndOfCommand) break;
+    text.push_back(byte);
+  }
+  return text;
+}
+
+void ActionCommands::Execute(std::string_view text, LineOrigin origin) {
+  if (text.empty()) return;
+  const ParsedAction command = ParseActionCommand(text);
+  parsed_ = command;
+  Emulation& emulation = receive_.emulation();
+  const CellPosition cursor = emulation.Cursor();
+  Dispatch(command, CleanRest(text.substr(1)), origin);
+  if (command.actionClass != 'C') emulation.Screen().GotoXY(cursor.column, cursor.line);
+  emulation.state.escapeSeen = false;
+  emulation.state.sequenceActive = false;
+}
+
+void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest,
+                              LineOrigin origin) {
+  switch (command.actionClass) {
+    case ' ': RunActionLine(WithoutLeadingBlanks(rest), origin); break;
+    case 'R':
+    case 'S': Transfer(command, origin); break;
+    case 'M': ButtonsAndMacros(command, origin); break;
+    case '#':
+    case '/':
+    case 'L': break;  // buttons and softkeys enabled or disabled, play-back: not carried out
+    case 'P': Picture(command, origin); break;
+    case 'Q': Quit(command, origin); break;
+    case 'E': Programs(command, origin); break;
+    case 'N': programs_.PlaySoundFile(command.actionArgument); break;
+    case 'U': UserMenus(command, origin); break;
+    case 'A': KeepLines(command, origin); break;
+    case 'H': programs_.ShowHelp(); break;
+    case 'C': ClearScreen(); break;
+    case 'F': links_.settings->RunSetCommand(command); break;
+    case 'W': Waits(command, origin); break;
+    default: Illegal(command); break;
+  }
+}
+
+bool ActionCommands::FileNameAllowed(const ParsedAction& command, const std::string& name,
+                                     LineOrigin origin) {
+  if (origin != LineOrigin::Host || name.empty() || HostFileNameAllowed(name)) return true;
+  windows_.Beep();
+  links_.session->DiagnosticLine(kRefusedText + name + "> (" + command.actionClass + ")");
+  return false;
+}
+
+bool ActionCommands::Confirmed(LineOrigin origin) {
+  if (origin != LineOrigin::Host) return true;
+  if (script_.Unattended()) return false;
+  return dialogs_.RunDialog(kConfirmDialog, kYes, kNo) == kYes;
+}
+
+void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
+  if (!FileNameAllowed(command, command.actionArgument, origin)) return;
+  if (command.actionClass == 'S') {
+    links_.transfer->ReceiveFile(command);
+    return;
+  }
+  links_.session->PumpWait(command.Flag('X') || command.Flag('F') ? kFastTransferWaitMs
+                                                                   : kTransferWaitMs);
+  links_.transfer->SendFile(command);
+}
+
+void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin origin) {
+  const std::string& argument = command.actionArgument;
+  if (!FileNameAllowed(command, argument, origin)) return;
+  const std::string name = NativeFileName(argument);
+  if (command.Flag('X')) {
+    links_.macros->SetMacroPrefix(name);
+  } else if (command.Flag('R')) {
+    if (command.Flag('S')) {
+      links_.buttons->SaveButtonsFile(name);
+    } else {
+      links_.buttons->LoadButtonsFile(name, command.Flag('A'));
+      if (!command.Flag('A')) links_.session->RefreshStatusLine();
+    }
+  } else {
+    links_.macros->PlayKeysFile(name);
+  }
+}
+
+void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
+  const std::string name = command.Flag('D') ? std::string() : command.actionArgument;
+  if (!FileNameAllowed(command, name, origin)) return;
+  ActionPicture& picture = *links_.picture;
+  const bool hadPicture = picture.HasPicture();
+  picture.ReleasePicture();
+  const std::string native = NativeFileName(name);
+  if (!native.empty() && picture.LoadPicture(native)) {
+    picture.SetPictureName(native);
+    if (!hadPicture) picture.Relayout();
+    return;
+  }
+  picture.SetPictureName({});
+  if (hadPicture) picture.Relayout();
+}
+
+void ActionCommands::Quit(const ParsedAction& command, LineOrigin origin) {
+  if (!FileNameAllowed(command, command.actionArgument, origin)) return;
+  if (command.Flag('D') && port_.Hangup()) return;
+  links_.session->EndSession(NativeFileName(command.actionArgument));
+}
+
+void ActionCommands::Programs(const ParsedAction& command, LineOrigin origin) {
+  // Starting programs is what a host must never do unasked.
+  if (!Confirmed(origin)) return;
+  programs_.ProgramAction(command.actionRawArgument, command.Flag('A'), command.Flag('H'));
+  if (command.Flag('C')) port_.WriteChar(kCr);
+}
+
+// ---------------------------------------------------------------- user menus
+
+void ActionCommands::UserMenus(const ParsedAction& command, LineOrigin origin) {
+  if (command.actionNumberCount == 0) return;
+  UserMenuTarget& menus = *links_.menus;
+  const int menu = command.Number(1);
+  if (command.Flag('I')) {
+    if (menu >= 1 && menu <= kUserMenus && menus.MenuExists(menu)) {
+      MenuItem(command, menu, origin);
+    }
+    return;
+  }
+  if (command.Flag('R') && menu == 0) {
+    for (int n = kUserMenus; n >= 1; --n) {
+      if (menus.MenuExists(n)) menus.RemoveMenu(n);
+    }
+    return;
+  }
+  if (menu < 1 || menu > kUserMenus) return;
+  if (command.Flag('A')) {
+    if (!menus.MenuExists(menu)) menus.CreateMenu(menu, command.actionRawArgument);
+  } else if (command.Flag('D') || command.Flag('E')) {
+    if (menus.MenuExists(menu)) menus.EnableMenu(menu, command.Flag('E'));
+  } else if (command.Flag('R')) {
+    if (menus.MenuExists(menu)) menus.RemoveMenu(menu);
+  }
+}
+
+void ActionCommands::MenuItem(const ParsedAction& command, int menu, LineOrigin origin) {
+  UserMenuTarget& menus = *links_.menus;
+  const int item = command.Number(2);
+  if (item > kUserMenuItems) return;
+  const int count = menus.ItemCount(menu);
+  if (command.Flag('A')) {
+    const std::string& raw = command.actionRawArgument;
+    const std::size_t split = raw.find(';');
+    if (split == std::string::npos) return;
+    const std::string text = raw.substr(0, split);
+    const std::string action = raw.substr(split + 1, kMaxMenuAction);
+    if (text.empty() || action.empty() || count >= kUserMenuItems) return;
+    menus.AppendItem(menu, ++lastMenuCommand_, text, action, origin);
+    menus.HighlightMenu(menu);
+    return;
+  }
+  if (item < 1 || item > count) return;
+  if (command.Flag('D') || command.Flag('E')) {
+    menus.EnableItem(menu, item, command.Flag('E'));
+  } else if (command.Flag('R')) {
+    menus.RemoveItem(menu, item);
+  }
+}
+
+// ---------------------------------------------------------------- kept lines
+
+void ActionCommands::KeepLines(const ParsedAction& command, LineOrigin origin) {
+  Emulation& emulation = receive_.emulation();
+  if (command.Flag('S')) {
+    // The SCREEN commands do nothing; COPY copies, then stops keeping as NOSAVE does.
+    if (!command.Flag('C')) return;
+    const ScreenBuffer& screen = emulation.Screen();
+    keeper_.CopyScreen(command.Flag('A'), screen.TerminalColumns(), screen.TerminalLines());
+  }
+  const std::string& name = command.actionArgument;
+  const bool stop = command.Flag('C');
+  if (!stop && !FileNameAllowed(command, name, origin)) return;
+  emulation.EndLogLine();
+  if (stop) {
+    keeper_.StopClipboard();
+    keeper_.CloseFile();
+  } else if (name.empty()) {
+    keeper_.KeepToClipboard(!command.Flag('A'));
+  } else if (!keeper_.KeepToFile(NativeFileName(name), command.Flag('A'))) {
+    windows_.Beep();
+  }
+  links_.session->RefreshMenuChecks();
+}
+
+void ActionCommands::ClearScreen() {
+  Emulation& emulation = receive_.emulation();
+  emulation.ClearAndHome();
+  if (emulation.TerminalType() == terminal_types::kVip7800 &&
+      emulation.state.blockState == block_states::kForm) {
+    emulation.state.blockState = block_states::kChar;
+  }
+}
+
+// ---------------------------------------------------------------- waits
+
+void ActionCommands::Waits(const ParsedAction& command, LineOrigin origin) {
+  const std::string& argument = command.actionArgument;
+  const std::int64_t unit = command.Flag('S')   ? 1
+                            : command.Flag('M') ? 60
+                            : command.Flag('H') ? 3600
+                                                : 0;
+  if (unit != 0) {
+    const int n = TextToNumber(argument);
+    if (n != 0) script_.SetWaitUntil(script_.TimeStampNow() + n * unit);
+    return;
+  }
+  if (command.Flag('T')) {
+    TimeOfDayWait(argument);
+    return;
+  }
+  links_.session->RestartIdleCounter();
+  if (command.Flag('O') && command.Flag('C')) {
+    script_.ClearOnStrings();
+  } else if (command.Flag('O')) {
+    OnStringWait(argument, origin);
+  } else {
+    StringWait(argument);
+  }
+}
+
+void ActionCommands::TimeOfDayWait(const std::string& argument) {
+  std::string digits = argument;
+  for (char& c : digits) {
+    if (c < '0' || c > '9') c = ' ';
+  }
+  const std::array<int, 3> fields = TimeOfDayFields(digits);
+  const int hour = fields[0];
+  if (hour < 0) return;
+  const int minute = std::max(fields[1], 0);
+  const int second = std::max(fields[2], 0);
+  const std::int64_t now = script_.TimeStampNow();
+  DateTime day = SplitTimeStamp(now);
+  if (hour < day.hour || (hour == day.hour && day.minute >= minute)) {
+    day = SplitTimeStamp(now + kSecondsPerDay);
+  }
+  script_.SetWaitUntil(TimeStamp(day.year, day.month, day.day, hour, minute, second));
+}
+
+void ActionCommands::OnStringWait(const std::string& argument, LineOrigin origin) {
+  if (script_.OnStringCount() >= ScriptEngine::kStringSlots) {
+    windows_.Beep();
+    return;
+  }
+  const std::size_t patternEnd = std::min(argument.find(kSeparator), argument.size());
+  const std::string pattern = argument.substr(0, patternEnd);
+  if (pattern.empty()) return;
+  const std::size_t actionStart = std::min(patternEnd + 1, argument.size());
+  const std::size_t actionEnd = std::min(argument.find(kSeparator, actionStart), argument.size());
+  const std::string action = argument.substr(actionStart, actionEnd - actionStart);
+  if (action.empty()) return;
+  if (!script_.ArmOnString(pattern, action, origin)) return;
+  StringWait(argument.substr(std::min(actionEnd + 1, argument.size())));
+}
+
+void ActionCommands::StringWait(const std::string& text) {
+  // 0xFF ends a string that has characters; a fifth string is not taken.
+  std::vector<std::string> strings(1);
+  for (const char c : text) {
+    if (c != kSeparator) {
+      strings.back().push_back(c);
+    } else if (!strings.back().empty()) {
+      if (strings.size() == ScriptEngine::kStringSlots) break;
+      strings.emplace_back();
+    }
+  }
+  script_.SetWaitStrings(strings);
+}
+
+// ---------------------------------------------------------------- unknown classes
+
+void ActionCommands::Illegal(const ParsedAction& command) {
+  ScreenBuffer& screen = receive_.emulation().Screen();
+  const EmulationState& state = receive_.emulation().state;
+  const int row = screen.TerminalLines() + 1;
+  const int columns = screen.TerminalColumns();
+  const int last = std::clamp(state.sequenceLength, 0, EmulationState::kParamBytes - 1);
+  for (int i = 0; i <= last; ++i) {
+    const int column = 1 + i * kFieldWidth;
+    if (column > columns) break;
+    const std::uint8_t byte = state.sequenceParams[static_cast<std::size_t>(i)];
+    std::string field = NumberToText(i) + ":" + NumberToText(byte) + " " +
+                        static_cast<char>(byte) + "# ";
+    field.resize(static_cast<std::size_t>(std::min(kFieldWidth, columns - column + 1)), ' ');
+    screen.GotoXY(column, row);
+    screen.WriteString(field);
+  }
+  const std::string text = kIllegalText + std::string(1, command.actionClass) + ">";
+  screen.GotoXY(1, row);
+  screen.WriteString(text.substr(0, static_cast<std::size_t>(std::max(columns, 0))));
+  links_.session->DiagnosticLine(text);
+}
+
+}  // namespace zel

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "emulation/receive_links.h"
+#include "script/action_links.h"
+#include "script/script_engine.h"
+
+namespace zel {
+
+class DialogRunner;
+class ExternalPrograms;
+class KeyboardMapping;
+class LineKeeper;
+class ReceivePath;
+class WindowSystem;
+
+// The transfer option letters of a command, each the letter or a blank.
+struct TransferOptions {
+  char ack = ' ';      // A
+  char hex = ' ';      // H
+  char block = ' ';    // B (R and S imply it)
+  char save = ' ';     // S
+  char restore = ' ';  // R
+  char xon = ' ';      // X
+  char dbsl = ' ';     // D
+  char noName = ' ';   // N: no file-name display
+  bool fast = false;   // F
+};
+
+// One internal action command as parsed: kept after it ran, for the file transfer.
+struct ParsedAction {
+  static constexpr std::size_t kArgumentLength = 40;
+  static constexpr std::size_t kRawArgumentLength = 255;
+  static constexpr int kMaxNumbers = 9;
+
+  char actionClass = 0;                  // ActionClass, upper case
+  std::array<bool, 256> actionFlags{};   // ActionFlags: each character of the option part
+  std::array<int, kMaxNumbers + 1> actionNumbers{};  // ActionNumbers[1..9]: one per digit
+  int actionNumberCount = 0;             // ActionNumberCount
+  std::string actionArgument;            // ActionArgument: converted, at most 40
+  std::string actionRawArgument;         // ActionRawArgument: only "!" removed, at most 255
+  TransferOptions transfer;
+
+  bool Flag(char c) const { return actionFlags[static_cast<unsigned char>(c)]; }
+  // ActionNumbers[index]; 0 for a number not given.
+  int Number(int index) const {
+    return index >= 1 && index <= actionNumberCount ? actionNumbers[static_cast<std::size_t>(index)]
+                                                    : 0;
+  }
+};
+
+// The command text after its "%": the class and the rest, parsed. The blank class keeps its
+// rest for the action line it carries.
+ParsedAction ParseActionCommand(std::string_view text);
+
+// True when a file name the host gives stays inside the working folder: every part between
+// ";" is a relative path without a ".." step ("\" read as "/").
+bool HostFileNameAllowed(std::string_view name);
+
+// What the commands are built on.
+struct ActionCommandsParts {
+  ReceivePath& receive;      // the input the commands are read from, the emulation, the screen
+  ScriptEngine& script;
+  KeyboardMapping& keys;     // the key names of send texts
+  ActionPort& port;
+  ExternalPrograms& programs;
+  DialogRunner& dialogs;     // AREYOUSURE
+  WindowSystem& windows;     // beeps
+  LineKeeper& keeper;        // kept lines (the receive path's line consumer)
+};
+
+// The action-line dispatcher and the executor of the internal action commands.
+//
+// Safety: a command the host sent, and everything it leads to (a "%" with a blank class, a
+// script command that translates into another command, the lines it queues, the scripts it
+// starts, the on-strings it arms, the text it injects), is carried out as a host line. A host
+// line that starts programs (class E) asks the user first (AREYOUSURE, No unless the user
+// picks Yes; No in an unattended run), and one that names a local file to read or write
+// (A, M, P, Q, R, S, a script to run) may only name a relative path inside the working folder:
+// anything else is refused with a beep and a diagnostic line. The user's own scripts, buttons
+// and keys are not restricted.
+class ActionCommands final : public ActionLink {
+ public:
+  static constexpr std::size_t kMaxActionLine = 255;
+  static constexpr std::size_t kMaxMenuAction = 80;
+  static constexpr int kUserMenus = 4;
+  static constexpr int kUserMenuItems = 10;
+  static constexpr int kFirstMenuCommand = 1601;
+  static constexpr int kTransferWaitMs = 4000;
+  static constexpr int kFastTransferWaitMs = 500;
+  // Action lines carried out inside one another (a script command whose action line is a
+  // script command again, ...); deeper ones are dropped.
+  static constexpr int kMaxNesting = 8;
+  // Script lines one action line may carry out as script commands, counting those of the
+  // lines carried out inside it, their rests and the immediate lines.
+  static constexpr int kMaxDirectLines = 100;
+  static constexpr const char* kIllegalText = "Illeg % comm <";
+
+  explicit ActionCommands(const ActionCommandsParts& parts, const ActionLinks& links = {});
+  ActionCommands(const ActionCommands&) = delete;
+  ActionCommands& operator=(const ActionCommands&) = delete;
+
+  void SetLinks(const ActionLinks& links);
+
+  // --- ActionLink: the receive path's calls
+  // A line from the script step or an on-string, with the origin the engine kept for it.
+  void RunActionLine(const std::string& line) override;
+  // After an ESC % marker: the command read from the input up to 0x01; a host command when the
+  // marker came from the line or from text injected for the host.
+  void RunActionCommand() override;
+
+  // --- the other callers (keys, menus, dispatcher)
+  void RunActionLine(const std::string& line, LineOrigin origin);
+  // A command text with or without its leading "%".
+  void RunActionCommand(const std::string& text, LineOrigin origin);
+
+  // The command that ran last (the file transfer reads its options).
+  const ParsedAction& LastAction() const { return parsed_; }
+
+ private:
+  // --- action lines
+  void RunButton(const std::string& text, LineOrigin origin, bool beepWhenMissing);
+  void RunScript(const std::string& nameAndArguments, LineOrigin origin);
+  void SendText(std::string_view line, bool asReceived, LineOrigin origin);
+  void SendKeyName(std::string_view name, bool asReceived, LineOrigin origin);
+  void Inject(std::string_view text, LineOrigin origin);
+  void RunScriptCommand(const std::string& line, LineOrigin origin);
+  void RunDirectLine(const std::string& line, LineOrigin origin);
+
+  // --- commands
+  std::string ReadCommandFromInput();
+  void Execute(std::string_view text, LineOrigin origin);
+  void Dispatch(const ParsedAction& command, std::string_view rest, LineOrigin origin);
+  bool FileNameAllowed(const ParsedAction& command, const std::string& name, LineOrigin origin);
+  bool Confirmed(LineOrigin origin);
+  void Transfer(const ParsedAction& command, LineOrigin origin);
+  void ButtonsAndMacros(const ParsedAction& command, LineOrigin origin);
+  void Picture(const ParsedAction& command, LineOrigin origin);
+  void Quit(const ParsedAction& command, LineOrigin origin);
+  void Programs(const ParsedAction& command, LineOrigin origin);
+  void UserMenus(const ParsedAction& command, LineOrigin origin);
+  void MenuItem(const ParsedAction& command, int menu, LineOrigin origin);
+  void KeepLines(const ParsedAction& command, LineOrigin origin);
+  void ClearScreen();
+  void Waits(const ParsedAction& command, LineOrigin origin);
+  void TimeOfDayWait(const std::string& argument);
+  void OnStringWait(const std::string& argument, LineOrigin origin);
+  void StringWait(const std::string& text);
+  void Illegal(const ParsedAction& command);
+
+  ReceivePath& receive_;
+  ScriptEngine& script_;
+  KeyboardMapping& keys_;
+  ActionPort& port_;
+  ExternalPrograms& programs_;
+  DialogRunner& dialogs_;
+  WindowSystem& windows_;
+  LineKeeper& keeper_;
+
+  ActionSession defaultSession_;
+  UserMenuTarget defaultMenus_;
+  ActionButtons defaultButtons_;
+  ActionMacros defaultMacros_;
+  ActionPicture defaultPicture_;
+  ActionSettings defaultSettings_;
+  ActionTransfer defaultTransfer_;
+  ActionLinks links_;
+
+  ParsedAction parsed_;
+  int lastMenuCommand_ = kFirstMenuCommand - 1;
+  int nesting_ = 0;
+  int directLinesLeft_ = kMaxDirectLines;
+  // The injected input may hold text put there for the host: a command read from it counts
+  // as the host's until the injected input has run empty.
+  bool hostInjected_ = false;
+};
+
+}  // namespace zel

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/script_engine.h"
+
+namespace zel {
+
+struct ParsedAction;
+
+// What the action commands need of the port layer: the injected input, the pending keys with
+// their collect switch, a byte to the host and the hang-up. PortActionPort binds it to the
+// port layer; tests use an in-memory one.
+class ActionPort {
+ public:
+  virtual ~ActionPort() = default;
+  // Port_InjectInput: text that reads back as if the host had sent it.
+  virtual void InjectInput(std::string_view text) = 0;
+  virtual bool InjectedInputEmpty() const = 0;
+  // PendingKeys: keystrokes waiting for the keyboard path (at most 255).
+  virtual std::string PendingKeys() const = 0;
+  virtual void SetPendingKeys(std::string_view text) = 0;
+  virtual void AppendPendingKeys(std::string_view text) = 0;
+  // CollectOutput: while on, a byte written to the host is appended to PendingKeys instead.
+  virtual bool CollectOutput() const = 0;
+  virtual void SetCollectOutput(bool on) = 0;
+  // Port_WriteChar.
+  virtual void WriteChar(std::uint8_t byte) = 0;
+  // Port_Hangup: false when it failed.
+  virtual bool Hangup() = 0;
+};
+
+// The session around the commands. The defaults do nothing.
+class ActionSession {
+ public:
+  virtual ~ActionSession() = default;
+  // EndSession with the extended-key code 16; a name not empty becomes RestartSettingsFile,
+  // the settings file of the next session.
+  virtual void EndSession(const std::string& /*restartSettingsFile*/) {}
+  // PumpWait: the window's messages handled for this long.
+  virtual void PumpWait(int /*milliseconds*/) {}
+  virtual void RefreshStatusLine() {}
+  // The menu check marks brought up to date (the kept-lines items follow LineKeeper).
+  virtual void RefreshMenuChecks() {}
+  // IdleCounter of the receive path set to 1, so that its idle checks start over.
+  virtual void RestartIdleCounter() {}
+  // One line for the diagnostic log (the data dump when it is on): unknown commands and
+  // refused host file names.
+  virtual void DiagnosticLine(const std::string& /*text*/) {}
+};
+
+// The user menus on the menu bar: menu n (1..4) at position n + 5, its popup numbered
+// 1000 + 100 x n, up to 10 items (1-based) each bound to an action line. Every change redraws
+// the menu bar. The defaults hold no menu.
+class UserMenuTarget {
+ public:
+  virtual ~UserMenuTarget() = default;
+  virtual bool MenuExists(int /*menu*/) const { return false; }
+  virtual int ItemCount(int /*menu*/) const { return 0; }
+  // A new popup appended to the menu bar with this title.
+  virtual void CreateMenu(int /*menu*/, const std::string& /*title*/) {}
+  // A new last item with its command number and action line (at most 80 characters). An item
+  // the host added should queue its line as a host line when picked.
+  virtual void AppendItem(int /*menu*/, int /*command*/, const std::string& /*text*/,
+                          const std::string& /*actionLine*/, LineOrigin /*origin*/) {}
+  virtual void EnableItem(int /*menu*/, int /*item*/, bool /*enabled*/) {}
+  // The item and its action line go; the items after it move down one place.
+  virtual void RemoveItem(int /*menu*/, int /*item*/) {}
+  // The popup and every item in it.
+  virtual void EnableMenu(int /*menu*/, bool /*enabled*/) {}
+  // Every item (with its action line) and the popup removed; the later menus move up one
+  // place in the table.
+  virtual void RemoveMenu(int /*menu*/) {}
+  // The menu's item on the menu bar highlighted for 200 ms.
+  virtual void HighlightMenu(int /*menu*/) {}
+};
+
+// The on-screen buttons. The defaults know no button.
+class ActionButtons {
+ public:
+  virtual ~ActionButtons() = default;
+  // The script lines of the button whose text, in upper case (UpperCase), is upperText;
+  // nullopt when no button has it.
+  virtual std::optional<std::vector<std::string>> ButtonLines(const std::string& /*upperText*/) {
+    return std::nullopt;
+  }
+  // Reads a buttons file, replacing every button (running the at-load scripts) or adding to
+  // them; an empty name with replace removes every button.
+  virtual void LoadButtonsFile(const std::string& /*name*/, bool /*add*/) {}
+  virtual void SaveButtonsFile(const std::string& /*name*/) {}
+};
+
+// Keyboard macros.
+class ActionMacros {
+ public:
+  virtual ~ActionMacros() = default;
+  // The keyboard-macro prefix name (at most 40 characters).
+  virtual void SetMacroPrefix(const std::string& /*name*/) {}
+  // KeysFileName = name, then PlayKeysFile: PendingKeys becomes the file's first line, or a
+  // double beep when it cannot be opened.
+  virtual void PlayKeysFile(const std::string& /*name*/) {}
+};
+
+// The background picture.
+class ActionPicture {
+ public:
+  virtual ~ActionPicture() = default;
+  virtual bool HasPicture() const { return false; }
+  virtual void ReleasePicture() {}
+  // False when the picture cannot be loaded.
+  virtual bool LoadPicture(const std::string& /*name*/) { return false; }
+  virtual void SetPictureName(const std::string& /*name*/) {}
+  // The window laid out again.
+  virtual void Relayout() {}
+};
+
+// The SET command: it reads the argument and the option letters of the command.
+class ActionSettings {
+ public:
+  virtual ~ActionSettings() = default;
+  virtual void RunSetCommand(const ParsedAction& /*command*/) {}
+};
+
+// The host file transfer: it reads the file name and the transfer options of the command.
+class ActionTransfer {
+ public:
+  virtual ~ActionTransfer() = default;
+  virtual void SendFile(const ParsedAction& /*command*/) {}
+  virtual void ReceiveFile(const ParsedAction& /*command*/) {}
+};
+
+// The parts the commands reach besides their fixed ones; null members stand for the defaults.
+struct ActionLinks {
+  ActionSession* session = nullptr;
+  UserMenuTarget* menus = nullptr;
+  ActionButtons* buttons = nullptr;
+  ActionMacros* macros = nullptr;
+  ActionPicture* picture = nullptr;
+  ActionSettings* settings = nullptr;
+  ActionTransfer* transfer = nullptr;
+};
+
+}  // namespace zel
