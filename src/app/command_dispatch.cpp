@@ -122,9 +122,12 @@ void CommandDispatcher::Run(int id) {
     case 874: p.session.mdValue = p.session.mdValue == kMdLong ? kMdShort : kMdLong; break;
     case 875: p.keys.sendAltSequences = !p.keys.sendAltSequences; break;
     default: {
-      // A user-menu item: its action line goes to the script engine's queue.
-      const std::string line = p.menus.ActionLineOf(id);
-      if (!line.empty()) p.parts.QueueScriptCommand(line);
+      // A user-menu item: its action line goes to the script engine's queue, as a host line
+      // when the host added the item.
+      if (const Menus::UserItem* item = p.menus.UserItemOf(id)) {
+        p.parts.QueueScriptCommand(item->actionLine,
+                                   item->fromHost ? LineOrigin::Host : LineOrigin::User);
+      }
       break;
     }
   }

@@ -288,13 +288,18 @@ void Menus::UpdateMenuStates(const MenuSwitches& s) {
   Publish();
 }
 
-std::string Menus::ActionLineOf(int command) const {
+const Menus::UserItem* Menus::UserItemOf(int command) const {
   for (const UserMenu& menu : userMenus_) {
     for (const UserItem& item : menu.items) {
-      if (item.command == command) return item.actionLine;
+      if (item.command == command) return &item;
     }
   }
-  return {};
+  return nullptr;
+}
+
+std::string Menus::ActionLineOf(int command) const {
+  const UserItem* item = UserItemOf(command);
+  return item != nullptr ? item->actionLine : std::string();
 }
 
 void Menus::Publish() {
@@ -302,8 +307,14 @@ void Menus::Publish() {
   for (const UserMenu& menu : userMenus_) {
     if (!menu.exists) continue;
     std::vector<MenuEntry> items;
-    for (const UserItem& item : menu.items) items.push_back(MenuEntry::Item(item.command, item.text));
-    shown.popups.push_back(MenuEntry::Popup(menu.title, std::move(items)));
+    for (const UserItem& item : menu.items) {
+      MenuEntry entry = MenuEntry::Item(item.command, item.text);
+      entry.enabled = item.enabled && menu.enabled;
+      items.push_back(std::move(entry));
+    }
+    MenuEntry popup = MenuEntry::Popup(menu.title, std::move(items));
+    popup.enabled = menu.enabled;
+    shown.popups.push_back(std::move(popup));
   }
   windows_.SetMenuBar(shown);
 }

@@ -58,9 +58,12 @@ class Menus {
     int command = 0;
     std::string text;
     std::string actionLine;
+    bool fromHost = false;  // a host-added item's line runs as a host line
+    bool enabled = true;
   };
   struct UserMenu {
     bool exists = false;
+    bool enabled = true;
     std::string title;
     std::vector<UserItem> items;
   };
@@ -86,7 +89,8 @@ class Menus {
   const MenuEntry* Find(int id) const;
 
   std::array<UserMenu, kUserMenus>& UserMenus() { return userMenus_; }
-  // The action line bound to a user-menu command; empty when no item has the number.
+  // The user-menu item bound to a command; nullptr when no item has the number.
+  const UserItem* UserItemOf(int command) const;
   std::string ActionLineOf(int command) const;
 
  private:

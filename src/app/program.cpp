@@ -39,6 +39,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       actions(ActionCommandsParts{receive, script, keys, actionPort, programs, dialogRunner,
                                   platform.windows, keeper}),
       menus(platform.windows),
+      userMenus(menus),
       settingsFile(platform.files),
       parts(*this),
       commands(*this),
@@ -53,6 +54,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   script.SetSession(&parts);
   ActionLinks actionLinks;
   actionLinks.session = &parts;
+  actionLinks.menus = &userMenus;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
   receive.SetHostLine(&port);

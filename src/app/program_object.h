@@ -6,6 +6,7 @@
 #include "app/command_dispatch.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
+#include "app/user_menus.h"
 #include "app/port_dialogs.h"
 #include "app/port_key_output.h"
 #include "app/program_parts.h"
@@ -76,6 +77,7 @@ class Program {
   LineKeeper keeper;
   ActionCommands actions;
   Menus menus;
+  UserMenus userMenus;
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;

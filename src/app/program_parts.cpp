@@ -149,8 +149,8 @@ void ProgramParts::SaveSettingsAsCommand() {
   MarkStatusLine();
 }
 
-void ProgramParts::QueueScriptCommand(const std::string& line) {
-  program_.script.QueueScriptCommand(line);
+void ProgramParts::QueueScriptCommand(const std::string& line, LineOrigin origin) {
+  program_.script.QueueScriptCommand(line, origin);
 }
 
 void ProgramParts::StartRequestedScriptAndArguments() {

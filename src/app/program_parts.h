@@ -85,7 +85,7 @@ class ProgramParts final : public SessionParts,
   void SaveSettingsCommand();
   void SaveSettingsAsCommand();
   // A script command line for the script engine's queue.
-  void QueueScriptCommand(const std::string& line);
+  void QueueScriptCommand(const std::string& line, LineOrigin origin = LineOrigin::User);
 
   // SessionLink: what the receive path tells the rest of the program.
   void RefreshMenuChecks() override { UpdateMenuStates(); }

@@ -176,6 +176,33 @@ TEST(MenusTest, SwitchCommandsToggleAndShowTheirChecks) {
   EXPECT_EQ(program.receive.emulation().TerminalType(), 7);
 }
 
+// The action commands' user menus: shown on the bar after the built-in popups, picked items
+// queue their line, the later menus move up when one is removed.
+TEST(MenusTest, UserMenusAppearOnTheBarAndQueueTheirLines) {
+  test::FakePlatform fake;
+  Program program(fake.platform, {});
+  program.parts.LoadMenus();
+  UserMenuTarget& target = program.userMenus;
+  target.CreateMenu(2, "Hosts");
+  target.AppendItem(2, 1601, "Mainframe", "sendcr logon", LineOrigin::User);
+  target.CreateMenu(3, "Tools");
+  const std::size_t builtIn = LongMenu().popups.size();
+  ASSERT_EQ(fake.windows.menuBar.popups.size(), builtIn + 2);
+  EXPECT_EQ(fake.windows.menuBar.popups[builtIn].text, "Hosts");
+  EXPECT_EQ(fake.windows.menuBar.popups[builtIn].entries[0].id, 1601);
+  EXPECT_TRUE(target.MenuExists(2));
+  EXPECT_EQ(target.ItemCount(2), 1);
+
+  program.commands.DispatchCommand(1601);
+  EXPECT_TRUE(program.script.ScriptRunning()) << "the item's line was queued";
+
+  target.RemoveMenu(2);
+  EXPECT_TRUE(target.MenuExists(2)) << "Tools moved up";
+  EXPECT_FALSE(target.MenuExists(3));
+  EXPECT_EQ(fake.windows.menuBar.popups.back().text, "Tools");
+  EXPECT_EQ(program.menus.UserItemOf(1601), nullptr);
+}
+
 TEST(MenusTest, TheThresholdDialogSetsBothThresholds) {
   struct Case {
     std::string characters, lineFeeds;
