@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kMdShort = 200;
 constexpr int kMdLong = 2000;
+constexpr const char* kKeepFileName = "keep.fil";
 
 bool In(int id, int first, int last) { return id >= first && id <= last; }
 
@@ -20,7 +21,6 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
       204,                                               // printer choice
       103, 104,                                          // file transfer
       111, 112, 113,                                     // record and play-back
-      123, 124, 121, 122,                                // keeping lines (action commands)
       126, 127, 161, 921, 922, 923, 924, 925, 926, 927,  // printing
       928, 929, 930, 944,
       131, 132, 310, 311, 312, 314,                      // buttons
@@ -37,7 +37,7 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 }
 
 bool CommandDispatcher::Handles(int id) {
-  static const std::set<int> kHandled = {101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
+  static const std::set<int> kHandled = {121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          885, 861, 862, 863, 864, 871, 872, 873, 874, 875};
   return kHandled.count(id) != 0 || In(id, 821, 832) || In(id, 961, 966) || In(id, 891, 895) ||
@@ -69,6 +69,10 @@ void CommandDispatcher::Run(int id) {
       p.script.ClearWaits();
       p.script.RunScriptFileDialog("");
       break;
+    case 121:
+    case 122: KeepLinesToClipboard(id == 121); break;
+    case 123:
+    case 124: KeepLinesToFile(id == 124); break;
     case 107: p.script.SetDebugMode(true); break;
     case 108: p.script.SetDebugMode(false); break;
     case 151: p.programs.StartCalculator(); break;
@@ -133,6 +137,29 @@ void CommandDispatcher::Run(int id) {
   }
 }
 
+// Each menu item stops its kind of keeping when it is on, the line being collected finished
+// first; otherwise it starts keeping through the action command of the same meaning.
+void CommandDispatcher::KeepLinesToClipboard(bool emptyFirst) {
+  Program& p = program_;
+  if (p.keeper.KeepingToClipboard()) {
+    p.receive.emulation().EndLogLine();
+    p.keeper.StopClipboard();
+    return;
+  }
+  p.actions.RunActionCommand(emptyFirst ? "%A" : "%AA", LineOrigin::User);
+}
+
+void CommandDispatcher::KeepLinesToFile(bool append) {
+  Program& p = program_;
+  if (p.keeper.KeepingToFile()) {
+    p.receive.emulation().EndLogLine();
+    p.keeper.CloseFile();
+    return;
+  }
+  p.actions.RunActionCommand(std::string(append ? "%AA " : "%A ") + kKeepFileName,
+                             LineOrigin::User);
+}
+
 void CommandDispatcher::ThresholdDialog() {
   Program& p = program_;
   p.dialogRunner.PresetItemText(201, NumberToShortText(p.receive.inqThreshold));
@@ -159,6 +186,8 @@ void CommandDispatcher::UpdateMenuStates() {
   s.blockCursor = p.window.blockCaret;
   s.mdValue = p.session.mdValue;
   s.sendAltSequences = p.keys.sendAltSequences;
+  s.linesToClipboard = p.keeper.KeepingToClipboard();
+  s.linesToFile = p.keeper.KeepingToFile();
   s.screenFont = p.painter.ScreenFont();
   s.buttonFont = p.painter.ButtonFont();
   s.frameStyle = static_cast<int>(p.painter.frameStyle());

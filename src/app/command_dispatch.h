@@ -25,6 +25,8 @@ class CommandDispatcher {
  private:
   void Run(int id);
   void ThresholdDialog();
+  void KeepLinesToClipboard(bool emptyFirst);
+  void KeepLinesToFile(bool append);
 
   Program& program_;
 };

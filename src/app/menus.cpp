@@ -314,6 +314,7 @@ void Menus::Publish() {
     }
     MenuEntry popup = MenuEntry::Popup(menu.title, std::move(items));
     popup.enabled = menu.enabled;
+    popup.highlighted = menu.highlighted;
     shown.popups.push_back(std::move(popup));
   }
   windows_.SetMenuBar(shown);

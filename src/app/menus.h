@@ -64,6 +64,7 @@ class Menus {
   struct UserMenu {
     bool exists = false;
     bool enabled = true;
+    bool highlighted = false;
     std::string title;
     std::vector<UserItem> items;
   };

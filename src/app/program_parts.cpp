@@ -180,6 +180,8 @@ void ProgramParts::EndSession(const std::string& restartSettingsFile) {
 }
 
 void ProgramParts::PumpWait(int milliseconds) { program_.window.PumpWait(milliseconds); }
+void ProgramParts::RestartIdleCounter() { program_.receive.RestartIdleCounter(); }
+void ProgramParts::DiagnosticLine(const std::string& text) { program_.port.DumpEventLine(text); }
 
 bool ProgramParts::ScriptRunning() const { return program_.script.ScriptRunning(); }
 bool ProgramParts::StringWaiting() const { return program_.script.StringWaiting(); }

@@ -119,6 +119,8 @@ class ProgramParts final : public SessionParts,
   void EndSession(const std::string& restartSettingsFile) override;
   void PumpWait(int milliseconds) override;
   void ClearPendingKeys() override;
+  void RestartIdleCounter() override;
+  void DiagnosticLine(const std::string& text) override;
 
  private:
   void EndWithOutput(const std::vector<std::string>& lines, bool toStdout, int status);

@@ -66,6 +66,13 @@ void UserMenus::EnableMenu(int menu, bool enabled) {
   menus_.ShowMenuInForce();
 }
 
+void UserMenus::HighlightMenu(int menu, bool on) {
+  Menus::UserMenu* m = Menu(menu);
+  if (m == nullptr || !m->exists) return;
+  m->highlighted = on;
+  menus_.ShowMenuInForce();
+}
+
 void UserMenus::RemoveMenu(int menu) {
   if (Menu(menu) == nullptr) return;
   auto& table = menus_.UserMenus();

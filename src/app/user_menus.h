@@ -22,6 +22,7 @@ class UserMenus final : public UserMenuTarget {
   void RemoveItem(int menu, int item) override;
   void EnableMenu(int menu, bool enabled) override;
   void RemoveMenu(int menu) override;
+  void HighlightMenu(int menu, bool on) override;
 
  private:
   Menus::UserMenu* Menu(int menu);

@@ -82,6 +82,10 @@ class PortLayer final : public HostLine {
   void DataDumpLineBreak() override { dump_.EndStartedLine(); }
   // Appends to pendingKeys, clipped at 255 bytes.
   void AppendPendingKeys(std::string_view text);
+  // A line of its own in the data dump while it is on.
+  void DumpEventLine(std::string_view text) {
+    if (dump_.On()) dump_.EventLine(text);
+  }
 
   // --- opening and closing
   // Opens one line once, without dialogs: code 0, 9 or 99 (network: the box is shown first).

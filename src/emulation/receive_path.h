@@ -81,6 +81,8 @@ class ReceivePath {
   int ReadHostByte(std::uint8_t* byte);
 
   int IdleCounter() const { return idleCounter_; }
+  // The idle checks start over (a new string wait).
+  void RestartIdleCounter() { idleCounter_ = 1; }
   Emulation& emulation() { return emulation_; }
   const Emulation& emulation() const { return emulation_; }
   Vt100Parser& vt100() { return vt100_; }

@@ -14,6 +14,7 @@ struct MenuEntry {
   std::vector<MenuEntry> entries;  // a popup when not empty
   bool enabled = true;
   bool checked = false;
+  bool highlighted = false;  // a popup's title drawn as selected (a brief notice of a change)
 
   static MenuEntry Item(int id, std::string text) { return MenuEntry{id, std::move(text), false, {}}; }
   static MenuEntry Separator() { return MenuEntry{0, {}, true, {}}; }

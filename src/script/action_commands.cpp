@@ -539,7 +539,10 @@ void ActionCommands::MenuItem(const ParsedAction& command, int menu, LineOrigin 
     const std::string action = raw.substr(split + 1, kMaxMenuAction);
     if (text.empty() || action.empty() || count >= kUserMenuItems) return;
     menus.AppendItem(menu, ++lastMenuCommand_, text, action, origin);
-    menus.HighlightMenu(menu);
+    // The title lights up briefly, so that a user sees where the new item went.
+    menus.HighlightMenu(menu, true);
+    links_.session->PumpWait(kMenuHighlightMs);
+    menus.HighlightMenu(menu, false);
     return;
   }
   if (item < 1 || item > count) return;

@@ -91,6 +91,7 @@ class ActionCommands final : public ActionLink {
   static constexpr int kUserMenus = 4;
   static constexpr int kUserMenuItems = 10;
   static constexpr int kFirstMenuCommand = 1601;
+  static constexpr int kMenuHighlightMs = 200;
   static constexpr int kTransferWaitMs = 4000;
   static constexpr int kFastTransferWaitMs = 500;
   // Action lines carried out inside one another (a script command whose action line is a

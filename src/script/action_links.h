@@ -75,8 +75,8 @@ class UserMenuTarget {
   // Every item (with its action line) and the popup removed; the later menus move up one
   // place in the table.
   virtual void RemoveMenu(int /*menu*/) {}
-  // The menu's item on the menu bar highlighted for 200 ms.
-  virtual void HighlightMenu(int /*menu*/) {}
+  // The menu's title on the menu bar drawn highlighted, or normally again.
+  virtual void HighlightMenu(int /*menu*/, bool /*on*/) {}
 };
 
 // The on-screen buttons. The defaults know no button.

@@ -138,9 +138,13 @@ std::optional<StartResult> ExternalPrograms::StartStandIn(const StandIn& standIn
 }
 
 void ExternalPrograms::FallBack(const std::string& command, bool batch) {
-  if (batch && batchRunner_ != nullptr) {
+  if (batch) {
     if (const std::string batchFile = FindBatchFile(); !batchFile.empty()) {
-      batchRunner_->RunBatchFile(batchFile, command);
+      std::vector<std::string> arguments{kBatchShell, batchFile};
+      const std::vector<std::string> words = CommandWords(command);
+      arguments.insert(arguments.end(), words.begin(), words.end());
+      const StartResult result = processes_.Start(arguments);
+      if (result.Started()) processes_.Release(result.process);
       return;
     }
   }

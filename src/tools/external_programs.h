@@ -48,13 +48,8 @@ constexpr const char* kWordProcessorName = "WRITE.EXE";
 constexpr const char* kClockName = "clock.exe";
 std::vector<StandIn> DefaultStandIns();
 
-// Runs the batch file that commands fall back to; the script engine provides it.
-class BatchFileRunner {
- public:
-  virtual ~BatchFileRunner() = default;
-  // path: the batch file found; command: the command that could not be started.
-  virtual void RunBatchFile(const std::string& path, const std::string& command) = 0;
-};
+// The batch file is a shell script; it gets the words of the command as its arguments.
+constexpr const char* kBatchShell = "sh";
 
 // Other programs started from the action commands, the menus and the keys, the help window,
 // sound files and the About box. Waiting for a program keeps the window's messages handled.
@@ -73,9 +68,6 @@ class ExternalPrograms {
   bool ProgramBusy() const { return programBusy_; }
   // The exit code of the last program waited for to its end.
   std::optional<int> LastExitCode() const { return lastExitCode_; }
-
-  // nullptr: a command that falls back to the batch file runs through the shell instead.
-  void SetBatchFileRunner(BatchFileRunner* runner) { batchRunner_ = runner; }
 
   // Runs each command of the list in order. "?" stops for "Press OK please" in batch mode
   // (and is skipped otherwise); an empty command ends the list. noWait: do not wait for the
@@ -135,7 +127,6 @@ class ExternalPrograms {
   DialogRunner& runner_;
   Dialogs& dialogs_;
   const Files& files_;
-  BatchFileRunner* batchRunner_ = nullptr;
   std::vector<StandIn> standIns_;
   bool programBusy_ = false;
   std::optional<int> lastExitCode_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/command_dispatch.h"
 #include "app/program_object.h"
 #include "support/fake_platform.h"
+#include "support/temporary_directory.h"
 #include "terminal/dialog_runner.h"
 
 namespace zel {
@@ -192,6 +195,10 @@ TEST(MenusTest, UserMenusAppearOnTheBarAndQueueTheirLines) {
   EXPECT_EQ(fake.windows.menuBar.popups[builtIn].entries[0].id, 1601);
   EXPECT_TRUE(target.MenuExists(2));
   EXPECT_EQ(target.ItemCount(2), 1);
+  target.HighlightMenu(2, true);
+  EXPECT_TRUE(fake.windows.menuBar.popups[builtIn].highlighted);
+  target.HighlightMenu(2, false);
+  EXPECT_FALSE(fake.windows.menuBar.popups[builtIn].highlighted);
 
   program.commands.DispatchCommand(1601);
   EXPECT_TRUE(program.script.ScriptRunning()) << "the item's line was queued";
@@ -201,6 +208,49 @@ TEST(MenusTest, UserMenusAppearOnTheBarAndQueueTheirLines) {
   EXPECT_FALSE(target.MenuExists(3));
   EXPECT_EQ(fake.windows.menuBar.popups.back().text, "Tools");
   EXPECT_EQ(program.menus.UserItemOf(1601), nullptr);
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "<none>";
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Each keep-lines item starts its kind of keeping, or stops it when it is on; the check marks
+// of 121 and 123 show it.
+TEST(MenusTest, KeepLinesItemsStartAndStopKeeping) {
+  test::TemporaryDirectory folder(test::TemporaryDirectory::Enter::Yes);
+  ASSERT_TRUE(folder.Made());
+  test::FakePlatform fake;
+  Program program(fake.platform, {});
+  program.parts.LoadMenus();
+  LineKeeper& keeper = program.keeper;
+
+  program.commands.DispatchCommand(123);
+  EXPECT_TRUE(keeper.KeepingToFile());
+  EXPECT_TRUE(program.menus.Find(123)->checked);
+  keeper.LogLine("first");
+  program.commands.DispatchCommand(123);
+  EXPECT_FALSE(keeper.KeepingToFile());
+  EXPECT_FALSE(program.menus.Find(123)->checked);
+  program.commands.DispatchCommand(124);
+  keeper.LogLine("second");
+  EXPECT_FALSE(program.menus.Find(124)->checked) << "never checked";
+  program.commands.DispatchCommand(124);
+  EXPECT_EQ(FileText("keep.fil"), "first\r\nsecond\r\n") << "124 appends";
+  program.commands.DispatchCommand(123);
+  program.commands.DispatchCommand(123);
+  EXPECT_EQ(FileText("keep.fil"), "") << "123 writes anew";
+
+  program.commands.DispatchCommand(121);
+  EXPECT_TRUE(keeper.KeepingToClipboard());
+  EXPECT_TRUE(program.menus.Find(121)->checked);
+  program.commands.DispatchCommand(121);
+  EXPECT_FALSE(keeper.KeepingToClipboard());
+  program.commands.DispatchCommand(122);
+  EXPECT_TRUE(keeper.KeepingToClipboard());
+  EXPECT_TRUE(program.menus.Find(121)->checked);
+  EXPECT_FALSE(program.menus.Find(122)->checked);
 }
 
 TEST(MenusTest, TheThresholdDialogSetsBothThresholds) {

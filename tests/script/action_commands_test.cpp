@@ -182,7 +182,9 @@ class FakeMenus final : public UserMenuTarget {
   }
   void EnableMenu(int n, bool enabled) override { At(n).enabled = enabled; }
   void RemoveMenu(int n) override { menus.erase(menus.begin() + (n - 1)); }
-  void HighlightMenu(int n) override { highlighted.push_back(n); }
+  void HighlightMenu(int n, bool on) override {
+    if (on) highlighted.push_back(n);
+  }
 
   Menu& At(int n) { return menus[static_cast<std::size_t>(n - 1)]; }
   const Menu& At(int n) const { return menus[static_cast<std::size_t>(n - 1)]; }

@@ -57,14 +57,6 @@ TEST(CommandWordsTest, SplitsAtBlanksAndTabs) {
 
 // ---------------------------------------------------------------- running
 
-class RecordingBatchRunner final : public BatchFileRunner {
- public:
-  void RunBatchFile(const std::string& path, const std::string& command) override {
-    runs.push_back({path, command});
-  }
-  std::vector<Words> runs;
-};
-
 class ExternalProgramsTest : public ::testing::Test {
  protected:
   using Program = test::FakeProcesses::Program;
@@ -169,9 +161,8 @@ struct FallbackCase {
   StartFailure failure;
   bool batch;
   bool batchFileThere;
-  bool batchRunnerSet;
   std::vector<std::string> shell;  // the shell's command lines
-  std::vector<Words> batchRuns;
+  std::vector<Words> batchRuns;    // the batch file's starts
 };
 
 class FallbackTest : public ExternalProgramsTest,
@@ -183,32 +174,30 @@ TEST_P(FallbackTest, ProgramsThatCannotStartFallBackAsTheirModeSays) {
     fake.processes.programs["tool"] = Program{c.failure, 0, 0};
   }
   if (c.batchFileThere) fake.files.existing.insert("/work/ZEL.BAT");
-  RecordingBatchRunner batchRunner;
-  if (c.batchRunnerSet) programs.SetBatchFileRunner(&batchRunner);
+  Install("sh");
 
   programs.RunOneCommand("  tool -x file", c.batch, /*noWait=*/false);
 
   EXPECT_EQ(fake.processes.shellCommands, c.shell);
-  EXPECT_EQ(batchRunner.runs, c.batchRuns);
+  const std::vector<Words> batchRuns(Starts().begin() + 1, Starts().end());
+  EXPECT_EQ(batchRuns, c.batchRuns);
   // The fallback is never waited for.
   EXPECT_EQ(fake.processes.polls, 0);
-  EXPECT_EQ(fake.processes.released.size(), c.shell.size());
+  EXPECT_EQ(fake.processes.released.size(), c.shell.size() + c.batchRuns.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FallbackTest,
     ::testing::Values(
-        FallbackCase{"NotFoundGoesToTheShell", StartFailure::NotFound, false, true, true,
+        FallbackCase{"NotFoundGoesToTheShell", StartFailure::NotFound, false, true,
                      {"tool -x file"}, {}},
         FallbackCase{"NotRunnableGoesToTheShell", StartFailure::NotRunnable, false, false,
-                     false, {"tool -x file"}, {}},
-        FallbackCase{"OtherFailuresDoNothing", StartFailure::Other, true, true, true, {}, {}},
-        FallbackCase{"BatchModeRunsTheBatchFile", StartFailure::NotFound, true, true, true, {},
-                     {{"/work/ZEL.BAT", "tool -x file"}}},
+                     {"tool -x file"}, {}},
+        FallbackCase{"OtherFailuresDoNothing", StartFailure::Other, true, true, {}, {}},
+        FallbackCase{"BatchModeRunsTheBatchFileWithTheCommandsWords", StartFailure::NotFound,
+                     true, true, {}, {{"sh", "/work/ZEL.BAT", "tool", "-x", "file"}}},
         FallbackCase{"BatchModeWithoutTheFileUsesTheShell", StartFailure::NotFound, true, false,
-                     true, {"tool -x file"}, {}},
-        FallbackCase{"BatchModeWithoutARunnerUsesTheShell", StartFailure::NotRunnable, true,
-                     true, false, {"tool -x file"}, {}}),
+                     {"tool -x file"}, {}}),
     [](const ::testing::TestParamInfo<FallbackCase>& param) { return param.param.name; });
 
 // ---------------------------------------------------------------- stand-ins
@@ -307,11 +296,10 @@ TEST_F(ExternalProgramsTest, TheProgramActionRedirectsGreaterAndAsksWhenEmpty) {
 
 TEST_F(ExternalProgramsTest, TheHiddenProgramActionIsNotBatchMode) {
   fake.files.existing.insert("/work/ZEL.BAT");
-  RecordingBatchRunner batchRunner;
-  programs.SetBatchFileRunner(&batchRunner);
+  Install("sh");
   programs.ProgramAction("?;dir", /*noWait=*/false, /*hidden=*/true);
   EXPECT_TRUE(fake.dialogs.shown.empty());
-  EXPECT_TRUE(batchRunner.runs.empty());
+  EXPECT_EQ(Starts(), (std::vector<Words>{{"dir"}}));
   EXPECT_EQ(fake.processes.shellCommands, (Words{"dir"}));
 }
 

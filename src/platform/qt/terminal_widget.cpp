@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 
 #include "platform/qt/key_translation.h"
@@ -59,6 +61,22 @@ void ApplyCheck(QAction& action, bool checked) {
 
 void AddEntries(QWidget& menu, const std::vector<MenuEntry>& entries, QtWindowSystem& windows);
 
+constexpr const char* kHighlightedProperty = "zelHighlighted";
+
+// A menu bar that can draw a popup's title as selected while the program points it out.
+class NoticeMenuBar final : public QMenuBar {
+ public:
+  using QMenuBar::QMenuBar;
+
+ protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenuBar::initStyleOption(option, action);
+    if (action != nullptr && action->property(kHighlightedProperty).toBool()) {
+      option->state |= QStyle::State_Selected;
+    }
+  }
+};
+
 QAction* NewCommandAction(const MenuEntry& entry, QWidget& owner, QtWindowSystem& windows) {
   auto* action = new QAction(MenuText(entry.text), &owner);
   action->setEnabled(entry.enabled);
@@ -83,6 +101,7 @@ QAction* NewAction(const MenuEntry& entry, QWidget& owner, QtWindowSystem& windo
   auto* popup = new QMenu(MenuText(entry.text), &owner);
   AddEntries(*popup, entry.entries, windows);
   popup->menuAction()->setEnabled(entry.enabled);
+  popup->menuAction()->setProperty(kHighlightedProperty, entry.highlighted);
   return popup->menuAction();
 }
 
@@ -107,6 +126,7 @@ void ApplyStates(const QList<QAction*>& actions, const std::vector<MenuEntry>& e
     QAction& action = *actions.at(static_cast<qsizetype>(i));
     action.setEnabled(entry.enabled);
     if (QMenu* popup = action.menu<QMenu*>()) {
+      action.setProperty(kHighlightedProperty, entry.highlighted);
       ApplyStates(popup->actions(), entry.entries);
     } else {
       ApplyCheck(action, entry.checked);
@@ -290,7 +310,7 @@ TerminalFrame::TerminalFrame(QtWindowSystem& windows, QtDrawingSurface& surface)
     : QWidget(nullptr),
       windows_(windows),
       terminal_(new TerminalWidget(windows, surface, this)),
-      bar_(new QMenuBar(this)) {
+      bar_(new NoticeMenuBar(this)) {
   // The program decides when it ends; hiding or deleting this window never quits the toolkit.
   setAttribute(Qt::WA_QuitOnClose, false);
   // The bar stays in the window also where the desktop offers a global one: the program
@@ -325,6 +345,7 @@ void TerminalFrame::ShowMenus(const MenuBar& bar) {
   }
   shown_ = bar;
   bar_->setVisible(!bar.popups.empty());
+  bar_->update();
 }
 
 void TerminalFrame::RebuildMenus(const MenuBar& bar) {
