@@ -32,6 +32,16 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
       script(ScriptEngineParts{screen, platform.windows, platform.clock, calendar, dialogRunner,
                                platform.files, strings, receive.emulation().lineInput}),
+      variables(platform.windows),
+      scriptSession(*this),
+      receivedData(port),
+      hostLines(receive.emulation()),
+      conditions(ScriptConditionsParts{receivedData, selection, screen, script,
+                                       receive.emulation().lineInput, hostLines, dialogRunner,
+                                       keyboard.keyClick, selection.buttonClick, variables,
+                                       strings}),
+      scriptCommands(ScriptCommandsParts{script, variables, receive.emulation().lineInput,
+                                         dialogRunner, platform.files, platform.windows}),
       programs(platform.processes, platform.sound, platform.help, window, dialogRunner,
                platform.dialogs, platform.files),
       actionPort(port),
@@ -52,11 +62,15 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   links.lines = &keeper;
   receive.SetLinks(links);
   script.SetSession(&parts);
+  script.SetTranslator(&scriptCommands);
+  scriptCommands.SetLinks(ScriptCommandLinks{&conditions, &scriptSession});
+  script.SetValues(&conditions);
   ActionLinks actionLinks;
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
+  port.unattended = HeadlessRequested(arguments);
   receive.SetHostLine(&port);
   port.SetListener(&parts);
   StatusLineViews views;

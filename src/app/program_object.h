@@ -17,6 +17,9 @@
 #include "emulation/status_line.h"
 #include "platform/platform.h"
 #include "script/script_engine.h"
+#include "script/script_commands.h"
+#include "script/script_variables.h"
+#include "app/script_command_session.h"
 #include "script/action_commands.h"
 #include "script/line_keeper.h"
 #include "script/port_action_port.h"
@@ -72,6 +75,12 @@ class Program {
   KeyboardMapping keys;
   SystemCalendarClock calendar;
   ScriptEngine script;
+  ScriptVariables variables;
+  ProgramScriptSession scriptSession;
+  PortReceivedData receivedData;
+  EmulationLineLog hostLines;
+  ScriptConditions conditions;
+  ScriptCommands scriptCommands;
   ExternalPrograms programs;
   PortActionPort actionPort;
   LineKeeper keeper;

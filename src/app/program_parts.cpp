@@ -171,6 +171,7 @@ void ProgramParts::StopScriptAndWaits() { program_.script.StopScriptAndWaits(); 
 void ProgramParts::CloseSessionFiles() {
   // The kept-lines file and clipboard keeping end with the session (their lines finished).
   program_.actions.RunActionCommand("AC", LineOrigin::User);
+  program_.conditions.CloseScriptFile();
   program_.script.EndSession();
 }
 

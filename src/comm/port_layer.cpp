@@ -388,8 +388,9 @@ void PortLayer::HandleCloseWhenDrained() {
   closePending_ = false;
   if (settings_.exitWhenPortClosed) {
     listener_->EndSession();
-  } else {
-    Reconnect();
+  } else if (!Reconnect() && unattended) {
+    // Nobody can pick another line: the session ends instead of waiting for ever.
+    listener_->EndSession();
   }
   listener_->StatusLineChanged();
 }

@@ -62,11 +62,13 @@ class PortLayer final : public HostLine {
   bool collectOutput = false;  // WriteChar appends to pendingKeys instead of sending
   bool hostActivity = false;
   std::string callString;    // the command line's call string, at most 255
+  bool unattended = false;   // a lost line that is not reopened ends the session
 
   LineSettings& Settings() { return settings_; }
   ConnectionMode Mode() const { return mode_; }
   bool IsConnected() const { return net_.connected; }
   bool ReceivedSeen(std::uint8_t byte) const { return seen_[byte]; }
+  void ClearReceivedSeen() { seen_.fill(false); }
   std::uint32_t ReceivedCount() const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(delivered_, kMaxReceivedCount));
   }

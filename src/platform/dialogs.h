@@ -60,6 +60,39 @@ struct SettingsChooserAnswer {
   std::string name;  // Windows-1252; the listed or browsed file for UseSelected and Browsed
 };
 
+// One script variable as the arguments editor shows it; Windows-1252.
+struct ArgumentEntry {
+  std::string name;
+  std::string value;
+  std::string information;
+  friend bool operator==(const ArgumentEntry&, const ArgumentEntry&) = default;
+};
+
+// The arguments editor ("Arguments editor") over the script variables.
+struct ArgumentsEditorRequest {
+  std::vector<ArgumentEntry> entries;  // sorted by name
+  std::string fileName;                // "Current arguments file:", Windows-1252
+  int placement = 0x40;                // the dialog placement flags of the form
+};
+
+struct ArgumentsEditorAnswer {
+  std::vector<ArgumentEntry> entries;  // as the user left them
+  bool modified = false;               // "&Modify" was used
+};
+
+// The script command form ("Script editor").
+struct ScriptFormRequest {
+  std::vector<std::string> lines;          // the commands shown at first, Windows-1252
+  std::vector<std::string> variableNames;  // sorted
+  std::function<void()> editArguments;     // "&Arguments...": runs the arguments editor
+  int placement = 0x40;                    // the dialog placement flags of the form
+};
+
+struct ScriptFormAnswer {
+  bool accepted = false;           // closed with "&OK"
+  std::vector<std::string> lines;  // the commands as left, when accepted
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -78,6 +111,10 @@ class Dialogs {
   virtual void HideNotice() = 0;
   // The settings chooser, shown modally until the user picks a way out.
   virtual SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) = 0;
+  // The arguments editor, shown modally until "&Done" or its close box.
+  virtual ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) = 0;
+  // The script command form, shown modally until "&OK", "&Cancel" or its close box.
+  virtual ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) = 0;
 };
 
 }  // namespace zel

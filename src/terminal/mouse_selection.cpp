@@ -120,6 +120,11 @@ std::optional<Rect> MouseSelection::GetSelectionRect() const {
               std::max(start_.y, end_.y)};
 }
 
+Rect MouseSelection::SelectionCorners() const {
+  return Rect{std::min(start_.x, end_.x), std::min(start_.y, end_.y), std::max(start_.x, end_.x),
+              std::max(start_.y, end_.y)};
+}
+
 bool MouseSelection::SelectionOnRow(int row) const {
   if (!exists_) return false;
   const int line = row + 1;

@@ -40,6 +40,8 @@ class MouseSelection final : public SelectionHighlight {
   bool SelectionExists() const { return exists_; }
   // The selection with ordered corners (left, top, right, bottom are 1-based cells).
   std::optional<Rect> GetSelectionRect() const;
+  // The corners of the last selection, ordered, also once it is cancelled (0 before any).
+  Rect SelectionCorners() const;
 
   // SelectionHighlight
   bool SelectionOnRow(int row) const override;

@@ -210,6 +210,18 @@ void ExternalPrograms::StartDesktopProgram(const char* name) {
   RunCommandList(std::string(name) + " ", false, true);
 }
 
+void ExternalPrograms::StartTextEditorOn(const std::string& file) {
+  const std::vector<std::string> words{kTextEditorName, file};
+  if (const StandIn* standIn = FindStandIn(kTextEditorName)) {
+    if (const std::optional<StartResult> started = StartStandIn(*standIn, words)) {
+      return Finish(started->process, true);
+    }
+  }
+  const StartResult result = processes_.Start(words);
+  if (result.Started()) return Finish(result.process, true);
+  window_.Beep();
+}
+
 // ---------------------------------------------------------------- stand-ins
 
 const StandIn* ExternalPrograms::FindStandIn(const std::string& program) const {

@@ -93,6 +93,9 @@ class ExternalPrograms {
   void ShowTime() { StartDesktopProgram(kClockName); }
   void StartTextEditor() { StartDesktopProgram(kTextEditorName); }
   void StartWordProcessor() { StartDesktopProgram(kWordProcessorName); }
+  // The text editor on one file, not waited for; the name is one argument, blanks and all.
+  // A beep when no editor starts.
+  void StartTextEditorOn(const std::string& file);
 
   // The help window at its contents page (menu 901, the help action and key); a beep when
   // it cannot be shown.

@@ -413,6 +413,23 @@ TEST_F(PortLayerTest, ConnectAndCloseEventsChangeTheConnectionFlag) {
   EXPECT_GE(listener.statusRedraws, 2);
 }
 
+// A host that closes the line: the port layer opens it again, asking for a line when that
+// fails; in an unattended run nobody can answer, so the session ends.
+TEST(PortLayerCloseTest, ALostLineThatCannotBeReopenedEndsOnlyAnUnattendedSession) {
+  for (const bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended);
+    PortRig rig;
+    ASSERT_TRUE(rig.OpenNetwork(2000));
+    rig.port.unattended = unattended;
+    rig.devices.peer.connectErrors = {10061, 10061};
+    rig.fake.windows.PostMessage(PortEventMessage(rig.devices.peer.tag, kLineEventClose));
+    rig.window.PumpPending();
+    rig.port.DoUser();
+    EXPECT_FALSE(rig.port.IsConnected());
+    EXPECT_EQ(rig.listener.endSession, unattended);
+  }
+}
+
 TEST_F(PortLayerTest, EventsOfAnEarlierConnectionAreIgnored) {
   ASSERT_TRUE(OpenNetwork(2000));
   const std::uint32_t old = devices.peer.tag;

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# An unattended run driven by a script file against the scripted test host: the script waits
-# for each prompt, answers it and disconnects, the host checks every answer, and a program
-# start the host slips into its data is refused without asking anyone.
+# An unattended run driven by a script file against the scripted test host: the script logs
+# in, answers the prompts, keeps the host's lines with SAVE and PUTLINE, reads them back and
+# tests them with IFCONTAIN and IFSEE, and disconnects. The host checks every answer, the
+# files the script wrote are checked here, and a program start the host slips into its data
+# is refused without asking anyone.
 set -u
 zel=$1
 host=$2
 work=$(mktemp -d)
-trap 'kill $hostpid 2>/dev/null; rm -rf "$work"' EXIT
+hostpid=
+trap '[ -n "$hostpid" ] && kill $hostpid 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 
 cat >host.trace <<'TRACE'
@@ -15,13 +18,41 @@ send "login: "
 expect "guest\r" 5000
 send "Password: "
 expect "secret\r" 5000
-send "Welcome\r\n$ "
-expect "exit\r" 5000
+send "\e[2J\e[HWelcome guest\r\n$ "
+expect "list\r" 5000
+send "alpha\r\nbeta ERROR 42\r\ngamma\r\nEND\r\n$ "
+expect "found error\r" 5000
+expect "saw gamma\r" 5000
 send "bye\r\n"
+expect "exit\r" 5000
 wait 300
 TRACE
-# The script is Windows-1252 text: key names stand between the guillemets 0xAB and 0xBB.
-printf '%%W login:\r\n"guest\xabcr\xbb\r\n%%W password:\r\n"secret\xabcr\xbb\r\n%%W $\r\n"exit\xabcr\xbb\r\n%%Q\r\n' >login.scr
+cat >login.scr <<'SCRIPT'
+-- log in and answer the prompts
+wait for login:
+sendcr guest
+wait for password:
+sendcr secret
+wait for welcome
+-- keep what the host sends for the listing
+save session.log
+sendcr list
+wait for end
+nosave
+-- the first and third lines of the screen into a file, then read back
+openfile output lines.txt
+putline1 trunc
+putline3 trunc
+closefile
+openfile input lines.txt
+getfile to first
+getfile to second
+closefile
+ifcontain '&second' ERROR then sendcr found error else sendcr no error
+ifsee gamma then sendcr saw gamma
+ifnotsee nonsense then sendcr exit
+disconnect
+SCRIPT
 
 "$host" host.trace >host.out 2>host.err &
 hostpid=$!
@@ -33,13 +64,14 @@ timeout 30 "$zel" HEADLESS SF run.zel login.scr >zel.out 2>zel.err
 status=$?
 wait "$hostpid"
 host_status=$?
-if [ "$status" -ne 0 ]; then
-  echo "zel exited with $status:"; cat zel.err; exit 1
-fi
-if [ "$host_status" -ne 0 ]; then
-  echo "the host's dialogue failed ($host_status):"; cat host.err; exit 1
-fi
-if [ -e host-was-here ]; then
-  echo "a program the host asked for was started unasked"; exit 1
-fi
-echo "the script logged in, answered every prompt and disconnected; the host's program start was refused"
+hostpid=
+fail() { echo "$*"; echo "--- zel:"; cat zel.err; echo "--- host:"; cat host.err; exit 1; }
+[ "$status" -eq 0 ] || fail "zel exited with $status"
+[ "$host_status" -eq 0 ] || fail "the host's dialogue failed ($host_status)"
+[ ! -e host-was-here ] || fail "a program the host asked for was started unasked"
+printf 'Welcome guest\r\nbeta ERROR 42\r\n' | cmp -s - lines.txt ||
+  fail "lines.txt holds: $(od -c lines.txt | head)"
+for line in alpha 'beta ERROR 42' gamma; do
+  grep -q "^$line"$'\r'"\$" session.log || fail "session.log lacks '$line': $(od -c session.log | head)"
+done
+echo "the script logged in, kept and tested the host's lines and disconnected; the host's program start was refused"

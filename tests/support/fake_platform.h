@@ -176,6 +176,34 @@ class FakeDialogs final : public Dialogs {
     return SettingsChooserAnswer{};
   }
 
+  // The arguments editor answers in order; none left: closed untouched (the entries as
+  // shown, nothing modified).
+  ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) override {
+    argumentsEditorsRun.push_back(request);
+    if (argumentsEditorAnswers.empty()) return ArgumentsEditorAnswer{request.entries, false};
+    ArgumentsEditorAnswer answer = argumentsEditorAnswers.front();
+    argumentsEditorAnswers.pop_front();
+    return answer;
+  }
+
+  // One run of the script command form: "&Arguments..." clicked that many times, then the
+  // answer.
+  struct ScriptFormPlay {
+    int argumentsClicks = 0;
+    ScriptFormAnswer answer;
+  };
+  // The script command form plays its answers in order; none left: Cancel.
+  ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) override {
+    scriptFormsRun.push_back(request);
+    if (scriptFormAnswers.empty()) return ScriptFormAnswer{};
+    ScriptFormPlay play = scriptFormAnswers.front();
+    scriptFormAnswers.pop_front();
+    for (int i = 0; i < play.argumentsClicks && request.editArguments; ++i) {
+      request.editArguments();
+    }
+    return play.answer;
+  }
+
   struct Notice {
     std::string caption;
     std::string text;
@@ -193,6 +221,10 @@ class FakeDialogs final : public Dialogs {
   std::deque<FileDialogAnswer> fileAnswers;
   std::vector<SettingsChooserRequest> choosersRun;
   std::deque<SettingsChooserAnswer> chooserAnswers;
+  std::vector<ArgumentsEditorRequest> argumentsEditorsRun;
+  std::deque<ArgumentsEditorAnswer> argumentsEditorAnswers;
+  std::vector<ScriptFormRequest> scriptFormsRun;
+  std::deque<ScriptFormPlay> scriptFormAnswers;
 };
 
 class FakeClipboard final : public Clipboard {

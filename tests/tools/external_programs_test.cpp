@@ -224,6 +224,24 @@ TEST_F(ExternalProgramsTest, EachMenuProgramHasItsStandIn) {
                                           {"xclock"}}));
 }
 
+TEST_F(ExternalProgramsTest, TheTextEditorOpensOneFileWholeWithoutWaiting) {
+  Install("kate", /*pollsToEnd=*/50);
+  programs.StartTextEditorOn("/my scripts/a;b.scr");
+  ASSERT_FALSE(Starts().empty());
+  EXPECT_EQ(Starts().back(), (Words{"kate", "/my scripts/a;b.scr"}));
+  EXPECT_EQ(fake.processes.polls, 0);
+  EXPECT_EQ(fake.processes.released.size(), 1u);
+  EXPECT_EQ(fake.windows.beeps, 0);
+
+  // No editor at all: the name itself is tried, then a beep.
+  programs.SetStandIn(kTextEditorName, {});
+  Starts().clear();
+  programs.StartTextEditorOn("x.scr");
+  EXPECT_EQ(Starts(), (std::vector<Words>{{kTextEditorName, "x.scr"}}));
+  EXPECT_EQ(fake.windows.beeps, 1);
+  EXPECT_TRUE(fake.processes.shellCommands.empty());
+}
+
 TEST_F(ExternalProgramsTest, AStandInTakesTheCommandsArgumentsInAnyCaseAndBehindAPath) {
   Install("gedit", /*pollsToEnd=*/2);
   programs.RunOneCommand("C:\\WINDOWS\\notepad.exe notes.txt", true, false);

@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "forms/arguments_form.h"
 #include "forms/get_settings_form.h"
+#include "forms/script_commands_form.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/windows1252.h"
 #include "terminal/dialog_runner.h"
@@ -63,6 +65,10 @@ void PrintLine(const std::string& windows1252) {
 }
 
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+Rect ToRect(const QRect& r) {
+  return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 }  // namespace
 
@@ -259,6 +265,51 @@ SettingsChooserAnswer QtDialogs::RunSettingsChooser(const SettingsChooserRequest
   }
   if (!HaveWidgets()) return SettingsChooserAnswer{};
   GetSettingsForm form(request, Parent());
+  form.exec();
+  FocusTerminal();
+  return form.Answer();
+}
+
+void QtDialogs::PlaceForm(QWidget& form, int placement) const {
+  const QWidget* parent = Parent();
+  const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  const QRect desktop = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QRect terminal = parent != nullptr ? parent->window()->frameGeometry() : desktop;
+  // With its native window made, the form knows the frame the window system adds.
+  (void)form.winId();
+  const QRect start(desktop.topLeft(), form.frameGeometry().size());
+  const Rect placed = PlaceRect(placement, ToRect(start), ToRect(terminal), ToRect(desktop));
+  if (placed != ToRect(start)) form.move(placed.left, placed.top);
+}
+
+ArgumentsEditorAnswer QtDialogs::RunArgumentsEditor(const ArgumentsEditorRequest& request) {
+  const ArgumentsEditorAnswer untouched{request.entries, false};
+  if (headless_) {
+    PrintLine(ArgumentsForm::kCaption);
+    return untouched;
+  }
+  if (!HaveWidgets()) return untouched;
+  // Run from the script command form, the editor stands over it and gives it back the focus.
+  QWidget* owner = QApplication::activeModalWidget();
+  ArgumentsForm form(request, owner != nullptr ? owner : Parent());
+  PlaceForm(form, request.placement);
+  form.exec();
+  if (owner != nullptr) {
+    owner->activateWindow();
+  } else {
+    FocusTerminal();
+  }
+  return form.Answer();
+}
+
+ScriptFormAnswer QtDialogs::RunScriptForm(const ScriptFormRequest& request) {
+  if (headless_) {
+    PrintLine(ScriptCommandsForm::kCaption);
+    return ScriptFormAnswer{};
+  }
+  if (!HaveWidgets()) return ScriptFormAnswer{};
+  ScriptCommandsForm form(request, Parent());
+  PlaceForm(form, request.placement);
   form.exec();
   FocusTerminal();
   return form.Answer();

@@ -26,8 +26,9 @@ struct ScriptedFileAnswer {
 // Message boxes, template dialogs and file dialogs over the terminal window. In a headless run
 // nothing is shown: a message goes to stderr as "<caption>: <text>" and gets the unattended
 // answer; a dialog writes its caption (a file dialog its title) as a line to stderr and ends
-// as cancelled (the settings chooser prints "Select settings" and answers Cancel); a notice is
-// printed as "<caption>: <text>".
+// as cancelled (the settings chooser prints "Select settings" and answers Cancel, the
+// arguments editor prints "Arguments editor" and changes nothing, the script command form
+// prints "Script editor" and answers Cancel); a notice is printed as "<caption>: <text>".
 class QtDialogs final : public Dialogs {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
@@ -43,6 +44,8 @@ class QtDialogs final : public Dialogs {
   void ShowNotice(const std::string& caption, const std::string& text) override;
   void HideNotice() override;
   SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) override;
+  ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) override;
+  ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) override;
 
   // The notice window while one is shown, else nullptr.
   const QWidget* Notice() const;
@@ -56,6 +59,8 @@ class QtDialogs final : public Dialogs {
 
  private:
   QWidget* Parent() const;
+  // Moves a form by the dialog placement flags over the terminal window.
+  void PlaceForm(QWidget& form, int placement) const;
   void FocusTerminal() const;
 
   const bool headless_;

@@ -1,0 +1,34 @@
+#include "app/script_command_session.h"
+
+#include "app/program_object.h"
+
+namespace zel {
+
+bool PortReceivedData::Seen(std::uint8_t byte) const { return port_.ReceivedSeen(byte); }
+std::uint32_t PortReceivedData::Count() const { return port_.ReceivedCount(); }
+void PortReceivedData::ResetCount() { port_.ResetReceivedCount(); }
+
+int ProgramScriptSession::TerminalType() const {
+  return program_.receive.emulation().TerminalType();
+}
+int ProgramScriptSession::BlockState() const {
+  return program_.receive.emulation().state.blockState;
+}
+int ProgramScriptSession::TerminalColumns() const { return program_.screen.TerminalColumns(); }
+int ProgramScriptSession::TerminalLines() const { return program_.screen.TerminalLines(); }
+int ProgramScriptSession::CursorLine() const { return program_.screen.WhereY(); }
+void ProgramScriptSession::MoveCursor(int column, int line) { program_.screen.GotoXY(column, line); }
+void ProgramScriptSession::ClearReceivedFlags() { program_.port.ClearReceivedSeen(); }
+void ProgramScriptSession::Paste(bool addLineFeeds) {
+  program_.selection.PasteClipboard(addLineFeeds);
+}
+void ProgramScriptSession::Select(int column1, int column2, int line1, int line2) {
+  program_.selection.SetSelection(column1, column2, line1, line2);
+}
+void ProgramScriptSession::Deselect() { program_.selection.CancelSelection(); }
+void ProgramScriptSession::ShowWindow(ShowState state) { program_.platform.windows.Show(state); }
+void ProgramScriptSession::ErrorBox(const std::string& text) { program_.statusLine.ErrorBox(text); }
+void ProgramScriptSession::InfoBox(const std::string& text) { program_.statusLine.InfoBox(text); }
+void ProgramScriptSession::PumpWait(int milliseconds) { program_.window.PumpWait(milliseconds); }
+
+}  // namespace zel
