@@ -24,12 +24,10 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
       126, 127, 161, 921, 922, 923, 924, 925, 926, 927,  // printing
       928, 929, 930, 944,
       131, 132, 310, 311, 312, 314,                      // buttons
-      115, 133, 134, 313,                                // script arguments
       141, 142,                                          // phonebook
       154, 155, 156, 157,                                // keyboard macros
       991, 902,                                          // settings form, setup info
       856, 857,                                          // scroll-back window
-      105, 109, 114,                                     // script command form and editor
       120, 125,                                          // national tables
       911, 912,                                          // background picture
   };
@@ -37,7 +35,7 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 }
 
 bool CommandDispatcher::Handles(int id) {
-  static const std::set<int> kHandled = {121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
+  static const std::set<int> kHandled = {105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          885, 861, 862, 863, 864, 871, 872, 873, 874, 875};
   return kHandled.count(id) != 0 || In(id, 821, 832) || In(id, 961, 966) || In(id, 891, 895) ||
@@ -73,6 +71,18 @@ void CommandDispatcher::Run(int id) {
     case 122: KeepLinesToClipboard(id == 121); break;
     case 123:
     case 124: KeepLinesToFile(id == 124); break;
+    case 105:
+      p.script.StopScript();
+      p.script.ClearWaits();
+      p.scriptEditor.DoScriptCommands(
+          [&p](const std::string& line) { p.parts.QueueScriptCommand(line); });
+      break;
+    case 109: p.scriptEditor.EditScriptFile(true); break;
+    case 114: p.scriptEditor.EditScriptFile(false); break;
+    case 115: p.scriptArguments.ToggleSaveAtEnd(); break;
+    case 133: p.scriptArguments.SaveCommand(); break;
+    case 134: p.scriptArguments.LoadCommand(); break;
+    case 313: EditArguments(p.dialogRunner, p.scriptArguments); break;
     case 107: p.script.SetDebugMode(true); break;
     case 108: p.script.SetDebugMode(false); break;
     case 151: p.programs.StartCalculator(); break;
@@ -188,6 +198,7 @@ void CommandDispatcher::UpdateMenuStates() {
   s.sendAltSequences = p.keys.sendAltSequences;
   s.linesToClipboard = p.keeper.KeepingToClipboard();
   s.linesToFile = p.keeper.KeepingToFile();
+  s.saveArgumentsAtEnd = p.scriptArguments.SaveAtEndChecked();
   s.screenFont = p.painter.ScreenFont();
   s.buttonFont = p.painter.ButtonFont();
   s.frameStyle = static_cast<int>(p.painter.frameStyle());

@@ -19,6 +19,9 @@
 #include "script/script_engine.h"
 #include "script/script_commands.h"
 #include "script/script_variables.h"
+#include "script/script_arguments.h"
+#include "app/script_form.h"
+#include "app/arguments_editor.h"
 #include "app/script_command_session.h"
 #include "script/action_commands.h"
 #include "script/line_keeper.h"
@@ -76,12 +79,14 @@ class Program {
   SystemCalendarClock calendar;
   ScriptEngine script;
   ScriptVariables variables;
+  ScriptArguments scriptArguments;
   ProgramScriptSession scriptSession;
   PortReceivedData receivedData;
   EmulationLineLog hostLines;
   ScriptConditions conditions;
   ScriptCommands scriptCommands;
   ExternalPrograms programs;
+  ScriptEditor scriptEditor;
   PortActionPort actionPort;
   LineKeeper keeper;
   ActionCommands actions;

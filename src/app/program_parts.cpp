@@ -154,10 +154,17 @@ void ProgramParts::QueueScriptCommand(const std::string& line, LineOrigin origin
 }
 
 void ProgramParts::StartRequestedScriptAndArguments() {
-  // Script arguments files are not built yet.
+  const std::string& argumentsFile = program_.session.requests.argumentsFile;
+  if (!argumentsFile.empty()) {
+    // The name stays set (and is written at the end) even when the file is not there yet.
+    program_.scriptArguments.SetArgsFileName(argumentsFile);
+    program_.scriptArguments.LoadArguments(argumentsFile);
+  }
   const std::string& script = program_.session.requests.startScript;
   if (!script.empty()) program_.script.RunScriptFileDialog(script);
 }
+
+void ProgramParts::SaveArguments() { program_.scriptArguments.SaveAtEndOfSession(); }
 
 void ProgramParts::StartInitialScript() { program_.script.StartInitialScript(); }
 

@@ -76,7 +76,7 @@ class ProgramParts final : public SessionParts,
   void CloseSessionFiles() override;
   void ClosePrinter() override {}
   void SaveButtonsIfChanged() override {}
-  void SaveArguments() override {}
+  void SaveArguments() override;
   void WriteSettingsFile(const std::string& name) override;
   void FinalCleanup() override {}
 

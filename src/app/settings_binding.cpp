@@ -104,7 +104,7 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   const StartupRequests& requests = session.requests;
   r.saveButtons = requests.saveButtonsAtEnd;
   r.buttonsFile = requests.buttonsFile;
-  r.argumentsFile = requests.argumentsFile;
+  r.argumentsFile = p.scriptArguments.ArgsFileName();
   r.pictureFile = requests.backgroundPicture;
   r.screenTableNumber = requests.screenTableNumber;
   r.screenTableName = requests.screenTableFile;

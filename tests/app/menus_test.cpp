@@ -124,7 +124,7 @@ TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
   Program program(fake.platform, {});
   program.parts.LoadMenus();
   program.commands.UpdateMenuStates();
-  for (const int id : {204, 103, 991, 105, 161}) {
+  for (const int id : {204, 103, 991, 141, 161}) {
     const MenuEntry* entry = program.menus.Find(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_FALSE(entry->enabled) << id;
@@ -251,6 +251,23 @@ TEST(MenusTest, KeepLinesItemsStartAndStopKeeping) {
   EXPECT_TRUE(keeper.KeepingToClipboard());
   EXPECT_TRUE(program.menus.Find(121)->checked);
   EXPECT_FALSE(program.menus.Find(122)->checked);
+}
+
+// The script menu's forms: commands typed in the script editor run as script commands (through
+// the translator), the arguments editor shows the variables they set.
+TEST(MenusTest, TheScriptFormsRunCommandsAndShowTheirVariables) {
+  test::TemporaryDirectory folder(test::TemporaryDirectory::Enter::Yes);
+  test::FakePlatform fake;
+  Program program(fake.platform, {});
+  program.parts.LoadMenus();
+  fake.dialogs.scriptFormAnswers.push_back({0, ScriptFormAnswer{true, {"move 5 to n", "", "add 2 to n"}}});
+  program.commands.DispatchCommand(105);
+  for (int i = 0; i < 10 && program.script.ScriptRunning(); ++i) program.script.ScriptStep();
+  EXPECT_EQ(program.variables.Value("N"), "7");
+
+  program.commands.DispatchCommand(313);
+  ASSERT_EQ(fake.dialogs.argumentsEditorsRun.size(), 1u);
+  EXPECT_FALSE(program.menus.Find(115)->checked);
 }
 
 TEST(MenusTest, TheThresholdDialogSetsBothThresholds) {
