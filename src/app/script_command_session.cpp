@@ -30,5 +30,8 @@ void ProgramScriptSession::ShowWindow(ShowState state) { program_.platform.windo
 void ProgramScriptSession::ErrorBox(const std::string& text) { program_.statusLine.ErrorBox(text); }
 void ProgramScriptSession::InfoBox(const std::string& text) { program_.statusLine.InfoBox(text); }
 void ProgramScriptSession::PumpWait(int milliseconds) { program_.window.PumpWait(milliseconds); }
+void ProgramScriptSession::DiagnosticLine(const std::string& text) {
+  program_.port.DumpEventLine(text);
+}
 
 }  // namespace zel

@@ -41,6 +41,7 @@ class ProgramScriptSession final : public ScriptCommandSession {
   void ErrorBox(const std::string& text) override;
   void InfoBox(const std::string& text) override;
   void PumpWait(int milliseconds) override;
+  void DiagnosticLine(const std::string& text) override;
 
  private:
   Program& program_;

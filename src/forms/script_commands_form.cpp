@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "forms/form_helpers.h"
 #include "platform/windows1252.h"
 
 namespace zel {
@@ -20,19 +21,6 @@ namespace {
 constexpr int kMargin = 8;  // the memo's left offset, and its border on the other sides
 constexpr int kSpacing = 6;
 constexpr int kListCharacters = 18;  // the drop-down list is wide enough for a name
-
-QString ToQt(const std::string& windows1252) {
-  return QString::fromStdString(Windows1252ToUtf8(windows1252));
-}
-
-std::string FromQt(const QString& text) { return Utf8ToWindows1252(text.toStdString()); }
-
-QPushButton* MakeButton(const char* objectName, const char* text, QWidget* parent) {
-  auto* button = new QPushButton(QString::fromLatin1(text), parent);
-  button->setObjectName(QString::fromLatin1(objectName));
-  button->setAutoDefault(false);
-  return button;
-}
 
 }  // namespace
 

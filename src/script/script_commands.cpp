@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "emulation/emulation.h"
+#include "script/action_commands.h"
 #include "script/script_text.h"
 #include "script/script_variables.h"
 #include "terminal/dialog_runner.h"
@@ -322,7 +323,27 @@ std::optional<Translation> ScriptCommands::Variables(Cursor& c, const std::strin
 
 // ---------------------------------------------------------------- conditions, file commands
 
+bool ScriptCommands::HostMayUseFile(const std::string& word, const Cursor& c) {
+  if (engine_.TranslatingOrigin() != LineOrigin::Host) return true;
+  const bool changesFolder = word == "DO";
+  if (!changesFolder && !IsOneOf(word, {"CREATEFILE", "OPENFILE", "IFHAVEFILE", "IFEXISTFILE",
+                                        "IFNOTHAVEFILE", "IFNOTEXISTFILE", "IFINFILE",
+                                        "IFNOTINFILE"})) {
+    return true;
+  }
+  Cursor peek = c;
+  std::string name = peek.Token();
+  if (word == "OPENFILE" && IsOneOf(UpperCase(name), {"INPUT", "OUTPUT", "APPEND"})) {
+    name = peek.Token();
+  }
+  if (!changesFolder && (name.empty() || HostFileNameAllowed(name))) return true;
+  windows_.Beep();
+  session_->DiagnosticLine("Refused host file name <" + name + "> (" + word + ")");
+  return false;
+}
+
 std::optional<Translation> ScriptCommands::Conditions(Cursor& c, const std::string& word) {
+  if (!HostMayUseFile(word, c)) return Done(c);
   if (std::optional<ConditionResult> result = conditions_->TryCondition(word, c.line, c.rest)) {
     switch (result->kind) {
       case ConditionResult::Kind::Chosen:
@@ -672,6 +693,7 @@ Translation ScriptCommands::Do(Cursor& c) {
     return Done(c, prefix + c.Remainder());
   }
   if (what == "CHDIR" || what == "CD") {
+    if (!HostMayUseFile("DO", c)) return Done(c);
     const std::string folder = c.Token();
     std::error_code error;
     std::filesystem::current_path(NativeFileName(folder), error);

@@ -75,6 +75,8 @@ class ScriptCommandSession {
   virtual void InfoBox(const std::string& /*text*/) {}
   // The window's messages handled for this long.
   virtual void PumpWait(int /*milliseconds*/) {}
+  // A line for the diagnostic log (the data dump when it is on): refused host commands.
+  virtual void DiagnosticLine(const std::string& /*text*/) {}
 };
 
 struct ScriptCommandsParts {
@@ -153,6 +155,9 @@ class ScriptCommands final : public ScriptTranslator {
   Translation Do(Cursor& c);
   std::string TransferOptions(Cursor& c);
   void Beeps(int count);
+  // False (a beep and a diagnostic line) when a host line names a file outside the working
+  // folder, or would change the folder: the host's file names stay confined to it.
+  bool HostMayUseFile(const std::string& word, const Cursor& c);
   std::string SendId() const;
 
   ScriptEngine& engine_;

@@ -227,6 +227,8 @@ class ScriptEngine final : public ScriptLink {
   int DialogResult() const { return dialogResult_; }
   void SetDialogResult(int result) { dialogResult_ = result; }
   int ScriptDepth() const { return depth_; }
+  // Whom the line being translated is on behalf of.
+  LineOrigin TranslatingOrigin() const { return translating_; }
   // The line number last read in the current level; 0 at depth 0.
   int LineNumber() const;
   const std::string& LabelSearch() const { return labelSearch_; }

@@ -35,12 +35,14 @@ class RecordingSession final : public ScriptCommandSession {
   void InfoBox(const std::string& text) override { calls.push_back("info " + text); }
   void OpenPhonebook(const std::string& file) override { calls.push_back("phonebook " + file); }
   void PumpWait(int ms) override { waited += ms; }
+  void DiagnosticLine(const std::string& text) override { diagnostics.push_back(text); }
 
   int terminalType = 6;
   int blockState = 0;
   std::vector<std::vector<int>> moves;
   std::vector<std::vector<int>> selections;
   std::vector<std::string> calls;
+  std::vector<std::string> diagnostics;
   int waited = 0;
 };
 
@@ -50,6 +52,10 @@ class FakeConditions final : public ScriptConditionLink {
  public:
   std::optional<ConditionResult> TryCondition(const std::string& word, std::string& line,
                                               std::string&) override {
+    if (word == "IFINFILE" || word == "IFEXISTFILE") {
+      ++fileCommands;
+      return ConditionResult{};
+    }
     if (word != "IFYES" && word != "IFNO") return std::nullopt;
     const std::size_t otherwise = UpperCase(line).find(" ELSE ");
     if (word == "IFYES") return ConditionResult{ConditionResult::Kind::Chosen, line.substr(0, otherwise)};
@@ -57,10 +63,13 @@ class FakeConditions final : public ScriptConditionLink {
     return ConditionResult{ConditionResult::Kind::Chosen, line.substr(otherwise + 6)};
   }
   bool TryFileCommand(const std::string& word, std::string&, std::string&) override {
-    return word == "FILECMD";
+    const bool known = word == "FILECMD" || word == "OPENFILE" || word == "CREATEFILE";
+    if (known) ++fileCommands;
+    return known;
   }
   void SetChosenFile(const std::string& name) override { chosen = name; }
   std::string chosen;
+  int fileCommands = 0;
 };
 
 // "&name" reads the variables.
@@ -433,6 +442,38 @@ TEST(ScriptCommandsTest, DebugSwitchesTheDebugMode) {
   EXPECT_TRUE(rig.engine.DebugMode());
   rig.Translate("debug off");
   EXPECT_FALSE(rig.engine.DebugMode());
+}
+
+// A host line may not reach files outside the working folder through the file commands, nor
+// move the folder itself; the user's own lines may.
+TEST(ScriptCommandsTest, HostLinesKeepTheirFileNamesInsideTheWorkingFolder) {
+  struct Case {
+    std::string line;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"openfile output ../escape.txt", false},
+      {"openfile /etc/passwd", false},
+      {"createfile sub/../../x", false},
+      {"ifinfile /etc/passwd root then send x", false},
+      {"do cd /tmp", false},
+      {"openfile output notes.txt", true},
+      {"ifexistfile sub/notes.txt then send x", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (const LineOrigin origin : {LineOrigin::User, LineOrigin::Host}) {
+      CommandsRig rig;
+      rig.conditions.fileCommands = 0;
+      rig.engine.TranslateDirectLine(c.line, origin);
+      const bool refused = origin == LineOrigin::Host && !c.allowed;
+      EXPECT_EQ(rig.fake.windows.beeps, refused ? 1 : 0);
+      EXPECT_EQ(rig.session.diagnostics.size(), refused ? 1u : 0u);
+      if (c.line.rfind("do", 0) != 0) {
+        EXPECT_EQ(rig.conditions.fileCommands, refused ? 0 : 1);
+      }
+    }
+  }
 }
 
 // Through the engine: a condition's chosen part runs as its own line, THEN skipped, and an
