@@ -82,6 +82,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   statusLine.SetViews(views);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });
+  // ZEL_CALCULATOR, ZEL_TEXT_EDITOR, ... choose the desktop programs of the menus.
+  programs.ReadEnvironment([](const char* name) { return std::getenv(name); });
 }
 
 int RunProgram(Platform& platform, const std::vector<std::string>& arguments) {

@@ -242,6 +242,22 @@ void ExternalPrograms::SetStandIn(const std::string& name, std::vector<std::stri
   standIns_.push_back(StandIn{name, std::move(commandLines)});
 }
 
+void ExternalPrograms::ReadEnvironment(const std::function<const char*(const char*)>& lookup) {
+  const std::pair<const char*, const char*> kVariables[] = {
+      {"ZEL_CALCULATOR", kCalculatorName},
+      {"ZEL_TEXT_EDITOR", kTextEditorName},
+      {"ZEL_WORD_PROCESSOR", kWordProcessorName},
+      {"ZEL_CLOCK", kClockName},
+  };
+  for (const auto& [variable, name] : kVariables) {
+    const char* chosen = lookup(variable);
+    if (chosen == nullptr || *chosen == '\0') continue;
+    std::vector<std::string> commandLines = StandInFor(name);
+    commandLines.insert(commandLines.begin(), chosen);
+    SetStandIn(name, std::move(commandLines));
+  }
+}
+
 std::vector<std::string> ExternalPrograms::StandInFor(const std::string& name) const {
   const StandIn* standIn = FindStandIn(name);
   return standIn != nullptr ? standIn->commandLines : std::vector<std::string>{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,9 @@ class ExternalPrograms {
   // The programs tried for a stand-in name, replacing any earlier list (an empty list: the
   // name is started as it is).
   void SetStandIn(const std::string& name, std::vector<std::string> commandLines);
+  // ZEL_CALCULATOR, ZEL_TEXT_EDITOR, ZEL_WORD_PROCESSOR and ZEL_CLOCK: a command line of the
+  // user's choice, tried before the desktop programs of its stand-in.
+  void ReadEnvironment(const std::function<const char*(const char*)>& lookup);
   // The programs tried for a name; empty when it is no stand-in.
   std::vector<std::string> StandInFor(const std::string& name) const;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,21 @@ TEST_F(ExternalProgramsTest, MenuProgramsTryTheirStandInsInOrderWithoutWaiting) 
   EXPECT_EQ(fake.processes.polls, 0);
   EXPECT_EQ(fake.processes.released.size(), 1u);
   EXPECT_TRUE(fake.processes.shellCommands.empty());
+}
+
+TEST_F(ExternalProgramsTest, TheEnvironmentPutsTheUsersChoiceFirst) {
+  const std::map<std::string, const char*> environment = {{"ZEL_TEXT_EDITOR", "emacs -nw"},
+                                                          {"ZEL_CLOCK", ""}};
+  programs.ReadEnvironment([&](const char* name) -> const char* {
+    const auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second;
+  });
+  const std::vector<std::string> editors = programs.StandInFor(kTextEditorName);
+  ASSERT_GE(editors.size(), 2u);
+  EXPECT_EQ(editors[0], "emacs -nw");
+  EXPECT_EQ(editors[1], DefaultStandIns()[1].commandLines[0]) << "the defaults follow";
+  EXPECT_EQ(programs.StandInFor(kClockName), DefaultStandIns()[3].commandLines)
+      << "an empty variable changes nothing";
 }
 
 TEST_F(ExternalProgramsTest, EachMenuProgramHasItsStandIn) {
