@@ -28,7 +28,13 @@ TextSource::~TextSource() {
 int TextSource::OpenFile(const std::string& name, bool forWriting, bool append) {
   CloseTextSource(*this);
   fromResources_ = false;
-  const std::string path = NativeFileName(name.substr(0, kNameLength));
+  if (name.size() > kNameLength) {
+    isOpen_ = false;
+    atEnd_ = true;
+    lastError_ = ENAMETOOLONG;
+    return lastError_;
+  }
+  const std::string path = NativeFileName(name);
   int flags = O_RDONLY;
   if (forWriting) flags = O_WRONLY | (append ? O_APPEND : O_CREAT | O_TRUNC);
   errno = 0;
@@ -59,10 +65,9 @@ int TextSource::OpenFile(const std::string& name, bool forWriting, bool append) 
 }
 
 int OpenTextSource(const std::string& name, TextSource& source) {
-  const std::string clipped = name.substr(0, TextSource::kNameLength);
-  const int n = TextToNumber(clipped);
+  const int n = TextToNumber(name);
   const std::string first = n > 0 && n <= 0xFFFF ? source.resources_.Text(n) : std::string();
-  if (first.empty()) return source.OpenFile(clipped, false, false);
+  if (first.empty()) return source.OpenFile(name, false, false);
 
   CloseTextSource(source);
   source.isOpen_ = true;
@@ -104,10 +109,15 @@ std::string TextSource::ReadResourceLine() {
 
 std::string TextSource::ReadFileLine() {
   int c = 0;
+  std::size_t skipped = 0;
   do {
     errno = 0;
     c = std::getc(file_);
-  } while (c == ' ' || c == '\t' || IsLineEnd(c));
+  } while ((c == ' ' || c == '\t' || IsLineEnd(c)) && ++skipped < kMaxLineLength);
+  if (skipped == kMaxLineLength) {
+    lastError_ = 0;
+    return {};
+  }
   if (c == EOF) {
     atEnd_ = true;
     lastError_ = std::ferror(file_) ? ErrorNumber() : -1;
@@ -116,6 +126,10 @@ std::string TextSource::ReadFileLine() {
   std::string line;
   while (c != EOF && !IsLineEnd(c)) {
     line += static_cast<char>(c);
+    if (line.size() == kMaxLineLength) {  // the rest comes with the next read
+      lastError_ = 0;
+      return line;
+    }
     c = std::getc(file_);
   }
   if (c == '\r') {

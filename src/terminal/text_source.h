@@ -14,7 +14,12 @@ namespace zel {
 // the line end of the files this program exchanges with its users' other tools.
 class TextSource {
  public:
-  static constexpr std::size_t kNameLength = 80;
+  // Names are taken whole: a name cut short would open another file. Longer ones than a
+  // path can be are refused.
+  static constexpr std::size_t kNameLength = 4096;
+  // A longer line is handed out in pieces of this length, so that a file without line ends
+  // (a device, a binary file) never makes one read hold the program or fill its memory.
+  static constexpr std::size_t kMaxLineLength = 65536;
   static constexpr std::size_t kResourceLineLength = 256;
 
   explicit TextSource(StringResources resources = StringResources());

@@ -181,6 +181,34 @@ TEST_F(TextSourceTest, FoldersAndBackslashNames) {
   EXPECT_FALSE(source.IsOpen());
 }
 
+// A long path is the file it names, not another one cut from it.
+TEST_F(TextSourceTest, LongNamesOpenTheFileTheyName) {
+  const std::string folder = std::string(60, 'd');
+  fs::create_directory(dir_ / folder);
+  const std::string name = folder + "/" + std::string(60, 'f') + ".txt";
+  TextSource out;
+  ASSERT_EQ(CreateTextFile(name, out), 0);
+  WriteLine(out, "kept");
+  CloseTextSource(out);
+  EXPECT_TRUE(fs::exists(dir_ / name));
+  TextSource in;
+  ASSERT_EQ(OpenTextSource(name, in), 0);
+  EXPECT_EQ(ReadLine(in), "kept");
+  EXPECT_EQ(OpenTextSource(std::string(TextSource::kNameLength + 1, 'n'), in), ENAMETOOLONG);
+}
+
+// A file without line ends comes in pieces; every read returns.
+TEST_F(TextSourceTest, EndlessLinesComeInPieces) {
+  const std::size_t piece = TextSource::kMaxLineLength;
+  Write("long.txt", std::string(piece + 10, 'x') + "\n" + std::string(piece + 5, ' ') + "y\n");
+  TextSource source;
+  ASSERT_EQ(OpenTextSource("long.txt", source), 0);
+  EXPECT_EQ(ReadLine(source), std::string(piece, 'x'));
+  EXPECT_EQ(ReadLine(source), std::string(10, 'x'));
+  EXPECT_EQ(ReadLine(source), "") << "a run of blanks as long as a piece";
+  EXPECT_EQ(ReadLine(source), "y");
+}
+
 TEST_F(TextSourceTest, WrittenLinesEndWithCrLf) {
   TextSource out;
   ASSERT_EQ(CreateTextFile("out.txt", out), 0);
