@@ -10,6 +10,7 @@
 #include "app/settings_binding.h"
 #include "app/settings_chooser.h"
 #include "platform/files.h"
+#include "platform/windows1252.h"
 
 namespace zel {
 
@@ -58,7 +59,7 @@ void ProgramParts::RunCommandLineAction(const CommandLineAction& action) {
   switch (action.kind) {
     case CommandLineAction::Kind::EnterDirectory: {
       std::error_code error;
-      std::filesystem::current_path(action.text, error);
+      std::filesystem::current_path(SystemFileName(action.text), error);
       if (error) program_.statusLine.ErrorBox("DIR " + action.text + ": " + error.message());
       break;
     }

@@ -12,6 +12,10 @@ char32_t Windows1252ToUnicode(std::uint8_t byte);
 int UnicodeToWindows1252(char32_t codePoint);
 
 std::string Windows1252ToUtf8(const std::string& bytes);
+// A file name as the file system takes it: a name that already is UTF-8 (plain ASCII, or
+// given so on the command line) unchanged, any other as Windows-1252 text in UTF-8. Applying
+// it twice changes nothing more.
+std::string SystemFileName(const std::string& name);
 // Code points without a Windows-1252 byte become '?'.
 std::string Utf8ToWindows1252(const std::string& utf8);
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "emulation/emulation.h"
+#include "platform/windows1252.h"
 #include "script/action_commands.h"
 #include "script/script_text.h"
 #include "script/script_variables.h"
@@ -696,7 +697,7 @@ Translation ScriptCommands::Do(Cursor& c) {
     if (!HostMayUseFile("DO", c)) return Done(c);
     const std::string folder = c.Token();
     std::error_code error;
-    std::filesystem::current_path(NativeFileName(folder), error);
+    std::filesystem::current_path(SystemFileName(NativeFileName(folder)), error);
     if (error) session_->ErrorBox("Input/output error: " + folder + ": " + error.message());
     return Done(c);
   }

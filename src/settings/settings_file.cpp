@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/windows1252.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -427,7 +428,10 @@ void WriteKeysAndCursor(SettingsWriter& w, const SettingsRecord& r) {
 
 // --- files
 
-std::string CutName(const std::string& name) { return name.substr(0, SettingsFile::kMaxName); }
+// The name whole, as the file system takes it; a name longer than any path opens nothing.
+std::string CutName(const std::string& name) {
+  return name.size() > SettingsFile::kMaxName ? std::string() : SystemFileName(name);
+}
 
 // The whole of a regular file of reasonable size; false for anything else (a FIFO or a
 // device could block or never end).

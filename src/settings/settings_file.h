@@ -32,10 +32,11 @@ void ParseSettingsText(std::string_view text, SettingsRecord& record,
 std::string FormatSettingsText(const SettingsRecord& record);
 
 // A settings file on disk and the lock that keeps other copies of the program off it while
-// this one uses it. Names are cut to kMaxName characters and otherwise used as given.
+// this one uses it. Names are taken whole (a cut name would be another file); longer ones
+// than kMaxName are refused.
 class SettingsFile {
  public:
-  static constexpr std::size_t kMaxName = 80;
+  static constexpr std::size_t kMaxName = 4096;
   // Larger files are refused as unreadable rather than read into memory.
   static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
   // The complete new text is written here first and then renamed over the file.

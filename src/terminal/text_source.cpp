@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/windows1252.h"
 #include "terminal/file_names.h"
 #include "terminal/text_helpers.h"
 
@@ -34,7 +35,7 @@ int TextSource::OpenFile(const std::string& name, bool forWriting, bool append) 
     lastError_ = ENAMETOOLONG;
     return lastError_;
   }
-  const std::string path = NativeFileName(name);
+  const std::string path = SystemFileName(NativeFileName(name));
   int flags = O_RDONLY;
   if (forWriting) flags = O_WRONLY | (append ? O_APPEND : O_CREAT | O_TRUNC);
   errno = 0;

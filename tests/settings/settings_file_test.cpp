@@ -722,15 +722,19 @@ TEST_F(SettingsFileTest, WritingUnderAnotherNameMovesTheLockThere) {
   EXPECT_TRUE(files_.InUse(other));
 }
 
-TEST_F(SettingsFileTest, NamesAreCutTo80Characters) {
-  const std::string prefix = dir_.string() + "/";
-  ASSERT_LT(prefix.size(), SettingsFile::kMaxName);
-  const std::string name = prefix + std::string(100, 'A');
+// A long name is the file it names: a cut one would write the settings somewhere else.
+TEST_F(SettingsFileTest, LongNamesAreTakenWhole) {
+  const std::string name = dir_.string() + "/" + std::string(100, 'A') + ".zel";
   SettingsFile file(files_);
-  ASSERT_TRUE(file.Write(name, SettingsRecord{}));
-  EXPECT_TRUE(fs::exists(name.substr(0, SettingsFile::kMaxName)));
+  SettingsRecord written;
+  written.hostName = "long.example";
+  ASSERT_TRUE(file.Write(name, written));
+  EXPECT_TRUE(fs::exists(name));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
   SettingsRecord record;
-  EXPECT_TRUE(file.Read(name + "ignored", record));
+  ASSERT_TRUE(file.Read(name, record));
+  EXPECT_EQ(record.hostName, "long.example");
+  EXPECT_FALSE(file.Read(name + std::string(SettingsFile::kMaxName, 'x'), record));
 }
 
 }  // namespace

@@ -197,6 +197,14 @@ TEST_F(TextSourceTest, LongNamesOpenTheFileTheyName) {
   EXPECT_EQ(OpenTextSource(std::string(TextSource::kNameLength + 1, 'n'), in), ENAMETOOLONG);
 }
 
+// A name with national letters, as a script or a dialog gives it, opens the file of that name.
+TEST_F(TextSourceTest, NationalLettersInNamesOpenTheirFile) {
+  Write("\xC3\x96verf\xC3\xB6ring.txt", "hej\n");  // the name on disk, in UTF-8
+  TextSource source;
+  ASSERT_EQ(OpenTextSource("\xD6verf\xF6ring.txt", source), 0);
+  EXPECT_EQ(ReadLine(source), "hej");
+}
+
 // A file without line ends comes in pieces; every read returns.
 TEST_F(TextSourceTest, EndlessLinesComeInPieces) {
   const std::size_t piece = TextSource::kMaxLineLength;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/windows1252.h"
+
 namespace zel {
 
 std::string QtFiles::FullPath(const std::string& name) const {
@@ -24,13 +26,13 @@ std::string QtFiles::FullPath(const std::string& name) const {
 bool QtFiles::Exists(const std::string& path) const {
   if (path.empty()) return false;
   std::error_code error;
-  return std::filesystem::exists(path, error) && !error;
+  return std::filesystem::exists(SystemFileName(path), error) && !error;
 }
 
 bool QtFiles::InUse(const std::string& path) const {
   // A fresh open file of our own: its lock request meets every other holder's lock.
   // O_NONBLOCK keeps a FIFO from waiting for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::open(SystemFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);  // also drops the lock when it was taken
@@ -38,7 +40,7 @@ bool QtFiles::InUse(const std::string& path) const {
 }
 
 int QtFiles::OpenLocked(const std::string& path, int* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::open(SystemFileName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
   if (error != nullptr) *error = errno;
   if (fd >= 0) ::close(fd);
