@@ -87,7 +87,8 @@ StartResult PosixProcesses::Start(const std::vector<std::string>& arguments) {
   }
   std::vector<std::string> texts;
   texts.reserve(arguments.size());
-  for (const std::string& argument : arguments) texts.push_back(Windows1252ToUtf8(argument));
+  // Scripts give Windows-1252 texts, the environment and the command line UTF-8.
+  for (const std::string& argument : arguments) texts.push_back(SystemFileName(argument));
   std::vector<char*> argv;
   argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());

@@ -24,7 +24,7 @@ QStringList QtSound::PlayerCommand(const QString& file) {
 }
 
 void QtSound::PlayFile(const std::string& name) {
-  const std::string utf8 = Windows1252ToUtf8(name);
+  const std::string utf8 = SystemFileName(name);
   if (headless_) {
     std::fprintf(stderr, "Sound: %s\n", utf8.c_str());
     std::fflush(stderr);
