@@ -12,6 +12,7 @@
 #include "emulation/keyboard_mapping.h"
 #include "emulation/receive_path.h"
 #include "script/action_commands.h"
+#include "script/action_port_rig.h"
 #include "script/line_keeper.h"
 #include "script/script_rig.h"
 #include "terminal/colour_slots.h"
@@ -24,58 +25,6 @@ namespace {
 
 constexpr std::size_t kMaxLines = 64;
 constexpr int kIdlePasses = 4;
-
-// Injected text before the line's bytes, as in the port layer; the pending keys and the
-// injected input are clipped at 255 bytes.
-class FuzzPort final : public zel::HostLine, public zel::ActionPort, public zel::KeyOutput {
- public:
-  void FromHost(std::string_view bytes) { line_.append(bytes); }
-  bool Empty() const { return injected_.empty() && line_.empty(); }
-
-  int Available() override { return static_cast<int>(injected_.size() + line_.size()); }
-  int ReadChar(std::uint8_t* byte) override {
-    std::string& from = !injected_.empty() ? injected_ : line_;
-    if (from.empty()) return kNothingWaiting;
-    lastFromLine_ = &from == &line_;
-    *byte = static_cast<std::uint8_t>(from[0]);
-    from.erase(0, 1);
-    return kByteRead;
-  }
-  int CountInBuffer(std::uint8_t, int, int) override { return 0; }
-  bool LastByteFromLine() const override { return lastFromLine_; }
-  void ReportError(const std::string&, int) override {}
-  void DataDumpLineBreak() override {}
-  void SetHostActivity() override {}
-  bool NoReaderThread() const override { return false; }
-
-  void WriteChar(std::uint8_t byte) override {
-    if (collect_) AppendPendingKeys(std::string(1, static_cast<char>(byte)));
-  }
-  void AppendPendingKeys(std::string_view text) override { Append(pendingKeys_, text); }
-  void InjectInput(std::string_view text) override { Append(injected_, text); }
-  bool InjectedInputEmpty() const override { return injected_.empty(); }
-  std::string PendingKeys() const override { return pendingKeys_; }
-  void SetPendingKeys(std::string_view text) override {
-    pendingKeys_.clear();
-    Append(pendingKeys_, text);
-  }
-  bool CollectOutput() const override { return collect_; }
-  void SetCollectOutput(bool on) override { collect_ = on; }
-  bool Hangup() override { return false; }
-  void InjectChar(std::uint8_t byte) override {
-    InjectInput(std::string(1, static_cast<char>(byte)));
-  }
-
- private:
-  static void Append(std::string& to, std::string_view text) {
-    to.append(text.substr(0, 255 - std::min<std::size_t>(to.size(), 255)));
-  }
-  std::string injected_;
-  std::string line_;
-  std::string pendingKeys_;
-  bool lastFromLine_ = false;
-  bool collect_ = false;
-};
 
 // Kept lines stay in memory; a name the host may not use must never get here from the host.
 class MemoryKeepFile final : public zel::KeepFileStore {
@@ -118,6 +67,7 @@ class SmallTranslator final : public zel::ScriptTranslator {
 struct FuzzRig {
   explicit FuzzRig(bool hostOnly) : keepFile(hostOnly) {
     colours.Initialise();
+    port.hangupWorks = false;
     receive.SetHostLine(&port);
     zel::ReceiveLinks links;
     links.script = &script.engine;
@@ -148,7 +98,7 @@ struct FuzzRig {
   zel::Painter painter{script.screen, window, fake.windows.Surface(), colours};
   zel::MouseSelection selection{script.screen, window, painter, fake.windows.Surface(),
                                 fake.clipboard};
-  FuzzPort port;
+  zel::test::TestPort port;
   zel::ReceivePath receive{script.screen, window, fake.clock, colours};
   std::string pendingScriptLine;
   zel::KeyboardMapping keys{receive.emulation(), port, pendingScriptLine};
