@@ -8,6 +8,7 @@
 #include "platform/window_system.h"
 #include "script/script_variables.h"
 #include "terminal/file_names.h"
+#include "terminal/text_helpers.h"
 #include "terminal/text_source.h"
 
 namespace zel {
@@ -26,8 +27,7 @@ std::string OnOneLine(std::string text) {
 }
 
 bool HasFileTag(const std::string& line) {
-  const std::string_view tag = ScriptArguments::kFileTag;
-  return line.compare(0, tag.size(), tag) == 0;
+  return BeginsWith(line, ScriptArguments::kFileTag);
 }
 
 }  // namespace

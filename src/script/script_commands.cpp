@@ -27,14 +27,6 @@ constexpr int kDialogTexts = 10;
 constexpr int kDialogOk = 1;
 constexpr int kDialogCancel = 2;
 
-bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
-  return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
-}
-
-bool BeginsWith(const std::string& word, std::string_view start) {
-  return word.compare(0, start.size(), start) == 0;
-}
-
 bool IsButtonWord(const std::string& word) {
   return IsOneOf(word, {"RECTANGLES", "RECTANGLE", "RECT", "BUTTONS", "BUTTON", "BUTT"});
 }

@@ -20,18 +20,6 @@ constexpr int kDialogCancel = 2;
 constexpr int kDialogItemTable = 10;  // DIALOG1..DIALOG10 read the item table by index
 constexpr std::size_t kPutLineWord = 7;  // PUTLINE is recognised by its first 7 characters
 
-bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-bool BeginsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-std::string Clipped(std::string_view text, std::size_t length) {
-  return std::string(text.substr(0, length));
-}
-
 std::string TruthText(bool value) { return value ? "TRUE" : "FALSE"; }
 
 bool Contains(const std::string& text, const std::string& part) {

@@ -30,11 +30,6 @@ std::string WithoutTrailingBlanks(std::string text) {
   return text;
 }
 
-std::string Clipped(std::string text, std::size_t length) {
-  if (text.size() > length) text.resize(length);
-  return text;
-}
-
 // The text up to the first 0xFF, removed from `fields` with its 0xFF.
 std::string TakeField(std::string& fields) {
   const std::size_t end = fields.find(ScriptEngine::kArgumentSeparator);

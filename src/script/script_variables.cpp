@@ -10,10 +10,6 @@
 namespace zel {
 namespace {
 
-std::string Clipped(std::string_view text, std::size_t length) {
-  return std::string(text.substr(0, std::min(text.size(), length)));
-}
-
 // The numbers of ADD and SUBTRACT are 32-bit; a result beyond that range stays at its limit,
 // so that the next ADD still reads it as a number.
 std::string NumberResult(std::int64_t result) {

@@ -119,6 +119,21 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
+std::string Clipped(std::string_view text, std::size_t length) {
+  return std::string(text.substr(0, length));
+}
+
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
+  for (const std::string_view w : words) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
+bool BeginsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
 bool AllDigits(const std::string& text) {
   return text.find_first_not_of("0123456789") == std::string::npos;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace zel {
 
@@ -32,6 +35,12 @@ std::string UpperCase(std::string text);
 std::string LowerCase(std::string text);
 // Every Windows-1252 small letter to its capital, as the screen is compared with awaited text.
 std::string LettersUpperCase(std::string text);
+// The text cut to at most length characters.
+std::string Clipped(std::string_view text, std::size_t length);
+// True when word is one of the words.
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words);
+// True when text starts with start.
+bool BeginsWith(std::string_view text, std::string_view start);
 // True when every character is 0 to 9, the empty text included.
 bool AllDigits(const std::string& text);
 // The part before the first ch; the whole text when ch is absent or first.
