@@ -32,15 +32,7 @@ class WaitActions final : public ActionLink, public ScriptSession {
   void RunActionLine(const std::string& line) override {
     lines.push_back(line);
     if (line.rfind("%W ", 0) != 0) return;
-    std::vector<std::string> strings(1);
-    for (const char c : line.substr(3)) {
-      if (c == '\xFF') {
-        strings.emplace_back();
-      } else {
-        strings.back() += c;
-      }
-    }
-    engine_.SetWaitStrings(strings);
+    engine_.SetWaitStrings(test::WaitStringsOf(line));
   }
   void SetMatchCheckDue(int value) override { receive_.matchCheckDue = value; }
 

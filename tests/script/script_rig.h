@@ -113,6 +113,19 @@ class MiniTranslator final : public ScriptTranslator {
   ScriptEngine& engine_;
 };
 
+// The strings of a "%W s1 0xFF s2 0xFF ..." wait, as the action commands split them.
+inline std::vector<std::string> WaitStringsOf(const std::string& line) {
+  std::vector<std::string> strings(1);
+  for (const char c : line.substr(3)) {
+    if (c == '\xFF') {
+      strings.emplace_back();
+    } else {
+      strings.back() += c;
+    }
+  }
+  return strings;
+}
+
 // Values by name for the references.
 class MapValues final : public ScriptValues {
  public:
@@ -185,15 +198,7 @@ struct ScriptRig {
     if (word == "%WS") {
       engine.SetWaitUntil(engine.TimeStampNow() + TextToNumber(NextToken(work, rest)));
     } else if (word == "%W") {
-      std::vector<std::string> strings(1);
-      for (const char c : line.substr(3)) {
-        if (c == '\xFF') {
-          strings.emplace_back();
-        } else {
-          strings.back() += c;
-        }
-      }
-      engine.SetWaitStrings(strings);
+      engine.SetWaitStrings(WaitStringsOf(line));
     } else if (word == "%WO") {
       const std::string pattern = NextToken(work, rest);
       engine.ArmOnString(pattern, work);
