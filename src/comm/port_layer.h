@@ -140,6 +140,7 @@ class PortLayer final : public HostLine {
   void Flush();
   // The main cycle's line service: the buffered output goes out.
   void ServiceLine() { Flush(); }
+  void FlushOutput() override { Flush(); }
 
   // Takes one queued port event and acts on it; called once per main-loop cycle.
   void DoUser();

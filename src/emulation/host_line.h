@@ -38,6 +38,9 @@ class HostLine {
   virtual void WriteString(std::string_view text) {
     for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
   }
+  // Sends what the line holds back in its send buffer; called before the program waits, so
+  // that nothing typed sits in a buffer while the program sleeps.
+  virtual void FlushOutput() {}
   // True when the byte ReadChar delivered last came from the line, false when the program
   // injected it (internal action commands, play-back).
   virtual bool LastByteFromLine() const = 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,14 @@ class ScriptLink {
 
   virtual bool ScriptRunning() const { return false; }
   virtual bool ImmediateQueueEmpty() const { return true; }
+  // The tick (ms) at which the script next needs a step: now or earlier while it has lines to
+  // run, the time of its next time check while it waits for a time, nullopt while it needs no
+  // step until something happens (idle, or waiting for a string that only host data or a key
+  // can end).
+  virtual std::optional<std::int64_t> StepDueAt() const {
+    if (ScriptRunning() || !ImmediateQueueEmpty()) return 0;
+    return std::nullopt;
+  }
   // The next action line to carry out, or empty.
   virtual std::string ScriptStep() { return {}; }
 

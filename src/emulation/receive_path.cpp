@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -72,6 +73,7 @@ void ReceivePath::ReceiveStep() {
     // HostActivity is a latch that every byte read sets as well; setting it once for the
     // bytes just reported is the same, since nothing reads it before they are taken.
     host_->SetHostActivity();
+    checkOwed_ = true;
   }
   if (!screen_.UpdatesAreHeld()) HoldDrawing();
   idleCounter_ = idleCounter_ > 0 ? -1 : 0;
@@ -243,13 +245,7 @@ void ReceivePath::IdleWork() {
   const std::int64_t now = clock_.NowMs();
   if (idleCounter_ == 0) nextCheckTick_ = now + kCheckIntervalMs;
   // The 50 ms check; never inside a sequence, which it would split.
-  if (!emulation_.state.sequenceActive && now > nextCheckTick_) {
-    nextCheckTick_ = now + kCheckIntervalMs;
-    matchCheckDue = 1;
-    idleCounter_ = kChecksDue;
-    emulation_.AppendPendingToLog();
-    if (!emulation_.LineLog().empty()) emulation_.FlushPendingText();
-  }
+  if (!emulation_.state.sequenceActive && now > nextCheckTick_) IdleCheck(now);
 
   PrinterTimeOut(now);
 
@@ -274,8 +270,8 @@ void ReceivePath::IdleWork() {
     idleCounter_ = 1;
   } else if (idleCounter_ < kPassesBeforeWaiting) {
     ++idleCounter_;
-  } else if (!host_->NoReaderThread() && !script.ScriptRunning() && script.ImmediateQueueEmpty()) {
-    window_.WaitForMessage(kIdleWaitMs);
+  } else if (!host_->NoReaderThread()) {
+    WaitForNextEvent(now);
   }
 
   if (script.ScriptRunning() || !script.ImmediateQueueEmpty()) {
@@ -283,6 +279,50 @@ void ReceivePath::IdleWork() {
     if (line.size() > kMaxScriptStep) line.resize(kMaxScriptStep);
     if (!line.empty()) emulation_.Actions().RunActionLine(line);
   }
+}
+
+void ReceivePath::IdleCheck(std::int64_t now) {
+  nextCheckTick_ = now + kCheckIntervalMs;
+  checkOwed_ = false;
+  matchCheckDue = 1;
+  idleCounter_ = kChecksDue;
+  emulation_.AppendPendingToLog();
+  if (!emulation_.LineLog().empty()) emulation_.FlushPendingText();
+}
+
+void ReceivePath::WaitForNextEvent(std::int64_t now) {
+  // The check the last host data is owed is made now instead of after the sleep, so that text
+  // without a line end is drawn before the program sleeps; the string checks follow in the
+  // next passes, which then come back here.
+  if (checkOwed_ && !emulation_.state.sequenceActive) {
+    IdleCheck(now);
+    return;
+  }
+  const std::int64_t wake = WakeTime(now);
+  if (wake <= now) return;
+  // Nothing typed stays in a send buffer while the program sleeps.
+  host_->FlushOutput();
+  window_.WaitForMessage(static_cast<int>(wake - now));
+}
+
+std::int64_t ReceivePath::WakeTime(std::int64_t now) {
+  // Host data, keys, commands and line events all come as window messages and end the wait;
+  // the wake time is the first thing that is due without one.
+  std::int64_t wake = now + kIdleWaitMs;
+  const auto due = [&wake, now](std::int64_t tick) {
+    if (tick > now) wake = std::min(wake, tick);
+  };
+  if (const std::optional<std::int64_t> step = emulation_.Script().StepDueAt()) {
+    if (*step <= now) return now;
+    due(*step);
+  }
+  if (emulation_.caretShowTick != Emulation::kCaretShown) due(emulation_.caretShowTick + 1);
+  PrintLink& print = emulation_.Print();
+  if (print.PrinterOpen()) {
+    due((vt100_.TransparentPrinting() ? print.HostPrintDeadline() : print.PrintIdleDeadline()) +
+        1);
+  }
+  return wake;
 }
 
 void ReceivePath::PrinterTimeOut(std::int64_t now) {

@@ -100,6 +100,11 @@ class ReceivePath {
   void HoldDrawing();  // while drawing is not held already
   void EchoLineInput(std::uint8_t shown);
   void IdleWork();
+  // The 50 ms check: pending text drawn and logged, the string checks due.
+  void IdleCheck(std::int64_t now);
+  // Sleeps until the next window message or the first thing due without one.
+  void WaitForNextEvent(std::int64_t now);
+  std::int64_t WakeTime(std::int64_t now);
   void PrinterTimeOut(std::int64_t now);
   void StringChecks();
   void CountDown() {
@@ -117,6 +122,7 @@ class ReceivePath {
   Vt100Parser vt100_;
   int idleCounter_ = 0;            // IdleCounter
   std::int64_t nextCheckTick_ = 0;  // NextCheckTick
+  bool checkOwed_ = false;          // host data arrived since the last 50 ms check
 };
 
 }  // namespace zel

@@ -395,6 +395,15 @@ bool ScriptEngine::TimeWaitEnds() {
   return false;
 }
 
+std::optional<std::int64_t> ScriptEngine::StepDueAt() const {
+  // Mirrors ScriptStep: what it would do now, and when a waiting step could end its wait.
+  if (!running_ && immediate_.empty()) return std::nullopt;
+  if (commands_.empty() && immediate_.empty() && depth_ == 0) return 0;  // the step stops it
+  if (waitUntil_ != 0) return nextTimeCheck_ + 1;
+  if (stringWaiting_) return std::nullopt;
+  return 0;
+}
+
 std::string ScriptEngine::ScriptStep() {
   stepOrigin_ = LineOrigin::User;
   if (commands_.empty() && immediate_.empty() && depth_ == 0) {

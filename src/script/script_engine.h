@@ -177,6 +177,7 @@ class ScriptEngine final : public ScriptLink {
   void LineInputEnded() override;
   bool ScriptRunning() const override { return running_; }
   bool ImmediateQueueEmpty() const override { return immediate_.empty(); }
+  std::optional<std::int64_t> StepDueAt() const override;
   std::string ScriptStep() override;
   std::string WaitString(int slot) const override;
   void EndStringWait() override;

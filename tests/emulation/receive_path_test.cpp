@@ -51,6 +51,108 @@ TEST(ReceivePathTest, NoLongWaitWhileAScriptRuns) {
   EXPECT_EQ(rig.fake.clock.now, start);
 }
 
+// What the session does at the moment it goes to sleep: the first wait of an idle session,
+// with the screen text and what was sent to the host just then.
+struct FirstSleep {
+  int timeoutMs = -1;
+  std::int64_t at = 0;
+  std::string line1;
+  std::size_t flushedUpTo = 0;
+};
+
+FirstSleep RunUntilFirstSleep(EmulationRig& rig) {
+  FirstSleep sleep;
+  bool slept = false;
+  rig.fake.windows.onWait = [&](int timeoutMs) {
+    if (slept) return;
+    slept = true;
+    sleep = {timeoutMs, rig.fake.clock.now, rig.Text(1), rig.line.flushedUpTo};
+  };
+  for (int i = 0; i < 5000 && !slept; ++i) rig.receive.ReceiveStep();
+  rig.fake.windows.onWait = nullptr;
+  return sleep;
+}
+
+TEST(ReceivePathTest, TextWithoutALineEndIsDrawnBeforeTheSessionSleeps) {
+  EmulationRig rig;
+  const std::int64_t start = rig.fake.clock.now;
+  rig.Send("$ ");  // a shell prompt ends without a line end
+  const FirstSleep sleep = RunUntilFirstSleep(rig);
+  EXPECT_EQ(sleep.line1, "$");
+  EXPECT_EQ(sleep.at, start);  // not after a 50 ms check
+}
+
+TEST(ReceivePathTest, WhatWasTypedIsSentBeforeTheSessionSleeps) {
+  EmulationRig rig;
+  for (int i = 0; i < 1000; ++i) rig.receive.ReceiveStep();  // the session is idle
+  rig.line.WriteChar('k');  // a key typed meanwhile, still in the line's send buffer
+  const FirstSleep sleep = RunUntilFirstSleep(rig);
+  EXPECT_EQ(sleep.flushedUpTo, 1u);
+}
+
+// How long an idle session sleeps when it goes to sleep, by what is due without a message.
+struct SleepCase {
+  const char* name;
+  void (*setUp)(EmulationRig&, std::int64_t now);
+  int expectedMs;
+};
+void PrintTo(const SleepCase& c, std::ostream* out) { *out << c.name; }
+
+class IdleSleepTest : public ::testing::TestWithParam<SleepCase> {};
+
+TEST_P(IdleSleepTest, SleepsUntilTheFirstThingDue) {
+  EmulationRig rig;
+  for (int i = 0; i < 1000; ++i) rig.receive.ReceiveStep();  // idle, caret shown
+  GetParam().setUp(rig, rig.fake.clock.now);
+  const FirstSleep sleep = RunUntilFirstSleep(rig);
+  EXPECT_EQ(sleep.timeoutMs, GetParam().expectedMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReceivePathTest, IdleSleepTest,
+    ::testing::Values(
+        SleepCase{"NothingDue", [](EmulationRig&, std::int64_t) {}, ReceivePath::kIdleWaitMs},
+        SleepCase{"AScriptWaitingForAString",
+                  [](EmulationRig& rig, std::int64_t) {
+                    rig.links.scriptRunning = true;
+                    rig.links.scriptWaiting = true;
+                  },
+                  ReceivePath::kIdleWaitMs},
+        SleepCase{"AScriptWaitingForATime",
+                  [](EmulationRig& rig, std::int64_t now) {
+                    rig.links.scriptRunning = true;
+                    rig.links.scriptWaiting = true;
+                    rig.links.scriptWaitUntil = now + 50;
+                  },
+                  50},
+        SleepCase{"TheCaretDue",
+                  [](EmulationRig& rig, std::int64_t now) {
+                    rig.em.caretShowTick = now + 150;
+                  },
+                  151},
+        SleepCase{"APrintJobToClose",
+                  [](EmulationRig& rig, std::int64_t now) {
+                    rig.links.printerOpen = true;
+                    rig.links.printIdleDeadline = now + 300;
+                  },
+                  301}),
+    [](const ::testing::TestParamInfo<SleepCase>& param) { return param.param.name; });
+
+TEST(ReceivePathTest, AScriptWaitingForATimeIsSteppedEveryTimeItIsDueAndSleepsBetween) {
+  EmulationRig rig;
+  rig.links.scriptRunning = true;
+  rig.links.scriptWaiting = true;
+  int steps = 0;
+  const std::int64_t start = rig.fake.clock.now;
+  // Some hundred quick passes after each wake-up, not a spin through ten seconds.
+  while (rig.fake.clock.now - start < 10'000 && steps < 200 * 500) {
+    rig.links.scriptWaitUntil = (rig.fake.clock.now / 50 + 1) * 50;  // a 50 ms time check
+    rig.receive.ReceiveStep();
+    ++steps;
+  }
+  EXPECT_GE(rig.fake.clock.now - start, 10'000);
+}
+
 // ---------------------------------------------------------------- reading bytes
 
 TEST(ReceivePathTest, NulBytesNeverReachTheParserAndAreCounted) {

@@ -362,6 +362,41 @@ TEST(ScriptWaitTest, StepInWhichTheTimeWaitEndsRunsDespiteAStringWait) {
   EXPECT_EQ(rig.Step(), "");  // the string wait holds from now on
 }
 
+// The receive path sleeps until StepDueAt: a step before it must do nothing, and a wait must
+// be able to end at it.
+TEST(ScriptWaitTest, StepDueAtTellsWhenTheNextStepCanDoAnything) {
+  ScriptRig rig;
+  EXPECT_EQ(rig.engine.StepDueAt(), std::nullopt);  // nothing to run
+  rig.Write("a.scr", {"%WS 1", "wait prompt", "send after"});
+  rig.engine.RunScriptFile("a.scr");
+  EXPECT_EQ(rig.engine.StepDueAt(), 0);
+  rig.fake.clock.now = 1000;
+  EXPECT_EQ(rig.Step(), "%WS 1");
+  EXPECT_EQ(rig.Step(), "");  // the time check at 1000
+  const std::optional<std::int64_t> due = rig.engine.StepDueAt();
+  ASSERT_TRUE(due.has_value());
+  EXPECT_GT(*due, rig.fake.clock.now);
+  // Until the wait ends every step is empty, and each next check is announced.
+  std::int64_t checks = 0;
+  while (rig.engine.WaitUntil() != 0 && checks < 100) {
+    rig.fake.clock.now = *rig.engine.StepDueAt() - 1;
+    EXPECT_EQ(rig.Step(), "");
+    rig.fake.clock.now += 1;
+    const std::string line = rig.Step();
+    ++checks;
+    if (rig.engine.WaitUntil() == 0) {
+      EXPECT_EQ(line, "%W prompt\xFF");
+    }
+  }
+  EXPECT_EQ(rig.engine.WaitUntil(), 0);
+  EXPECT_LE(checks, 1000 / ScriptEngine::kTimeCheckMs + 1);
+  EXPECT_TRUE(rig.engine.StringWaiting());
+  EXPECT_EQ(rig.engine.StepDueAt(), std::nullopt);  // only host text or a key can end it
+  rig.engine.EndStringWait();
+  EXPECT_EQ(rig.engine.StepDueAt(), 0);
+  EXPECT_EQ(rig.Step(), "SEND after");
+}
+
 TEST(ScriptWaitTest, OnStringsFillTheFreeSlotsAndTheFifthBeeps) {
   ScriptRig rig;
   EXPECT_FALSE(rig.engine.ArmOnString("", "send x"));

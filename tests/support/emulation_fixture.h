@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,7 @@ class FakeHostLine final : public HostLine {
     return hits;
   }
   void WriteChar(std::uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+  void FlushOutput() override { flushedUpTo = sent.size(); }
   bool LastByteFromLine() const override { return lastFromLine_; }
   void ReportError(const std::string& text, int code) override { errors.push_back({text, code}); }
   void DataDumpLineBreak() override { ++dumpLineBreaks; }
@@ -85,6 +87,7 @@ class FakeHostLine final : public HostLine {
   std::size_t chunk = 1000;  // what Available reports at most, as the port's receive buffer
   bool offerRuns = true;     // false: every byte through ReadChar
   std::string sent;
+  std::size_t flushedUpTo = 0;  // how much of sent was flushed last
   std::vector<std::pair<std::string, int>> errors;
   int failNextRead = 0;
   int dumpLineBreaks = 0;
@@ -114,6 +117,9 @@ class RecordingLinks final : public ScriptLink,
   std::vector<std::string> immediateQueue;
   std::array<std::string, 5> waitStrings;  // 1..4
   bool stringWaiting = false;
+  // A running script that waits: until scriptWaitUntil when it is not 0, else for a string.
+  bool scriptWaiting = false;
+  std::int64_t scriptWaitUntil = 0;
   std::array<std::string, 5> onPatterns;   // 1..4
   std::array<std::string, 5> onActions;
   int onStringCount = 0;
@@ -139,6 +145,11 @@ class RecordingLinks final : public ScriptLink,
   void LineInputEnded() override { events.push_back("LineInputEnded"); }
   bool ScriptRunning() const override { return scriptRunning; }
   bool ImmediateQueueEmpty() const override { return immediateQueue.empty(); }
+  std::optional<std::int64_t> StepDueAt() const override {
+    if (!scriptWaiting) return ScriptLink::StepDueAt();
+    if (scriptWaitUntil != 0) return scriptWaitUntil;
+    return std::nullopt;
+  }
   std::string ScriptStep() override {
     if (immediateQueue.empty()) return {};
     std::string line = immediateQueue.front();
