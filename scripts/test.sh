@@ -21,6 +21,13 @@ fi
 
 step "Build (warnings are errors)"
 scripts/build.sh
+step "Test names are stable (each parametrised case prints its name)"
+# gtest prints a case it cannot print as "N-byte object <...>", pointers included, so the
+# test names would change from run to run.
+if ctest --test-dir build -N | grep -e '-byte object'; then
+  echo "A parametrised test's case struct has no PrintTo"
+  exit 1
+fi
 step "Test suite"
 ctest --test-dir build -j"$jobs" --timeout 300
 

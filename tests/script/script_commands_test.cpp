@@ -115,6 +115,8 @@ struct TranslationCase {
   std::string rest;
 };
 
+void PrintTo(const TranslationCase& c, std::ostream* out) { *out << c.name; }
+
 class ScriptTranslationTest : public ::testing::TestWithParam<TranslationCase> {};
 
 TEST_P(ScriptTranslationTest, GivesItsActionLine) {

@@ -41,6 +41,8 @@ struct ConditionCase {
   std::optional<bool> truth;  // nullopt: not a condition
 };
 
+void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
+
 std::string ChosenLine(const ConditionCase& c) {
   const std::size_t then = c.line.find("THEN");
   return then == std::string::npos ? std::string() : c.line.substr(then);
@@ -204,6 +206,8 @@ struct ChoiceCase {
   std::string line;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
 class ChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChoiceTest, KeepsThePartThatWasChosen) {
@@ -244,6 +248,8 @@ struct ValueCase {
   std::string reference;
   std::optional<std::string> value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.name; }
 
 class BuiltInValueTest : public ::testing::TestWithParam<ValueCase> {};
 

@@ -33,6 +33,8 @@ struct FlowCase {
   Lines expected;
 };
 
+void PrintTo(const FlowCase& c, std::ostream* out) { *out << c.name; }
+
 class ScriptFlowTest : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(ScriptFlowTest, RunsTheLinesInOrder) {
@@ -458,6 +460,8 @@ struct DebugCase {
   int dialogs;
 };
 
+void PrintTo(const DebugCase& c, std::ostream* out) { *out << c.name; }
+
 class ScriptDebugTest : public ::testing::TestWithParam<DebugCase> {};
 
 TEST_P(ScriptDebugTest, ButtonsOfTheDebugDialog) {
@@ -530,6 +534,8 @@ struct IllegalCase {
   int dialogs;
   int beeps;
 };
+
+void PrintTo(const IllegalCase& c, std::ostream* out) { *out << c.name; }
 
 class IllegalScriptTest : public ::testing::TestWithParam<IllegalCase> {};
 

@@ -21,6 +21,8 @@ struct TokenCase {
   std::string left;                 // the line after the first empty token
 };
 
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
+
 class NextTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(NextTokenTest, SplitsTheLine) {
@@ -84,6 +86,8 @@ struct SubstitutionCase {
   std::string line;
   std::string expected;
 };
+
+void PrintTo(const SubstitutionCase& c, std::ostream* out) { *out << c.name; }
 
 const std::map<std::string, std::string> kValues = {
     {"1", "first"},
@@ -159,6 +163,10 @@ struct DateCase {
   const char* name;
   std::optional<std::string> expected;
 };
+
+void PrintTo(const DateCase& c, std::ostream* out) {
+  *out << c.name << (c.expected ? "" : "_none");
+}
 
 class DateTimePartTest : public ::testing::TestWithParam<DateCase> {};
 

@@ -25,6 +25,8 @@ struct SplitCase {
   std::vector<std::string> commands;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
 class SplitCommandListTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitCommandListTest, GivesTheCommandsInOrder) {
@@ -165,6 +167,8 @@ struct FallbackCase {
   std::vector<std::string> shell;  // the shell's command lines
   std::vector<Words> batchRuns;    // the batch file's starts
 };
+
+void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
 
 class FallbackTest : public ExternalProgramsTest,
                      public ::testing::WithParamInterface<FallbackCase> {};
