@@ -92,7 +92,8 @@ class ProgramParts final : public SessionParts,
   int StatusDirection() const override;
   void TerminalTypeInForce(int type) override;
   void RefreshStatusLine() override { MarkStatusLine(); }
-  // PortListener: the line is gone for good, or its state changed.
+  // PortListener: the line is gone for good, or its state changed. ScriptSession: an
+  // unattended script stopped on an error.
   void EndSession() override;
   void StatusLineChanged() override { MarkStatusLine(); }
 

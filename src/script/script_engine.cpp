@@ -550,6 +550,7 @@ IllegalChoice ScriptEngine::IllegalScriptCommand(const std::string& line) {
     stoppedByError_ = true;
     errorLine_ = line;
     StopScript();
+    session_->EndSession();
     return IllegalChoice{IllegalChoice::Action::Stop, {}};
   }
   dialogs_.PresetItemText(kLineItem, line);

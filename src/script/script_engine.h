@@ -88,6 +88,9 @@ class ScriptSession {
   virtual void SetMatchCheckDue(int) {}
   // PendingKeys of the port layer emptied.
   virtual void ClearPendingKeys() {}
+  // An unattended run whose script stopped on a line it cannot carry out: nobody is there to
+  // go on by hand, so the session ends (and the run with the error status).
+  virtual void EndSession() {}
 };
 
 // The local date and time of day.

@@ -74,4 +74,25 @@ printf 'Welcome guest\r\nbeta ERROR 42\r\n' | cmp -s - lines.txt ||
 for line in alpha 'beta ERROR 42' gamma; do
   grep -q "^$line"$'\r'"\$" session.log || fail "session.log lacks '$line': $(od -c session.log | head)"
 done
-echo "the script logged in, kept and tested the host's lines and disconnected; the host's program start was refused"
+
+# A script line Zel cannot carry out ends an unattended run with status 3, at once rather
+# than leaving it waiting for a user who is not there.
+cat >quiet.trace <<'TRACE'
+send "$ "
+expect "before\r" 5000
+wait 20000
+TRACE
+printf 'sendcr before\nfrobnicate the host\nsendcr after\n' >bad.scr
+"$host" quiet.trace >host.out 2>host.err &
+hostpid=$!
+for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done
+port=$(head -n 1 host.out)
+printf '7\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' "$port" >bad.zel
+started=$(date +%s)
+timeout 15 "$zel" HEADLESS SF bad.zel bad.scr >zel.out 2>zel.err
+status=$?
+kill "$hostpid" 2>/dev/null; wait "$hostpid" 2>/dev/null; hostpid=
+[ "$status" -eq 3 ] || fail "a script with an illegal line ended with $status, not 3"
+[ $(( $(date +%s) - started )) -lt 10 ] || fail "the run with an illegal script line did not end at once"
+
+echo "the script logged in, kept and tested the host's lines and disconnected; the host's program start was refused; an illegal script line ended the run with status 3"

@@ -583,6 +583,7 @@ TEST(UnattendedScriptTest, IllegalCommandStopsTheScriptAsAnError) {
   EXPECT_TRUE(rig.engine.StoppedByError());
   EXPECT_EQ(rig.engine.ErrorLine(), "bad command");
   EXPECT_FALSE(rig.engine.ScriptRunning());
+  EXPECT_EQ(rig.session.sessionEnds, 1);  // nobody is there to go on: the run ends
 }
 
 TEST(UnattendedScriptTest, DebugDialogIsNeverShown) {

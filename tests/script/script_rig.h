@@ -154,7 +154,9 @@ class RecordingScriptSession final : public ScriptSession {
   void RefreshStatusLine() override { ++statusRefreshes; }
   void SetMatchCheckDue(int value) override { matchCheckDue = value; }
   void ClearPendingKeys() override { ++pendingKeysCleared; }
+  void EndSession() override { ++sessionEnds; }
 
+  int sessionEnds = 0;
   int menuUpdates = 0;
   int statusRefreshes = 0;
   int matchCheckDue = -1;
