@@ -44,7 +44,9 @@ void DataDump::Stop() {
 }
 
 void DataDump::LineEnd() {
+  // Each finished line reaches the file at once, so the dump can be followed while it grows.
   file_->put(kLineEnd);
+  file_->flush();
   column_ = 0;
 }
 
@@ -100,6 +102,7 @@ void NetTrace::Line(std::string_view text) {
   if (file_ == nullptr) return;
   file_->write(text.data(), static_cast<std::streamsize>(text.size()));
   file_->put(kLineEnd);
+  file_->flush();
 }
 
 void NetTrace::Bytes(const std::uint8_t* bytes, std::size_t count, int breakEvery) {
@@ -118,6 +121,7 @@ void NetTrace::Bytes(const std::uint8_t* bytes, std::size_t count, int breakEver
   if (count > 0 && (breakEvery <= 0 || count % static_cast<std::size_t>(breakEvery) != 0)) {
     file_->put(kLineEnd);
   }
+  file_->flush();
 }
 
 }  // namespace zel

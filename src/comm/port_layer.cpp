@@ -67,6 +67,9 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
     mode_ = ConnectionMode::Serial;
     openKind_ = kind;
   } else if (kind == kPortNetwork) {
+    // A dump started before the line was the network (from the command line, or on a serial
+    // line) traces the network from its first step on.
+    if (dump_.On() && !trace_.Open()) trace_.Start();
     const NetworkLine::OpenResult result =
         net_.Open(settings_.hostName, settings_.hostPort, tag, inQueue, outQueue);
     if (result.errorText != nullptr) ReportError(result.errorText, result.errorCode);

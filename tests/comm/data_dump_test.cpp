@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "comm/port_rig.h"
+#include "support/temporary_directory.h"
 
 namespace zel {
 namespace {
@@ -113,6 +116,30 @@ TEST(NetTraceBytes, ControlAndHighBytesAreMarkedAndLinesBreakEveryFiftyBytes) {
   file.clear();
   trace.Bytes(reinterpret_cast<const std::uint8_t*>(longer.data()), longer.size(), 0);
   EXPECT_EQ(file, longer + "\n");
+}
+
+// Both files can be followed while the session goes: each finished line is on disk at once.
+TEST(DumpFilesOnDisk, EachFinishedLineIsInTheFileBeforeTheDumpStops) {
+  test::TemporaryDirectory directory;
+  ASSERT_TRUE(directory.Made());
+  const auto onDisk = [&](const char* name) {
+    std::ifstream in(directory.Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const auto opener = [&](const std::string& name) {
+    return CreateInWorkingDirectory(directory.Path(name.c_str()));
+  };
+  DataDump dump(opener);
+  NetTrace trace(opener);
+  dump.Start();
+  trace.Start();
+  for (const char c : std::string("login: \r")) dump.Byte(static_cast<std::uint8_t>(c));
+  dump.EventLine("DoUser: FD_READ event");
+  trace.Line("net_send. Sending 1 characters");
+  EXPECT_EQ(onDisk("ZelDump"), "login: <cr>\nDoUser: FD_READ event\n");
+  EXPECT_EQ(onDisk("NetDump"), "net_send. Sending 1 characters\n");
+  dump.Stop();
+  trace.Stop();
 }
 
 TEST(PortLayerDump, ADumpStillOnWhenThePortLayerEndsGetsItsTotalLine) {

@@ -310,6 +310,18 @@ TEST_F(PortLayerTest, NetworkOpenConnectsToTheHostAndSetsTheModeByPort) {
   EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
 }
 
+TEST_F(PortLayerTest, ADumpStartedBeforeTheNetworkOpensTracesTheNetworkToo) {
+  settings.currentPort = 1;  // the dump is started from the command line, before the line
+  port.ToggleDump();
+  EXPECT_EQ(files.count("NetDump"), 0u);
+  devices.names["mainframe"] = 0x0A000001;
+  ASSERT_TRUE(OpenNetwork(8023, "mainframe"));
+  port.WriteChar('x');
+  port.Flush();
+  EXPECT_TRUE(TraceHas("net_connect. about to gethostbyname for <mainframe>"));
+  EXPECT_TRUE(TraceHas("net_send. Sending 1 characters"));
+}
+
 TEST_F(PortLayerTest, NetworkOpenWithoutInitPortClearsTheFiveLineSettings) {
   settings.lineSpeed = 7;
   settings.lineParity = 2;
