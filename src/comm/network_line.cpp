@@ -60,7 +60,8 @@ bool NetworkLine::Startup(int* error) {
 
 void NetworkLine::Shutdown() {
   if (!netStarted_) return;
-  trace_.Stop();
+  // The trace stays open with the data dump, so that a reconnection is traced after what
+  // went before instead of being lost.
   devices_.StopNetwork();
   netStarted_ = false;
 }

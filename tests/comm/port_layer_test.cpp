@@ -559,15 +559,19 @@ TEST_F(PortLayerTest, TheNetworkTraceFollowsSendsReadsAndTelnetAnswers) {
   for (const std::string& line : lines) {
     EXPECT_TRUE(TraceHas(line)) << line;
   }
-  // Closing the line stops the network library, which closes the trace; the next connection
-  // is not traced.
+  // The trace lasts as long as the dump: a new connection is traced after the first one.
   port.Close();
-  const std::size_t traced = files["NetDump"].size();
+  const std::string traced = files["NetDump"];
   ASSERT_TRUE(OpenNetwork(23));
   port.WriteChar('B');
   port.Flush();
-  EXPECT_EQ(files["NetDump"].size(), traced);
-  EXPECT_TRUE(port.DumpOn());
+  EXPECT_EQ(files["NetDump"].substr(0, traced.size()), traced);
+  EXPECT_TRUE(TraceHas("B"));
+  EXPECT_EQ(filesCreated["NetDump"], 1);
+  port.ToggleDump();
+  port.WriteChar('C');
+  port.Flush();
+  EXPECT_FALSE(TraceHas("C"));
 }
 
 TEST_F(PortLayerTest, NoNetworkTraceForASerialLine) {
