@@ -33,4 +33,7 @@ if [ -z "$display" ]; then
   cat "$dir/log" >&2
   exit 1
 fi
+# Under the sanitizers: the X11 platform's system libraries keep memory of their own.
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/x11_leaks.supp"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
