@@ -10,6 +10,7 @@ namespace {
 constexpr int kMdShort = 200;
 constexpr int kMdLong = 2000;
 constexpr const char* kKeepFileName = "keep.fil";
+constexpr std::uint8_t kDel = 0x7F;
 
 bool In(int id, int first, int last) { return id >= first && id <= last; }
 
@@ -37,7 +38,7 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 bool CommandDispatcher::Handles(int id) {
   static const std::set<int> kHandled = {105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
-                                         885, 861, 862, 863, 864, 871, 872, 873, 874, 875};
+                                         884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875};
   return kHandled.count(id) != 0 || In(id, 821, 832) || In(id, 961, 966) || In(id, 891, 895) ||
          In(id, 701, 711);
 }
@@ -135,6 +136,7 @@ void CommandDispatcher::Run(int id) {
     case 873: p.window.blockCaret = !p.window.blockCaret; break;
     case 874: p.session.mdValue = p.session.mdValue == kMdLong ? kMdShort : kMdLong; break;
     case 875: p.keys.sendAltSequences = !p.keys.sendAltSequences; break;
+    case 884: p.keys.SwitchBackspace(); break;
     default: {
       // A user-menu item: its action line goes to the script engine's queue, as a host line
       // when the host added the item.
@@ -196,6 +198,7 @@ void CommandDispatcher::UpdateMenuStates() {
   s.blockCursor = p.window.blockCaret;
   s.mdValue = p.session.mdValue;
   s.sendAltSequences = p.keys.sendAltSequences;
+  s.backspaceSendsDel = p.keys.BackspaceByte() == kDel;
   s.linesToClipboard = p.keeper.KeepingToClipboard();
   s.linesToFile = p.keeper.KeepingToFile();
   s.saveArgumentsAtEnd = p.scriptArguments.SaveAtEndChecked();

@@ -130,7 +130,9 @@ MenuBar BuildMenu(bool shortMenu) {
                                    {0, "", false},
                                    {876, "Define &programmable pf keys...", false},
                                    {877, "Define programmable special &keys...", false},
-                                   {878, "&Define programmable alt keys...", false}},
+                                   {878, "&Define programmable alt keys...", false},
+                                   {0, "", true},
+                                   {884, "Backspace sends DE&L", true}},
                                   shortMenu)) {
     settings.push_back(std::move(entry));
   }
@@ -268,6 +270,7 @@ void Menus::UpdateMenuStates(const MenuSwitches& s) {
       case 873: item.checked = s.blockCursor; break;
       case 874: item.checked = s.mdValue == 2000; break;
       case 875: item.checked = s.sendAltSequences; break;
+      case 884: item.checked = s.backspaceSendsDel; break;
       case 941: item.checked = s.printerMode == 1; break;
       case 942: item.checked = s.printerMode == 2; break;
       case 881: item.checked = style_ == kLongStyleAlt; break;

@@ -31,6 +31,7 @@ struct MenuSwitches {
   bool blockCursor = false;
   int mdValue = 0;
   bool sendAltSequences = false;
+  bool backspaceSendsDel = false;
   int printerMode = 0;
   int screenFont = 0;
   int printerFont = 0;

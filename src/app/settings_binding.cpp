@@ -34,6 +34,23 @@ void ApplyKeys(ProgrammableTexts& keys, KeyGroup group, const std::array<std::st
   for (std::size_t i = 0; i < N; ++i) keys.SetText(group, static_cast<int>(i + 1), texts[i]);
 }
 
+int BackspaceSetting(BackspaceChoice choice) {
+  switch (choice) {
+    case BackspaceChoice::Del: return kBackspaceDel;
+    case BackspaceChoice::Bs: return kBackspaceBs;
+    case BackspaceChoice::ByTerminalType: break;
+  }
+  return kBackspaceByTerminalType;
+}
+
+BackspaceChoice BackspaceChoiceOf(int setting) {
+  switch (setting) {
+    case kBackspaceDel: return BackspaceChoice::Del;
+    case kBackspaceBs: return BackspaceChoice::Bs;
+    default: return BackspaceChoice::ByTerminalType;
+  }
+}
+
 }  // namespace
 
 void GatherSettings(const Program& p, SettingsRecord& r) {
@@ -89,6 +106,7 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
 
   r.autoTab = p.keys.autoTab;
   r.sendAltSequences = p.keys.sendAltSequences;
+  r.backspace = BackspaceSetting(p.keys.backspace);
   r.intelligentCopy = p.selection.smartCopy;
   r.keyClick = p.keyboard.keyClick;
   r.buttonClick = p.selection.buttonClick;
@@ -161,6 +179,7 @@ void ApplySettings(Program& p, const SettingsRecord& r) {
 
   p.keys.autoTab = r.autoTab;
   p.keys.sendAltSequences = r.sendAltSequences;
+  p.keys.backspace = BackspaceChoiceOf(r.backspace);
   p.selection.smartCopy = r.intelligentCopy;
   p.keyboard.keyClick = r.keyClick;
   p.selection.buttonClick = r.buttonClick;

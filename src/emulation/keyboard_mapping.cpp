@@ -7,6 +7,7 @@
 #include "emulation/receive_links.h"
 #include "emulation/terminal_type.h"
 #include "terminal/dialog_runner.h"
+#include "terminal/keyboard_input.h"
 #include "terminal/screen_buffer.h"
 
 namespace zel {
@@ -24,6 +25,8 @@ constexpr std::uint8_t kBs = 0x08;
 constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kSyn = 0x16;
 constexpr std::uint8_t kCtlMark = 0xDC;  // the "^" some keyboards give for Ctrl in key names
+// The internal code of the Backspace key: DEL or BS, typed as a character.
+constexpr std::uint8_t kBackspaceKey = 0xE9;
 
 // The internal codes of PF1..PF12 and SF1..SF12.
 constexpr std::string_view kPfCodes = "0268:<>PRT\\^";
@@ -47,6 +50,9 @@ std::uint8_t Lower(std::uint8_t c) {
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
+// What Backspace sends when the user has not chosen: hosts of the VT100 types erase with DEL.
+std::uint8_t TerminalTypeBackspace(int type) { return IsVt100Type(type) ? kDel : kBs; }
+
 // A number 1..12 written with one or two digits; 0 otherwise.
 int KeyNumber(std::string_view digits) {
   if (digits.empty() || digits.size() > 2) return 0;
@@ -120,6 +126,7 @@ std::array<std::uint8_t, 256> KeyboardMapping::DefaultKeyCodeTable() {
     table[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(internal);
   };
   set(0x09, 0x09);
+  set(kBackspaceKeyCode, kBackspaceKey);
   set(0x13, 0xFD);
   set(0x1B, 0x1B);
   set(0x1F, 0xFE);
@@ -220,6 +227,25 @@ void KeyboardMapping::TypedInBlock(std::uint8_t byte) {
   }
 }
 
+std::uint8_t KeyboardMapping::BackspaceByte() const {
+  switch (backspace) {
+    case BackspaceChoice::Del: return kDel;
+    case BackspaceChoice::Bs: return kBs;
+    case BackspaceChoice::ByTerminalType: break;
+  }
+  return TerminalTypeBackspace(Type());
+}
+
+void KeyboardMapping::SwitchBackspace() {
+  const std::uint8_t byTerminalType = TerminalTypeBackspace(Type());
+  const std::uint8_t wanted = BackspaceByte() == kDel ? kBs : kDel;
+  if (wanted == byTerminalType) {
+    backspace = BackspaceChoice::ByTerminalType;
+  } else {
+    backspace = wanted == kDel ? BackspaceChoice::Del : BackspaceChoice::Bs;
+  }
+}
+
 // --- extended keys
 
 void KeyboardMapping::ExtendedKey(std::uint8_t code) {
@@ -255,6 +281,7 @@ void KeyboardMapping::ExtendedKey(std::uint8_t code) {
     case 0xEB: Press(Type() == tt::k5250 ? KeyFunction::SysReq : KeyFunction::Break); return;
     case 0x01: em_.Beep(); return;
     case 0x09: Press(KeyFunction::Tab); return;
+    case kBackspaceKey: TypedChar(BackspaceByte()); return;
     case kNoMapping: links_->PlayKeyMacro(code); return;
     default: break;
   }

@@ -84,6 +84,10 @@ enum class KeyFunction {
   Break, Wait,
 };
 
+// What the Backspace key sends: by default DEL for the VT100 types (their hosts erase with
+// it) and BS for the others; a user's choice holds for every type.
+enum class BackspaceChoice { ByTerminalType, Del, Bs };
+
 // Turns what the user types into what the host receives, by terminal type: typed characters
 // (with the locked keyboard, the GCOS block and form states and local echo), extended keys
 // through the key-code table, Alt+letters, the PF and SF keys, the programmable texts and the
@@ -133,10 +137,17 @@ class KeyboardMapping {
 
   bool KeysDirect() const { return keysDirect_; }
 
+  // DEL or BS, by the choice and the terminal type.
+  std::uint8_t BackspaceByte() const;
+  // The menu's switch: Backspace sends the other byte. A choice is kept only where it differs
+  // from what the terminal type sends by default.
+  void SwitchBackspace();
+
   std::array<std::uint8_t, 256> keyCodeTable;  // KeyCodeTable
   ProgrammableTexts texts;
   bool autoTab = false;           // AutoTab
   bool sendAltSequences = false;  // SendAltSequences
+  BackspaceChoice backspace = BackspaceChoice::ByTerminalType;
 
  private:
   int Type() const;

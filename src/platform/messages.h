@@ -28,7 +28,7 @@ enum class MessageKind : std::uint8_t {
   HScroll,        // code: scroll code, position
   VScroll,
   MouseMove,      // x, y: client pixel position
-  ButtonDown,     // button: 0 left, 1 right; x, y
+  ButtonDown,     // button: 0 left, 1 right, 2 middle; x, y
   ButtonUp,
   DoubleClick,
   Timer,          // code: timer number

@@ -221,6 +221,8 @@ constexpr KeywordReader kKeywordReaders[] = {
     {"USENOALTMENU", [](ReadContext& c) { c.record.menuStyle = kMenuStyleNoAlt; }},
     {"USESHORTMENU", [](ReadContext& c) { c.record.menuStyle = kMenuStyleShort; }},
     {"SENDALTSEQ", [](ReadContext& c) { c.record.sendAltSequences = true; }},
+    {"BACKSPACEDEL", [](ReadContext& c) { c.record.backspace = kBackspaceDel; }},
+    {"BACKSPACEBS", [](ReadContext& c) { c.record.backspace = kBackspaceBs; }},
     {"EXITONCLOSE", [](ReadContext& c) { c.record.exitWhenPortClosed = true; }},
     {"3DEFFECT", [](ReadContext& c) { c.record.frameStyle = c.Number(); }},
     {"INQTHRESH", [](ReadContext& c) { c.record.inqThreshold = c.Number(); }},
@@ -404,6 +406,8 @@ void WriteWindow(SettingsWriter& w, const SettingsRecord& r) {
     default: break;
   }
   w.Flag("SENDALTSEQ", r.sendAltSequences);
+  w.Flag("BACKSPACEDEL", r.backspace == kBackspaceDel);
+  w.Flag("BACKSPACEBS", r.backspace == kBackspaceBs);
   w.Flag("EXITONCLOSE", r.exitWhenPortClosed);
   w.Numbers("3DEFFECT", {r.frameStyle});
   w.Numbers("INQTHRESH", {r.inqThreshold});
@@ -491,6 +495,7 @@ void ParseSettingsText(std::string_view text, SettingsRecord& record,
   record.maximised = false;
   record.minimised = false;
   record.scrollBars = false;
+  record.backspace = kBackspaceByTerminalType;
   SettingsLines lines(text);
   if (lines.AtEnd()) return;
   ReadContext context{lines, record, options};

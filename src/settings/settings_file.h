@@ -23,7 +23,8 @@ struct SettingsReadOptions {
 // " 7" as 7). An empty text leaves even the line speed alone.
 //
 // StartMaximised, StartMinimised and ScrollBarsWanted are reset first, so they are on only
-// when the text names them. "COLOR" appends to record.colours.
+// when the text names them; so is the Backspace choice, which a text without "BACKSPACEDEL"
+// or "BACKSPACEBS" leaves to the terminal type. "COLOR" appends to record.colours.
 void ParseSettingsText(std::string_view text, SettingsRecord& record,
                        const SettingsReadOptions& options = {});
 

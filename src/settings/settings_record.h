@@ -32,6 +32,12 @@ constexpr int kMenuStyleNoAlt = 1;  // "USENOALTMENU"
 constexpr int kMenuStyleAlt = 2;    // "USEALTMENU"
 constexpr int kMenuStyleShort = 3;  // "USESHORTMENU"
 
+// What the Backspace key sends, as the settings file names it; a file that names neither
+// leaves it to the terminal type.
+constexpr int kBackspaceByTerminalType = 0;
+constexpr int kBackspaceDel = 1;  // "BACKSPACEDEL"
+constexpr int kBackspaceBs = 2;   // "BACKSPACEBS"
+
 // Colours in the settings file's RGB numbers (red + 256 * green + 65536 * blue). Kept as
 // plain numbers, so that whatever a file holds is written back unchanged.
 struct SettingsColourPair {
@@ -113,6 +119,7 @@ struct SettingsRecord {
   // --- keyboard and input
   bool autoTab = true;  // "AUTOTAB", else "NOAUTOTAB"
   bool sendAltSequences = false;
+  int backspace = kBackspaceByTerminalType;
   bool intelligentCopy = false;
   bool keyClick = false;
   bool buttonClick = false;

@@ -8,7 +8,7 @@ namespace zel {
 namespace {
 
 namespace vk {
-constexpr std::uint32_t kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
+constexpr std::uint32_t kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
                         kPause = 0x13, kEscape = 0x1B, kPrior = 0x21, kNext = 0x22, kEnd = 0x23,
                         kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
                         kSnapshot = 0x2C, kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF10 = 0x79,
@@ -23,8 +23,8 @@ struct SpecialKeyRow {
   std::uint8_t code;
 };
 
-constexpr std::array<SpecialKeyRow, 59> BuildSpecialKeyTable() {
-  std::array<SpecialKeyRow, 59> t{};
+constexpr std::array<SpecialKeyRow, 61> BuildSpecialKeyTable() {
+  std::array<SpecialKeyRow, 61> t{};
   std::size_t n = 0;
   constexpr std::array<std::uint8_t, 12> plain = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
   constexpr std::array<std::uint8_t, 12> shift = {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95};
@@ -47,12 +47,16 @@ constexpr std::array<SpecialKeyRow, 59> BuildSpecialKeyTable() {
       {vk::kScroll, false, false, false, 253},   {vk::kScroll, false, false, true, 253},
       {vk::kReturn, true, true, false, 254},     {vk::kTab, false, true, false, 249},
       {vk::kTab, false, false, false, 9},
+      // Backspace (with or without Shift) is a key of its own, so that the keyboard mapping
+      // decides what it sends; Ctrl+H stays the character 8.
+      {vk::kBack, false, false, false, kBackspaceKeyCode},
+      {vk::kBack, false, true, false, kBackspaceKeyCode},
   };
   for (const SpecialKeyRow& row : others) t[n++] = row;
   return t;
 }
 
-constexpr std::array<SpecialKeyRow, 59> kSpecialKeyTable = BuildSpecialKeyTable();
+constexpr std::array<SpecialKeyRow, 61> kSpecialKeyTable = BuildSpecialKeyTable();
 
 struct ScrollKeyRow {
   std::uint32_t virtualKey;
@@ -92,6 +96,8 @@ void KeyboardInput::PutSpecial(int code) {
 void KeyboardInput::OnChar(const Message& message) {
   const auto ch = static_cast<std::uint8_t>(message.key);
   if (ch == 9) return;
+  // The character of the Backspace key; its key message gave the special key already.
+  if (ch == 8 && !message.modifiers.ctrl) return;
   if (ch == 13 && (message.flags & kKeyFlagExtended) != 0) return;
   if (ch == kEsc) {
     if (message.modifiers.shift) window_.PutSpecialKey(248);

@@ -8,6 +8,9 @@ namespace zel {
 
 class TerminalWindow;
 
+// The key code of the Backspace key (its PC scan code) in the key buffer.
+inline constexpr std::uint8_t kBackspaceKeyCode = 14;
+
 // Turns key messages of the terminal window into key-buffer bytes: plain characters as
 // themselves, special keys as ESC and a PC key code, Alt+letters as ESC 255 letter.
 class KeyboardInput {

@@ -1,6 +1,7 @@
 #include "terminal/mouse_selection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/clipboard.h"
 #include "platform/drawing_surface.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kLeft = 0;
 constexpr int kRight = 1;
+constexpr int kMiddle = 2;
 constexpr std::uint32_t kKindMask = 0xF0000000u;
 
 std::string WithoutTrailingBlanks(std::string text) {
@@ -43,6 +45,14 @@ void MouseSelection::OnMouse(const Message& message) {
 }
 
 void MouseSelection::OnButtonDown(const Message& message) {
+  if (message.button == kMiddle) {
+    if (leftDrag_ || rightDrag_) {
+      window_.Beep();
+    } else {
+      PasteDesktopSelection();
+    }
+    return;
+  }
   const bool left = message.button == kLeft;
   if ((left && rightDrag_) || (!left && leftDrag_)) {
     window_.Beep();
@@ -75,16 +85,25 @@ void MouseSelection::OnMouseMove(const Message& message) {
 }
 
 void MouseSelection::OnButtonUp(const Message& message) {
+  if (message.button == kMiddle) return;
   const bool left = message.button == kLeft;
   if (left && leftDrag_) {
     leftDrag_ = false;
   } else if (!left && rightDrag_) {
     rightDrag_ = false;
     window_.SetMouseCursor(MouseCursor::Arrow);
+  } else {
+    return;
+  }
+  // As in every program of the desktop, the text just selected becomes its selection.
+  if (const std::optional<Rect> selected = GetSelectionRect()) {
+    clipboard_.WriteSelectionText(JoinedLines(SelectedLines(*selected), smartCopy));
   }
 }
 
 void MouseSelection::OnDoubleClick(const Message& message) {
+  // The first press of a middle double click has pasted already.
+  if (message.button == kMiddle) return;
   CancelSelection();
   const Point cell = CellAt(message);
   const std::uint32_t code = static_cast<std::uint32_t>(std::clamp(cell.x, 0, 255)) * 256u +
@@ -160,27 +179,40 @@ void MouseSelection::CopySelection(bool add, bool smart, std::optional<Rect> exp
     window_.Beep();
     return;
   }
+  const std::vector<std::string> lines = SelectedLines(*selected);
+  if (add) {
+    for (const std::string& line : lines) AppendLineToClipboard(line, smart);
+    return;
+  }
+  if (!clipboard_.WriteText(JoinedLines(lines, smart))) window_.Beep();
+}
+
+std::vector<std::string> MouseSelection::SelectedLines(const Rect& selected) const {
   const int columns = screen_.TerminalColumns();
   const int lines = screen_.TerminalLines();
-  const int left = std::clamp(selected->left, 1, columns);
-  const int right = std::clamp(selected->right, 1, columns);
-  const int top = std::clamp(selected->top, 1, lines);
-  const int bottom = std::clamp(selected->bottom, 1, lines);
-  std::string text;
+  const int left = std::clamp(selected.left, 1, columns);
+  const int right = std::clamp(selected.right, 1, columns);
+  const int top = std::clamp(selected.top, 1, lines);
+  const int bottom = std::clamp(selected.bottom, 1, lines);
+  std::vector<std::string> result;
   for (int line = top; line <= bottom; ++line) {
     std::string part = screen_.GetLineText(line).substr(static_cast<std::size_t>(left - 1),
                                                         static_cast<std::size_t>(right - left + 1));
     for (char& c : part) {
       if (static_cast<unsigned char>(c) < 32) c = ':';
     }
-    if (add) {
-      AppendLineToClipboard(part, smart);
-      continue;
-    }
-    text += smart ? WithoutTrailingBlanks(part) : part;
-    if (line < bottom) text += "\r\n";
+    result.push_back(std::move(part));
   }
-  if (!add && !clipboard_.WriteText(text)) window_.Beep();
+  return result;
+}
+
+std::string MouseSelection::JoinedLines(const std::vector<std::string>& lines, bool smart) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += smart ? WithoutTrailingBlanks(lines[i]) : lines[i];
+  }
+  return text;
 }
 
 void MouseSelection::AppendLineToClipboard(const std::string& line, bool smart) {
@@ -203,6 +235,12 @@ void MouseSelection::PasteClipboard(bool addLineFeeds) {
     return;
   }
   window_.SetPasteText(*text, addLineFeeds);
+}
+
+void MouseSelection::PasteDesktopSelection() {
+  // A desktop without a selection pastes nothing.
+  const std::optional<std::string> text = clipboard_.ReadSelectionText();
+  if (text) window_.SetPasteText(*text, false);
 }
 
 void MouseSelection::ClearClipboard() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/messages.h"
@@ -24,7 +25,9 @@ struct QueuedClickAction {
 };
 
 // Mouse drags over the terminal cells, the inverted highlight of the selection, double
-// clicks, and text between the screen, the clipboard and the keyboard stream.
+// clicks, and text between the screen, the clipboard and the keyboard stream. A drag that
+// ends with a selection also makes its text the desktop's selection, and the middle button
+// pastes that.
 class MouseSelection final : public SelectionHighlight {
  public:
   MouseSelection(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
@@ -52,6 +55,8 @@ class MouseSelection final : public SelectionHighlight {
   // explicit: a cell rectangle that replaces the selection (scripts use it).
   void CopySelection(bool add, bool smart, std::optional<Rect> explicitRect = std::nullopt);
   void PasteClipboard(bool addLineFeeds);
+  // The desktop's selection (the middle button) typed as a paste is.
+  void PasteDesktopSelection();
   void ClearClipboard();
   void AppendLineToClipboard(const std::string& line, bool smart);
   std::optional<std::string> ReadClipboardText();
@@ -66,6 +71,11 @@ class MouseSelection final : public SelectionHighlight {
   void QueueClick(std::uint32_t entry);
   void Invert(Point a, Point b);
   Point CellAt(const Message& message) const;
+  // The selected columns of each line in the rectangle (clamped to the terminal area),
+  // control bytes shown as ":".
+  std::vector<std::string> SelectedLines(const Rect& selected) const;
+  // The lines with CR LF between them, without their trailing blanks when smart.
+  static std::string JoinedLines(const std::vector<std::string>& lines, bool smart);
 
   ScreenBuffer& screen_;
   TerminalWindow& window_;

@@ -18,16 +18,21 @@ constexpr std::size_t kMaxTitle = 80;
 constexpr int kReadKeyWaitMs = 250;
 
 // Virtual keys of the shortcut table.
+constexpr std::uint32_t kVkC = 'C';
+constexpr std::uint32_t kVkV = 'V';
 constexpr std::uint32_t kVkInsert = 0x2D;
 constexpr std::uint32_t kVkDelete = 0x2E;
 constexpr std::uint32_t kVkScroll = 0x91;
 constexpr std::uint32_t kVkPeriod = 0xBE;
 
 // The "MYACCEL" table: Ctrl+Insert copy, Shift+Insert paste, Ctrl+Delete copy-add,
-// Alt+"." stop script, Shift+Scroll Lock print screen.
+// Alt+"." stop script, Shift+Scroll Lock print screen; and, as Unix terminals have them,
+// Ctrl+Shift+C copy and Ctrl+Shift+V paste.
 int MyAccelCommand(const Message& m) {
   if (m.kind == MessageKind::KeyDown) {
     const KeyModifiers& k = m.modifiers;
+    if (m.key == kVkC && k.ctrl && k.shift && !k.alt) return 302;
+    if (m.key == kVkV && k.ctrl && k.shift && !k.alt) return 303;
     if (m.key == kVkInsert && k.ctrl && !k.shift) return 302;
     if (m.key == kVkInsert && k.shift && !k.ctrl) return 303;
     if (m.key == kVkDelete && k.ctrl && !k.shift) return 305;
@@ -55,6 +60,7 @@ void TerminalWindow::Initialise() {
     events_.Clear();
   }
   shortcutTable_.clear();
+  shortcutKey_.reset();
   sessionEnding_ = false;
   reading_ = false;
 }
@@ -186,6 +192,17 @@ bool TerminalWindow::TranslateShortcut(const Message& message) {
   return true;
 }
 
+bool TerminalWindow::TakenByShortcut(const Message& message) {
+  const bool character = message.kind == MessageKind::Char || message.kind == MessageKind::SysChar;
+  if (character && shortcutKey_ == message.modifiers) return true;
+  const bool taken = TranslateShortcut(message);
+  if (!character) {
+    shortcutKey_.reset();
+    if (taken) shortcutKey_ = message.modifiers;
+  }
+  return taken;
+}
+
 void TerminalWindow::HandleMessage(const Message& message) {
   switch (message.kind) {
     case MessageKind::Close:
@@ -218,16 +235,16 @@ void TerminalWindow::HandleMessage(const Message& message) {
       if (handlers_ != nullptr && created_) handlers_->Paint(message.rect);
       break;
     case MessageKind::KeyDown:
-      if (!TranslateShortcut(message) && handlers_ != nullptr) handlers_->OnKeyDown(message);
+      if (!TakenByShortcut(message) && handlers_ != nullptr) handlers_->OnKeyDown(message);
       break;
     case MessageKind::Char:
-      if (!TranslateShortcut(message) && handlers_ != nullptr) handlers_->OnChar(message);
+      if (!TakenByShortcut(message) && handlers_ != nullptr) handlers_->OnChar(message);
       break;
     case MessageKind::SysKeyDown:
-      if (!TranslateShortcut(message) && handlers_ != nullptr) handlers_->OnSysKeyDown(message);
+      if (!TakenByShortcut(message) && handlers_ != nullptr) handlers_->OnSysKeyDown(message);
       break;
     case MessageKind::SysChar:
-      if (!TranslateShortcut(message) && handlers_ != nullptr) handlers_->OnSysChar(message);
+      if (!TakenByShortcut(message) && handlers_ != nullptr) handlers_->OnSysChar(message);
       break;
     case MessageKind::Command:
       OnCommand(message);
@@ -250,8 +267,10 @@ void TerminalWindow::HandleMessage(const Message& message) {
                              static_cast<std::uint16_t>(message.lparam & 0xFFFF)});
       }
       break;
-    case MessageKind::None:
     case MessageKind::KeyUp:
+      shortcutKey_.reset();
+      break;
+    case MessageKind::None:
     case MessageKind::Timer:
       break;
   }

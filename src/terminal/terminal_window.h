@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/geometry.h"
@@ -205,6 +206,8 @@ class TerminalWindow {
   void OnCommand(const Message& message);
   void OnClose();
   bool TranslateShortcut(const Message& message);
+  // The shortcut test of a key message; a key the table took also brings no characters.
+  bool TakenByShortcut(const Message& message);
   void MeasureFont();
   void UpdateScrollBars();
 
@@ -221,6 +224,9 @@ class TerminalWindow {
   bool caretShown_ = false;
   bool timerMode_ = false;
   std::string shortcutTable_;
+  // The modifiers of the key message the shortcut table took last, until the next key
+  // message: the characters that key brings (they come with the same modifiers) are not typed.
+  std::optional<KeyModifiers> shortcutKey_;
 
   std::array<std::uint8_t, kKeyBufferSize> keys_{};
   int keyCount_ = 0;

@@ -50,6 +50,7 @@ TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSam
   a.lineSettings.hostPort = 2323;
   a.keys.texts.SetText(KeyGroup::Pf, 3, "sendcr hello");
   a.keys.texts.SetText(KeyGroup::Alt, 26, "sendcr bye");
+  a.keys.backspace = BackspaceChoice::Del;
   a.receive.inqThreshold = 123;
   a.menus.StoreMenuStyle(Menus::kShortStyle);
   a.selection.smartCopy = true;
@@ -71,6 +72,8 @@ TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSam
   EXPECT_EQ(b.lineSettings.hostPort, 2323);
   EXPECT_EQ(b.keys.texts.Text(KeyGroup::Pf, 3), "sendcr hello");
   EXPECT_EQ(b.keys.texts.Text(KeyGroup::Alt, 26), "sendcr bye");
+  EXPECT_EQ(b.keys.backspace, BackspaceChoice::Del);
+  EXPECT_EQ(b.keys.BackspaceByte(), 0x7F) << "DEL on the VT52 as chosen";
   EXPECT_EQ(b.receive.inqThreshold, 123);
   EXPECT_EQ(b.menus.MenuStyle(), Menus::kShortStyle);
   EXPECT_TRUE(b.selection.smartCopy);
@@ -86,6 +89,30 @@ TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSam
   const std::string again = Path("again.zel");
   b.parts.WriteSettingsFile(again);
   EXPECT_EQ(Contents(again), Contents(written));
+}
+
+// A settings file written before Backspace could be chosen leaves it to the terminal type,
+// also in a program that had a choice from the file it read before.
+TEST_F(ProgramSettingsTest, AFileWithoutABackspaceChoiceLeavesItToTheTerminalType) {
+  const struct {
+    int type;
+    std::uint8_t sent;
+  } kCases[] = {{6, 0x7F}, {11, 0x7F}, {5, 0x08}, {1, 0x08}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.type);
+    const std::string name = Path("old.zel");
+    std::ofstream(name, std::ios::binary)
+        << "7\r\nTERM\r\n" << c.type << "\r\nSENDALTSEQ\r\nSCREENSIZE\r\n640\r\n480\r\n";
+    Rig rig;
+    Program& p = rig.program;
+    p.keys.backspace = c.sent == 0x7F ? BackspaceChoice::Bs : BackspaceChoice::Del;
+    ASSERT_EQ(p.parts.ReadSettingsFile(name), SettingsReadResult::Read);
+    EXPECT_EQ(p.keys.backspace, BackspaceChoice::ByTerminalType);
+    EXPECT_EQ(p.keys.BackspaceByte(), c.sent);
+    // Written back, the file still names no choice.
+    p.parts.WriteSettingsFile(name);
+    EXPECT_EQ(Contents(name).find("BACKSPACE"), std::string::npos);
+  }
 }
 
 TEST_F(ProgramSettingsTest, SaveAsWritesTheChosenFileAndMakesItTheSettingsFile) {

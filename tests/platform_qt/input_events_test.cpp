@@ -238,7 +238,9 @@ TEST(InputEvents, MouseEventsQueueButtonMessages) {
        {mouse(K::DoubleClick, 1, kNoMods)}},
       {"move without a button", QEvent::MouseMove, Qt::NoButton, Qt::NoModifier,
        {mouse(K::MouseMove, 0, kNoMods)}},
-      {"middle button is not the program's", QEvent::MouseButtonPress, Qt::MiddleButton,
+      {"middle press pastes the selection", QEvent::MouseButtonPress, Qt::MiddleButton,
+       Qt::NoModifier, {mouse(K::ButtonDown, 2, kNoMods)}},
+      {"other buttons are not the program's", QEvent::MouseButtonPress, Qt::BackButton,
        Qt::NoModifier, {}},
   };
   test::ShownWindow w;

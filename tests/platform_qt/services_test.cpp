@@ -143,11 +143,12 @@ TEST(Files, InUseWhileAnotherProcessHoldsTheLock) {
   ::close(fd);
 }
 
+// The desktop's programs get LF line ends and the core gets its CR LF back.
 TEST(Clipboard, Windows1252TextRoundTrips) {
   QtClipboard clipboard;
   const std::string text = "caf\xE9 \x80\r\nnext";
   ASSERT_TRUE(clipboard.WriteText(text));
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00e9 \u20ac\r\nnext"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00e9 \u20ac\nnext"));
   EXPECT_EQ(clipboard.ReadText(), text);
 
   QGuiApplication::clipboard()->setText(QString::fromUtf8("\u03a9\u00e9"));

@@ -106,6 +106,7 @@ SettingsRecord FullRecord() {
   r.useColourAttributes = true;
   r.menuStyle = kMenuStyleAlt;
   r.sendAltSequences = true;
+  r.backspace = kBackspaceDel;
   r.exitWhenPortClosed = true;
   r.frameStyle = 3;
   r.inqThreshold = 900;
@@ -136,6 +137,7 @@ SettingsRecord AlternativeRecord() {
   r.singleInstance = false;
   r.useColourAttributes = false;
   r.menuStyle = kMenuStyleShort;
+  r.backspace = kBackspaceBs;
   r.screenTableNumber = 0;
   r.screenTableName = "German";
   r.printerTableNumber = 0;
@@ -176,7 +178,7 @@ TEST(SettingsTextTest, FullRecordIsWrittenInTableOrder) {
       "PTRFONT", "2", "PTRORIENT", "2", "BUTTFONT", "3", "SCROLLBARS",
       "SCROLLBACK", "500", "SCROLLBACKPOS", "10", "20", "300", "400", "SCROLLBACKSHOW",
       "MAXIMIZED", "MINIMIZED", "KEYCLICK", "BUTTONCLICK", "AUTOTAB", "SINGLE",
-      "USECOLORATTRIB", "USEALTMENU", "SENDALTSEQ", "EXITONCLOSE",
+      "USECOLORATTRIB", "USEALTMENU", "SENDALTSEQ", "BACKSPACEDEL", "EXITONCLOSE",
       "3DEFFECT", "3", "INQTHRESH", "900", "LFTHRESH", "20", "SCREENSIZE", "640", "480",
       "PF", "1", "pf one", "SF", "1", "sf one", "SF", "6", "sf six", "PF", "12", "pf twelve",
       "SPECKEY", "1", "spec one", "SPECKEY", "9", "spec nine",
@@ -209,7 +211,7 @@ TEST(SettingsTextTest, AlternativeKeywordsAreWritten) {
   const std::string text = FormatSettingsText(AlternativeRecord());
   for (const std::string_view keyword :
        {"PORTNET", "M0", "NOMEMLOW", "CURSORUNDER", "NOSCROLLBARS", "NOAUTOTAB", "MULTI",
-        "NOUSECOLORATTRIB", "USESHORTMENU"}) {
+        "NOUSECOLORATTRIB", "USESHORTMENU", "BACKSPACEBS"}) {
     EXPECT_TRUE(HasLines(text, {keyword})) << keyword;
   }
   EXPECT_TRUE(HasLines(text, {"LANGUAGE", "German"}));
@@ -252,6 +254,9 @@ TEST(SettingsTextTest, WriterLeavesOutWhatIsNotInForce) {
        "WINSOCK"},
       {"an empty key is not written", [](SettingsRecord& r) { r.pfKeys[11] = ""; },
        {"SF", "6", "sf six", "SPECKEY"}, "pf twelve"},
+      {"no Backspace keyword while the terminal type decides",
+       [](SettingsRecord& r) { r.backspace = kBackspaceByTerminalType; },
+       {"SENDALTSEQ", "EXITONCLOSE"}, "BACKSPACEDEL"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -292,6 +297,7 @@ SettingsRecord Before() {
   r.hostName = "before.host";
   r.buttonsFile = "cmd.but";
   r.colours = {1};
+  r.backspace = kBackspaceBs;
   return r;
 }
 
@@ -299,6 +305,7 @@ void Resets(SettingsRecord& r) {
   r.maximised = false;
   r.minimised = false;
   r.scrollBars = false;
+  r.backspace = kBackspaceByTerminalType;
 }
 
 struct ReadCase {
@@ -317,7 +324,10 @@ constexpr ReadCase kReadCases[] = {
      }},
     {"an empty text keeps even the line speed", "", false, Resets},
     {"the reset flags are on when named", "7\nMAXIMIZED\nMINIMIZED\nSCROLLBARS\n", false,
-     [](SettingsRecord& r) { r.lineSpeed = 7; }},
+     [](SettingsRecord& r) {
+       r.lineSpeed = 7;
+       r.backspace = kBackspaceByTerminalType;
+     }},
     {"NOSCROLLBARS", "7\nNOSCROLLBARS", false,
      [](SettingsRecord& r) {
        Resets(r);
@@ -511,6 +521,28 @@ constexpr ReadCase kReadCases[] = {
        r.lineSpeed = 7;
        r.cursorColumn = 6;
        r.cursorLine = 5;
+     }},
+    {"BACKSPACEDEL chooses DEL", "7\nBACKSPACEDEL\n", false,
+     [](SettingsRecord& r) {
+       Resets(r);
+       r.lineSpeed = 7;
+       r.backspace = kBackspaceDel;
+     }},
+    {"the last Backspace keyword wins", "7\nBACKSPACEDEL\nBACKSPACEBS\n", false,
+     [](SettingsRecord& r) {
+       Resets(r);
+       r.lineSpeed = 7;
+       r.backspace = kBackspaceBs;
+     }},
+    {"a file written before the Backspace keywords leaves it to the terminal type",
+     "7\nTERM\n6\nSENDALTSEQ\nEXITONCLOSE\n3DEFFECT\n2\n", false,
+     [](SettingsRecord& r) {
+       Resets(r);
+       r.lineSpeed = 7;
+       r.terminalType = 6;
+       r.sendAltSequences = true;
+       r.exitWhenPortClosed = true;
+       r.frameStyle = 2;
      }},
     {"tables by number and by name", "7\nLANGUAGE\nGerman\nLANGUAGEID\n3\nPTRLANGUAGE\nDk\n",
      false,

@@ -235,8 +235,21 @@ class FakeClipboard final : public Clipboard {
   }
   bool WriteText(const std::string& t) override { if (!available) return false; text = t; return true; }
   bool Clear() override { if (!available) return false; text.clear(); return true; }
+  std::optional<std::string> ReadSelectionText() override {
+    if (!hasSelection) return std::nullopt;
+    return selection;
+  }
+  bool WriteSelectionText(const std::string& t) override {
+    if (!hasSelection) return false;
+    selection = t;
+    ++selectionWrites;
+    return true;
+  }
   std::string text;
   bool available = true;
+  std::string selection;      // the desktop's selection (PRIMARY)
+  bool hasSelection = true;   // false: a desktop without one
+  int selectionWrites = 0;
 };
 
 class FakeFiles final : public Files {

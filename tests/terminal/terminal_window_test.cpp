@@ -209,6 +209,8 @@ TEST_F(TerminalWindowTest, ShortcutTableTurnsKeysIntoCommands) {
       {KeyDownMessage(0x2D, {true, false, false}), 303},
       {KeyDownMessage(0x2E, {false, true, false}), 305},
       {KeyDownMessage(0x91, {true, false, false}), 161},
+      {KeyDownMessage('C', {true, true, false}), 302},
+      {KeyDownMessage('V', {true, true, false}), 303},
   };
   EXPECT_TRUE(window.LoadShortcutTable("MYACCEL"));
   EXPECT_FALSE(window.LoadShortcutTable("OTHER"));
@@ -222,6 +224,41 @@ TEST_F(TerminalWindowTest, ShortcutTableTurnsKeysIntoCommands) {
   window.HandleMessage(altDot);
   EXPECT_EQ(window.TakeCommand(), 110);
   EXPECT_EQ(window.KeysBuffered(), 0);
+}
+
+// A key the shortcut table takes brings no characters (the toolkit gives them with the key);
+// other keys and characters of other origins are typed as before.
+TEST_F(TerminalWindowTest, KeysTheShortcutTableTakesTypeNothing) {
+  const KeyModifiers ctrlShift{true, true, false};
+  const KeyModifiers ctrl{false, true, false};
+  const KeyModifiers alt{false, false, true};
+  ASSERT_TRUE(window.LoadShortcutTable("MYACCEL"));
+  window.HandleMessage(KeyDownMessage('C', ctrlShift));
+  window.HandleMessage(CharMessage(3, ctrlShift));
+  EXPECT_EQ(window.KeysBuffered(), 0);
+  EXPECT_EQ(window.CommandsQueued(), 1);
+  EXPECT_EQ(window.TakeCommand(), 302);
+
+  Message sysDot;
+  sysDot.kind = MessageKind::SysKeyDown;
+  sysDot.key = 0xBE;
+  sysDot.modifiers = alt;
+  Message sysChar = sysDot;
+  sysChar.kind = MessageKind::SysChar;
+  sysChar.key = '.';
+  window.HandleMessage(sysDot);
+  window.HandleMessage(sysChar);
+  EXPECT_EQ(window.CommandsQueued(), 1) << "Alt+. stops the script once";
+  EXPECT_EQ(window.TakeCommand(), 110);
+
+  window.HandleMessage(KeyDownMessage('V', ctrlShift));
+  window.HandleMessage(CharMessage('x'));  // an input method's text, without modifiers
+  EXPECT_EQ(window.TakeCommand(), 303);
+  window.HandleMessage(KeyDownMessage('C', ctrl));
+  window.HandleMessage(CharMessage(3, ctrl));
+  EXPECT_EQ(window.CommandsQueued(), 0);
+  EXPECT_EQ(window.ReadKey(), 'x');
+  EXPECT_EQ(window.ReadKey(), 3);
 }
 
 TEST_F(TerminalWindowTest, MenuCommandsAndButtonNotificationsAreQueued) {

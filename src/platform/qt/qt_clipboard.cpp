@@ -13,26 +13,64 @@ QClipboard* SystemClipboard() {
   return QGuiApplication::instance() != nullptr ? QGuiApplication::clipboard() : nullptr;
 }
 
-}  // namespace
-
-std::optional<std::string> QtClipboard::ReadText() {
+// The clipboard for the mode; null when the desktop lacks it.
+QClipboard* ClipboardFor(QClipboard::Mode mode) {
   QClipboard* clipboard = SystemClipboard();
-  if (clipboard == nullptr) return std::nullopt;
-  return Utf8ToWindows1252(clipboard->text().toStdString());
+  if (clipboard == nullptr) return nullptr;
+  if (mode == QClipboard::Selection && !clipboard->supportsSelection()) return nullptr;
+  return clipboard;
 }
 
-bool QtClipboard::WriteText(const std::string& text) {
-  QClipboard* clipboard = SystemClipboard();
+std::optional<std::string> Read(QClipboard::Mode mode) {
+  QClipboard* clipboard = ClipboardFor(mode);
+  if (clipboard == nullptr) return std::nullopt;
+  return WithCoreLineEnds(Utf8ToWindows1252(clipboard->text(mode).toStdString()));
+}
+
+bool Write(QClipboard::Mode mode, const std::string& text) {
+  QClipboard* clipboard = ClipboardFor(mode);
   if (clipboard == nullptr) return false;
-  clipboard->setText(QString::fromStdString(Windows1252ToUtf8(text)));
+  clipboard->setText(QString::fromStdString(Windows1252ToUtf8(WithDesktopLineEnds(text))), mode);
   return true;
 }
+
+}  // namespace
+
+std::string WithDesktopLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string WithCoreLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::optional<std::string> QtClipboard::ReadText() { return Read(QClipboard::Clipboard); }
+
+bool QtClipboard::WriteText(const std::string& text) { return Write(QClipboard::Clipboard, text); }
 
 bool QtClipboard::Clear() {
   QClipboard* clipboard = SystemClipboard();
   if (clipboard == nullptr) return false;
   clipboard->clear();
   return true;
+}
+
+std::optional<std::string> QtClipboard::ReadSelectionText() { return Read(QClipboard::Selection); }
+
+bool QtClipboard::WriteSelectionText(const std::string& text) {
+  return Write(QClipboard::Selection, text);
 }
 
 }  // namespace zel

@@ -268,8 +268,10 @@ void TerminalWidget::QueueMouse(MessageKind kind, const QMouseEvent& event) {
       m.button = 0;
     } else if (event.button() == Qt::RightButton) {
       m.button = 1;
+    } else if (event.button() == Qt::MiddleButton) {
+      m.button = 2;
     } else {
-      return;  // the program knows two buttons
+      return;  // the program knows three buttons
     }
   }
   const QPoint p = event.position().toPoint();

@@ -1,0 +1,230 @@
+// Keys and the clipboard as a user of Unix terminals meets them, through the whole program
+// over the fake platform: key messages into the window, the key buffer, the main cycle and
+// the keyboard mapping, and the bytes that reach the line; the Backspace switch of the
+// Settings menu; Ctrl+Shift+C and Ctrl+Shift+V; the desktop's selection and the middle button.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program_object.h"
+#include "support/fake_platform.h"
+
+namespace zel {
+namespace {
+
+namespace tt = terminal_types;
+using test::CharMessage;
+using test::KeyDownMessage;
+
+constexpr std::uint32_t kVkBack = 0x08;
+constexpr const char* kCom1 = "/dev/zel-test-com1";
+constexpr int kBackspaceSwitch = 884;
+
+// A session on COM1 (a fake serial port), its window created and the shortcut table loaded,
+// as the start-up leaves them.
+class KeysRig {
+ public:
+  explicit KeysRig(int type = tt::kVt100, bool vt220Limited = false) {
+    fake.lines.serialPorts[kCom1];
+    program.port.serialPaths.commandLine[0] = kCom1;
+    program.lineSettings.currentPort = kPortCom1;
+    program.parts.InitialiseWindowModule();
+    program.parts.SetSessionDefaults();
+    program.receive.emulation().SetTerminalType(type, vt220Limited);
+    program.screen.ApplyBufferSize();
+    program.window.LoadShortcutTable("MYACCEL");
+    program.parts.LoadMenus();
+    opened = program.port.OpenWithDialogs();
+  }
+
+  // The messages arrive as the toolkit queues them; the main cycle runs until they are used.
+  void Send(const std::vector<Message>& messages) {
+    for (const Message& m : messages) fake.windows.PostMessage(m);
+    Cycles();
+  }
+  void Cycles() {
+    for (int i = 0; i < 20; ++i) program.mainLoop.Cycle();
+  }
+  const std::string& Sent() { return fake.lines.serialPorts[kCom1].output; }
+  void Write(int column, int line, const std::string& text) {
+    program.screen.GotoXY(column, line);
+    program.screen.WriteString(text);
+  }
+  Message Mouse(MessageKind kind, int button, int column, int line) const {
+    Message m;
+    m.kind = kind;
+    m.button = button;
+    m.x = program.painter.CellToPixelX(column) + 1;
+    m.y = program.painter.CellToPixelY(line) + 1;
+    return m;
+  }
+
+  test::FakePlatform fake;
+  Program program{fake.platform, {}};
+  bool opened = false;
+};
+
+// The messages of a key as the toolkit gives them: the key message, then its character.
+std::vector<Message> Backspace(KeyModifiers mods = {}) {
+  return {KeyDownMessage(kVkBack, mods), CharMessage(8, mods)};
+}
+std::vector<Message> CtrlKey(char letter, KeyModifiers mods = {false, true, false}) {
+  return {KeyDownMessage(static_cast<std::uint32_t>(letter), mods),
+          CharMessage(static_cast<std::uint8_t>(letter - 'A' + 1), mods)};
+}
+std::vector<Message> CtrlBackspace() {
+  const KeyModifiers ctrl{false, true, false};
+  return {KeyDownMessage(kVkBack, ctrl), CharMessage(0x7F, ctrl)};
+}
+
+TEST(KeysAndClipboardTest, BackspaceSendsDelOrBsByTerminalTypeAndChoice) {
+  struct Case {
+    const char* name;
+    int type;
+    bool vt220Limited;
+    BackspaceChoice choice;
+    std::vector<Message> key;
+    std::string sent;
+  };
+  using C = BackspaceChoice;
+  const std::vector<Case> cases = {
+      {"VT100 erases with DEL", tt::kVt100, false, C::ByTerminalType, Backspace(), "\x7f"},
+      {"VT100 with colours", tt::kVt100Colour, false, C::ByTerminalType, Backspace(), "\x7f"},
+      {"limited VT220", tt::kVt100, true, C::ByTerminalType, Backspace(), "\x7f"},
+      {"Shift+Backspace as Backspace", tt::kVt100, false, C::ByTerminalType,
+       Backspace({true, false, false}), "\x7f"},
+      {"VT52 keeps BS", tt::kVt52, false, C::ByTerminalType, Backspace(), "\b"},
+      {"TTY keeps BS", tt::kTty, false, C::ByTerminalType, Backspace(), "\b"},
+      {"VIP7200 keeps BS", tt::kVip7200, false, C::ByTerminalType, Backspace(), "\b"},
+      {"DKU7102 keeps BS", tt::kDku7102, false, C::ByTerminalType, Backspace(), "\b"},
+      {"5250 keeps BS", tt::k5250, false, C::ByTerminalType, Backspace(), "\b"},
+      {"VT100 with BS chosen", tt::kVt100, false, C::Bs, Backspace(), "\b"},
+      {"VT52 with DEL chosen", tt::kVt52, false, C::Del, Backspace(), "\x7f"},
+      {"Ctrl+H is BS on a VT100", tt::kVt100, false, C::ByTerminalType, CtrlKey('H'), "\b"},
+      {"Ctrl+H is BS with DEL chosen", tt::kVt52, false, C::Del, CtrlKey('H'), "\b"},
+      {"Ctrl+Backspace is DEL", tt::kVt52, false, C::ByTerminalType, CtrlBackspace(), "\x7f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeysRig rig(c.type, c.vt220Limited);
+    ASSERT_TRUE(rig.opened);
+    rig.program.keys.backspace = c.choice;
+    rig.Send(c.key);
+    EXPECT_EQ(rig.Sent(), c.sent);
+  }
+}
+
+// The local echo and the locked keyboard treat the Backspace key as the character it sends.
+TEST(KeysAndClipboardTest, BackspaceIsTypedLikeItsCharacter) {
+  KeysRig rig(tt::kVt100);
+  rig.program.receive.emulation().state.keyboardLocked = true;
+  const int beeps = rig.fake.windows.beeps;
+  rig.Send(Backspace());
+  EXPECT_EQ(rig.Sent(), "");
+  EXPECT_GT(rig.fake.windows.beeps, beeps);
+}
+
+// The check shows what Backspace sends; switching stores a choice only where it differs
+// from the terminal type's own, so a settings file holds none for the usual case.
+TEST(KeysAndClipboardTest, TheMenuSwitchShowsAndChangesWhatBackspaceSends) {
+  KeysRig rig(tt::kVt100);
+  Program& p = rig.program;
+  p.commands.UpdateMenuStates();
+  ASSERT_NE(p.menus.Find(kBackspaceSwitch), nullptr);
+  EXPECT_TRUE(p.menus.Find(kBackspaceSwitch)->checked);
+
+  p.commands.DispatchCommand(kBackspaceSwitch);
+  EXPECT_FALSE(p.menus.Find(kBackspaceSwitch)->checked);
+  EXPECT_EQ(p.keys.backspace, BackspaceChoice::Bs);
+  rig.Send(Backspace());
+  EXPECT_EQ(rig.Sent(), "\b");
+
+  p.commands.DispatchCommand(kBackspaceSwitch);
+  EXPECT_TRUE(p.menus.Find(kBackspaceSwitch)->checked);
+  EXPECT_EQ(p.keys.backspace, BackspaceChoice::ByTerminalType);
+
+  // The check follows the terminal type while nothing is chosen.
+  p.commands.DispatchCommand(700 + tt::kVt52);
+  EXPECT_FALSE(p.menus.Find(kBackspaceSwitch)->checked);
+  p.commands.DispatchCommand(kBackspaceSwitch);
+  EXPECT_EQ(p.keys.backspace, BackspaceChoice::Del);
+  EXPECT_TRUE(p.menus.Find(kBackspaceSwitch)->checked);
+
+  p.menus.SetMenuStyle(Menus::kShortStyle);
+  p.commands.UpdateMenuStates();
+  ASSERT_NE(p.menus.Find(kBackspaceSwitch), nullptr) << "the short menu carries it too";
+  EXPECT_TRUE(p.menus.Find(kBackspaceSwitch)->checked);
+}
+
+// Ctrl+Shift+C copies and Ctrl+Shift+V pastes; neither key reaches the host.
+TEST(KeysAndClipboardTest, CtrlShiftCCopiesAndCtrlShiftVPastes) {
+  KeysRig rig;
+  const KeyModifiers ctrlShift{true, true, false};
+  rig.Write(1, 1, "ls -l");
+  rig.Write(1, 2, "pwd  ");
+  rig.program.selection.SetSelection(1, 5, 1, 2);
+  rig.Send(CtrlKey('C', ctrlShift));
+  EXPECT_EQ(rig.fake.clipboard.text, "ls -l\r\npwd  ");
+  EXPECT_EQ(rig.Sent(), "");
+
+  rig.fake.clipboard.text = "echo one\r\necho two";
+  rig.Send(CtrlKey('V', ctrlShift));
+  EXPECT_EQ(rig.Sent(), "echo one\recho two");
+
+  // Without Shift the keys stay control characters for the host.
+  rig.Send(CtrlKey('C'));
+  rig.Send(CtrlKey('V'));
+  EXPECT_EQ(rig.Sent(), "echo one\recho two\x03\x16");
+}
+
+// A drag that ends with a selection makes its text the desktop's selection; the middle
+// button types the desktop's selection as a paste is typed.
+TEST(KeysAndClipboardTest, SelectingSetsTheDesktopSelectionAndTheMiddleButtonPastesIt) {
+  KeysRig rig;
+  rig.Write(1, 1, "alpha beta");
+  rig.Write(1, 2, "gamma     ");
+  rig.program.selection.smartCopy = true;
+  rig.Send({rig.Mouse(MessageKind::ButtonDown, 0, 1, 1),
+            rig.Mouse(MessageKind::MouseMove, 0, 7, 1),
+            rig.Mouse(MessageKind::MouseMove, 0, 10, 2),
+            rig.Mouse(MessageKind::ButtonUp, 0, 10, 2)});
+  EXPECT_EQ(rig.fake.clipboard.selection, "alpha beta\r\ngamma");
+  EXPECT_EQ(rig.fake.clipboard.selectionWrites, 1) << "once, when the drag ends";
+  EXPECT_EQ(rig.fake.clipboard.text, "") << "the clipboard is the copy command's";
+
+  // A click without a move selects nothing and leaves the desktop's selection alone.
+  rig.Send({rig.Mouse(MessageKind::ButtonDown, 0, 3, 3), rig.Mouse(MessageKind::ButtonUp, 0, 3, 3)});
+  EXPECT_EQ(rig.fake.clipboard.selectionWrites, 1);
+
+  rig.fake.clipboard.selection = "uname -a\r\nid\r\n";  // as another program selected it
+  rig.Send({rig.Mouse(MessageKind::ButtonDown, 2, 5, 5), rig.Mouse(MessageKind::ButtonUp, 2, 5, 5)});
+  EXPECT_EQ(rig.Sent(), "uname -a\rid\r");
+  EXPECT_FALSE(rig.program.selection.SelectionExists()) << "the middle button selects nothing";
+
+  // A second press of a quick double click pastes nothing more, and is no double click on
+  // the word under it (that would press the word as a key name).
+  rig.Write(5, 5, "WORD");
+  rig.Send({rig.Mouse(MessageKind::ButtonDown, 2, 5, 5), rig.Mouse(MessageKind::ButtonUp, 2, 5, 5),
+            rig.Mouse(MessageKind::DoubleClick, 2, 5, 5), rig.Mouse(MessageKind::ButtonUp, 2, 5, 5)});
+  EXPECT_EQ(rig.Sent(), "uname -a\rid\runame -a\rid\r");
+}
+
+TEST(KeysAndClipboardTest, TheMiddleButtonDuringADragOrWithoutADesktopSelection) {
+  KeysRig rig;
+  rig.fake.clipboard.selection = "text";
+  const int beeps = rig.fake.windows.beeps;
+  rig.Send({rig.Mouse(MessageKind::ButtonDown, 0, 1, 1), rig.Mouse(MessageKind::ButtonDown, 2, 2, 1),
+            rig.Mouse(MessageKind::ButtonUp, 0, 1, 1)});
+  EXPECT_EQ(rig.Sent(), "");
+  EXPECT_EQ(rig.fake.windows.beeps, beeps + 1);
+
+  rig.fake.clipboard.hasSelection = false;
+  rig.Send({rig.Mouse(MessageKind::ButtonDown, 2, 2, 1)});
+  EXPECT_EQ(rig.Sent(), "");
+  EXPECT_EQ(rig.fake.windows.beeps, beeps + 1) << "a desktop without a selection pastes nothing";
+}
+
+}  // namespace
+}  // namespace zel
