@@ -313,6 +313,26 @@ TEST_F(TerminalWindowTest, CaretFollowsTheCursorOnlyWhileFocused) {
   EXPECT_TRUE(fake.windows.surface.caret.Empty());
 }
 
+// A shell prompt ends without a control: the caret still stands after it, not where the
+// last cursor move left it. Text that wraps takes the caret to the next line.
+TEST_F(TerminalWindowTest, CaretStandsAfterWrittenText) {
+  Message focus;
+  focus.kind = MessageKind::SetFocus;
+  window.HandleMessage(focus);
+  // "column,line" of the cell the underline caret lies in.
+  auto caretCell = [this] {
+    const Rect caret = fake.windows.surface.caret;
+    return std::to_string((caret.left - 20) / 8 + 1) + "," + std::to_string((caret.top - 10 - 12) / 16 + 1);
+  };
+  screen.GotoXY(1, 2);
+  screen.WriteString("$ ");
+  EXPECT_EQ(caretCell(), "3,2");
+  screen.WriteString(std::string(80, 'x'));
+  EXPECT_EQ(caretCell(), "3,3");
+  screen.WriteString("\r");
+  EXPECT_EQ(caretCell(), "1,4");
+}
+
 TEST_F(TerminalWindowTest, WritesAreDrawnAtOnceAsTextRuns) {
   fake.windows.surface.Reset();
   screen.GotoXY(2, 3);
