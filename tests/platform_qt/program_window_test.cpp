@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/main_loop.h"
@@ -18,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "pty_pair.h"
+#include "settings/settings_file.h"
 
 namespace zel {
 namespace {
@@ -64,6 +67,56 @@ TEST(ProgramWindowTest, ASessionShowsItsWindowAndEndsWhenTheWindowIsClosed) {
   EXPECT_FALSE(qt.windows.Exists());
   EXPECT_EQ(program.screen.TerminalColumns(), 80);
   EXPECT_EQ(program.screen.TerminalLines(), 24);
+}
+
+// One program run on a settings file, closed from the window after a moment; the window
+// origin ("R") it wrote back.
+Point RunAndReadWindowOrigin(const std::string& settingsFile) {
+  HeadlessQt qt;
+  Program program(qt.platform, {settingsFile});
+  test::Pty pty;
+  UsePty(program, pty);
+  PostClose(qt.windows, 300);
+  EXPECT_EQ(program.Run(), 0);
+  std::ifstream in(settingsFile, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SettingsRecord record;
+  ParseSettingsText(text, record);
+  return record.windowOrigin;
+}
+
+// The window opens where the last session left it: a session started at the "R" it saved
+// saves that "R" again. A place the window cannot keep (its frame above the desktop) is
+// brought onto the desktop once, not a little further at every start.
+TEST(ProgramWindowTest, TheWindowKeepsItsPlaceFromSessionToSession) {
+  struct Case {
+    const char* name;
+    Point asked;
+    bool keptAsAsked;
+  };
+  const Case cases[] = {
+      {"on the desktop", {120, 90}, true},
+      {"frame above the desktop", {2, 4}, false},
+      {"the window system's choice", {kUseDefault, kUseDefault}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = "place.zel";
+    std::ofstream settings(file, std::ios::binary | std::ios::trunc);
+    settings << "9\r\nPORT1\r\n";
+    if (c.asked.x != kUseDefault) settings << "R\r\n" << c.asked.x << "\r\n" << c.asked.y << "\r\n";
+    settings.close();
+    const Point first = RunAndReadWindowOrigin(file);
+    if (c.keptAsAsked) {
+      EXPECT_EQ(first.x, c.asked.x);
+      EXPECT_EQ(first.y, c.asked.y);
+    }
+    for (int session = 2; session <= 3; ++session) {
+      const Point next = RunAndReadWindowOrigin(file);
+      EXPECT_EQ(next.x, first.x) << "session " << session;
+      EXPECT_EQ(next.y, first.y) << "session " << session;
+    }
+  }
 }
 
 // The spine over the real window, with a command that switches the settings file.

@@ -123,9 +123,7 @@ void QtWindowSystem::SetTitle(const std::string& title) {
 }
 
 void QtWindowSystem::MoveClient(int x, int y) {
-  if (!frame_) return;
-  const int menu = frame_->Terminal().y();
-  frame_->setGeometry(x, y - menu, frame_->width(), frame_->height());
+  if (frame_) PlaceClient(Point{x, y}, ClientSize());
 }
 
 void QtWindowSystem::ResizeClient(int width, int height) {
@@ -213,7 +211,23 @@ void QtWindowSystem::SetMenuBar(const MenuBar& bar) {
 void QtWindowSystem::PlaceClient(Point origin, Size client) {
   const int menu = frame_->MenuBarHeightAt(client.width);
   // The geometry of a window is its inside; the client area lies below the menu bar.
-  frame_->setGeometry(origin.x, origin.y - menu, client.width, client.height + menu);
+  QRect inside(origin.x, origin.y - menu, client.width, client.height + menu);
+  // The window's top-left corner, its decoration included, stays on the desktop. A window
+  // asked to lie above or left of it would be pushed back by the window system, some by a
+  // frame's width each time, so that the place read back at the end of one session and given
+  // to the next would creep; brought onto the desktop here, it is the same place next time.
+  // (Before the first showing the decoration may not be known yet; the window manager then
+  // corrects it once.)
+  if (const QScreen* screen = ScreenOf(frame_.get())) {
+    const QRect desktop = screen->availableGeometry();
+    const QRect frame = frame_->frameGeometry();
+    const QRect now = frame_->geometry();
+    const int decorationLeft = std::max(0, now.left() - frame.left());
+    const int decorationTop = std::max(0, now.top() - frame.top());
+    inside.moveLeft(std::max(inside.left(), desktop.left() + decorationLeft));
+    inside.moveTop(std::max(inside.top(), desktop.top() + decorationTop));
+  }
+  frame_->setGeometry(inside);
   frame_->LayOutNow();
 }
 
