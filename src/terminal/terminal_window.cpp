@@ -81,6 +81,14 @@ void TerminalWindow::CreateTerminalWindow() {
       params.height = windowSize.height;
     }
   }
+  if (params.width == kUseDefault && !startMinimised) {
+    // Without a size of its own the window opens (or is restored) at the size that shows the
+    // whole buffer at the font's own size; a larger one would scale the font.
+    MeasureNaturalFont();
+    const Size natural = NaturalClientSize();
+    params.width = natural.width;
+    params.height = natural.height;
+  }
   int error = 0;
   if (!windows_.Create(params, &error)) {
     // The session goes on without a window; the caller reports nothing more.

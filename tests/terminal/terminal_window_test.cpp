@@ -253,6 +253,29 @@ TEST_F(TerminalWindowTest, FittingTheWindowGivesTheBufferPlusMarginsAndNoLargest
   EXPECT_EQ(fake.windows.largest, (Size{0, 0}));
 }
 
+// The window's size from the settings is the size it opens at; without one it opens at the
+// size that shows the buffer at the font's own size, not at the window system's choice.
+TEST_F(TerminalWindowTest, TheWindowOpensAtItsOwnSizeOrElseAtItsNaturalOne) {
+  struct Case {
+    const char* name;
+    Size settings;
+    Size opened;
+  };
+  const Case cases[] = {
+      {"no size", {kUseDefault, kUseDefault}, {80 * 8 + 30, 31 * 16 + 10}},
+      {"a size", {900, 700}, {900, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.DestroyTerminalWindow(true);
+    window.windowSize = c.settings;
+    screen.ApplyBufferSize();
+    ASSERT_TRUE(window.Created());
+    EXPECT_EQ(fake.windows.created.back().width, c.opened.width);
+    EXPECT_EQ(fake.windows.created.back().height, c.opened.height);
+  }
+}
+
 // A font that scales (the fake's cell is the height asked for, half as wide): a client area
 // larger than the window's natural one, 80 x 31 cells of 8 x 16 and margins 20, 10, 10, 0 in
 // 670 x 506 pixels, is filled by the font at a larger size.
