@@ -15,12 +15,15 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/qt/terminal_widget.h"
 #include "platform/windows1252.h"
 
 namespace zel {
 namespace {
+
+constexpr int kShowWaitMs = 200;  // longest wait for a window manager to show a new window
 
 QString ToQString(const std::string& windows1252) {
   return QString::fromStdString(Windows1252ToUtf8(windows1252));
@@ -113,8 +116,22 @@ void QtWindowSystem::Show(ShowState state) {
     case ShowState::MinimisedNoActivate:
       frame_->setAttribute(Qt::WA_ShowWithoutActivating, true);
       frame_->showMinimized();
-      break;
+      return;
   }
+  WaitUntilShown();
+}
+
+void QtWindowSystem::WaitUntilShown() {
+  // A window manager frames and places a new window when it is mapped. Waiting for that (a
+  // few milliseconds; bounded) lets the next placement know the frame, so that the window is
+  // placed with its frame on the desktop at once.
+  QWindow* window = frame_->windowHandle();
+  if (window == nullptr) return;
+  const QDeadlineTimer deadline(kShowWaitMs);
+  while (!window->isExposed() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  QCoreApplication::processEvents();
 }
 
 void QtWindowSystem::SetTitle(const std::string& title) {
