@@ -125,6 +125,35 @@ void Painter::SelectScreenFont(int slot) {
   surface_.SelectFont(ScreenFontRequest(screenFont_, customFontSize));
 }
 
+FontMetrics Painter::FitScreenFont(Size cell) {
+  const FontRequest own = ScreenFontRequest(screenFont_, customFontSize);
+  surface_.SelectFont(own);
+  FontMetrics best = surface_.Metrics();
+  // A font's cell grows with the height asked for: the largest height that fits is searched
+  // between the font's own and the cell's, whose height no larger font's cell can stay within.
+  auto scaled = [&own](int height) {
+    FontRequest font = own;
+    font.height = height;
+    if (own.width > 0) font.width = (own.width * height + own.height / 2) / own.height;
+    return font;
+  };
+  int fits = own.height;
+  int tooLarge = cell.height + 1;
+  while (tooLarge - fits > 1) {
+    const int height = fits + (tooLarge - fits) / 2;
+    surface_.SelectFont(scaled(height));
+    const FontMetrics m = surface_.Metrics();
+    if (m.averageWidth <= cell.width && m.height <= cell.height) {
+      fits = height;
+      best = m;
+    } else {
+      tooLarge = height;
+    }
+  }
+  surface_.SelectFont(scaled(fits));
+  return best;
+}
+
 void Painter::SelectButtonFont(int slot) { buttonFont_ = std::clamp(slot, 1, kButtonFontSlots); }
 
 // ---------------------------------------------------------------- colours
@@ -202,11 +231,11 @@ Painter::Pens Painter::ThreeDPens(std::uint8_t attr) const {
 // ---------------------------------------------------------------- geometry
 
 int Painter::CellToPixelX(int column) const {
-  return (column - 1 - window_.OriginX()) * window_.CharWidth() + window_.margins.left;
+  return (column - 1 - window_.OriginX()) * window_.CharWidth() + window_.TerminalLeft();
 }
 
 int Painter::CellToPixelY(int line) const {
-  return (line - 1 - window_.OriginY()) * window_.CharHeight() + window_.margins.top;
+  return (line - 1 - window_.OriginY()) * window_.CharHeight() + window_.TerminalTop();
 }
 
 Point Painter::PixelToCell(int x, int y) const {
@@ -215,8 +244,8 @@ Point Painter::PixelToCell(int x, int y) const {
     const int index = offset >= 0 ? offset / size : (offset - size + 1) / size;
     return index + 1 + origin;
   };
-  return Point{cell(x, window_.margins.left, window_.CharWidth(), window_.OriginX()),
-               cell(y, window_.margins.top, window_.CharHeight(), window_.OriginY())};
+  return Point{cell(x, window_.TerminalLeft(), window_.CharWidth(), window_.OriginX()),
+               cell(y, window_.TerminalTop(), window_.CharHeight(), window_.OriginY())};
 }
 
 Rect Painter::TerminalFrame() const {

@@ -65,6 +65,9 @@ class Painter {
   int ButtonFont() const { return buttonFont_; }
   void SelectScreenFont(int slot);
   void SelectScreenFont() { SelectScreenFont(screenFont_); }
+  // Selects the screen font at the largest size whose cell fits `cell` (never below its own
+  // size: an empty cell gives its own size); the window fits it to its client area.
+  FontMetrics FitScreenFont(Size cell);
   void SelectButtonFont(int slot);
   static FontRequest ScreenFontRequest(int slot, int customSize);
   static FontRequest ButtonFontRequest(int slot);

@@ -128,6 +128,8 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
     // 0, 9, 10, 11 and 12 are ignored: a line feed alone does nothing, CR makes the new line.
   }
   DrawSpan(cursorY_, spanLeft, spanRight);
+  // The text moved the cursor: the caret goes with it, as it does for GotoXY.
+  events_->CursorMoved();
   events_->TextWritten();
 }
 

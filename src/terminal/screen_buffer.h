@@ -38,6 +38,7 @@ class ScreenEvents {
   virtual void ResetView() = 0;
   virtual void RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow) = 0;
   virtual void RepaintWindow() = 0;
+  // The cursor moved (GotoXY, WriteText, ClearScreen): the caret follows it.
   virtual void CursorMoved() = 0;
   // After WriteText: the view follows the cursor when tracking is on.
   virtual void TextWritten() = 0;

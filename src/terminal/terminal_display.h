@@ -44,6 +44,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   void OnMouse(const Message& message) override { selection_.OnMouse(message); }
   void ReleaseDrawingResources() override {}
   void PlaceCaret(const Rect& rect) override { painter_.PlaceCaret(rect); }
+  FontMetrics FitScreenFont(Size cell) override { return painter_.FitScreenFont(cell); }
 
  private:
   ScreenBuffer& screen_;

@@ -87,6 +87,14 @@ void TerminalWindow::CreateTerminalWindow() {
       params.height = windowSize.height;
     }
   }
+  if (params.width == kUseDefault && !startMinimised) {
+    // Without a size of its own the window opens (or is restored) at the size that shows the
+    // whole buffer at the font's own size; a larger one would scale the font.
+    MeasureNaturalFont();
+    const Size natural = NaturalClientSize();
+    params.width = natural.width;
+    params.height = natural.height;
+  }
   int error = 0;
   if (!windows_.Create(params, &error)) {
     // The session goes on without a window; the caller reports nothing more.
@@ -162,7 +170,14 @@ void TerminalWindow::ShowMinimised() {
 void TerminalWindow::FitWindowToBuffer() {
   if (!windows_.Exists()) return;
   ApplySizeLimits();
-  windows_.ResizeClient(32000, 32000);
+  // A maximised or minimised window keeps the size the window system gives it; its font is
+  // fitted to that size again.
+  if (!startMaximised && !startMinimised) {
+    const Size natural = NaturalClientSize();
+    windows_.ResizeClient(natural.width, natural.height);
+  }
+  LayOut(windows_.ClientSize());
+  PlaceCaret();
   RepaintClient();
 }
 
@@ -292,9 +307,7 @@ void TerminalWindow::OnCommand(const Message& message) {
 }
 
 void TerminalWindow::OnSize(const Message& message) {
-  MeasureFont();
-  clientColumns_ = std::max(message.x - margins.left - margins.right, 0) / charWidth_;
-  clientRows_ = std::max(message.y - margins.top - margins.bottom, 0) / charHeight_;
+  const bool newLayout = LayOut(Size{message.x, message.y});
   originX_ = std::clamp(originX_, 0, RangeX());
   originY_ = std::clamp(originY_, 0, RangeY());
   const auto kind = static_cast<SizeKind>(message.code);
@@ -312,6 +325,8 @@ void TerminalWindow::OnSize(const Message& message) {
   windows_.SetScrollBars(false, 0, 0, 0, 0);
   windowSize = Size{message.x, message.y};
   PlaceCaret();
+  // Cells of another size or a picture moved: everything is drawn anew.
+  if (newLayout) RepaintClient();
 }
 
 // ---------------------------------------------------------------- pump
@@ -487,16 +502,64 @@ int TerminalWindow::EventsQueued() {
 
 // ---------------------------------------------------------------- view
 
-void TerminalWindow::SetCellMetrics(int width, int height, int ascent, int descent) {
-  charWidth_ = std::max(width, 1);
-  charHeight_ = std::max(height, 1);
-  charAscent_ = ascent;
-  charDescent_ = descent;
+FontMetrics TerminalWindow::SelectScreenFont(Size cell) {
+  if (handlers_ != nullptr) return handlers_->FitScreenFont(cell);
+  return windows_.Surface().Metrics();
 }
 
-void TerminalWindow::MeasureFont() {
-  const FontMetrics m = windows_.Surface().Metrics();
-  SetCellMetrics(m.averageWidth, m.height + lineSpacing, m.ascent, m.descent);
+void TerminalWindow::SetCellMetrics(const FontMetrics& font) {
+  charWidth_ = std::max(font.averageWidth, 1);
+  charHeight_ = std::max(font.height + lineSpacing, 1);
+  charAscent_ = font.ascent;
+  charDescent_ = font.descent;
+}
+
+void TerminalWindow::MeasureNaturalFont() {
+  const FontMetrics natural = SelectScreenFont(Size{});
+  naturalWidth_ = std::max(natural.averageWidth, 1);
+  naturalHeight_ = std::max(natural.height + lineSpacing, 1);
+  SetCellMetrics(fontCell_ == Size{} ? natural : SelectScreenFont(fontCell_));
+}
+
+bool TerminalWindow::LayOut(Size client) {
+  const std::array<int, 4> before{charWidth_, charHeight_, TerminalLeft(), TerminalTop()};
+  fontCell_ = Size{};
+  padLeft_ = 0;
+  padTop_ = 0;
+  MeasureNaturalFont();
+  const int columns = screen_.BufferColumns();
+  const int rows = screen_.BufferRows();
+  const Size natural{columns * naturalWidth_ + margins.left + margins.right,
+                     rows * naturalHeight_ + margins.top + margins.bottom};
+  if (client.width >= natural.width && client.height >= natural.height && client != natural) {
+    // The largest cell with which the buffer, and the margins scaled alike, still fit; the
+    // font's own proportions then decide which of the two directions it fills.
+    fontCell_ = Size{client.width * naturalWidth_ / natural.width,
+                     client.height * naturalHeight_ / natural.height - lineSpacing};
+    SetCellMetrics(SelectScreenFont(fontCell_));
+    if (charWidth_ != naturalWidth_ || charHeight_ != naturalHeight_) {
+      const int width = columns * charWidth_ + ScaledX(margins.left) + ScaledX(margins.right);
+      const int height = rows * charHeight_ + ScaledY(margins.top) + ScaledY(margins.bottom);
+      padLeft_ = std::max(client.width - width, 0) / 2;
+      padTop_ = std::max(client.height - height, 0) / 2;
+    }
+  }
+  // The room right of and below the terminal area is at least the left and top padding.
+  clientColumns_ =
+      std::max(client.width - TerminalLeft() - ScaledX(margins.right) - padLeft_, 0) / charWidth_;
+  clientRows_ =
+      std::max(client.height - TerminalTop() - ScaledY(margins.bottom) - padTop_, 0) / charHeight_;
+  return before != std::array<int, 4>{charWidth_, charHeight_, TerminalLeft(), TerminalTop()};
+}
+
+Size TerminalWindow::NaturalClientSize() const {
+  const FrameMetrics f = windows_.Metrics();
+  const int vBar = scrollBarsWanted ? f.vScrollWidth : 0;
+  const int hBar = scrollBarsWanted ? f.hScrollHeight : 0;
+  return Size{std::min(screen_.BufferColumns() * naturalWidth_ + vBar, f.screen.width) +
+                  margins.left + margins.right,
+              std::min(screen_.BufferRows() * naturalHeight_ + hBar, f.screen.height) +
+                  margins.top + margins.bottom};
 }
 
 int TerminalWindow::RangeX() const { return std::max(0, screen_.BufferColumns() - clientColumns_); }
@@ -504,17 +567,15 @@ int TerminalWindow::RangeY() const { return std::max(0, screen_.BufferRows() - c
 
 void TerminalWindow::ApplySizeLimits() {
   if (!windows_.Exists()) return;
-  MeasureFont();
+  MeasureNaturalFont();
   const FrameMetrics f = windows_.Metrics();
   const int vBar = scrollBarsWanted ? f.vScrollWidth : 0;
   const int hBar = scrollBarsWanted ? f.hScrollHeight : 0;
-  const int horizontal = margins.left + margins.right;
-  const int vertical = margins.top + margins.bottom;
-  const Size largest{std::min(screen_.BufferColumns() * charWidth_ + vBar, f.screen.width) + horizontal,
-                     std::min(screen_.BufferRows() * charHeight_ + hBar, f.screen.height) + vertical};
-  const Size smallest{std::min(16 * charWidth_ + vBar, largest.width),
-                      std::min(4 * charHeight_ + hBar, largest.height)};
-  windows_.SetClientSizeLimits(smallest, largest);
+  const Size natural = NaturalClientSize();
+  const Size smallest{std::min(16 * naturalWidth_ + vBar, natural.width),
+                      std::min(4 * naturalHeight_ + hBar, natural.height)};
+  // No largest size: a client area larger than the natural one scales the font (LayOut).
+  windows_.SetClientSizeLimits(smallest, Size{});
 }
 
 void TerminalWindow::UpdateScrollBars() {
@@ -570,8 +631,10 @@ void TerminalWindow::RepaintClient() {
 
 Rect TerminalWindow::TerminalAreaRect() const {
   const Size client = windows_.ClientSize();
-  return Rect{margins.left, margins.top, std::max(client.width - margins.right, margins.left),
-              std::max(client.height - margins.bottom, margins.top)};
+  const int left = TerminalLeft();
+  const int top = TerminalTop();
+  return Rect{left, top, std::max(client.width - ScaledX(margins.right) - padLeft_, left),
+              std::max(client.height - ScaledY(margins.bottom) - padTop_, top)};
 }
 
 void TerminalWindow::ResetView() {
@@ -581,8 +644,8 @@ void TerminalWindow::ResetView() {
 }
 
 Rect TerminalWindow::CellRect(int firstColumn, int firstRow, int lastColumn, int lastRow) const {
-  const int left = margins.left + (firstColumn - originX_) * charWidth_;
-  const int top = margins.top + (firstRow - originY_) * charHeight_;
+  const int left = TerminalLeft() + (firstColumn - originX_) * charWidth_;
+  const int top = TerminalTop() + (firstRow - originY_) * charHeight_;
   return Rect{left, top, left + (lastColumn - firstColumn + 1) * charWidth_,
               top + (lastRow - firstRow + 1) * charHeight_};
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/drawing_surface.h"
 #include "platform/geometry.h"
 #include "platform/messages.h"
 #include "platform/window_system.h"
@@ -29,6 +30,10 @@ class WindowHandlers {
   virtual void ReleaseDrawingResources() = 0;
   // Moves the caret picture to a client-pixel rectangle (empty: hidden).
   virtual void PlaceCaret(const Rect& rect) = 0;
+  // Selects for drawing the screen font at the largest size whose cell (average character
+  // width, height) fits `cell`, never below the font's own size; an empty cell selects its
+  // own size. Returns the metrics of the font selected.
+  virtual FontMetrics FitScreenFont(Size cell) = 0;
 };
 
 // A queue of fixed capacity: take returns the first entry (or a default value) and moves
@@ -173,11 +178,18 @@ class TerminalWindow {
   int EventsQueued();
 
   // --- view
+  // The character cell in force. A client area larger than the buffer needs at the font's
+  // own size gets the font at the size that fills it best (rows and columns stay), with the
+  // margins scaled alike and the picture centred; smaller ones keep the font's own size.
   int CharWidth() const { return charWidth_; }
   int CharHeight() const { return charHeight_; }
   int CharAscent() const { return charAscent_; }
   int CharDescent() const { return charDescent_; }
-  void SetCellMetrics(int width, int height, int ascent, int descent);
+  // Client pixels of the left and top edges of the terminal area (cell 1,1 at origin 0,0).
+  int TerminalLeft() const { return ScaledX(margins.left) + padLeft_; }
+  int TerminalTop() const { return ScaledY(margins.top) + padTop_; }
+  // The client size that shows the whole buffer at the font's own size, within the desktop.
+  Size NaturalClientSize() const;
   int OriginX() const { return originX_; }
   int OriginY() const { return originY_; }
   int ClientColumns() const { return clientColumns_; }
@@ -208,7 +220,16 @@ class TerminalWindow {
   bool TranslateShortcut(const Message& message);
   // The shortcut test of a key message; a key the table took also brings no characters.
   bool TakenByShortcut(const Message& message);
-  void MeasureFont();
+  FontMetrics SelectScreenFont(Size cell);
+  // Measures the font at its own size, leaving the font in force selected.
+  void MeasureNaturalFont();
+  // Chooses the cell for a client area and places the terminal area in it; true when the
+  // cell or the place changed.
+  bool LayOut(Size client);
+  void SetCellMetrics(const FontMetrics& font);
+  // A margin in pixels at the font's own size, scaled to the cell in force.
+  int ScaledX(int pixels) const { return pixels * charWidth_ / naturalWidth_; }
+  int ScaledY(int pixels) const { return pixels * charHeight_ / naturalHeight_; }
   void UpdateScrollBars();
 
   ScreenBuffer& screen_;
@@ -245,6 +266,14 @@ class TerminalWindow {
   int charHeight_ = 16;
   int charAscent_ = 12;
   int charDescent_ = 4;
+  // The cell of the font at its own size, line spacing included.
+  int naturalWidth_ = 8;
+  int naturalHeight_ = 16;
+  // The largest cell LayOut gave the font (empty: its own size), kept to select it again.
+  Size fontCell_;
+  // Space added left of and above the scaled margins to centre the picture.
+  int padLeft_ = 0;
+  int padTop_ = 0;
   int originX_ = 0;
   int originY_ = 0;
   int clientColumns_ = 80;

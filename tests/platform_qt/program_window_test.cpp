@@ -5,10 +5,13 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/main_loop.h"
@@ -18,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "pty_pair.h"
+#include "settings/settings_file.h"
 
 namespace zel {
 namespace {
@@ -64,6 +68,56 @@ TEST(ProgramWindowTest, ASessionShowsItsWindowAndEndsWhenTheWindowIsClosed) {
   EXPECT_FALSE(qt.windows.Exists());
   EXPECT_EQ(program.screen.TerminalColumns(), 80);
   EXPECT_EQ(program.screen.TerminalLines(), 24);
+}
+
+// One program run on a settings file, closed from the window after a moment; the window
+// origin ("R") it wrote back.
+Point RunAndReadWindowOrigin(const std::string& settingsFile) {
+  HeadlessQt qt;
+  Program program(qt.platform, {settingsFile});
+  test::Pty pty;
+  UsePty(program, pty);
+  PostClose(qt.windows, 300);
+  EXPECT_EQ(program.Run(), 0);
+  std::ifstream in(settingsFile, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SettingsRecord record;
+  ParseSettingsText(text, record);
+  return record.windowOrigin;
+}
+
+// The window opens where the last session left it: a session started at the "R" it saved
+// saves that "R" again. A place the window cannot keep (its frame above the desktop) is
+// brought onto the desktop once, not a little further at every start.
+TEST(ProgramWindowTest, TheWindowKeepsItsPlaceFromSessionToSession) {
+  struct Case {
+    const char* name;
+    Point asked;
+    bool keptAsAsked;
+  };
+  const Case cases[] = {
+      {"on the desktop", {120, 90}, true},
+      {"frame above the desktop", {2, 4}, false},
+      {"the window system's choice", {kUseDefault, kUseDefault}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = "place.zel";
+    std::ofstream settings(file, std::ios::binary | std::ios::trunc);
+    settings << "9\r\nPORT1\r\n";
+    if (c.asked.x != kUseDefault) settings << "R\r\n" << c.asked.x << "\r\n" << c.asked.y << "\r\n";
+    settings.close();
+    const Point first = RunAndReadWindowOrigin(file);
+    if (c.keptAsAsked) {
+      EXPECT_EQ(first.x, c.asked.x);
+      EXPECT_EQ(first.y, c.asked.y);
+    }
+    for (int session = 2; session <= 3; ++session) {
+      const Point next = RunAndReadWindowOrigin(file);
+      EXPECT_EQ(next.x, first.x) << "session " << session;
+      EXPECT_EQ(next.y, first.y) << "session " << session;
+    }
+  }
 }
 
 // The spine over the real window, with a command that switches the settings file.
@@ -134,6 +188,15 @@ class PaintedPixelsTest : public ::testing::Test {
                  program.painter.CellToPixelY(line) + program.window.CharHeight() / 2};
   }
   Rgb At(Point p) const { return PixelAt(qt.windows.BackingImage(), p.x, p.y); }
+  // Lets the toolkit deliver what it holds (geometry changes come a round later) and the
+  // window procedure handle the messages, as the program's pump does.
+  void HandleWindowMessages() {
+    for (int round = 0; round < 5; ++round) {
+      QCoreApplication::processEvents();
+      program.window.PumpPending();
+      QThread::msleep(2);
+    }
+  }
   Rgb Base(ColourSlots::Base base) const { return program.colours.ColourOf(program.colours.BaseSlot(base)); }
 
   HeadlessQt qt;
@@ -203,6 +266,88 @@ TEST_F(PaintedPixelsTest, MosaicSextantsInPixels) {
       EXPECT_EQ(At(Point{x2 + px, top + py}), bottomLeft ? ink : paper) << "0x30 sextant " << sx << "," << sy;
     }
   }
+}
+
+// The terminal rectangle (the background colour) as painted: its bounding box.
+QRect PaintedTerminalArea(const QImage& image, Rgb back) {
+  QRect area;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (PixelAt(image, x, y) == back) area |= QRect(x, y, 1, 1);
+    }
+  }
+  return area;
+}
+
+// Dragging the window larger scales the font: twice the natural client area gives cells of
+// about twice the size, and the terminal area fills the window as it did before.
+TEST_F(PaintedPixelsTest, AWindowMadeLargerDrawsLargerCellsThatFillIt) {
+  program.window.FitWindowToBuffer();
+  HandleWindowMessages();
+  const int naturalWidth = program.window.CharWidth();
+  const int naturalHeight = program.window.CharHeight();
+  const Size natural = qt.windows.ClientSize();
+  ASSERT_EQ(natural, program.window.NaturalClientSize());
+  const Rgb back = Base(ColourSlots::kLightBlue);
+  const QRect before = PaintedTerminalArea(qt.windows.BackingImage(), back);
+  WriteAt(80, 23, "W", 0);  // (on the last line it would wrap and scroll)
+
+  qt.windows.ResizeClient(2 * natural.width, 2 * natural.height);
+  HandleWindowMessages();
+  ASSERT_EQ(qt.windows.ClientSize(), (Size{2 * natural.width, 2 * natural.height}));
+  EXPECT_GE(program.window.CharWidth(), 2 * naturalWidth - 2);
+  EXPECT_GE(program.window.CharHeight(), 2 * naturalHeight - 2);
+  EXPECT_EQ(program.screen.TerminalColumns(), 80);
+  EXPECT_EQ(program.screen.TerminalLines(), 24);
+  const QImage& image = qt.windows.BackingImage();
+  const QRect after = PaintedTerminalArea(image, back);
+  EXPECT_GE(after.width(), 2 * before.width() - 2 * 80);
+  EXPECT_GE(after.height(), 2 * before.height() - 2 * 24);
+  EXPECT_LE(after.right(), image.width());
+  // The last column's glyph is drawn, whole, inside the window.
+  const Point last{program.painter.CellToPixelX(80), program.painter.CellToPixelY(23)};
+  int ink = 0;
+  for (int y = last.y; y < last.y + program.window.CharHeight(); ++y) {
+    for (int x = last.x; x < last.x + program.window.CharWidth(); ++x) {
+      if (PixelAt(image, x, y) != back) ++ink;
+    }
+  }
+  EXPECT_GT(ink, 2 * naturalHeight);
+
+  qt.windows.ResizeClient(natural.width, natural.height);
+  HandleWindowMessages();
+  EXPECT_EQ(program.window.CharWidth(), naturalWidth);
+  EXPECT_EQ(program.window.CharHeight(), naturalHeight);
+  EXPECT_EQ(PaintedTerminalArea(qt.windows.BackingImage(), back), before);
+}
+
+// Maximised, the window takes the desktop: the rows and columns stay, the whole buffer is in
+// view with cells no smaller than the font's own, and restoring brings the natural size back.
+TEST_F(PaintedPixelsTest, AMaximisedWindowKeepsItsRowsAndColumnsInView) {
+  program.window.FitWindowToBuffer();
+  HandleWindowMessages();
+  const Size natural = qt.windows.ClientSize();
+  const int naturalWidth = program.window.CharWidth();
+  const int naturalHeight = program.window.CharHeight();
+  program.window.ShowMaximised();
+  HandleWindowMessages();
+  const Size client = qt.windows.ClientSize();
+  ASSERT_TRUE(program.window.startMaximised);
+  EXPECT_GT(client.width, natural.width);
+  EXPECT_EQ(program.window.windowSize, client);
+  EXPECT_EQ(program.screen.TerminalColumns(), 80);
+  EXPECT_EQ(program.screen.TerminalLines(), 24);
+  EXPECT_GE(program.window.CharWidth(), naturalWidth);
+  EXPECT_GE(program.window.CharHeight(), naturalHeight);
+  EXPECT_GE(program.window.ClientColumns(), program.screen.BufferColumns());
+  EXPECT_GE(program.window.ClientRows(), program.screen.BufferRows());
+  EXPECT_LE(program.painter.CellToPixelX(80) + program.window.CharWidth(), client.width);
+
+  qt.windows.Show(ShowState::Normal);
+  HandleWindowMessages();
+  EXPECT_FALSE(program.window.startMaximised);
+  EXPECT_EQ(qt.windows.ClientSize(), natural);
+  EXPECT_EQ(program.window.CharWidth(), naturalWidth);
 }
 
 TEST_F(PaintedPixelsTest, MarginsAllZeroGiveAPlainAreaAndTheSeparator) {

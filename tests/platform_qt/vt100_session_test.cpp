@@ -9,6 +9,10 @@
 #include <vector>
 #include <string>
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include "app/program_object.h"
 #include "line_rig.h"
 #include "platform/platform.h"
@@ -133,6 +137,37 @@ close
   windows.PostMessage(up);
   EXPECT_EQ(RunHost(), 0) << "the host did not see the typed keys";
   EXPECT_EQ(program->screen.GetLineText(1).substr(0, 7), "login: ");
+}
+
+// The caret is drawn by the window over the picture, so it is looked for in what the window
+// paints: a shell prompt ends without a control, and the caret stands after it, not at the
+// start of the line where the line end left it.
+TEST_F(Vt100SessionTest, TheCaretIsPaintedAfterTheShellPrompt) {
+  Connect(R"(send "Welcome\r\n$ "
+wait 300
+close
+)");
+  Message focus;
+  focus.kind = MessageKind::SetFocus;
+  windows.PostMessage(focus);
+  EXPECT_EQ(RunHost(), 0);
+  Program& p = *program;
+  ASSERT_EQ(p.screen.GetLineText(2).substr(0, 2), "$ ");
+  const QImage painted = windows.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage& picture = windows.BackingImage();
+  ASSERT_EQ(painted.size(), picture.size());
+  // Where the painting differs from the picture is where the caret is drawn.
+  QRect caret;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (painted.pixel(x, y) != picture.pixel(x, y)) caret |= QRect(x, y, 1, 1);
+    }
+  }
+  ASSERT_FALSE(caret.isEmpty()) << "no caret painted";
+  const Point cell = p.painter.PixelToCell(caret.left(), caret.top());
+  EXPECT_EQ(cell.x, 3) << "caret column";
+  EXPECT_EQ(cell.y, 2) << "caret line";
+  EXPECT_EQ(caret.width(), p.window.CharWidth());
 }
 
 }  // namespace

@@ -4,6 +4,15 @@
 
 namespace zel::test {
 
+void FakeSurface::SelectFont(const FontRequest& font) {
+  selected = font;
+  if (!metricsFollowFont) return;
+  const int height = std::max(font.height, 1);
+  const int ascent = height * 3 / 4;
+  metrics = FontMetrics{font.width > 0 ? font.width : std::max(height / 2, 1), height, ascent,
+                        height - ascent};
+}
+
 void FakeSurface::FillRect(const Rect& rect, Rgb colour) {
   fills.push_back(rect);
   fillColours.push_back(colour);
@@ -37,8 +46,13 @@ bool FakeWindowSystem::Create(const WindowCreateParams& params, int* error) {
 }
 
 void FakeWindowSystem::ResizeClient(int width, int height) {
-  client = Size{std::clamp(width, smallest.width, largest.width),
-                std::clamp(height, smallest.height, largest.height)};
+  // A largest size of 0 is no limit.
+  auto limit = [](int value, int low, int high) {
+    value = std::max(value, low);
+    return high > 0 ? std::min(value, std::max(high, low)) : value;
+  };
+  client = Size{limit(width, smallest.width, largest.width),
+                limit(height, smallest.height, largest.height)};
 }
 
 void FakeWindowSystem::SetClientSizeLimits(Size small, Size large) {

@@ -39,7 +39,7 @@ class FakeSurface final : public DrawingSurface {
     Rgb foreground, background;
   };
 
-  void SelectFont(const FontRequest& font) override { selected = font; }
+  void SelectFont(const FontRequest& font) override;
   FontMetrics Metrics() const override { return metrics; }
   void FillRect(const Rect& rect, Rgb colour) override;
   void DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
@@ -54,6 +54,9 @@ class FakeSurface final : public DrawingSurface {
   void Reset() { runs.clear(); fills.clear(); fillColours.clear(); lines.clear(); scrolls.clear(); }
 
   FontMetrics metrics{8, 16, 12, 4};
+  // When set, a selected font's metrics follow its request: the cell is the height asked
+  // for and half of it wide (or the width asked for), as a font that scales would.
+  bool metricsFollowFont = false;
   FontRequest selected;
   std::vector<TextRun> runs;
   std::vector<Rect> fills;

@@ -280,12 +280,146 @@ TEST_F(TerminalWindowTest, MenuCommandsAndButtonNotificationsAreQueued) {
   EXPECT_EQ(window.TakeButton(), 7u | kClickRight);
 }
 
-TEST_F(TerminalWindowTest, SizeLimitsCutTheWindowToTheBufferPlusMargins) {
+TEST_F(TerminalWindowTest, FittingTheWindowGivesTheBufferPlusMarginsAndNoLargestSize) {
   window.FitWindowToBuffer();
   const Size client = fake.windows.ClientSize();
   EXPECT_EQ(client.width, 80 * 8 + 20 + 10);
   EXPECT_EQ(client.height, 31 * 16 + 10 + 0);
   EXPECT_EQ(fake.windows.smallest, (Size{16 * 8, 4 * 16}));
+  // A larger window is allowed: it scales the font.
+  EXPECT_EQ(fake.windows.largest, (Size{0, 0}));
+}
+
+// The window's size from the settings is the size it opens at; without one it opens at the
+// size that shows the buffer at the font's own size, not at the window system's choice.
+TEST_F(TerminalWindowTest, TheWindowOpensAtItsOwnSizeOrElseAtItsNaturalOne) {
+  struct Case {
+    const char* name;
+    Size settings;
+    Size opened;
+  };
+  const Case cases[] = {
+      {"no size", {kUseDefault, kUseDefault}, {80 * 8 + 30, 31 * 16 + 10}},
+      {"a size", {900, 700}, {900, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.DestroyTerminalWindow(true);
+    window.windowSize = c.settings;
+    screen.ApplyBufferSize();
+    ASSERT_TRUE(window.Created());
+    EXPECT_EQ(fake.windows.created.back().width, c.opened.width);
+    EXPECT_EQ(fake.windows.created.back().height, c.opened.height);
+  }
+}
+
+// A font that scales (the fake's cell is the height asked for, half as wide): a client area
+// larger than the window's natural one, 80 x 31 cells of 8 x 16 and margins 20, 10, 10, 0 in
+// 670 x 506 pixels, is filled by the font at a larger size.
+class ScaledFontTest : public TerminalWindowTest {
+ protected:
+  void SetUp() override {
+    fake.windows.surface.metricsFollowFont = true;
+    TerminalWindowTest::SetUp();
+    window.FitWindowToBuffer();
+  }
+  // The platform's size message for a client area of this size.
+  void Resize(int width, int height, SizeKind kind = SizeKind::Restored) {
+    fake.windows.client = Size{width, height};
+    Message size;
+    size.kind = MessageKind::Size;
+    size.code = static_cast<int>(kind);
+    size.x = width;
+    size.y = height;
+    window.HandleMessage(size);
+  }
+  std::string Cell() const {
+    return std::to_string(window.CharWidth()) + "x" + std::to_string(window.CharHeight());
+  }
+};
+
+TEST_F(ScaledFontTest, ALargerClientAreaScalesTheCellsAndASmallerOneGoesBack) {
+  ASSERT_EQ(Cell(), "8x16");
+  Resize(2 * 670, 2 * 506, SizeKind::Maximised);
+  EXPECT_EQ(Cell(), "16x32");
+  EXPECT_EQ(fake.windows.surface.selected.height, 32);
+  // The rows and columns stay; the margins scale with the cells; all of it is in view.
+  EXPECT_EQ(screen.TerminalColumns(), 80);
+  EXPECT_EQ(screen.TerminalLines(), 24);
+  EXPECT_EQ(window.ClientColumns(), 80);
+  EXPECT_EQ(window.ClientRows(), 31);
+  EXPECT_EQ(painter.CellToPixelX(1), 40);
+  EXPECT_EQ(painter.CellToPixelY(1), 20);
+  EXPECT_EQ(painter.CellToPixelX(80) + window.CharWidth() + 20, 2 * 670);
+  fake.windows.surface.Reset();
+  screen.GotoXY(2, 3);
+  screen.WriteString("hi");
+  ASSERT_EQ(fake.windows.surface.runs.size(), 1u);
+  EXPECT_EQ(fake.windows.surface.runs[0].x, 40 + 16);
+  EXPECT_EQ(fake.windows.surface.runs[0].y, 20 + 2 * 32);
+  // The window's settings keep their meaning: the size is the client size, the state the
+  // maximised one; the smallest size is still that of the font's own size.
+  EXPECT_TRUE(window.startMaximised);
+  EXPECT_EQ(window.windowSize, (Size{2 * 670, 2 * 506}));
+  window.ApplySizeLimits();
+  EXPECT_EQ(fake.windows.smallest, (Size{16 * 8, 4 * 16}));
+  EXPECT_EQ(Cell(), "16x32");
+
+  Resize(670, 506);
+  EXPECT_EQ(Cell(), "8x16");
+  EXPECT_EQ(fake.windows.surface.selected.height, 16);
+  EXPECT_EQ(painter.CellToPixelX(1), 20);
+  EXPECT_FALSE(window.startMaximised);
+  // Smaller than the natural size: the font keeps its own size and the view scrolls.
+  Resize(20 + 10 + 40 * 8, 10 + 12 * 16);
+  EXPECT_EQ(Cell(), "8x16");
+  EXPECT_EQ(window.ClientColumns(), 40);
+  EXPECT_EQ(window.RangeX(), 40);
+}
+
+// Wider than the cells can fill: the picture is centred, and the mouse still finds the cell
+// under it.
+TEST_F(ScaledFontTest, ThePictureIsCentredAndPixelsMapToTheScaledCells) {
+  Resize(1500, 2 * 506);
+  ASSERT_EQ(Cell(), "16x32");
+  const int padding = (1500 - 2 * 670) / 2;
+  EXPECT_EQ(painter.CellToPixelX(1), padding + 40);
+  EXPECT_EQ(painter.CellToPixelY(1), 20);
+  // As much room beyond the scaled right margin as before the left one.
+  EXPECT_EQ(1500 - (painter.CellToPixelX(80) + 16 + 20), padding);
+
+  screen.GotoXY(1, 2);
+  screen.WriteString("  scaled");
+  auto mouse = [&](MessageKind kind, int column, int line) {
+    Message m;
+    m.kind = kind;
+    m.x = padding + 40 + (column - 1) * 16 + 8;
+    m.y = 20 + (line - 1) * 32 + 16;
+    window.HandleMessage(m);
+  };
+  const Point under = painter.PixelToCell(padding + 40 + 2 * 16 + 15, 20 + 32);
+  EXPECT_EQ(under.x, 3);
+  EXPECT_EQ(under.y, 2);
+  mouse(MessageKind::ButtonDown, 3, 2);
+  mouse(MessageKind::MouseMove, 8, 2);
+  mouse(MessageKind::ButtonUp, 8, 2);
+  ASSERT_TRUE(selection.SelectionExists());
+  EXPECT_EQ(*selection.GetSelectionRect(), (Rect{3, 2, 8, 2}));
+  selection.CopySelection(false, false);
+  EXPECT_EQ(fake.clipboard.text, "scaled");
+}
+
+// A font or margin change while maximised keeps the window's size and fills it again.
+TEST_F(ScaledFontTest, FittingAMaximisedWindowKeepsItsSizeAndRefitsTheFont) {
+  Resize(2 * 670, 2 * 506, SizeKind::Maximised);
+  painter.SelectScreenFont(3);  // 4 x 8 cells at its own size
+  window.FitWindowToBuffer();
+  EXPECT_EQ(fake.windows.ClientSize(), (Size{2 * 670, 2 * 506}));
+  // 80 columns of 4 and margins 30 make 350 pixels, 31 rows of 8 and 10 make 258: cells of
+  // at most 15 x 31, the font's own proportions give 15 x 30.
+  EXPECT_EQ(Cell(), "15x30");
+  EXPECT_LE(painter.CellToPixelX(80) + window.CharWidth(), 2 * 670);
+  EXPECT_LE(painter.CellToPixelY(31) + window.CharHeight(), 2 * 506);
 }
 
 TEST_F(TerminalWindowTest, SizeMessageSetsTheViewAndTheWindowState) {
@@ -348,6 +482,26 @@ TEST_F(TerminalWindowTest, CaretFollowsTheCursorOnlyWhileFocused) {
   focus.kind = MessageKind::KillFocus;
   window.HandleMessage(focus);
   EXPECT_TRUE(fake.windows.surface.caret.Empty());
+}
+
+// A shell prompt ends without a control: the caret still stands after it, not where the
+// last cursor move left it. Text that wraps takes the caret to the next line.
+TEST_F(TerminalWindowTest, CaretStandsAfterWrittenText) {
+  Message focus;
+  focus.kind = MessageKind::SetFocus;
+  window.HandleMessage(focus);
+  // "column,line" of the cell the underline caret lies in.
+  auto caretCell = [this] {
+    const Rect caret = fake.windows.surface.caret;
+    return std::to_string((caret.left - 20) / 8 + 1) + "," + std::to_string((caret.top - 10 - 12) / 16 + 1);
+  };
+  screen.GotoXY(1, 2);
+  screen.WriteString("$ ");
+  EXPECT_EQ(caretCell(), "3,2");
+  screen.WriteString(std::string(80, 'x'));
+  EXPECT_EQ(caretCell(), "3,3");
+  screen.WriteString("\r");
+  EXPECT_EQ(caretCell(), "1,4");
 }
 
 TEST_F(TerminalWindowTest, WritesAreDrawnAtOnceAsTextRuns) {

@@ -15,12 +15,15 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/qt/terminal_widget.h"
 #include "platform/windows1252.h"
 
 namespace zel {
 namespace {
+
+constexpr int kShowWaitMs = 200;  // longest wait for a window manager to show a new window
 
 QString ToQString(const std::string& windows1252) {
   return QString::fromStdString(Windows1252ToUtf8(windows1252));
@@ -113,8 +116,22 @@ void QtWindowSystem::Show(ShowState state) {
     case ShowState::MinimisedNoActivate:
       frame_->setAttribute(Qt::WA_ShowWithoutActivating, true);
       frame_->showMinimized();
-      break;
+      return;
   }
+  WaitUntilShown();
+}
+
+void QtWindowSystem::WaitUntilShown() {
+  // A window manager frames and places a new window when it is mapped. Waiting for that (a
+  // few milliseconds; bounded) lets the next placement know the frame, so that the window is
+  // placed with its frame on the desktop at once.
+  QWindow* window = frame_->windowHandle();
+  if (window == nullptr) return;
+  const QDeadlineTimer deadline(kShowWaitMs);
+  while (!window->isExposed() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  QCoreApplication::processEvents();
 }
 
 void QtWindowSystem::SetTitle(const std::string& title) {
@@ -123,9 +140,7 @@ void QtWindowSystem::SetTitle(const std::string& title) {
 }
 
 void QtWindowSystem::MoveClient(int x, int y) {
-  if (!frame_) return;
-  const int menu = frame_->Terminal().y();
-  frame_->setGeometry(x, y - menu, frame_->width(), frame_->height());
+  if (frame_) PlaceClient(Point{x, y}, ClientSize());
 }
 
 void QtWindowSystem::ResizeClient(int width, int height) {
@@ -213,7 +228,23 @@ void QtWindowSystem::SetMenuBar(const MenuBar& bar) {
 void QtWindowSystem::PlaceClient(Point origin, Size client) {
   const int menu = frame_->MenuBarHeightAt(client.width);
   // The geometry of a window is its inside; the client area lies below the menu bar.
-  frame_->setGeometry(origin.x, origin.y - menu, client.width, client.height + menu);
+  QRect inside(origin.x, origin.y - menu, client.width, client.height + menu);
+  // The window's top-left corner, its decoration included, stays on the desktop. A window
+  // asked to lie above or left of it would be pushed back by the window system, some by a
+  // frame's width each time, so that the place read back at the end of one session and given
+  // to the next would creep; brought onto the desktop here, it is the same place next time.
+  // (Before the first showing the decoration may not be known yet; the window manager then
+  // corrects it once.)
+  if (const QScreen* screen = ScreenOf(frame_.get())) {
+    const QRect desktop = screen->availableGeometry();
+    const QRect frame = frame_->frameGeometry();
+    const QRect now = frame_->geometry();
+    const int decorationLeft = std::max(0, now.left() - frame.left());
+    const int decorationTop = std::max(0, now.top() - frame.top());
+    inside.moveLeft(std::max(inside.left(), desktop.left() + decorationLeft));
+    inside.moveTop(std::max(inside.top(), desktop.top() + decorationTop));
+  }
+  frame_->setGeometry(inside);
   frame_->LayOutNow();
 }
 

@@ -75,6 +75,7 @@ class QtWindowSystem final : public WindowSystem {
   int ProbedMenuHeight() const;
   // Puts the client area at this place and size, the menu bar above it.
   void PlaceClient(Point origin, Size client);
+  void WaitUntilShown();
 
   const bool headless_;
   QThread* const guiThread_;
