@@ -106,7 +106,7 @@ struct Samples {
 struct Phase {
   Samples keyAfterPause;   // a key typed after a pause until its byte reaches the host
   Samples keyWhileTyping;  // the same for a key that follows another one closely
-  Samples echoToScreen;    // the host's answer to that key until it shows
+  Samples echoToScreen;    // the host's answer to each of those keys until it shows
   Samples outputToScreen;  // host output that no key asked for until it shows
 };
 

@@ -35,11 +35,13 @@ if [ "$what" = all ]; then
   done
 fi
 
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# The virtual display takes the first free display number and tells it through a file.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+display=":$(head -n 1 "$displayfile")"
 if [ "$what" != latency ]; then
   printf '\n=== zel_window_bench\n'
   for stream in plain addressed; do
