@@ -10,12 +10,9 @@
 //
 // Needs a display (DISPLAY); scripts/bench.sh starts one.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -35,6 +32,7 @@
 #include "comm/port_types.h"
 #include "platform/qt/qt_platform.h"
 #include "support/loopback_listener.h"
+#include "terminal_relay.h"
 
 namespace {
 
@@ -174,41 +172,6 @@ double RunXterm(const std::string& stream, const char* self) {
   return host.Done() && host.Answered() ? host.Seconds() : -1;
 }
 
-// Inside xterm: host bytes to the terminal, the terminal's answers to the host.
-int Relay(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
-  termios raw{};
-  if (tcgetattr(STDIN_FILENO, &raw) == 0) {
-    cfmakeraw(&raw);
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-  std::vector<char> buffer(1 << 16);
-  pollfd fds[2] = {{fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-  while (poll(fds, 2, -1) > 0) {
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
-      if (n <= 0) break;
-      for (ssize_t written = 0; written < n;) {
-        const ssize_t w = write(STDOUT_FILENO, buffer.data() + written, static_cast<std::size_t>(n - written));
-        if (w <= 0) return 1;
-        written += w;
-      }
-    }
-    if ((fds[1].revents & POLLIN) != 0) {
-      const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
-      if (n <= 0) break;
-      send(fd, buffer.data(), static_cast<std::size_t>(n), MSG_NOSIGNAL);
-    }
-  }
-  close(fd);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,7 +179,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (word == "--relay" && hasValue) return Relay(std::atoi(argv[i + 1]));
+    if (word == "--relay" && hasValue) return zel::bench::RelayToHost(std::atoi(argv[i + 1]));
     if (word == "--megabytes" && hasValue) {
       options.megabytes = static_cast<std::size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (word == "--stream" && hasValue) {

@@ -1,38 +1,54 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every benchmark: the screen buffer, repaint, line
-# and receive-path benchmarks (Google Benchmark programs) and the window timing program, which
-# shows a 100 MB host stream in Zel's window and in xterm under a virtual display.
+# and receive-path benchmarks (Google Benchmark programs) and two timing programs under a
+# virtual display, beside xterm: the window timing program, which shows a 100 MB host stream
+# in Zel's window, and the latency timing program, which types keys into the running program
+# and watches host output reach the screen.
 #   scripts/bench.sh            all of them
 #   scripts/bench.sh window     the window timing program only
+#   scripts/bench.sh latency    the latency timing program only
 set -euo pipefail
 cd "$(dirname "$0")/.."
+what=${1:-all}
+case "$what" in
+  all | window | latency) ;;
+  *) echo "usage: scripts/bench.sh [all|window|latency]"; exit 2 ;;
+esac
 scripts/setup.sh
 
-# xterm is the terminal the window timing program compares against; only this script needs it.
+# xterm is the terminal the timing programs compare against; only this script needs it.
 if ! dpkg-query -W -f='${Status}' xterm 2>/dev/null | grep -q "install ok installed"; then
   if [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xterm
   else
-    echo "The window benchmark needs xterm: sudo apt-get install -y xterm"
+    echo "The timing programs need xterm: sudo apt-get install -y xterm"
     exit 1
   fi
 fi
 
 scripts/build.sh
 
-if [ "${1:-all}" != "window" ]; then
+if [ "$what" = all ]; then
   for program in zel_bench zel_paint_bench zel_line_bench zel_receive_bench; do
     printf '\n=== %s\n' "$program"
     QT_QPA_PLATFORM=offscreen "build/bench/$program"
   done
 fi
 
-printf '\n=== zel_window_bench\n'
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# The virtual display takes the first free display number and tells it through a file.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-sleep 1
-for stream in plain addressed; do
-  DISPLAY="$display" build/bench/zel_window_bench --stream "$stream"
-done
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+display=":$(head -n 1 "$displayfile")"
+if [ "$what" != latency ]; then
+  printf '\n=== zel_window_bench\n'
+  for stream in plain addressed; do
+    DISPLAY="$display" build/bench/zel_window_bench --stream "$stream"
+  done
+fi
+if [ "$what" != window ]; then
+  printf '\n=== zel_latency_bench\n'
+  DISPLAY="$display" build/bench/zel_latency_bench
+fi
