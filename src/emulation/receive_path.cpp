@@ -300,9 +300,12 @@ void ReceivePath::WaitForNextEvent(std::int64_t now) {
   }
   const std::int64_t wake = WakeTime(now);
   if (wake <= now) return;
-  // Nothing typed stays in a send buffer while the program sleeps.
+  // Nothing typed stays in a send buffer while the program sleeps. Sending lets the window
+  // work, so what came meanwhile (the host's answer, a key) is already queued: no sleep then.
   host_->FlushOutput();
-  window_.WaitForMessage(static_cast<int>(wake - now));
+  if (window_.WorkQueued()) return;
+  const std::int64_t left = wake - clock_.NowMs();
+  if (left > 0) window_.WaitForMessage(static_cast<int>(left));
 }
 
 std::int64_t ReceivePath::WakeTime(std::int64_t now) {

@@ -500,6 +500,11 @@ int TerminalWindow::EventsQueued() {
   return events_.Count();
 }
 
+bool TerminalWindow::WorkQueued() {
+  return sessionEnding_ || keyCount_ > 0 || pastePos_ < paste_.size() || commands_.Count() > 0 ||
+         buttons_.Count() > 0 || EventsQueued() > 0;
+}
+
 // ---------------------------------------------------------------- view
 
 FontMetrics TerminalWindow::SelectScreenFont(Size cell) {

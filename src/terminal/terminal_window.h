@@ -176,6 +176,9 @@ class TerminalWindow {
   int CommandsQueued() const { return commands_.Count(); }
   int ButtonsQueued() const { return buttons_.Count(); }
   int EventsQueued();
+  // True when a key, paste text, a command, a click or a port event waits to be taken, or the
+  // session is ending: then the program has work and must not go to sleep.
+  bool WorkQueued();
 
   // --- view
   // The character cell in force. A client area larger than the buffer needs at the font's

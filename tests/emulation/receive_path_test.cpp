@@ -90,6 +90,19 @@ TEST(ReceivePathTest, WhatWasTypedIsSentBeforeTheSessionSleeps) {
   EXPECT_EQ(sleep.flushedUpTo, 1u);
 }
 
+TEST(ReceivePathTest, AnAnswerThatCameWhileSendingIsTakenWithoutSleeping) {
+  EmulationRig rig;
+  for (int i = 0; i < 1000; ++i) rig.receive.ReceiveStep();
+  rig.line.WriteChar('k');
+  // Sending lets the window work: the host's echo is queued as a port event meanwhile.
+  rig.line.onFlush = [&rig] { rig.window.QueueEvent(PortEvent{kPortEventMessage, 1, 1}); };
+  bool slept = false;
+  rig.fake.windows.onWait = [&slept](int) { slept = true; };
+  for (int i = 0; i < 1000; ++i) rig.receive.ReceiveStep();
+  EXPECT_FALSE(slept);
+  EXPECT_EQ(rig.window.EventsQueued(), 1);
+}
+
 // How long an idle session sleeps when it goes to sleep, by what is due without a message.
 struct SleepCase {
   const char* name;

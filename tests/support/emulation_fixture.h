@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,7 +78,10 @@ class FakeHostLine final : public HostLine {
     return hits;
   }
   void WriteChar(std::uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
-  void FlushOutput() override { flushedUpTo = sent.size(); }
+  void FlushOutput() override {
+    flushedUpTo = sent.size();
+    if (onFlush) onFlush();
+  }
   bool LastByteFromLine() const override { return lastFromLine_; }
   void ReportError(const std::string& text, int code) override { errors.push_back({text, code}); }
   void DataDumpLineBreak() override { ++dumpLineBreaks; }
@@ -88,6 +92,7 @@ class FakeHostLine final : public HostLine {
   bool offerRuns = true;     // false: every byte through ReadChar
   std::string sent;
   std::size_t flushedUpTo = 0;  // how much of sent was flushed last
+  std::function<void()> onFlush;  // what happens while the line sends (the window works)
   std::vector<std::pair<std::string, int>> errors;
   int failNextRead = 0;
   int dumpLineBreaks = 0;
