@@ -27,6 +27,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       portDialogs(dialogRunner),
       port(window, platform.clock, platform.dialogs, platform.lines, portDialogs, lineSettings),
       receive(screen, window, platform.clock, colours),
+      telnetTerminal(receive.emulation(), screen),
       statusLine(screen, window, platform.dialogs, colours),
       keyOutput(port),
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
@@ -75,6 +76,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   port.unattended = HeadlessRequested(arguments);
   receive.SetHostLine(&port);
   port.SetListener(&parts);
+  port.SetTelnetTerminal(&telnetTerminal);
   StatusLineViews views;
   views.port = &parts;
   views.emulation = &parts;

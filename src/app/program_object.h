@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_dispatch.h"
+#include "app/emulation_telnet_terminal.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
 #include "app/user_menus.h"
@@ -73,6 +74,7 @@ class Program {
   RunnerPortDialogs portDialogs;
   PortLayer port;
   ReceivePath receive;
+  EmulationTelnetTerminal telnetTerminal;
   StatusLine statusLine;
   PortKeyOutput keyOutput;
   KeyboardMapping keys;

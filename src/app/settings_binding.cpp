@@ -64,6 +64,7 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   r.hostPort = line.hostPort;
   r.lineXon = line.lineXon;
   r.exitWhenPortClosed = line.exitWhenPortClosed;
+  r.telnetRefuseAll = line.telnetRefuseAll;
 
   const Emulation& em = p.receive.emulation();
   r.terminalType = em.TerminalType();
@@ -143,6 +144,7 @@ void ApplySettings(Program& p, const SettingsRecord& r) {
   line.hostPort = r.hostPort;
   if (r.lineXon == 1) line.lineXon = 1;  // absent leaves it as it is
   line.exitWhenPortClosed = r.exitWhenPortClosed;
+  line.telnetRefuseAll = r.telnetRefuseAll;
 
   Emulation& em = p.receive.emulation();
   em.SetTerminalType(r.terminalType, r.terminalSubtype == 1);

@@ -97,8 +97,9 @@ NetworkLine::OpenResult NetworkLine::Open(const std::string& host, int port, std
   receive_.assign(kReceiveBufferSize, 0);
   sendInd_ = 0;
   dataPending_ = false;
-  // A command cut off by the end of an earlier connection must not eat this one's bytes.
-  telnet_.Reset();
+  // A command cut off by the end of an earlier connection must not eat this one's bytes,
+  // and the new host negotiates every option afresh.
+  telnet_.Reset(telnetPolicy_);
   return result;
 }
 
@@ -212,6 +213,7 @@ int NetworkLine::Close() {
   filled_ = 0;
   consumed_ = 0;
   sendInd_ = 0;
+  telnet_.Reset(telnetPolicy_);
   return kPortOk;
 }
 
@@ -348,11 +350,8 @@ int NetworkLine::WriteByte(std::uint8_t byte, bool telnet) {
   return code;
 }
 
-void NetworkLine::SendOptionReply(std::uint8_t verb, std::uint8_t option) {
-  Trace(verb == TelnetLayer::kDont ? "TelNet_DoOption. svarar TN_DONT"
-                                   : "TelNet_DoOption. svarar TN_WONT");
-  const std::uint8_t reply[3] = {TelnetLayer::kIac, verb, option};
-  Send(reply, sizeof reply);
+void NetworkLine::SendCommand(const std::uint8_t* bytes, std::size_t count) {
+  Send(bytes, count);
   ForceSend();
 }
 

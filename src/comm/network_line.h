@@ -78,6 +78,13 @@ class NetworkLine final : private TelnetReplies {
   // A received byte through the Telnet layer: the byte to deliver, 0 when consumed.
   std::uint8_t TelnetRead(std::uint8_t byte) { return telnet_.HandleRead(byte, *this); }
   bool TelnetInCommand() const { return telnet_.InCommand(); }
+  // How the next connection answers the host's Telnet options.
+  void SetTelnetPolicy(TelnetPolicy policy) { telnetPolicy_ = policy; }
+  // What the host is told of the terminal: its type's name and the window size.
+  void SetTelnetTerminal(const TelnetTerminal* terminal) { telnet_.SetTerminal(terminal); }
+  // The window size goes to the host again when it changed (while the host asked for it).
+  void UpdateTelnetWindowSize() { telnet_.SendWindowSizeIfChanged(*this); }
+  const TelnetLayer& Telnet() const { return telnet_; }
 
   // A read event arrived.
   void SetRead();
@@ -97,7 +104,7 @@ class NetworkLine final : private TelnetReplies {
   long Send(const std::uint8_t* bytes, std::size_t count);
   bool CanRead();
   long Read(std::uint8_t* buffer, std::size_t size);
-  void SendOptionReply(std::uint8_t verb, std::uint8_t option) override;
+  void SendCommand(const std::uint8_t* bytes, std::size_t count) override;
   void Trace(const std::string& line);
 
   TerminalWindow& window_;
@@ -106,6 +113,7 @@ class NetworkLine final : private TelnetReplies {
   DataDump& dump_;
   NetTrace& trace_;
   TelnetLayer telnet_;
+  TelnetPolicy telnetPolicy_ = TelnetPolicy::Negotiate;
 
   bool netStarted_ = false;
   std::string ownHostName_;

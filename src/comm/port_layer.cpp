@@ -70,6 +70,8 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
     // A dump started before the line was the network (from the command line, or on a serial
     // line) traces the network from its first step on.
     if (dump_.On() && !trace_.Open()) trace_.Start();
+    net_.SetTelnetPolicy(settings_.telnetRefuseAll ? TelnetPolicy::RefuseAll
+                                                   : TelnetPolicy::Negotiate);
     const NetworkLine::OpenResult result =
         net_.Open(settings_.hostName, settings_.hostPort, tag, inQueue, outQueue);
     if (result.errorText != nullptr) ReportError(result.errorText, result.errorCode);
@@ -361,6 +363,7 @@ void PortLayer::WriteString(std::string_view text) {
 }
 
 void PortLayer::Flush() {
+  if (mode_ == ConnectionMode::Telnet) net_.UpdateTelnetWindowSize();
   if (net_.IsOpen()) net_.ForceSend();
 }
 

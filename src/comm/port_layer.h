@@ -54,6 +54,8 @@ class PortLayer final : public HostLine {
 
   void SetListener(PortListener* listener) { listener_ = listener != nullptr ? listener : &none_; }
   void SetHostDataHooks(HostDataHooks* hooks) { hooks_ = hooks; }
+  // What a Telnet host is told of the terminal (its type's name and window size).
+  void SetTelnetTerminal(const TelnetTerminal* terminal) { net_.SetTelnetTerminal(terminal); }
 
   // --- state other parts set and read
   SerialDevicePaths serialPaths;
@@ -67,6 +69,7 @@ class PortLayer final : public HostLine {
   LineSettings& Settings() { return settings_; }
   ConnectionMode Mode() const { return mode_; }
   bool IsConnected() const { return net_.connected; }
+  const TelnetLayer& Telnet() const { return net_.Telnet(); }
   bool ReceivedSeen(std::uint8_t byte) const { return seen_[byte]; }
   void ClearReceivedSeen() { seen_.fill(false); }
   std::uint32_t ReceivedCount() const {
@@ -136,7 +139,8 @@ class PortLayer final : public HostLine {
   int WriteRaw(PortKind kind, std::uint8_t byte);
   void InjectInput(std::string_view text);
   void InjectChar(std::uint8_t byte);
-  // Network: sends the buffered output now.
+  // Network: sends the buffered output now, after a changed window size when a Telnet
+  // host asked for it.
   void Flush();
   // The main cycle's line service: the buffered output goes out.
   void ServiceLine() { Flush(); }

@@ -52,6 +52,7 @@ struct LineSettings {
   std::string hostName;         // at most 40 characters
   int hostPort = 23;
   bool exitWhenPortClosed = false;
+  bool telnetRefuseAll = false;  // refuse every Telnet option, as some hosts need
 };
 
 constexpr std::size_t kMaxHostName = 40;

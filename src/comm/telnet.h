@@ -1,22 +1,65 @@
 #pragma once
 
+#include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zel {
 
 class NetTrace;
 
-// Sends the answer to one option the host offered or asked for.
+// Where the Telnet layer's commands go: out on the line, sent at once.
 class TelnetReplies {
  public:
   virtual ~TelnetReplies() = default;
-  virtual void SendOptionReply(std::uint8_t verb, std::uint8_t option) = 0;
+  virtual void SendCommand(const std::uint8_t* bytes, std::size_t count) = 0;
+};
+
+// What the host is told about the terminal. Asked for at the moment the host asks, so the
+// answer is the terminal type and screen size in force then.
+class TelnetTerminal {
+ public:
+  virtual ~TelnetTerminal() = default;
+  // The name sent for TERMINAL-TYPE ("VT100", "VT52", ...).
+  virtual std::string TerminalTypeName() const = 0;
+  virtual int Columns() const = 0;
+  virtual int Lines() const = 0;
+};
+
+// The answer while no terminal is wired.
+class UnknownTelnetTerminal final : public TelnetTerminal {
+ public:
+  std::string TerminalTypeName() const override { return "UNKNOWN"; }
+  int Columns() const override { return 80; }
+  int Lines() const override { return 24; }
+};
+
+// How the layer answers the host's options.
+enum class TelnetPolicy {
+  // As interactive clients do: the host may echo and suppress go-ahead; the terminal
+  // tells its type and window size and suppresses go-ahead; every other option is refused.
+  Negotiate,
+  // Every option is refused and subnegotiation is not parsed, for hosts that need it.
+  RefuseAll,
 };
 
 // The Telnet handling of bytes received on a port-23 connection. The terminal never starts
-// a negotiation and refuses every option: WILL is answered with DONT and DO with WONT; WONT
-// and DONT are ignored. IAC IAC is one data byte 255; every other command byte is dropped.
-// Subnegotiation is not parsed, so the bytes between IAC SB and IAC SE arrive as data.
+// a negotiation; it answers the host's requests by the RFC 1143 rules, so a request that
+// confirms the state an option is already in gets no answer and no negotiation can loop:
+//
+// - WILL ECHO and WILL SUPPRESS-GO-AHEAD are accepted with DO, any other WILL is refused
+//   with DONT; WONT of an option that was on is confirmed with DONT.
+// - DO SUPPRESS-GO-AHEAD, DO TERMINAL-TYPE and DO NAWS are accepted with WILL (NAWS then
+//   sends the window size at once and again whenever it changes); any other DO is refused
+//   with WONT; DONT of an option that was on is confirmed with WONT.
+// - SB TERMINAL-TYPE SEND is answered with SB TERMINAL-TYPE IS and the type's name; other
+//   subnegotiations are dropped.
+//
+// IAC IAC is one data byte 255 (and 255 is doubled inside subnegotiation data); every other
+// command byte is dropped. Under RefuseAll nothing is ever on, so WILL always gets DONT and
+// DO always gets WONT, and the bytes between IAC SB and IAC SE arrive as data.
 class TelnetLayer {
  public:
   static constexpr std::uint8_t kIac = 255;
@@ -24,30 +67,73 @@ class TelnetLayer {
   static constexpr std::uint8_t kDo = 253;
   static constexpr std::uint8_t kWont = 252;
   static constexpr std::uint8_t kWill = 251;
+  static constexpr std::uint8_t kSb = 250;
+  static constexpr std::uint8_t kSe = 240;
+
+  static constexpr std::uint8_t kOptionEcho = 1;
+  static constexpr std::uint8_t kOptionSuppressGoAhead = 3;
+  static constexpr std::uint8_t kOptionTerminalType = 24;
+  static constexpr std::uint8_t kOptionWindowSize = 31;  // NAWS
+  static constexpr std::uint8_t kTerminalTypeIs = 0;
+  static constexpr std::uint8_t kTerminalTypeSend = 1;
+
+  // Subnegotiation bytes kept; the rest of a longer one is read and dropped.
+  static constexpr std::size_t kMaxSubnegotiation = 64;
+  // The longest terminal type name sent (RFC 1091 allows 40 characters).
+  static constexpr std::size_t kMaxTerminalTypeName = 40;
 
   explicit TelnetLayer(NetTrace& trace) : trace_(trace) {}
+  TelnetLayer(const TelnetLayer&) = delete;
+  TelnetLayer& operator=(const TelnetLayer&) = delete;
+
+  // Where the terminal type and window size come from; nullptr: "UNKNOWN", 80 x 24.
+  void SetTerminal(const TelnetTerminal* terminal);
 
   // The byte to deliver for one byte from the line; 0 when the layer consumed it.
   std::uint8_t HandleRead(std::uint8_t byte, TelnetReplies& replies) {
     // Plain data outside a command, the common case, passes straight through.
-    if (!pending_ && byte != kIac) return byte;
-    return HandleCommandByte(byte, replies);
+    if (state_ == State::Data && byte != kIac) return byte;
+    return Step(byte, replies);
   }
-  void Reset();
+  // A new connection: every option off, no command under way, the policy for its answers.
+  void Reset(TelnetPolicy policy = TelnetPolicy::Negotiate);
   // True while a command is under way: the next byte is not plain data whatever it is.
-  bool InCommand() const { return pending_; }
+  bool InCommand() const { return state_ != State::Data; }
+
+  // While NAWS is on: sends the window size when it differs from the one last sent.
+  void SendWindowSizeIfChanged(TelnetReplies& replies);
+
+  // Options in force: the host's side (WILL accepted) and the terminal's side (DO accepted).
+  bool HostOption(std::uint8_t option) const { return hostOn_[option]; }
+  bool TerminalOption(std::uint8_t option) const { return terminalOn_[option]; }
 
  private:
-  std::uint8_t HandleCommandByte(std::uint8_t byte, TelnetReplies& replies);
+  enum class State { Data, AfterIac, Option, Subnegotiation, SubnegotiationIac };
+
   std::uint8_t Step(std::uint8_t byte, TelnetReplies& replies);
-  void UpdatePending() { pending_ = afterIac_ || replyPending_ || skipPending_; }
+  std::uint8_t Command(std::uint8_t byte);
+  void Negotiate(std::uint8_t verb, std::uint8_t option, TelnetReplies& replies);
+  bool HostMayEnable(std::uint8_t option) const;
+  bool TerminalMayEnable(std::uint8_t option) const;
+  void Reply(std::uint8_t verb, std::uint8_t option, TelnetReplies& replies);
+  void Skip();
+  void Subnegotiated(TelnetReplies& replies);
+  void SendTerminalType(TelnetReplies& replies);
+  void SendWindowSize(TelnetReplies& replies);
+  void SendSubnegotiation(std::uint8_t option, const std::string& data, TelnetReplies& replies);
 
   NetTrace& trace_;
-  bool afterIac_ = false;
-  bool replyPending_ = false;
-  bool skipPending_ = false;
-  std::uint8_t replyVerb_ = kWont;
-  bool pending_ = false;  // any of the three above
+  UnknownTelnetTerminal unknown_;
+  const TelnetTerminal* terminal_ = &unknown_;
+  TelnetPolicy policy_ = TelnetPolicy::Negotiate;
+  State state_ = State::Data;
+  std::uint8_t verb_ = 0;
+  std::bitset<256> hostOn_;
+  std::bitset<256> terminalOn_;
+  std::array<std::uint8_t, kMaxSubnegotiation> sub_{};
+  std::size_t subLength_ = 0;
+  int sentColumns_ = -1;
+  int sentLines_ = -1;
 };
 
 }  // namespace zel

@@ -22,6 +22,22 @@ std::string_view TerminalTitleLabel(int type, bool vt220Limited) {
   }
 }
 
+std::string_view TelnetTerminalName(int type) {
+  switch (type) {
+    case tt::kVip7200: return "VIP7200";
+    case tt::kVip7800: return "VIP7800";
+    case tt::kDku7001: return "DKU7001";
+    case tt::kDku7102: return "DKU7102";
+    case tt::kVt52: return "VT52";
+    case tt::kVt100:
+    case tt::kVt100Colour: return "VT100";
+    case tt::kTty: return "DUMB";
+    case tt::kVideotex: return "VIDEOTEX";
+    case tt::k5250: return "5250";
+    default: return "UNKNOWN";
+  }
+}
+
 std::string_view TerminalDisplayName(int entry) {
   static constexpr std::array<std::string_view, tt::kDisplayNameCount> kNames = {
       "Bull Vip7200",      "Bull Vip7800", "Bull Dku7001", "Bull Dku7102",

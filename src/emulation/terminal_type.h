@@ -34,6 +34,11 @@ constexpr bool IsVt100Type(int type) {
 
 // The label the window title starts with ("Vt100:", "Vt220:", ...); empty for none.
 std::string_view TerminalTitleLabel(int type, bool vt220Limited);
+// The name a Telnet host is told for TERMINAL-TYPE (a Unix host makes it the session's
+// TERM): the type's SET keyword, except that TTY is "DUMB" and the VT100 with colours and the
+// limited VT220 (whose parser has no VT220 insert or delete of characters) are "VT100", the
+// descriptions hosts know whose sequences the emulation understands; none is "UNKNOWN".
+std::string_view TelnetTerminalName(int type);
 // The settings dialog's entry 1..12 ("Bull Vip7200" ... "Digital Vt220(limited)"); entry 7
 // and numbers outside the table are empty.
 std::string_view TerminalDisplayName(int entry);

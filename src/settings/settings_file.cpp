@@ -158,6 +158,7 @@ constexpr KeywordReader kKeywordReaders[] = {
     {"PORTB", [](ReadContext& c) { c.record.currentPort = 2; }},
     {"NETHOST", [](ReadContext& c) { c.record.hostName = c.Text(kSettingsHostNameWidth); }},
     {"NETPORT", [](ReadContext& c) { c.record.hostPort = c.Number(); }},
+    {"TELNETREFUSE", [](ReadContext& c) { c.record.telnetRefuseAll = true; }},
     {"WINSOCK", [](ReadContext& c) { c.record.winsockPath = c.Text(kSettingsWinsockWidth); }},
     {"M1", [](ReadContext& c) { c.record.m1 = true; }},
     {"M0", [](ReadContext& c) { c.record.m1 = false; }},
@@ -330,6 +331,7 @@ void WriteConnection(SettingsWriter& w, const SettingsRecord& r) {
   WritePort(w, r.currentPort);
   w.Text("NETHOST", r.hostName, kSettingsHostNameWidth);
   w.Numbers("NETPORT", {r.hostPort});
+  w.Flag("TELNETREFUSE", r.telnetRefuseAll);
   w.TextUnlessEmpty("WINSOCK", r.winsockPath, kSettingsWinsockWidth);
   w.Choice(r.m1, "M1", "M0");
   w.Numbers("MAXSAVESCR", {r.maxSaveScreens});

@@ -81,6 +81,7 @@ struct SettingsRecord {
   int hostPort = 23;
   int lineXon = 0;  // "USEXON" sets 1; written only when 1
   bool exitWhenPortClosed = false;
+  bool telnetRefuseAll = false;  // "TELNETREFUSE"
 
   // --- terminal and screen
   int terminalType = 6;

@@ -48,6 +48,7 @@ TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSam
   a.lineSettings.currentPort = 0;
   a.lineSettings.hostName = "host.example";
   a.lineSettings.hostPort = 2323;
+  a.lineSettings.telnetRefuseAll = true;
   a.keys.texts.SetText(KeyGroup::Pf, 3, "sendcr hello");
   a.keys.texts.SetText(KeyGroup::Alt, 26, "sendcr bye");
   a.keys.backspace = BackspaceChoice::Del;
@@ -70,6 +71,7 @@ TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSam
   EXPECT_EQ(b.lineSettings.currentPort, PortKind{0});
   EXPECT_EQ(b.lineSettings.hostName, "host.example");
   EXPECT_EQ(b.lineSettings.hostPort, 2323);
+  EXPECT_TRUE(b.lineSettings.telnetRefuseAll);
   EXPECT_EQ(b.keys.texts.Text(KeyGroup::Pf, 3), "sendcr hello");
   EXPECT_EQ(b.keys.texts.Text(KeyGroup::Alt, 26), "sendcr bye");
   EXPECT_EQ(b.keys.backspace, BackspaceChoice::Del);

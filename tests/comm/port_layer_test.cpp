@@ -208,12 +208,65 @@ TEST_F(PortLayerTest, TelnetRequestsAreAnsweredAtOnceAndRawTcpPassesThemAsData) 
     if (c != 0) data.push_back(c);
   }
   EXPECT_EQ(data, Bytes({'$', 255}));
-  EXPECT_EQ(devices.peer.sent, Bytes({255, 252, 24, 255, 254, 1}));
+  EXPECT_EQ(devices.peer.sent, Bytes({255, 251, 24, 255, 253, 1}));
 
   devices.peer.sent.clear();
   ASSERT_TRUE(OpenNetwork(2323));
   HostSends(Bytes({255, 253, 24}));
   EXPECT_EQ(ReadAll(), Bytes({255, 253, 24}));
+  EXPECT_EQ(devices.peer.sent, "");
+}
+
+TEST_F(PortLayerTest, TelnetRefuseAllRefusesEveryOptionFromTheNextOpen) {
+  settings.telnetRefuseAll = true;
+  ASSERT_TRUE(OpenNetwork(23));
+  HostSends(Bytes({255, 253, 24, 255, 251, 1, 255, 253, 31}));
+  ReadAll();
+  EXPECT_EQ(devices.peer.sent, Bytes({255, 252, 24, 255, 254, 1, 255, 252, 31}));
+
+  // The switch is read when the line opens; each open starts every option afresh.
+  settings.telnetRefuseAll = false;
+  HostSends(Bytes({255, 251, 1}));
+  ReadAll();
+  EXPECT_EQ(devices.peer.sent.substr(9), Bytes({255, 254, 1}));
+  devices.peer.sent.clear();
+  ASSERT_TRUE(OpenNetwork(23));
+  HostSends(Bytes({255, 251, 1}));
+  ReadAll();
+  EXPECT_EQ(devices.peer.sent, Bytes({255, 253, 1}));
+  EXPECT_TRUE(port.Telnet().HostOption(1));
+}
+
+// The terminal as the program wires it: its size can change between flushes.
+struct SizedTerminal final : TelnetTerminal {
+  std::string TerminalTypeName() const override { return "VT52"; }
+  int Columns() const override { return columns; }
+  int Lines() const override { return lines; }
+  int columns = 80;
+  int lines = 24;
+};
+
+TEST_F(PortLayerTest, TheLineServiceSendsAChangedWindowSizeToATelnetHost) {
+  SizedTerminal terminal;
+  port.SetTelnetTerminal(&terminal);
+  ASSERT_TRUE(OpenNetwork(23));
+  HostSends(Bytes({255, 253, 31, 255, 253, 24, 255, 250, 24, 1, 255, 240}));
+  ReadAll();
+  EXPECT_EQ(devices.peer.sent, Bytes({255, 251, 31, 255, 250, 31, 0, 80, 0, 24, 255, 240,
+                                      255, 251, 24, 255, 250, 24, 0, 'V', 'T', '5', '2', 255,
+                                      240}));
+  devices.peer.sent.clear();
+  port.ServiceLine();
+  EXPECT_EQ(devices.peer.sent, "");
+  terminal.columns = 132;
+  port.ServiceLine();
+  EXPECT_EQ(devices.peer.sent, Bytes({255, 250, 31, 0, 132, 0, 24, 255, 240}));
+
+  // Raw TCP has no Telnet layer: nothing is sent.
+  devices.peer.sent.clear();
+  ASSERT_TRUE(OpenNetwork(2323));
+  terminal.columns = 40;
+  port.ServiceLine();
   EXPECT_EQ(devices.peer.sent, "");
 }
 
@@ -554,8 +607,8 @@ TEST_F(PortLayerTest, TheNetworkTraceFollowsSendsReadsAndTelnetAnswers) {
       "Net_Read. read 4 characters",
       "o<255><253><24>",
       "TelNet_handleread. hanterar tecken <253>",
-      "TelNet_DoOption. svarar TN_WONT",
-      "<255><252><24>"};
+      "TelNet_DoOption. svarar TN_WILL",
+      "<255><251><24>"};
   for (const std::string& line : lines) {
     EXPECT_TRUE(TraceHas(line)) << line;
   }

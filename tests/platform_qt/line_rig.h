@@ -23,6 +23,7 @@
 #include "support/fake_platform.h"
 #include "support/redirecting_devices.h"
 #include "comm/port_layer.h"
+#include "comm/telnet.h"
 #include "platform/qt/qt_line_devices.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
@@ -93,6 +94,16 @@ class TestHost {
   pid_t pid_ = -1;
 };
 
+// What the rig tells a Telnet host of its terminal.
+struct RigTerminal final : TelnetTerminal {
+  std::string TerminalTypeName() const override { return name; }
+  int Columns() const override { return columns; }
+  int Lines() const override { return lines; }
+  std::string name = "VT100";
+  int columns = 80;
+  int lines = 24;
+};
+
 // The port layer over the Qt platform, its dialogs answered by fakes and its files kept in
 // memory.
 struct QtPortRig {
@@ -100,12 +111,13 @@ struct QtPortRig {
   // played its trace and gone would otherwise be reconnected to, and refuse.
   explicit QtPortRig(int telnetPort = 23) : redirect(lines, telnetPort) {
     port.SetListener(&listener);
+    port.SetTelnetTerminal(&terminal);
     settings.exitWhenPortClosed = true;
   }
 
   // One pass of a main cycle: events, the bytes waiting, the line service; an idle pass waits
-  // for the next message.
-  void Cycle() {
+  // up to idleWaitMs for the next message (0: takes what the toolkit holds, without waiting).
+  void Cycle(int idleWaitMs = 20) {
     window.PumpPending();
     port.DoUser();
     const int n = port.Available();
@@ -115,7 +127,7 @@ struct QtPortRig {
       received.push_back(static_cast<char>(byte));
     }
     port.ServiceLine();
-    if (n == 0) window.WaitForMessage(20);
+    if (n == 0) window.WaitForMessage(idleWaitMs);
   }
 
   // Cycles until done() or timeoutMs; the answer of done().
@@ -154,6 +166,7 @@ struct QtPortRig {
   FakePortDialogs portDialogs;
   LineSettings settings;
   RecordingPortListener listener;
+  RigTerminal terminal;
   PortLayer port{window,   clock, dialogs, redirect, portDialogs, settings,
                  [](const std::string&) { return std::unique_ptr<std::ostream>(); }};
   std::string received;

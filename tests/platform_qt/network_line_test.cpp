@@ -60,7 +60,28 @@ TEST(NetworkLine, RawTcpCarriesEveryByteBothWaysAndTheHostsCloseEndsTheSession) 
   EXPECT_EQ(Boxes(rig), "");
 }
 
-TEST(NetworkLine, TelnetRefusesTheServersOffersAndKeepsDataWhole) {
+TEST(NetworkLine, TelnetAcceptsTheServersOffersAndKeepsDataWhole) {
+  TestHost host("expectraw \"\\xff\\xfd\\x01\" 5000\n"
+                "expectraw \"\\xff\\xfd\\x03\" 5000\n"
+                "expectraw \"\\xff\\xfb\\x18\" 5000\n"
+                "expectraw \"\\xff\\xfb\\x1f\\xff\\xfa\\x1f\\x00\\x50\\x00\\x18\\xff\\xf0\" 5000\n"
+                "send \"x\\xff\\xffy\\xff\\xfa\\x18\\x01\\xff\\xf0z\\xff\\xf1\"\n"
+                "expectraw \"\\xff\\xfa\\x18\\x00VT100\\xff\\xf0\" 5000\n"
+                "expectraw \"a\\xff\\xffb\" 5000\n"
+                "send \"end\"\n",
+                true);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig(host.port);
+  ASSERT_TRUE(rig.OpenNetwork(23));
+  EXPECT_EQ(rig.port.Mode(), ConnectionMode::Telnet);
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.Data().size() >= 4; }));
+  rig.port.WriteString("a\xff" "b");
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.Data().find("end") != std::string::npos; }));
+  EXPECT_EQ(rig.Data(), "x\xffyzend");
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+}
+
+TEST(NetworkLine, TelnetRefuseAllRefusesTheServersOffersAndKeepsDataWhole) {
   TestHost host("expectraw \"\\xff\\xfe\\x01\" 5000\n"
                 "expectraw \"\\xff\\xfe\\x03\" 5000\n"
                 "expectraw \"\\xff\\xfc\\x18\" 5000\n"
@@ -71,6 +92,7 @@ TEST(NetworkLine, TelnetRefusesTheServersOffersAndKeepsDataWhole) {
                 true);
   ASSERT_NE(host.port, 0);
   QtPortRig rig(host.port);
+  rig.settings.telnetRefuseAll = true;
   ASSERT_TRUE(rig.OpenNetwork(23));
   EXPECT_EQ(rig.port.Mode(), ConnectionMode::Telnet);
   ASSERT_TRUE(rig.RunUntil([&] { return rig.Data().size() >= 5; }));

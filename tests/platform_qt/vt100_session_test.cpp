@@ -30,7 +30,7 @@
 namespace zel {
 namespace {
 
-constexpr const char* kFormTrace = R"(expectraw "\xff\xfe\x01" 5000
+constexpr const char* kFormTrace = R"(expectraw "\xff\xfd\x01" 5000
 send "\e[2J\e[H\e(0lqqqqqqqqqqqqk\e(B\r\n"
 send "\e(0x\e(B \e[1mAccount\e[m    \e(0x\e(B\r\n"
 send "\e(0x\e(B \e[7mPAYROLL01\e[m  \e(0x\e(B\r\n"

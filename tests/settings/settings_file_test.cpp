@@ -108,6 +108,7 @@ SettingsRecord FullRecord() {
   r.sendAltSequences = true;
   r.backspace = kBackspaceDel;
   r.exitWhenPortClosed = true;
+  r.telnetRefuseAll = true;
   r.frameStyle = 3;
   r.inqThreshold = 900;
   r.lfThreshold = 20;
@@ -168,7 +169,7 @@ TEST(SettingsTextTest, FullRecordIsWrittenInTableOrder) {
       "COLOR", "16777215", "COLOR", "8388608", "COLOR", "3",
       "F", "12", "FONTSIZE", "14", "T", "7", "Y", "0", "R", "15", "30",
       "TERMMARG", "1", "2", "3", "4", "RECLF", "SENDLF", "PORT3",
-      "NETHOST", "Host.Example", "NETPORT", "2323", "WINSOCK", "/usr/lib/WinSock", "M1",
+      "NETHOST", "Host.Example", "NETPORT", "2323", "TELNETREFUSE", "WINSOCK", "/usr/lib/WinSock", "M1",
       "MAXSAVESCR", "5", "MAXDISKSCR", "6", "MEMLOW", "USEXON",
       "DISPSCREENCOPY", "AUTOSCREENCOPY", "SAVESCREENCOPY", "INTELLIGENTCOPY", "SINGLECLICK",
       "TWOCOL", "BUTTTWOCOL", "SOFTSCROLL", "CURSORBLOCK", "CURSORWAIT", "2000", "MD", "9",
@@ -250,8 +251,10 @@ TEST(SettingsTextTest, WriterLeavesOutWhatIsNotInForce) {
        [](SettingsRecord& r) { r.hostName = "a.host\r\nTERM"; }, {"NETHOST", "a.host", "NETPORT"},
        "a.host\r\nTERM"},
       {"a text of only a line end is empty",
-       [](SettingsRecord& r) { r.winsockPath = "\n/lib"; }, {"NETPORT", "2323", "M1"},
+       [](SettingsRecord& r) { r.winsockPath = "\n/lib"; }, {"2323", "TELNETREFUSE", "M1"},
        "WINSOCK"},
+      {"TELNETREFUSE only when on", [](SettingsRecord& r) { r.telnetRefuseAll = false; },
+       {"NETPORT", "2323", "WINSOCK"}, "TELNETREFUSE"},
       {"an empty key is not written", [](SettingsRecord& r) { r.pfKeys[11] = ""; },
        {"SF", "6", "sf six", "SPECKEY"}, "pf twelve"},
       {"no Backspace keyword while the terminal type decides",

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "comm/telnet.h"
+#include "emulation/emulation.h"
+#include "emulation/terminal_type.h"
+#include "terminal/screen_buffer.h"
+
+namespace zel {
+
+// What a Telnet host is told of the terminal: the current terminal type's name and the
+// emulated screen's size, read when the host asks.
+class EmulationTelnetTerminal final : public TelnetTerminal {
+ public:
+  EmulationTelnetTerminal(const Emulation& emulation, const ScreenBuffer& screen)
+      : emulation_(emulation), screen_(screen) {}
+  std::string TerminalTypeName() const override {
+    return std::string(TelnetTerminalName(emulation_.TerminalType()));
+  }
+  int Columns() const override { return screen_.TerminalColumns(); }
+  int Lines() const override { return screen_.TerminalLines(); }
+
+ private:
+  const Emulation& emulation_;
+  const ScreenBuffer& screen_;
+};
+
+}  // namespace zel
