@@ -130,6 +130,10 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
     Trace("net_connect. OK ip-nr found");
   }
   bool failed = false;
+  // What the terminal sends is gathered and handed over at once; held back until the host
+  // acknowledges the last piece, a typed key's echo would come a round trip late. A system
+  // that cannot do it still carries the data.
+  socket->SetOption(SocketOption::NoDelay, 1, &error);
   if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) window_.Beep();
   int reuse = 1234;
   if (!socket->GetOption(SocketOption::ReuseAddress, &reuse, &error)) {

@@ -61,7 +61,9 @@ class SerialDevice {
   virtual std::uint32_t TakeLineErrors() = 0;
 };
 
-enum class SocketOption { ReuseAddress, ReceiveBuffer, SendBuffer };
+// NoDelay: small writes go out at once instead of waiting for the host's acknowledgement of
+// the last one (TCP_NODELAY).
+enum class SocketOption { ReuseAddress, ReceiveBuffer, SendBuffer, NoDelay };
 
 enum class ConnectState { Idle, Connecting, Connected, Failed };
 

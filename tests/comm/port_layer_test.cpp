@@ -375,6 +375,11 @@ TEST_F(PortLayerTest, ADumpStartedBeforeTheNetworkOpensTracesTheNetworkToo) {
   EXPECT_TRUE(TraceHas("net_send. Sending 1 characters"));
 }
 
+TEST_F(PortLayerTest, TheSocketSendsSmallWritesAtOnce) {
+  ASSERT_TRUE(OpenNetwork(23));
+  EXPECT_EQ(devices.peer.options[SocketOption::NoDelay], 1);
+}
+
 TEST_F(PortLayerTest, NetworkOpenWithoutInitPortClearsTheFiveLineSettings) {
   settings.lineSpeed = 7;
   settings.lineParity = 2;

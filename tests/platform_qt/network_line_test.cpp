@@ -201,6 +201,20 @@ TEST(NetworkLine, AHostNameIsResolved) {
   EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
 }
 
+TEST(NetworkLine, TheNoDelayOptionReachesTheSystemsSocket) {
+  QtWindowSystem windows{true};
+  QtLineDevices lines{windows};
+  int error = 0;
+  const std::unique_ptr<NetSocket> socket = lines.CreateSocket(&error);
+  ASSERT_NE(socket, nullptr);
+  int value = -1;
+  ASSERT_TRUE(socket->GetOption(SocketOption::NoDelay, &value, &error));
+  EXPECT_EQ(value, 0);
+  ASSERT_TRUE(socket->SetOption(SocketOption::NoDelay, 1, &error));
+  ASSERT_TRUE(socket->GetOption(SocketOption::NoDelay, &value, &error));
+  EXPECT_NE(value, 0);
+}
+
 TEST(WinsockErrors, SystemErrorsKeepTheNumbersTheUserKnows) {
   const std::map<int, int> sockets = {
       {ECONNREFUSED, 10061}, {ECONNRESET, 10054}, {ETIMEDOUT, 10060}, {ENETUNREACH, 10051},

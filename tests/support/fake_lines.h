@@ -134,6 +134,7 @@ struct FakeNetPeer {
   int wouldBlockSends = 0;  // the next n sends answer 10035
   int sendError = 0;        // every send fails with it
   bool failOption = false;  // reading the reuse option back fails
+  std::map<SocketOption, int> options;  // as last set
   std::vector<std::pair<std::uint32_t, int>> connects;  // address and port of each attempt
   std::vector<std::string> log;                          // "notify", "stop", "close"
   std::uint32_t tag = 0;
@@ -145,7 +146,10 @@ class FakeNetSocket final : public NetSocket {
   FakeNetSocket(FakeNetPeer& peer, WindowSystem& windows) : peer_(peer), windows_(windows) {
     peer_.open = true;
   }
-  bool SetOption(SocketOption, int, int*) override { return true; }
+  bool SetOption(SocketOption option, int value, int*) override {
+    peer_.options[option] = value;
+    return true;
+  }
   bool GetOption(SocketOption, int* value, int* error) override {
     if (peer_.failOption) {
       *error = 10042;

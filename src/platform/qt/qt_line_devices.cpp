@@ -11,6 +11,7 @@
 #include <linux/serial.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -187,7 +188,7 @@ class QtNetSocket final : public NetSocket {
   }
 
   bool SetOption(SocketOption option, int value, int* error) override {
-    if (option != SocketOption::ReuseAddress) {
+    if (option == SocketOption::ReceiveBuffer || option == SocketOption::SendBuffer) {
       // A buffer size asks for at least that much: the system's own buffers are larger and
       // grow with the connection, and fixing them smaller would slow a fast host down.
       int current = 0;
@@ -197,14 +198,16 @@ class QtNetSocket final : public NetSocket {
         return true;
       }
     }
-    if (setsockopt(fd_, SOL_SOCKET, OptionName(option), &value, sizeof value) == 0) return true;
+    if (setsockopt(fd_, LevelOf(option), OptionName(option), &value, sizeof value) == 0) {
+      return true;
+    }
     *error = WinsockErrorOfErrno(errno);
     return false;
   }
 
   bool GetOption(SocketOption option, int* value, int* error) override {
     socklen_t length = sizeof *value;
-    if (getsockopt(fd_, SOL_SOCKET, OptionName(option), value, &length) == 0) return true;
+    if (getsockopt(fd_, LevelOf(option), OptionName(option), value, &length) == 0) return true;
     *error = WinsockErrorOfErrno(errno);
     return false;
   }
@@ -305,8 +308,12 @@ class QtNetSocket final : public NetSocket {
       case SocketOption::ReuseAddress: return SO_REUSEADDR;
       case SocketOption::ReceiveBuffer: return SO_RCVBUF;
       case SocketOption::SendBuffer: return SO_SNDBUF;
+      case SocketOption::NoDelay: return TCP_NODELAY;
     }
     return SO_REUSEADDR;
+  }
+  static int LevelOf(SocketOption option) {
+    return option == SocketOption::NoDelay ? IPPROTO_TCP : SOL_SOCKET;
   }
 
   void Rearm() {
