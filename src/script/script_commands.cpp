@@ -93,6 +93,7 @@ ScriptCommands::ScriptCommands(const ScriptCommandsParts& parts, const ScriptCom
 void ScriptCommands::SetLinks(const ScriptCommandLinks& links) {
   conditions_ = links.conditions != nullptr ? links.conditions : &defaultConditions_;
   session_ = links.session != nullptr ? links.session : &defaultSession_;
+  hostFiles_ = links.hostFiles != nullptr ? links.hostFiles : &defaultHostFiles_;
 }
 
 Translation ScriptCommands::TranslateScriptLine(ScriptMode mode, const std::string& line,
@@ -318,20 +319,35 @@ std::optional<Translation> ScriptCommands::Variables(Cursor& c, const std::strin
 
 bool ScriptCommands::HostMayUseFile(const std::string& word, const Cursor& c) {
   if (engine_.TranslatingOrigin() != LineOrigin::Host) return true;
-  const bool changesFolder = word == "DO";
-  if (!changesFolder && !IsOneOf(word, {"CREATEFILE", "OPENFILE", "IFHAVEFILE", "IFEXISTFILE",
-                                        "IFNOTHAVEFILE", "IFNOTEXISTFILE", "IFINFILE",
-                                        "IFNOTINFILE"})) {
-    return true;
-  }
-  Cursor peek = c;
-  std::string name = peek.Token();
-  if (word == "OPENFILE" && IsOneOf(UpperCase(name), {"INPUT", "OUTPUT", "APPEND"})) {
+  std::string name;
+  HostFileVerdict verdict = HostFileVerdict::Allowed;
+  if (word == "DO") {
+    // The folder the host's names are confined to is not the host's to change.
+    name = Cursor(c).Token();
+    verdict = HostFileVerdict::OutsideFolder;
+  } else if (word == "PHONEBOOK") {
+    name = Cursor(c).Token();
+    verdict = hostFiles_->Check(name, HostFileUse::Read);
+  } else if (BeginsWith(word, "PUTLINE") || word == "PUTFILE") {
+    // Lines the host puts into the open file: only into one the host may write itself.
+    name = conditions_->OutputFileName();
+    verdict = hostFiles_->Check(name, HostFileUse::Write);
+  } else if (IsOneOf(word, {"CREATEFILE", "OPENFILE", "IFHAVEFILE", "IFEXISTFILE",
+                            "IFNOTHAVEFILE", "IFNOTEXISTFILE", "IFINFILE", "IFNOTINFILE"})) {
+    Cursor peek = c;
     name = peek.Token();
+    const std::string how = UpperCase(name);
+    bool writes = word == "CREATEFILE";
+    if (word == "OPENFILE" && IsOneOf(how, {"INPUT", "OUTPUT", "APPEND"})) {
+      writes = how != "INPUT";
+      name = peek.Token();
+    }
+    verdict = hostFiles_->Check(name, writes ? HostFileUse::Write : HostFileUse::Read);
   }
-  if (!changesFolder && (name.empty() || HostFileNameAllowed(name))) return true;
+  if (verdict == HostFileVerdict::Allowed) return true;
   windows_.Beep();
-  session_->DiagnosticLine("Refused host file name <" + name + "> (" + word + ")");
+  session_->DiagnosticLine("Refused host file name <" + name + "> (" + word +
+                           "): " + VerdictText(verdict));
   return false;
 }
 
@@ -700,6 +716,7 @@ Translation ScriptCommands::Do(Cursor& c) {
     return Done(c, action);
   }
   if (what == "PHONEBOOK" || what == "PHONE") {
+    if (!HostMayUseFile("PHONEBOOK", c)) return Done(c);
     session_->OpenPhonebook(c.Token());
     return Done(c);
   }

@@ -140,11 +140,15 @@ class FakeButtons final : public ActionButtons {
   void LoadButtonsFile(const std::string& name, bool add) override {
     calls.push_back((add ? "add " : "load ") + name);
   }
-  void SaveButtonsFile(const std::string& name) override { calls.push_back("save " + name); }
+  void SaveButtonsFile(const std::string& name, WriteRule rule) override {
+    calls.push_back("save " + name);
+    saveRule = rule;
+  }
 
   std::map<std::string, std::vector<std::string>> buttons;  // by upper-case text
   std::vector<std::string> asked;
   std::vector<std::string> calls;
+  WriteRule saveRule = WriteRule::AsNamed;
 };
 
 class FakeMacros final : public ActionMacros {
@@ -173,13 +177,17 @@ class RecordingCommands final : public ActionSettings, public ActionTransfer {
  public:
   void RunSetCommand(const ParsedAction& command) override { Record("set", command); }
   void SendFile(const ParsedAction& command) override { Record("send", command); }
-  void ReceiveFile(const ParsedAction& command) override { Record("receive", command); }
+  void ReceiveFile(const ParsedAction& command, WriteRule rule) override {
+    Record("receive", command);
+    receiveRule = rule;
+  }
   void Record(const std::string& what, const ParsedAction& command) {
     calls.push_back(what + " " + command.actionArgument);
     last = command;
   }
   std::vector<std::string> calls;
   ParsedAction last;
+  WriteRule receiveRule = WriteRule::AsNamed;
 };
 
 // Everything the commands are built on, wired as the program wires it.
