@@ -321,14 +321,7 @@ bool ScriptCommands::HostMayUseFile(const std::string& word, const Cursor& c) {
   if (engine_.TranslatingOrigin() != LineOrigin::Host) return true;
   std::string name;
   HostFileVerdict verdict = HostFileVerdict::Allowed;
-  if (word == "DO") {
-    // The folder the host's names are confined to is not the host's to change.
-    name = Cursor(c).Token();
-    verdict = HostFileVerdict::OutsideFolder;
-  } else if (word == "PHONEBOOK") {
-    name = Cursor(c).Token();
-    verdict = hostFiles_->Check(name, HostFileUse::Read);
-  } else if (BeginsWith(word, "PUTLINE") || word == "PUTFILE") {
+  if (BeginsWith(word, "PUTLINE") || word == "PUTFILE") {
     // Lines the host puts into the open file: only into one the host may write itself.
     name = conditions_->OutputFileName();
     verdict = hostFiles_->Check(name, HostFileUse::Write);
@@ -345,10 +338,15 @@ bool ScriptCommands::HostMayUseFile(const std::string& word, const Cursor& c) {
     verdict = hostFiles_->Check(name, writes ? HostFileUse::Write : HostFileUse::Read);
   }
   if (verdict == HostFileVerdict::Allowed) return true;
+  RefuseHostFile(name, word, verdict);
+  return false;
+}
+
+void ScriptCommands::RefuseHostFile(const std::string& name, const std::string& word,
+                                    HostFileVerdict verdict) {
   windows_.Beep();
   session_->DiagnosticLine("Refused host file name <" + name + "> (" + word +
                            "): " + VerdictText(verdict));
-  return false;
 }
 
 std::optional<Translation> ScriptCommands::Conditions(Cursor& c, const std::string& word) {
@@ -702,8 +700,12 @@ Translation ScriptCommands::Do(Cursor& c) {
     return Done(c, prefix + c.Remainder());
   }
   if (what == "CHDIR" || what == "CD") {
-    if (!HostMayUseFile("DO", c)) return Done(c);
     const std::string folder = c.Token();
+    if (engine_.TranslatingOrigin() == LineOrigin::Host) {
+      // The folder the host's names are confined to is not the host's to change.
+      RefuseHostFile(folder, "DO", HostFileVerdict::OutsideFolder);
+      return Done(c);
+    }
     std::error_code error;
     std::filesystem::current_path(SystemFileName(NativeFileName(folder)), error);
     if (error) session_->ErrorBox("Input/output error: " + folder + ": " + error.message());
@@ -716,8 +718,15 @@ Translation ScriptCommands::Do(Cursor& c) {
     return Done(c, action);
   }
   if (what == "PHONEBOOK" || what == "PHONE") {
-    if (!HostMayUseFile("PHONEBOOK", c)) return Done(c);
-    session_->OpenPhonebook(c.Token());
+    const std::string file = c.Token();
+    const HostFileVerdict verdict = engine_.TranslatingOrigin() == LineOrigin::Host
+                                        ? hostFiles_->Check(file, HostFileUse::Read)
+                                        : HostFileVerdict::Allowed;
+    if (verdict != HostFileVerdict::Allowed) {
+      RefuseHostFile(file, "DO", verdict);
+      return Done(c);
+    }
+    session_->OpenPhonebook(file);
     return Done(c);
   }
   if (what == "DIALOG" || what == "DIAL") {

@@ -161,11 +161,12 @@ class ScriptCommands final : public ScriptTranslator {
   Translation Do(Cursor& c);
   std::string TransferOptions(Cursor& c);
   void Beeps(int count);
-  // False (a beep and a diagnostic line) when a host line would change the folder, or names a
-  // file the HostFileRule refuses: one outside the working folder, or, to write (CREATEFILE,
-  // OPENFILE OUTPUT or APPEND, PUTLINE and PUTFILE into the open file), a file the program
-  // reads as commands or settings or one reached through a link.
+  // False (a beep and a diagnostic line) when a host line names a file the HostFileRule
+  // refuses: one outside the working folder, or, to write (CREATEFILE, OPENFILE OUTPUT or
+  // APPEND, PUTLINE and PUTFILE into the open file), a file the program reads as commands or
+  // settings or one reached through a link. Words that name no file are let through.
   bool HostMayUseFile(const std::string& word, const Cursor& c);
+  void RefuseHostFile(const std::string& name, const std::string& word, HostFileVerdict verdict);
   std::string SendId() const;
 
   ScriptEngine& engine_;

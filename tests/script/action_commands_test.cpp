@@ -23,6 +23,7 @@
 #include "script/action_port_rig.h"
 #include "script/line_keeper.h"
 #include "script/script_rig.h"
+#include "support/folder_snapshot.h"
 #include "terminal/colour_slots.h"
 #include "terminal/mouse_selection.h"
 #include "terminal/painter.h"
@@ -1007,6 +1008,77 @@ TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
           EXPECT_EQ(rig.Beeps(), 0);
         }
         EXPECT_EQ(rig.session.diagnostics.size(), allowed ? 0u : 1u);
+      }
+    }
+  }
+}
+
+// What the host may write and read besides the folder rule: no command or settings file is
+// written, nothing through a link; reading a script is fine, reading through a link out of
+// the folder is not. The parts that write are told to open the file confined.
+TEST(ActionHostTest, HostWritesNeverReachCommandFilesAndNoCommandFollowsALink) {
+  const auto buttonCalls = [](const ActionRig& rig) { return !rig.buttons.calls.empty(); };
+  const auto transferCalls = [](const ActionRig& rig) { return !rig.commands.calls.empty(); };
+  const auto keeping = [](const ActionRig& rig) { return rig.keeper.KeepingToFile(); };
+  struct Case {
+    std::string command;
+    bool writes;
+    std::function<bool(const ActionRig&)> reached;
+  };
+  const std::vector<Case> commands = {
+      {"%A", true, keeping},
+      {"%AA", true, keeping},
+      {"%MRS", true, buttonCalls},
+      {"%S", true, transferCalls},
+      {"%Q", true, [](const ActionRig& rig) { return !rig.session.ended.empty(); }},
+      {"%MR", false, buttonCalls},
+      {"%M", false, [](const ActionRig& rig) { return !rig.macros.calls.empty(); }},
+      {"%P", false, [](const ActionRig& rig) { return !rig.picture.calls.empty(); }},
+      {"%R", false, transferCalls},
+      {"%N", false, [](const ActionRig& rig) { return !rig.fake.sound.played.empty(); }},
+  };
+  struct NameCase {
+    std::string name;
+    bool hostMayRead;
+    bool hostMayWrite;
+  };
+  const std::vector<NameCase> names = {
+      {"kept.fil", true, true},     {"zel.scr", true, false},   {"ZEL.BAT", true, false},
+      {"x.BUT", true, false},       {"out.fil", false, false},  {"outdir\\x.fil", false, false},
+      {"inner.fil", true, false},
+  };
+  for (const Case& command : commands) {
+    for (const NameCase& name : names) {
+      for (const LineOrigin origin : {LineOrigin::Host, LineOrigin::User}) {
+        const bool host = origin == LineOrigin::Host;
+        SCOPED_TRACE(command.command + " " + name.name + (host ? " (host)" : " (user)"));
+        test::TemporaryDirectory outside;
+        std::ofstream(outside.Path() / "target.fil") << "outside";
+        ActionRig rig;
+        std::ofstream(rig.script.folder.Path() / "kept.fil") << "kept";
+        std::filesystem::create_symlink(outside.Path() / "target.fil",
+                                        rig.script.folder.Path() / "out.fil");
+        std::filesystem::create_symlink(outside.Path(), rig.script.folder.Path() / "outdir");
+        std::filesystem::create_symlink("kept.fil", rig.script.folder.Path() / "inner.fil");
+        const std::string line = command.command + " " + name.name;
+        if (host) {
+          rig.Host("\x1B" + line + "\x01");
+        } else {
+          rig.Run(line);
+        }
+        const bool allowed = !host || (command.writes ? name.hostMayWrite : name.hostMayRead);
+        EXPECT_EQ(command.reached(rig), allowed);
+        // (The user's own keep file named by a link is made where the link points.)
+        if (host) {
+          EXPECT_EQ(test::FolderSnapshot(outside.Path()), "target.fil = file: outside\n");
+        }
+        EXPECT_EQ(rig.session.diagnostics.size(), allowed ? 0u : 1u);
+        if (allowed && command.command == "%MRS") {
+          EXPECT_EQ(rig.buttons.saveRule, host ? WriteRule::Confined : WriteRule::AsNamed);
+        }
+        if (allowed && command.command == "%S") {
+          EXPECT_EQ(rig.commands.receiveRule, host ? WriteRule::Confined : WriteRule::AsNamed);
+        }
       }
     }
   }
