@@ -97,6 +97,7 @@ std::string VerdictText(HostFileVerdict verdict) {
     case HostFileVerdict::CommandFile: return "a file Zel reads as commands or settings";
     case HostFileVerdict::ThroughLink: return "reached through a link";
     case HostFileVerdict::NotPlainFile: return "not a plain file";
+    case HostFileVerdict::NotAName: return "not a file name";
   }
   return {};
 }
@@ -128,6 +129,7 @@ void HostFileRule::SetNames(const CommandFileNames* names) {
 
 HostFileVerdict HostFileRule::Check(const std::string& name, HostFileUse use) const {
   if (WithoutOuterBlanks(name).empty()) return HostFileVerdict::Allowed;
+  if (name.find('\0') != std::string::npos) return HostFileVerdict::NotAName;
   if (!HostFileNameAllowed(name)) return HostFileVerdict::OutsideFolder;
   return use == HostFileUse::Read ? CheckRead(name) : CheckWrite(name);
 }

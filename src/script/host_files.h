@@ -29,6 +29,7 @@ enum class HostFileVerdict {
   CommandFile,    // (writing) a file the program reads as commands or settings
   ThroughLink,    // (writing) a symbolic link on the way or as the file, or a second hard link
   NotPlainFile,   // (writing) a folder, a pipe or a device
+  NotAName,       // holds a NUL byte: the system would take only the part before it
 };
 
 // The reason a verdict gives, for the diagnostic line: "outside the working folder", ...

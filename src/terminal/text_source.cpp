@@ -116,10 +116,14 @@ TextSource::~TextSource() {
 int TextSource::OpenFile(const std::string& name, bool forWriting, bool append, WriteRule rule) {
   CloseTextSource(*this);
   fromResources_ = false;
-  if (name.size() > kNameLength) {
+  // A NUL would end the name early at the system's door: another file would be opened.
+  const int nameError = name.size() > kNameLength                ? ENAMETOOLONG
+                        : name.find('\0') != std::string::npos ? EINVAL
+                                                                : 0;
+  if (nameError != 0) {
     isOpen_ = false;
     atEnd_ = true;
-    lastError_ = ENAMETOOLONG;
+    lastError_ = nameError;
     return lastError_;
   }
   const std::string path = SystemFileName(NativeFileName(name));

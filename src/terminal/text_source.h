@@ -24,7 +24,7 @@ enum class WriteRule { AsNamed, Confined };
 class TextSource {
  public:
   // Names are taken whole: a name cut short would open another file. Longer ones than a
-  // path can be are refused.
+  // path can be, and names holding a NUL byte (EINVAL), are refused.
   static constexpr std::size_t kNameLength = 4096;
   // A longer line is handed out in pieces of this length, so that a file without line ends
   // (a device, a binary file) never makes one read hold the program or fill its memory.

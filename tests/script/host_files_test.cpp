@@ -144,6 +144,11 @@ TEST(HostFilesTest, WithoutNamesInForceTheExtensionsStillCount) {
   EXPECT_EQ(rule.Check("ZELMacra.mac", HostFileUse::Write), HostFileVerdict::CommandFile);
   EXPECT_EQ(rule.Check("keep.fil", HostFileUse::Write), HostFileVerdict::Allowed);
   EXPECT_EQ(rule.Check("", HostFileUse::Write), HostFileVerdict::Allowed) << "nothing named";
+  // The system would take "zel.scr" alone.
+  EXPECT_EQ(rule.Check(std::string("zel.scr\0x", 9), HostFileUse::Write),
+            HostFileVerdict::NotAName);
+  EXPECT_EQ(rule.Check(std::string("zel.scr\0x", 9), HostFileUse::Read),
+            HostFileVerdict::NotAName);
 }
 
 }  // namespace

@@ -203,6 +203,20 @@ TEST_F(TextSourceTest, LongNamesOpenTheFileTheyName) {
   EXPECT_EQ(OpenTextSource(std::string(TextSource::kNameLength + 1, 'n'), in), ENAMETOOLONG);
 }
 
+// A NUL inside a name would make the system open the file named by the part before it.
+TEST_F(TextSourceTest, NamesWithANulOpenNothing) {
+  Write("zel.scr", "user\n");
+  const std::string name("zel.scr\0x", 9);
+  for (const WriteRule rule : {WriteRule::AsNamed, WriteRule::Confined}) {
+    TextSource out;
+    EXPECT_EQ(CreateTextFile(name, out, rule), EINVAL);
+    EXPECT_EQ(AppendTextFile(name, out, rule), EINVAL);
+  }
+  TextSource in;
+  EXPECT_EQ(OpenTextSource(name, in), EINVAL);
+  EXPECT_EQ(Read("zel.scr"), "user\n");
+}
+
 // A name with national letters, as a script or a dialog gives it, opens the file of that name.
 TEST_F(TextSourceTest, NationalLettersInNamesOpenTheirFile) {
   Write("\xC3\x96verf\xC3\xB6ring.txt", "hej\n");  // the name on disk, in UTF-8
