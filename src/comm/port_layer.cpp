@@ -127,12 +127,15 @@ void PortLayer::ApplySettingsTo(SerialLineState* state) const {
 }
 
 bool PortLayer::AskForCurrentPort() {
-  // A close request that came meanwhile (a termination signal during the error box) ends
-  // the asking: nobody is there to answer.
-  window_.PumpPending();
-  if (window_.SessionEnding()) return false;
+  // A close request that came meanwhile (a termination signal during the error box or the
+  // dialog) ends the asking: nobody is there to answer, and a dialog it closed chose nothing.
+  const auto closing = [this] {
+    window_.PumpPending();
+    return window_.SessionEnding();
+  };
+  if (closing()) return false;
   const int kind = AskForLine();
-  if (kind < 0) return false;
+  if (kind < 0 || closing()) return false;
   settings_.currentPort = kind;
   return true;
 }
