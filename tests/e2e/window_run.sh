@@ -27,6 +27,10 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 # The window is shown on that display, whatever platform the suite runs the others on.
 export QT_QPA_PLATFORM=xcb
+# Under the leak checker: the system's D-Bus library, which the X11 platform loads, keeps a
+# buffer to the end; the program's own allocations are still checked.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
 # The id of the first window whose name matches $1, waiting up to $2 tenths of a second.
 window() {
