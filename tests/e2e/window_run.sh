@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The real program in a real window on a virtual display of its own, worked as a user works
-# it (xdotool types into the dialogs and the terminal):
+# The real program in a real window (run under tests/platform_qt/run_under_xvfb.sh, on a
+# virtual display of its own), worked as a user works it (xdotool types into the dialogs and
+# the terminal):
 # - a first start asks for the line; the network and a host are given in the dialogs; the
 #   session connects, and the next start opens that line without asking;
 # - SIGTERM while the "Communication error" box is up ends the program, settings written.
-# Skipped (status 77) without Xvfb or xdotool.
+# Skipped (status 77) without xdotool (scripts/setup.sh installs it).
 set -u
 zel=$1
 host=$2
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "Xvfb or xdotool is missing: skipped"; exit 77
+if ! command -v xdotool >/dev/null; then
+  echo "xdotool is missing: skipped"; exit 77
 fi
 work=$(mktemp -d)
 pids=()
@@ -20,17 +21,6 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
-# The window is shown on that display, whatever platform the suite runs the others on.
-export QT_QPA_PLATFORM=xcb
-# Under the leak checker: the system's D-Bus library, which the X11 platform loads, keeps a
-# buffer to the end; the program's own allocations are still checked.
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
 # The id of the first window whose name matches $1, waiting up to $2 tenths of a second.
 window() {
