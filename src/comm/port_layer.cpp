@@ -196,8 +196,9 @@ bool PortLayer::ReconnectAfterLoss(const std::string& why) {
       openKind_ == kPortNetwork
           ? Printable(settings_.hostName) + ":" + std::to_string(settings_.hostPort)
           : PortName(openKind_);
-  const std::string notice = "[Zel: " + why + "; connected again to " + where +
-                             ", reconnection " + std::to_string(reconnections_) + "]";
+  // Short enough for one line of 80 columns with a host name of usual length.
+  const std::string notice = "[Zel: " + why + "; reconnection " +
+                             std::to_string(reconnections_) + " to " + where + "]";
   DumpEventLine(notice);
   // Read back ahead of the new connection's first bytes, on a line of its own.
   InjectInput("\r\n" + notice + "\r\n");
@@ -312,7 +313,7 @@ int PortLayer::ReadCharInFull(std::uint8_t* out) {
 }
 
 void PortLayer::OnReadError() {
-  if (ReconnectAfterLoss("the connection failed, " + WinsockErrorText(net_.LastError()))) return;
+  if (ReconnectAfterLoss("connection lost, " + WinsockErrorText(net_.LastError()))) return;
   if (++readFailures_ >= kMaxReadFailures) listener_->EndSession();
 }
 
@@ -442,7 +443,7 @@ void PortLayer::HandleCloseWhenDrained() {
   closePending_ = false;
   if (settings_.exitWhenPortClosed) {
     listener_->EndSession();
-  } else if (!ReconnectAfterLoss("the host closed the connection") && unattended) {
+  } else if (!ReconnectAfterLoss("connection closed by the host") && unattended) {
     // Nobody can pick another line: the session ends instead of waiting for ever.
     listener_->EndSession();
   }

@@ -540,8 +540,8 @@ TEST_F(PortLayerTest, APeerCloseReconnectsOnceTheBytesAlreadyReceivedAreRead) {
   // The user reads in the terminal what happened, ahead of the new connection's bytes.
   HostSends("login: ");
   EXPECT_EQ(ReadAll(),
-            "\r\n[Zel: the host closed the connection; connected again to 10.1.2.3:2000, "
-            "reconnection 1]\r\nlogin: ");
+            "\r\n[Zel: connection closed by the host; reconnection 1 to 10.1.2.3:2000]\r\n"
+            "login: ");
   EXPECT_EQ(port.Reconnections(), 1);
 }
 
@@ -555,8 +555,8 @@ TEST_F(PortLayerTest, AReceiveErrorReconnects) {
   EXPECT_TRUE(fake.dialogs.shown.empty());
   devices.peer.receiveError = 0;
   EXPECT_EQ(ReadAll(),
-            "\r\n[Zel: the connection failed, WINSOCK error code 10054 (Connection reset by "
-            "peer); connected again to 10.1.2.3:2000, reconnection 1]\r\n");
+            "\r\n[Zel: connection lost, WINSOCK error code 10054 (Connection reset by peer); "
+            "reconnection 1 to 10.1.2.3:2000]\r\n");
 }
 
 // The host resets every connection and refuses the reconnection; the user gives up in the

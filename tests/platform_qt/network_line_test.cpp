@@ -29,8 +29,8 @@ std::string Boxes(const QtPortRig& rig) {
 
 // The line the terminal shows when the port layer has opened a lost connection again.
 std::string ReconnectNotice(const std::string& why, int port, int count) {
-  return "\r\n[Zel: " + why + "; connected again to 127.0.0.1:" + std::to_string(port) +
-         ", reconnection " + std::to_string(count) + "]\r\n";
+  return "\r\n[Zel: " + why + "; reconnection " + std::to_string(count) + " to 127.0.0.1:" +
+         std::to_string(port) + "]\r\n";
 }
 
 // A loopback port that nothing listens on.
@@ -124,7 +124,7 @@ TEST(NetworkLine, AHostThatClosesMidStreamIsReconnectedWithoutLosingWhatWasSent)
   for (int i = 0; i < 3000; ++i) expected += "0123456789";
   // The user is told before the new login comes.
   EXPECT_EQ(rig.received.substr(expected.size()),
-            ReconnectNotice("the host closed the connection", host.port, 1) + "again");
+            ReconnectNotice("connection closed by the host", host.port, 1) + "again");
   EXPECT_EQ(rig.received.substr(0, expected.size()), expected);
   EXPECT_EQ(rig.port.Reconnections(), 1);
   EXPECT_FALSE(rig.listener.endSession);
@@ -149,9 +149,9 @@ TEST(NetworkLine, AResetConnectionIsReconnected) {
   ASSERT_TRUE(rig.OpenNetwork(host.port));
   ASSERT_TRUE(rig.RunUntil([&] { return rig.received.find("after") != std::string::npos; }));
   // The reset reaches the program as a close event or as a failed receive, as it happens.
-  const std::string closed = ReconnectNotice("the host closed the connection", host.port, 1);
+  const std::string closed = ReconnectNotice("connection closed by the host", host.port, 1);
   const std::string failed = ReconnectNotice(
-      "the connection failed, WINSOCK error code 10054 (Connection reset by peer)", host.port, 1);
+      "connection lost, WINSOCK error code 10054 (Connection reset by peer)", host.port, 1);
   EXPECT_TRUE(rig.received == "before" + closed + "after" ||
               rig.received == "before" + failed + "after")
       << rig.received;
