@@ -48,6 +48,8 @@ void ProgramParts::ParseCommandLine(int pass) {
   if (result.singleInstance) session.singleInstance = *result.singleInstance;
   if (result.modemUp) session.modemUp = *result.modemUp;
   if (result.macroPrefix) session.macroPrefix = *result.macroPrefix;
+  if (result.telephoneNumber) port.callString = *result.telephoneNumber;
+  session.lineOnCommandLine = result.currentPort.has_value();
   // The acting options take effect once per program start, not again in later sessions.
   if (pass == 1 && !firstPassDone_) {
     firstPassDone_ = true;
@@ -236,7 +238,7 @@ void ProgramParts::ResetMacrosAndPendingKeys() {
   program_.port.pendingKeys.clear();
 }
 
-bool ProgramParts::OpenPort() { return program_.port.OpenWithDialogs(); }
+bool ProgramParts::OpenPort(bool askForLine) { return program_.port.OpenWithDialogs(askForLine); }
 
 void ProgramParts::LoadMenus() {
   program_.menus.LoadMenus();
@@ -256,7 +258,7 @@ void ProgramParts::ExecuteCommand(int id) { program_.commands.DispatchCommand(id
 
 void ProgramParts::SetMenuInForce() {
   program_.menus.ShowMenuInForce();
-  program_.port.SendCallString();
+  program_.port.SendCallString(program_.keys.ReturnSendsLineFeed() ? "\r\n" : "\r");
 }
 
 void ProgramParts::SendToHost(std::uint8_t byte) { program_.port.WriteChar(byte); }

@@ -38,7 +38,7 @@ class ProgramParts final : public SessionParts,
   bool SettingsFileInUse(const std::string& name) override;
   SettingsReadResult ReadSettingsFile(const std::string& path) override;
   void ResetEmulation() override;
-  bool OpenPort() override;
+  bool OpenPort(bool askForLine) override;
   void MarkStatusLine() override;
   void UpdateMenuStates() override;
   void LoadRequestedTables() override {}

@@ -30,7 +30,9 @@ class SessionParts {
   virtual bool SettingsFileInUse(const std::string& name) = 0;
   virtual SettingsReadResult ReadSettingsFile(const std::string& path) = 0;
   virtual void ResetEmulation() = 0;
-  virtual bool OpenPort() = 0;  // false when the line cannot be opened and the user gives up
+  // false when the line cannot be opened and the user gives up; askForLine: the line is asked
+  // for before the first try.
+  virtual bool OpenPort(bool askForLine) = 0;
   virtual void MarkStatusLine() = 0;
   virtual void UpdateMenuStates() = 0;
   virtual void LoadRequestedTables() = 0;

@@ -23,7 +23,7 @@ class NullSessionParts : public SessionParts {
     return SettingsReadResult::NotFound;
   }
   void ResetEmulation() override {}
-  bool OpenPort() override { return true; }
+  bool OpenPort(bool) override { return true; }
   void MarkStatusLine() override {}
   void UpdateMenuStates() override {}
   void LoadRequestedTables() override {}
