@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   clang libclang-rt-14-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth libx11-dev libxtst-dev
+  xvfb xauth xdotool libx11-dev libxtst-dev
   inetutils-telnetd python3 util-linux
 )
 

@@ -188,6 +188,8 @@ class CommandLineParser {
           return std::move(result_);
       }
     }
+    // A host to reach names the network line, unless a serial port is named too.
+    if (result_.hostName && !result_.currentPort) result_.currentPort = kPortNetwork;
     return std::move(result_);
   }
 
@@ -301,10 +303,10 @@ class CommandLineParser {
         result_.phonebookFile = Cut(TakeValue(), kMaxCommandLinePath);
         break;
       case Option::SettingsFile:
-        result_.settingsFileName = Cut(TakeValue(), kMaxCommandLinePath);
+        SetSettingsFile(Cut(TakeValue(), kMaxCommandLinePath));
         break;
       case Option::NoSettings:
-        result_.settingsFileName = std::string();
+        SetSettingsFile(std::string());
         break;
       case Option::Call:
         if (std::string number = TakeValue(); !number.empty()) {
@@ -343,7 +345,7 @@ class CommandLineParser {
   void ApplyFileName(FileKind kind, const std::string& name) {
     switch (kind) {
       case FileKind::Settings:
-        result_.settingsFileName = Cut(name, kMaxCommandLinePath);
+        SetSettingsFile(Cut(name, kMaxCommandLinePath));
         break;
       case FileKind::Script:
         result_.startScript = Cut(name, kMaxCommandLineName);
@@ -389,6 +391,12 @@ class CommandLineParser {
   }
 
   static bool EndsWithQuote(const std::string& text) { return !text.empty() && text.back() == '"'; }
+
+  // The settings file is chosen, and read, between the two passes: the second leaves the
+  // chosen one (NS there would forget the file the chooser gave).
+  void SetSettingsFile(std::string name) {
+    if (firstPass_) result_.settingsFileName = std::move(name);
+  }
 
   // The acting options happen once per program start: only the first pass reports them.
   void Act(CommandLineAction::Kind kind, std::string text) {

@@ -40,7 +40,7 @@ struct CommandLineAction {
 // line did not mention that target; a given empty text empties the target.
 struct CommandLineResult {
   // Line and settings.
-  std::optional<PortKind> currentPort;                   // COM1..COM4
+  std::optional<PortKind> currentPort;                   // COM1..COM4; HOST alone: network
   std::optional<std::uint32_t> lineSpeedIndex;           // 4..8 for 1200..19200
   std::optional<bool> initPort;                          // NOINIT gives false
   std::optional<bool> hostActivity;                      // WAIT false, NOWAIT true
@@ -50,7 +50,7 @@ struct CommandLineResult {
   std::optional<bool> noReaderThread;                    // READLOOP true, NOREADLOOP false
   std::optional<std::string> hostName;                   // at most 40
   std::optional<int> hostPort;                           // 0 when the value is not a number
-  std::optional<std::string> settingsFileName;           // at most 80; empty shows the chooser
+  std::optional<std::string> settingsFileName;           // pass 1, at most 80; empty: chooser
   std::array<std::optional<std::string>, 4> comDevices;  // device paths of COM1..COM4
 
   // Start-up requests.

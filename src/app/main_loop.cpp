@@ -44,7 +44,8 @@ int MainLoop::RunSessions() {
 void MainLoop::RunSession() {
   session_.startupFailed = false;
   if (!StartSession()) {
-    session_.startupFailed = true;
+    // A window closed during the start-up ends the program as a closed window does.
+    session_.startupFailed = !window_.SessionEnding();
     return;
   }
   while (!SessionOver()) Cycle();
@@ -56,6 +57,15 @@ void MainLoop::ShowInUseMessage() {
   MessageBoxRequest request;
   request.caption = "Error";
   request.text = kInUseText;
+  platform_.dialogs.ShowMessageBox(request);
+}
+
+void MainLoop::ShowUnusableMessage(const std::string& problem) {
+  window_.Beep();
+  MessageBoxRequest request;
+  request.caption = "Error";
+  request.text = "Zel cannot use the settings file " + session_.settingsFileName + ": " + problem +
+                 ". The file is left as it is.";
   platform_.dialogs.ShowMessageBox(request);
 }
 
@@ -77,12 +87,37 @@ bool MainLoop::SelectSettingsFile() {
   // The full path keeps its case (file names are case-sensitive here) and its whole length:
   // cut to the name field's 80 characters it could name another file.
   session_.settingsFileName = platform_.files.FullPath(session_.settingsFileName);
-  if (parts_.ReadSettingsFile(session_.settingsFileName) == SettingsReadResult::InUseOrUnreadable) {
+  std::string problem;
+  const SettingsReadResult read = parts_.ReadSettingsFile(session_.settingsFileName, &problem);
+  if (read == SettingsReadResult::InUse) {
     ShowInUseMessage();
     session_.restartSettingsFile.clear();
     return false;
   }
+  if (read == SettingsReadResult::Unusable) {
+    // Said for what it is, and the file is neither used nor written over at the end.
+    ShowUnusableMessage(problem);
+    session_.restartSettingsFile.clear();
+    return false;
+  }
+  settingsFileRead_ = read == SettingsReadResult::Read;
   return true;
+}
+
+bool MainLoop::OpenLine() {
+  // A first start: no settings file names the line, nor does the command line. The line is
+  // asked for rather than a serial port tried that may well open and never answer; the
+  // answer is kept in the settings file written at the end.
+  const bool firstStart = !settingsFileRead_ && !session_.lineOnCommandLine;
+  if (parts_.OpenPort(firstStart)) return true;
+  // Closed meanwhile (a termination signal during the error box, say): the session ends as
+  // a closed window ends it, its settings kept. A first start has none worth keeping yet: the
+  // next start asks again.
+  window_.PumpPending();
+  if (window_.SessionEnding() && !firstStart && !session_.settingsFileName.empty()) {
+    parts_.WriteSettingsFile(session_.settingsFileName);
+  }
+  return false;
 }
 
 bool MainLoop::StartSession() {
@@ -110,7 +145,7 @@ bool MainLoop::StartSession() {
   parts_.ResetEmulation();
   screen_.ApplyBufferSize();
   window_.SetMouseCursor(MouseCursor::Wait);
-  if (!parts_.OpenPort()) {
+  if (!OpenLine()) {
     session_.restartSettingsFile.clear();
     parts_.FinalCleanup();
     return false;

@@ -45,6 +45,7 @@ struct SessionState {
   int exitStatus = 0;
   bool modemUp = false;          // MODEMUP: read by the file transfer
   bool singleInstance = false;   // SINGLE / MULTI
+  bool lineOnCommandLine = false;  // COM1..COM4 or HOST name the line for this run
   std::string macroPrefix;       // MACROPREFIX  // "MD": switched between 200 and 2000, stored in the settings file
 };
 
@@ -71,7 +72,10 @@ class MainLoop {
 
  private:
   bool SelectSettingsFile();
+  // The line at start-up: asked for first when nothing names it.
+  bool OpenLine();
   void ShowInUseMessage();
+  void ShowUnusableMessage(const std::string& problem);
   void KeyboardLoop();
   bool KeyReady();
   // The next key and whether it came from the keyboard rather than the pending-keys text.
@@ -85,6 +89,7 @@ class MainLoop {
   TerminalWindow& window_;
   SessionParts& parts_;
   Platform& platform_;
+  bool settingsFileRead_ = false;
   int passesAfterPendingKeys_ = 0;
   bool pendingKeysInUse_ = false;
 };

@@ -48,6 +48,8 @@ void ProgramParts::ParseCommandLine(int pass) {
   if (result.singleInstance) session.singleInstance = *result.singleInstance;
   if (result.modemUp) session.modemUp = *result.modemUp;
   if (result.macroPrefix) session.macroPrefix = *result.macroPrefix;
+  if (result.telephoneNumber) port.callString = *result.telephoneNumber;
+  session.lineOnCommandLine = result.currentPort.has_value();
   // The acting options take effect once per program start, not again in later sessions.
   if (pass == 1 && !firstPassDone_) {
     firstPassDone_ = true;
@@ -91,15 +93,20 @@ bool ProgramParts::SettingsFileInUse(const std::string& name) {
   return program_.settingsFile.InUse(name);
 }
 
-SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path) {
-  if (program_.settingsFile.InUse(path)) return SettingsReadResult::InUseOrUnreadable;
+SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path, std::string* problem) {
+  if (program_.settingsFile.InUse(path)) return SettingsReadResult::InUse;
   if (!program_.platform.files.Exists(path)) return SettingsReadResult::NotFound;
   // Items the file does not name keep their session defaults.
   SettingsRecord record = program_.settings;
   GatherSettings(program_, record);
   SettingsReadOptions options;
   options.buttonsFileOnCommandLine = !program_.session.requests.buttonsFile.empty();
-  if (!program_.settingsFile.Read(path, record, options)) return SettingsReadResult::InUseOrUnreadable;
+  std::string why;
+  if (!program_.settingsFile.Read(path, record, options, &why)) {
+    if (why == SettingsFile::kLockedReason) return SettingsReadResult::InUse;
+    if (problem != nullptr) *problem = why;
+    return SettingsReadResult::Unusable;
+  }
   program_.settings = record;
   ApplySettings(program_, record);
   return SettingsReadResult::Read;
@@ -236,7 +243,7 @@ void ProgramParts::ResetMacrosAndPendingKeys() {
   program_.port.pendingKeys.clear();
 }
 
-bool ProgramParts::OpenPort() { return program_.port.OpenWithDialogs(); }
+bool ProgramParts::OpenPort(bool askForLine) { return program_.port.OpenWithDialogs(askForLine); }
 
 void ProgramParts::LoadMenus() {
   program_.menus.LoadMenus();
@@ -256,7 +263,7 @@ void ProgramParts::ExecuteCommand(int id) { program_.commands.DispatchCommand(id
 
 void ProgramParts::SetMenuInForce() {
   program_.menus.ShowMenuInForce();
-  program_.port.SendCallString();
+  program_.port.SendCallString(program_.keys.ReturnSendsLineFeed() ? "\r\n" : "\r");
 }
 
 void ProgramParts::SendToHost(std::uint8_t byte) { program_.port.WriteChar(byte); }

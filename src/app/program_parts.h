@@ -36,9 +36,9 @@ class ProgramParts final : public SessionParts,
   void InitialiseNationalTables() override {}
   std::string ChooseSettingsFile() override;
   bool SettingsFileInUse(const std::string& name) override;
-  SettingsReadResult ReadSettingsFile(const std::string& path) override;
+  SettingsReadResult ReadSettingsFile(const std::string& path, std::string* problem) override;
   void ResetEmulation() override;
-  bool OpenPort() override;
+  bool OpenPort(bool askForLine) override;
   void MarkStatusLine() override;
   void UpdateMenuStates() override;
   void LoadRequestedTables() override {}

@@ -16,6 +16,14 @@ constexpr std::uint8_t kInjectedCr = 0xFA;
 constexpr std::uint8_t kInjectedLf = 0xFB;
 constexpr std::size_t kMaxErrorText = 80;
 
+// A name as the terminal shows it in a notice: bytes outside printable ASCII become "?".
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return text;
+}
+
 // A number typed into an edit: its leading digits after blanks; no digits gives 0.
 int NumberOfText(const std::string& text) {
   std::size_t i = text.find_first_not_of(' ');
@@ -62,8 +70,15 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
   closePending_ = false;
   const std::uint32_t tag = ++nextTag_;
   if (IsSerialPort(kind)) {
-    const int code = serial_.Open(serialPaths.PathOf(kind), tag);
-    if (code != kPortOk) return code;
+    const std::string path = serialPaths.PathOf(kind);
+    int error = 0;
+    const int code = serial_.Open(path, tag, &error);
+    if (code != kPortOk) {
+      // Why, before the user is asked for another line: a missing device, one without
+      // permission and one in use each want their own remedy.
+      ShowErrorBox("Cannot open " + PortName(kind), path + ": " + SystemErrorText(error));
+      return code;
+    }
     mode_ = ConnectionMode::Serial;
     openKind_ = kind;
   } else if (kind == kPortNetwork) {
@@ -74,7 +89,11 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
                                                    : TelnetPolicy::Negotiate);
     const NetworkLine::OpenResult result =
         net_.Open(settings_.hostName, settings_.hostPort, tag, inQueue, outQueue);
-    if (result.errorText != nullptr) ReportError(result.errorText, result.errorCode);
+    if (result.errorText != nullptr) {
+      ReportError(std::string(result.errorText) + " " + settings_.hostName + ":" +
+                      std::to_string(settings_.hostPort),
+                  result.errorCode);
+    }
     if (result.code != kPortOk) return result.code;
     mode_ = settings_.hostPort == kTelnetPort ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
     openKind_ = kPortNetwork;
@@ -107,11 +126,24 @@ void PortLayer::ApplySettingsTo(SerialLineState* state) const {
   ApplyLineStopBits(settings_.lineStopBits, state);
 }
 
-bool PortLayer::OpenWithDialogs() {
+bool PortLayer::AskForCurrentPort() {
+  // A close request that came meanwhile (a termination signal during the error box or the
+  // dialog) ends the asking: nobody is there to answer, and a dialog it closed chose nothing.
+  const auto closing = [this] {
+    window_.PumpPending();
+    return window_.SessionEnding();
+  };
+  if (closing()) return false;
+  const int kind = AskForLine();
+  if (kind < 0 || closing()) return false;
+  settings_.currentPort = kind;
+  return true;
+}
+
+bool PortLayer::OpenWithDialogs(bool askFirst) {
+  if (askFirst && !AskForCurrentPort()) return false;
   while (Open(settings_.currentPort, kQueueSize, kQueueSize) != kPortOk) {
-    const int kind = AskForLine();
-    if (kind < 0) return false;
-    settings_.currentPort = kind;
+    if (!AskForCurrentPort()) return false;
   }
   if (mode_ == ConnectionMode::Serial) {
     SerialLineState state;
@@ -155,6 +187,22 @@ bool PortLayer::Reconnect() {
   Close();
   initPort = true;
   return OpenWithDialogs();
+}
+
+bool PortLayer::ReconnectAfterLoss(const std::string& why) {
+  if (!Reconnect()) return false;
+  ++reconnections_;
+  const std::string where =
+      openKind_ == kPortNetwork
+          ? Printable(settings_.hostName) + ":" + std::to_string(settings_.hostPort)
+          : PortName(openKind_);
+  // Short enough for one line of 80 columns with a host name of usual length.
+  const std::string notice = "[Zel: " + why + "; reconnection " +
+                             std::to_string(reconnections_) + " to " + where + "]";
+  DumpEventLine(notice);
+  // Read back ahead of the new connection's first bytes, on a line of its own.
+  InjectInput("\r\n" + notice + "\r\n");
+  return true;
 }
 
 bool PortLayer::SwitchTo(PortKind kind) {
@@ -265,7 +313,7 @@ int PortLayer::ReadCharInFull(std::uint8_t* out) {
 }
 
 void PortLayer::OnReadError() {
-  if (Reconnect()) return;
+  if (ReconnectAfterLoss("connection lost, " + WinsockErrorText(net_.LastError()))) return;
   if (++readFailures_ >= kMaxReadFailures) listener_->EndSession();
 }
 
@@ -367,7 +415,8 @@ void PortLayer::Flush() {
   if (net_.IsOpen()) net_.ForceSend();
 }
 
-void PortLayer::SendCallString() {
+void PortLayer::SendCallString(std::string_view lineEnd) {
+  if (callString.empty()) return;
   std::string text = callString.substr(0, 255);
   const auto backslashes = std::count(text.begin(), text.end(), '\\');
   text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
@@ -379,7 +428,7 @@ void PortLayer::SendCallString() {
       WriteChar(static_cast<std::uint8_t>(c));
     }
   }
-  WriteChar(kCr);
+  WriteString(lineEnd);
 }
 
 // ---------------------------------------------------------------- events
@@ -394,7 +443,7 @@ void PortLayer::HandleCloseWhenDrained() {
   closePending_ = false;
   if (settings_.exitWhenPortClosed) {
     listener_->EndSession();
-  } else if (!Reconnect() && unattended) {
+  } else if (!ReconnectAfterLoss("connection closed by the host") && unattended) {
     // Nobody can pick another line: the session ends instead of waiting for ever.
     listener_->EndSession();
   }
@@ -448,14 +497,15 @@ void PortLayer::ToggleDump() {
 }
 
 void PortLayer::ReportError(const std::string& text, int code) {
+  ShowErrorBox(text, settings_.currentPort == kPortNetwork ? WinsockErrorText(code)
+                                                           : PortErrorText(code));
+}
+
+void PortLayer::ShowErrorBox(const std::string& text, const std::string& reason) {
   window_.Beep();
   std::string message(text.substr(0, kMaxErrorText));
   message += "\r\n";
-  if (settings_.currentPort == kPortNetwork) {
-    message += "WINSOCK error code " + std::to_string(code);
-  } else {
-    message += PortErrorText(code);
-  }
+  message += reason;
   MessageBoxRequest request;
   request.caption = kErrorCaption;
   request.text = message;

@@ -95,8 +95,10 @@ class PortLayer final : public HostLine {
   // --- opening and closing
   // Opens one line once, without dialogs: code 0, 9 or 99 (network: the box is shown first).
   int Open(PortKind kind, int inQueue, int outQueue);
-  // Opens CurrentPort, asking for another line until one opens; false when the user cancels.
-  bool OpenWithDialogs();
+  // Opens CurrentPort, asking for another line until one opens; false when the user cancels
+  // or the window is closed meanwhile. askFirst: the line is asked for before the first try
+  // (a first start, with no settings file to name one).
+  bool OpenWithDialogs(bool askFirst = false);
   // Closes the open line: code 0 (ConnectionMode 0) or 99.
   int Close();
   bool Reconnect();
@@ -151,7 +153,10 @@ class PortLayer final : public HostLine {
 
   void ToggleDump();
   void ReportError(const std::string& text, int code) override;
-  void SendCallString();
+  // The call string, when there is one, then lineEnd (what the Return key sends).
+  void SendCallString(std::string_view lineEnd);
+  // Lines reopened after the host closed or lost them, this session.
+  int Reconnections() const { return reconnections_; }
 
  private:
   int ReadCharInFull(std::uint8_t* byte);
@@ -166,6 +171,12 @@ class PortLayer final : public HostLine {
   void OnReadError();
   // The control that ended SELECTPORT turned into a PortKind; -1 when the user gave up.
   int AskForLine();
+  // AskForLine into CurrentPort; false when the user gave up or the window was closed.
+  bool AskForCurrentPort();
+  // The error box with a second line of its own.
+  void ShowErrorBox(const std::string& text, const std::string& reason);
+  // A lost line opened again: the user reads why in the terminal, before the new login.
+  bool ReconnectAfterLoss(const std::string& why);
   void ApplySettingsTo(SerialLineState* state) const;
   void HandleCloseWhenDrained();
   std::size_t UnreadLineBytes() const;
@@ -196,6 +207,7 @@ class PortLayer final : public HostLine {
   bool lastByteFromLine_ = false;
   std::string speedDisplay_;
   int readFailures_ = 0;
+  int reconnections_ = 0;
   bool closePending_ = false;
 };
 

@@ -1,6 +1,66 @@
 #include "comm/port_types.h"
 
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
 namespace zel {
+namespace {
+
+// The words of the Winsock error numbers the lines report.
+constexpr std::pair<int, const char*> kWinsockWords[] = {
+    {10004, "Interrupted function call"},
+    {10009, "Bad file handle"},
+    {10013, "Permission denied"},
+    {10014, "Bad address"},
+    {10022, "Invalid argument"},
+    {10024, "Too many open files"},
+    {10035, "Resource temporarily unavailable"},
+    {10036, "Operation now in progress"},
+    {10037, "Operation already in progress"},
+    {10038, "Socket operation on nonsocket"},
+    {10039, "Destination address required"},
+    {10040, "Message too long"},
+    {10041, "Protocol wrong type for socket"},
+    {10042, "Bad protocol option"},
+    {10043, "Protocol not supported"},
+    {10044, "Socket type not supported"},
+    {10045, "Operation not supported"},
+    {10046, "Protocol family not supported"},
+    {10047, "Address family not supported"},
+    {10048, "Address already in use"},
+    {10049, "Cannot assign requested address"},
+    {10050, "Network is down"},
+    {10051, "Network is unreachable"},
+    {10052, "Network dropped connection on reset"},
+    {10053, "Software caused connection abort"},
+    {10054, "Connection reset by peer"},
+    {10055, "No buffer space available"},
+    {10056, "Socket is already connected"},
+    {10057, "Socket is not connected"},
+    {10058, "Cannot send after socket shutdown"},
+    {10059, "Too many references"},
+    {10060, "Connection timed out"},
+    {10061, "Connection refused"},
+    {10062, "Cannot translate name"},
+    {10063, "Name too long"},
+    {10064, "Host is down"},
+    {10065, "No route to host"},
+    {10066, "Directory not empty"},
+    {10068, "Too many users"},
+    {10069, "Disk quota exceeded"},
+    {10070, "Stale file handle reference"},
+    {10071, "Item is remote"},
+    {10091, "Network subsystem is unavailable"},
+    {10092, "Winsock version out of range"},
+    {10093, "Network not started"},
+    {11001, "Host not found"},
+    {11002, "Host not found, try again"},
+    {11003, "Nonrecoverable name server error"},
+    {11004, "The name has no address"},
+};
+
+}  // namespace
 
 std::string PortName(PortKind kind) {
   switch (kind) {
@@ -19,6 +79,21 @@ std::string PortErrorText(int code) {
       "No serial port found", "Output queue full", "RFU", "COM port open", "In q empty"};
   if (code >= 1 && code <= 10) return kTexts[static_cast<std::size_t>(code - 1)];
   return "error " + std::to_string(code);
+}
+
+std::string WinsockErrorText(int code) {
+  std::string text = "WINSOCK error code " + std::to_string(code);
+  for (const auto& [number, words] : kWinsockWords) {
+    if (number == code) return text + " (" + words + ")";
+  }
+  return text;
+}
+
+std::string SystemErrorText(int error) {
+  // The system's own words for this one speak of an ioctl.
+  if (error == ENOTTY) return "Not a serial device";
+  if (error == 0) return "Cannot be opened";
+  return std::generic_category().message(error);
 }
 
 std::string SpeedText(std::uint32_t lineSpeed) {

@@ -32,6 +32,14 @@ std::string PortName(PortKind kind);
 // The text of a serial error code 1..10; other codes read "error " and the number.
 std::string PortErrorText(int code);
 
+// "WINSOCK error code " and the number, with the error's words in brackets when it has them:
+// "WINSOCK error code 10061 (Connection refused)".
+std::string WinsockErrorText(int code);
+
+// What a system error number (errno) of opening a device says: "No such file or directory",
+// "Permission denied", ...
+std::string SystemErrorText(int error);
+
 // The line speeds by index 0..14.
 constexpr int kSpeedListSize = 15;
 constexpr std::array<std::uint32_t, kSpeedListSize> kSpeedList = {

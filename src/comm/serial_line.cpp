@@ -69,11 +69,14 @@ SerialLine::~SerialLine() {
   if (device_ != nullptr) device_->Close();
 }
 
-int SerialLine::Open(const std::string& path, std::uint32_t tag) {
+int SerialLine::Open(const std::string& path, std::uint32_t tag, int* systemError) {
   if (device_ != nullptr) Close();
   auto device = devices_.CreateSerialDevice();
   int error = 0;
-  if (device == nullptr || !device->Open(path, &error)) return kPortOpenFailed;
+  if (device == nullptr || !device->Open(path, &error)) {
+    if (systemError != nullptr) *systemError = error;
+    return kPortOpenFailed;
+  }
   device_ = std::move(device);
   tag_ = tag;
   noReaderThread_ = !device_->StartNotifier(tag);

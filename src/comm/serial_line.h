@@ -38,8 +38,9 @@ class SerialLine {
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;
 
-  // Code 0, or 9 when the device cannot be opened (missing or in use).
-  int Open(const std::string& path, std::uint32_t tag);
+  // Code 0, or 9 when the device cannot be opened (missing or in use), with the system's
+  // error number in *systemError when given.
+  int Open(const std::string& path, std::uint32_t tag, int* systemError = nullptr);
   // Drops DTR and closes: code 0 or 99.
   int Close();
   bool IsOpen() const { return device_ != nullptr; }

@@ -408,9 +408,13 @@ void KeyboardMapping::CursorKey(char letter) {
   }
 }
 
+bool KeyboardMapping::ReturnSendsLineFeed() const {
+  return IsVt100Type(Type()) && em_.state.returnSendsCrLf;
+}
+
 void KeyboardMapping::Return() {
   SendKeyByte(kCr);
-  if (IsVt100Type(Type()) && em_.state.returnSendsCrLf) SendBlockAware(kLf);
+  if (ReturnSendsLineFeed()) SendBlockAware(kLf);
 }
 
 void KeyboardMapping::KeypadEnter() {

@@ -128,6 +128,8 @@ class KeyboardMapping {
   void SendKeyByteQuiet(std::uint8_t byte);
   void SendBlockAware(std::uint8_t byte);
   void SendKeyText(std::string_view text);
+  // Return sends CR LF rather than CR alone (the VT100 types with ReturnSendsCrLf).
+  bool ReturnSendsLineFeed() const;
 
   // --- programmable keys
   enum class KeysDialog { PfKeys, SpecialKeys, AltKeys };

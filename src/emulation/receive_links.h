@@ -54,8 +54,11 @@ class ActionLink {
  public:
   virtual ~ActionLink() = default;
   virtual void RunActionLine(const std::string&) {}
-  // After an ESC % marker: reads the action that follows the marker from the input.
-  virtual void RunActionCommand() {}
+  // The action command that followed an ESC % marker, collected whole up to its end byte
+  // 0x01 (not included) or its 255-byte limit; fromHost: the marker's ESC came from the line.
+  virtual void RunMarkedAction(const std::string& /*text*/, bool /*fromHost*/) {}
+  // A marked action command whose end did not come in time: dropped.
+  virtual void DropMarkedAction(const std::string& /*text*/, bool /*fromHost*/) {}
 };
 
 // Printing: host print lines, the print job and its time-outs.

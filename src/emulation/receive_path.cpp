@@ -75,15 +75,58 @@ void ReceivePath::ReceiveStep() {
     host_->SetHostActivity();
     checkOwed_ = true;
   }
+  if (marked_.collecting && !DropLateMarkedAction(clock_.NowMs())) {
+    CollectMarkedAction();
+    return;
+  }
   if (!screen_.UpdatesAreHeld()) HoldDrawing();
   idleCounter_ = idleCounter_ > 0 ? -1 : 0;
   if (matchCheckDue < kMaxMatchCheck) ++matchCheckDue;
   if (!ReceiveRun()) ReceiveOneByte();
   emulation_.TakeCaretTime();
-  if (emulation_.actionPending) {
-    emulation_.actionPending = false;
-    emulation_.Actions().RunActionCommand();
+  if (emulation_.actionPending) StartMarkedAction();
+}
+
+void ReceivePath::StartMarkedAction() {
+  emulation_.actionPending = false;
+  marked_.collecting = true;
+  marked_.fromHost = emulation_.actionFromHost;
+  marked_.text.clear();
+  marked_.startedAt = clock_.NowMs();
+  CollectMarkedAction();
+}
+
+void ReceivePath::CollectMarkedAction() {
+  // The command language is the program's own: its bytes are taken as they came, before the
+  // receive table, and never reach a parser.
+  while (marked_.text.size() < kMaxActionText) {
+    std::uint8_t shown = 0;
+    if (ReadHostByte(&shown) != HostLine::kByteRead) {
+      // The host's rest comes later; the program's own text is whole when it is injected,
+      // and its end also ends the command.
+      if (marked_.fromHost) return;
+      break;
+    }
+    if (emulation_.rawByte == kActionEnd) break;
+    marked_.text.push_back(static_cast<char>(emulation_.rawByte));
   }
+  EndMarkedAction();
+}
+
+bool ReceivePath::DropLateMarkedAction(std::int64_t now) {
+  if (now - marked_.startedAt <= kActionTimeLimitMs) return false;
+  // What comes after a command that never ended is the host's data again.
+  marked_.collecting = false;
+  emulation_.Actions().DropMarkedAction(marked_.text, marked_.fromHost);
+  marked_.text.clear();
+  return true;
+}
+
+void ReceivePath::EndMarkedAction() {
+  marked_.collecting = false;
+  const std::string text = std::move(marked_.text);
+  marked_.text.clear();
+  emulation_.Actions().RunMarkedAction(text, marked_.fromHost);
 }
 
 void ReceivePath::ReceiveOneByte() {
@@ -249,6 +292,8 @@ void ReceivePath::IdleWork() {
 
   PrinterTimeOut(now);
 
+  if (marked_.collecting) DropLateMarkedAction(now);
+
   emulation_.TakeCaretTime();
   if (!session.CaretExists()) emulation_.caretShowTick = 0;
   if (emulation_.caretShowTick != Emulation::kCaretShown && now > emulation_.caretShowTick) {
@@ -320,6 +365,7 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
     due(*step);
   }
   if (emulation_.caretShowTick != Emulation::kCaretShown) due(emulation_.caretShowTick + 1);
+  if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);
   PrintLink& print = emulation_.Print();
   if (print.PrinterOpen()) {
     due((vt100_.TransparentPrinting() ? print.HostPrintDeadline() : print.PrintIdleDeadline()) +

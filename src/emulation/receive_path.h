@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "emulation/emulation.h"
@@ -56,6 +57,10 @@ class ReceivePath {
   static constexpr int kLineFeedScan = 400;
   static constexpr std::size_t kMaxScriptStep = 200;
   static constexpr std::size_t kMaxRun = 1024;  // bytes one receive step takes at most
+  static constexpr std::size_t kMaxActionText = 255;
+  static constexpr std::uint8_t kActionEnd = 0x01;
+  // A marked action command must end within this time of its marker, or it is dropped.
+  static constexpr int kActionTimeLimitMs = 5000;
 
   ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
               ColourSlots& colours);
@@ -100,6 +105,13 @@ class ReceivePath {
   void HoldDrawing();  // while drawing is not held already
   void EchoLineInput(std::uint8_t shown);
   void IdleWork();
+  // The action command after an ESC % marker: its bytes are taken as they arrive, over as many
+  // steps as the line needs to deliver them, and handed over whole.
+  void StartMarkedAction();
+  void CollectMarkedAction();
+  void EndMarkedAction();
+  // Drops a command whose end did not come within the time limit; true when it did.
+  bool DropLateMarkedAction(std::int64_t now);
   // The 50 ms check: pending text drawn and logged, the string checks due.
   void IdleCheck(std::int64_t now);
   // Sleeps until the next window message or the first thing due without one.
@@ -123,6 +135,13 @@ class ReceivePath {
   int idleCounter_ = 0;            // IdleCounter
   std::int64_t nextCheckTick_ = 0;  // NextCheckTick
   bool checkOwed_ = false;          // host data arrived since the last 50 ms check
+  struct MarkedAction {
+    bool collecting = false;
+    bool fromHost = false;
+    std::string text;
+    std::int64_t startedAt = 0;
+  };
+  MarkedAction marked_;
 };
 
 }  // namespace zel

@@ -33,6 +33,7 @@ constexpr int kFieldWidth = 8;
 constexpr int kSecondsPerDay = 86400;
 constexpr const char* kConfirmDialog = "AREYOUSURE";
 constexpr const char* kRefusedText = "Refused host file name <";
+constexpr const char* kUnendedText = "Action command without its end, dropped <";
 
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -336,11 +337,17 @@ void ActionCommands::RunDirectLine(const std::string& line, LineOrigin origin) {
 
 // ---------------------------------------------------------------- commands
 
-void ActionCommands::RunActionCommand() {
-  const bool host = receive_.emulation().actionFromHost || hostInjected_;
-  const std::string text = ReadCommandFromInput();
+void ActionCommands::RunMarkedAction(const std::string& text, bool fromHost) {
+  const bool host = fromHost || hostInjected_;
   if (port_.InjectedInputEmpty()) hostInjected_ = false;
   Execute(text, host ? LineOrigin::Host : LineOrigin::User);
+}
+
+void ActionCommands::DropMarkedAction(const std::string& text, bool fromHost) {
+  if (port_.InjectedInputEmpty()) hostInjected_ = false;
+  windows_.Beep();
+  links_.session->DiagnosticLine(std::string(kUnendedText) + Clipped(text, 40) +
+                                 (fromHost ? "> (host)" : ">"));
 }
 
 void ActionCommands::RunActionCommand(const std::string& text, LineOrigin origin) {
@@ -348,20 +355,6 @@ void ActionCommands::RunActionCommand(const std::string& text, LineOrigin origin
   command = command.substr(0, kMaxActionLine);
   if (!command.empty() && command[0] == '%') command.remove_prefix(1);
   Execute(command, origin);
-}
-
-std::string ActionCommands::ReadCommandFromInput() {
-  // The bytes as they came, before the receive table: the command language is the program's
-  // own, whatever national table the screen uses.
-  std::string text;
-  while (text.size() < kMaxActionLine) {
-    std::uint8_t shown = 0;
-    if (receive_.ReadHostByte(&shown) != HostLine::kByteRead) break;
-    const char byte = static_cast<char>(receive_.emulation().rawByte);
-    if (byte == kEndOfCommand) break;
-    text.push_back(byte);
-  }
-  return text;
 }
 
 void ActionCommands::Execute(std::string_view text, LineOrigin origin) {

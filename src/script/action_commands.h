@@ -111,9 +111,11 @@ class ActionCommands final : public ActionLink {
   // --- ActionLink: the receive path's calls
   // A line from the script step or an on-string, with the origin the engine kept for it.
   void RunActionLine(const std::string& line) override;
-  // After an ESC % marker: the command read from the input up to 0x01; a host command when the
-  // marker came from the line or from text injected for the host.
-  void RunActionCommand() override;
+  // The command that followed an ESC % marker, collected by the receive path; a host command
+  // when the marker came from the line or from text injected for the host.
+  void RunMarkedAction(const std::string& text, bool fromHost) override;
+  // A marked command that never ended: a beep and a data-dump line.
+  void DropMarkedAction(const std::string& text, bool fromHost) override;
 
   // --- the other callers (keys, menus, dispatcher)
   void RunActionLine(const std::string& line, LineOrigin origin);
@@ -134,7 +136,6 @@ class ActionCommands final : public ActionLink {
   void RunDirectLine(const std::string& line, LineOrigin origin);
 
   // --- commands
-  std::string ReadCommandFromInput();
   void Execute(std::string_view text, LineOrigin origin);
   void Dispatch(const ParsedAction& command, std::string_view rest, LineOrigin origin);
   // True for the user's lines; for the host's, the verdict of the HostFileRule (a refusal

@@ -144,6 +144,7 @@ const Case kCases[] = {
      [](CommandLineResult& r) {
        r.startScript = "Logon.Scr";
        r.hostName = "Host.Example";
+       r.currentPort = kPortNetwork;
      }},
     {"ValuesWithoutParameterEmptyTheirTargets",
      {"SI", "X", "MI", "", "PI", "", "RE", "", "NA", "", "NP", "", "PH"},
@@ -158,6 +159,21 @@ const Case kCases[] = {
        r.phonebookFile = "";
      }},
     {"HostAtTheEndDoesNothing", {"HOST"}, 1, [](CommandLineResult&) {}},
+    {"HostSelectsTheNetwork",
+     {"HOST", "myhost", "PORT", "23"},
+     2,
+     [](CommandLineResult& r) {
+       r.currentPort = kPortNetwork;
+       r.hostName = "myhost";
+       r.hostPort = 23;
+     }},
+    {"AComPortWinsOverHostInAnyOrder",
+     {"HO", "myhost", "C2", "C3", "HOST", "other"},
+     1,
+     [](CommandLineResult& r) {
+       r.currentPort = 3;
+       r.hostName = "other";
+     }},
     {"EmptyValuesOfActingOptionsDoNothing",
      {"PORT", "", "DIR", "", "CALL", "", "DO", "", "HOST"},
      1,
@@ -190,6 +206,7 @@ const Case kCases[] = {
       "PI", Repeat('i', 41), "RE", Repeat('r', 41), "NA", Repeat('n', 41), "NP", Repeat('t', 41)},
      1,
      [](CommandLineResult& r) {
+       r.currentPort = kPortNetwork;
        r.hostName = Repeat('h', 40);
        r.startScript = Repeat('s', 40);
        r.keysFile = Repeat('m', 40);
@@ -300,6 +317,11 @@ const Case kCases[] = {
                     {Kind::QueueScriptCommand, "BEEP"},
                     {Kind::ToggleDump, ""}};
      }},
+    // The settings file is chosen between the passes; the second leaves it alone.
+    {"SecondPassLeavesTheSettingsFile",
+     {"NS", "SF", "a.zel", "b.set", "NOSETTINGS"},
+     2,
+     [](CommandLineResult&) {}},
     {"SecondPassLeavesOutActions",
      {"DUMP", "DIR", "/tmp", "DO", "\"SEND", "x\"", "COM2", "2400"},
      2,

@@ -46,12 +46,16 @@ class RecordingParts final : public test::NullSessionParts {
   bool SettingsFileInUse(const std::string& name) override {
     return std::count(inUse.begin(), inUse.end(), name) != 0;
   }
-  SettingsReadResult ReadSettingsFile(const std::string& path) override {
+  SettingsReadResult ReadSettingsFile(const std::string& path, std::string* problem) override {
     Log("read " + path);
-    return SettingsFileInUse(path) ? SettingsReadResult::InUseOrUnreadable
-                                   : SettingsReadResult::NotFound;
+    if (readResult == SettingsReadResult::Unusable && problem != nullptr) *problem = "it is a folder";
+    return SettingsFileInUse(path) ? SettingsReadResult::InUse : readResult;
   }
-  bool OpenPort() override { Log("open-port"); return portOpens; }
+  bool OpenPort(bool askForLine) override {
+    Log(askForLine ? "open-port asking" : "open-port");
+    if (onOpenPort) onOpenPort();
+    return portOpens;
+  }
   void MarkStatusLine() override { ++statusMarks; }
   void StartInitialScript() override { Log("initial-script"); }
 
@@ -124,6 +128,8 @@ class RecordingParts final : public test::NullSessionParts {
   std::vector<std::uint32_t> clicks;
   std::vector<std::string> scriptLines;
   std::function<void(int)> onCommand;
+  std::function<void()> onOpenPort;
+  SettingsReadResult readResult = SettingsReadResult::Read;
   int chunk = 0;
   int streamLeft = 0;
   int pending = 0;
@@ -346,6 +352,52 @@ TEST_F(MainLoopTest, LeavingTheChooserOrThePortDialogEndsTheProgram) {
   EXPECT_NE(Run(), 0);
   EXPECT_FALSE(parts.Logged("write /work/ZelDeflt.zel"));
   EXPECT_TRUE(parts.Logged("cleanup"));
+}
+
+// Nothing names the line on a first start: it is asked for, not COM1 tried. A settings
+// file that was read names it, and so does the command line (COMn or HOST).
+TEST_F(MainLoopTest, AFirstStartAsksForTheLineBeforeTryingOne) {
+  struct Case {
+    const char* name;
+    SettingsReadResult read;
+    bool lineOnCommandLine;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no settings file", SettingsReadResult::NotFound, false, "open-port asking"},
+      {"no settings file, HOST given", SettingsReadResult::NotFound, true, "open-port"},
+      {"settings file read", SettingsReadResult::Read, false, "open-port"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    parts.log.clear();
+    parts.readResult = c.read;
+    session.lineOnCommandLine = c.lineOnCommandLine;
+    CloseAt(fake.clock.now + 100);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(parts.Logged(c.expected));
+    EXPECT_TRUE(parts.Logged("write /work/ZelDeflt.zel")) << "the answer is kept";
+  }
+}
+
+// A termination signal while the line is being opened (the error box up) closes the window:
+// the program ends as a closed window ends it, the settings written, unless this was a first
+// start with nothing yet worth keeping.
+TEST_F(MainLoopTest, AWindowClosedWhileTheLineOpensEndsTheProgramWithItsSettingsKept) {
+  for (const bool firstStart : {false, true}) {
+    SCOPED_TRACE(firstStart);
+    parts.log.clear();
+    parts.readResult = firstStart ? SettingsReadResult::NotFound : SettingsReadResult::Read;
+    parts.portOpens = false;
+    parts.onOpenPort = [this] {
+      Message close;
+      close.kind = MessageKind::Close;
+      fake.windows.PostMessage(close);
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(parts.Logged("write /work/ZelDeflt.zel"), !firstStart);
+    EXPECT_TRUE(parts.Logged("cleanup"));
+  }
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST(ProgramCommandLineTest, OptionsReachTheirOwnersAndActingOnesActOnce) {
   const test::TemporaryDirectory here(test::TemporaryDirectory::Enter::Yes);
   test::FakePlatform fake;
   Program program(fake.platform, {"C2", "NOWAIT", "NI", "HOST", "host.example", "PORT", "99",
-                                  "DUMP", "RL", "--com2", "/dev/ttyUSB7", "x.set", "SU"});
+                                  "DUMP", "RL", "--com2", "/dev/ttyUSB7", "x.set", "SU", "CALL",
+                                  "ATDT123"});
   program.parts.ParseCommandLine(1);
   EXPECT_EQ(program.lineSettings.currentPort, PortKind{2});
   EXPECT_EQ(program.lineSettings.hostName, "host.example");
@@ -67,6 +68,8 @@ TEST(ProgramCommandLineTest, OptionsReachTheirOwnersAndActingOnesActOnce) {
   EXPECT_EQ(program.session.settingsFileName, "x.set");
   EXPECT_TRUE(program.session.singleInstance);
   EXPECT_TRUE(program.port.DumpOn());
+  EXPECT_EQ(program.port.callString, "ATDT123") << "the call string reaches the line";
+  EXPECT_TRUE(program.session.lineOnCommandLine);
   // The second pass and a later session's first pass set again but act no more.
   program.lineSettings.hostName.clear();
   program.parts.ParseCommandLine(2);

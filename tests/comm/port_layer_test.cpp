@@ -311,7 +311,7 @@ TEST_F(PortLayerTest, AByteThatCannotBeBufferedIsReportedWithItsWinsockError) {
   ASSERT_EQ(fake.dialogs.shown.size(), 1u);
   EXPECT_EQ(fake.dialogs.shown[0].caption, "Communication error");
   EXPECT_EQ(fake.dialogs.shown[0].text,
-            "Cannot write to output queue\r\nWINSOCK error code 10054");
+            "Cannot write to output queue\r\nWINSOCK error code 10054 (Connection reset by peer)");
 }
 
 // ---------------------------------------------------------------- receiving
@@ -404,9 +404,15 @@ TEST_F(PortLayerTest, FailedConnectionsAreReportedWithTheirWinsockNumberThenALin
     const char* text;
   };
   const std::vector<Case> cases = {
-      {"nosuchhost", 0, false, "Cannot connect to network port\r\nWINSOCK error code 11001"},
-      {"127.0.0.1", 10061, false, "Cannot connect to network port\r\nWINSOCK error code 10061"},
-      {"127.0.0.1", 0, true, "Cannot connect to network port\r\nWINSOCK error code 10060"},
+      // The host and port, then the number with its words.
+      {"nosuchhost", 0, false,
+       "Cannot connect to network port nosuchhost:2000\r\nWINSOCK error code 11001 (Host not found)"},
+      {"127.0.0.1", 10061, false,
+       "Cannot connect to network port 127.0.0.1:2000\r\nWINSOCK error code 10061 (Connection "
+       "refused)"},
+      {"127.0.0.1", 0, true,
+       "Cannot connect to network port 127.0.0.1:2000\r\nWINSOCK error code 10060 (Connection "
+       "timed out)"},
   };
   for (const Case& c : cases) {
     PortRig rig;
@@ -454,15 +460,19 @@ TEST_F(PortLayerTest, ErrorBoxClipsTheTextAndNamesTheSerialOrWinsockCode) {
   settings.currentPort = 2;
   port.ReportError(" Error input q (RdChA1)", 9);
   port.ReportError("odd", 42);
-  ASSERT_EQ(fake.dialogs.shown.size(), 3u);
-  EXPECT_EQ(fake.dialogs.shown[0].text, std::string(80, 'x') + "\r\nWINSOCK error code 10054");
+  settings.currentPort = kPortNetwork;
+  port.ReportError(" Cannot initiate network handling", -1);
+  ASSERT_EQ(fake.dialogs.shown.size(), 4u);
+  EXPECT_EQ(fake.dialogs.shown[0].text,
+            std::string(80, 'x') + "\r\nWINSOCK error code 10054 (Connection reset by peer)");
   EXPECT_EQ(fake.dialogs.shown[1].text, " Error input q (RdChA1)\r\nCOM port open");
   EXPECT_EQ(fake.dialogs.shown[2].text, "odd\r\nerror 42");
+  EXPECT_EQ(fake.dialogs.shown[3].text, " Cannot initiate network handling\r\nWINSOCK error code -1");
   for (const auto& box : fake.dialogs.shown) {
     EXPECT_EQ(box.caption, "Communication error");
     EXPECT_EQ(box.buttons, MessageButtons::Ok);
   }
-  EXPECT_EQ(fake.windows.beeps, 3);
+  EXPECT_EQ(fake.windows.beeps, 4);
 }
 
 // ---------------------------------------------------------------- events
@@ -527,6 +537,12 @@ TEST_F(PortLayerTest, APeerCloseReconnectsOnceTheBytesAlreadyReceivedAreRead) {
   EXPECT_TRUE(port.IsConnected());
   EXPECT_FALSE(listener.endSession);
   EXPECT_EQ(portDialogs.selectShown, 0);
+  // The user reads in the terminal what happened, ahead of the new connection's bytes.
+  HostSends("login: ");
+  EXPECT_EQ(ReadAll(),
+            "\r\n[Zel: connection closed by the host; reconnection 1 to 10.1.2.3:2000]\r\n"
+            "login: ");
+  EXPECT_EQ(port.Reconnections(), 1);
 }
 
 TEST_F(PortLayerTest, AReceiveErrorReconnects) {
@@ -537,6 +553,10 @@ TEST_F(PortLayerTest, AReceiveErrorReconnects) {
   EXPECT_EQ(devices.peer.connects.size(), 2u);
   EXPECT_TRUE(port.IsConnected());
   EXPECT_TRUE(fake.dialogs.shown.empty());
+  devices.peer.receiveError = 0;
+  EXPECT_EQ(ReadAll(),
+            "\r\n[Zel: connection lost, WINSOCK error code 10054 (Connection reset by peer); "
+            "reconnection 1 to 10.1.2.3:2000]\r\n");
 }
 
 // The host resets every connection and refuses the reconnection; the user gives up in the
@@ -549,6 +569,7 @@ class FailingHostTest : public PortLayerTest {
     devices.peer.connectErrors = {10061};
     EXPECT_EQ(port.Available(), 0);
     EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
+    EXPECT_TRUE(port.InjectedInput().empty()) << "no notice without a new connection";
   }
 };
 

@@ -145,12 +145,36 @@ TEST_F(SerialPortTest, AMissingPortAsksForAnotherLine) {
   EXPECT_TRUE(Com(2).open);
 }
 
-TEST_F(SerialPortTest, APortInUseCannotBeOpenedAndCancelGivesUpWithoutAMessage) {
-  Com(1).inUse = true;
-  EXPECT_FALSE(OpenCom1());
-  EXPECT_EQ(portDialogs.selectShown, 1);
-  EXPECT_TRUE(fake.dialogs.shown.empty());
-  EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
+// A device that does not open says why (missing, no permission, in use) before the user is
+// asked for another line; Cancel there gives up.
+TEST(SerialOpenFailureTest, TheBoxNamesThePortTheDeviceAndTheSystemsReason) {
+  struct Case {
+    const char* name;
+    PortKind port;
+    void (*make)(test::PortRig&);
+    const char* text;
+  };
+  const Case cases[] = {
+      {"missing", 3, [](test::PortRig&) {},
+       "Cannot open Com3\r\n/dev/ttyS2: No such file or directory"},
+      {"no permission", 1, [](test::PortRig& rig) { rig.Com(1).openError = 13; },
+       "Cannot open Com1\r\n/dev/ttyS0: Permission denied"},
+      {"in use", 2, [](test::PortRig& rig) { rig.Com(2).inUse = true; },
+       "Cannot open Com2\r\n/dev/ttyS1: Device or resource busy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortRig rig;
+    c.make(rig);
+    rig.settings.currentPort = c.port;
+    EXPECT_FALSE(rig.port.OpenWithDialogs());
+    ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(rig.fake.dialogs.shown[0].caption, "Communication error");
+    EXPECT_EQ(rig.fake.dialogs.shown[0].text, c.text);
+    EXPECT_EQ(rig.fake.windows.beeps, 1);
+    EXPECT_EQ(rig.portDialogs.selectShown, 1);
+    EXPECT_EQ(rig.port.Mode(), ConnectionMode::Closed);
+  }
 }
 
 TEST_F(SerialPortTest, AnyOtherEndingOfThePortDialogSelectsCom1) {
@@ -307,13 +331,23 @@ TEST_F(SerialPortTest, ApplyLineSettingsEndsTheSessionWhenNoLineOpens) {
   EXPECT_EQ(portDialogs.selectShown, 2);
 }
 
-TEST_F(SerialPortTest, CallStringWaitsForBackslashesAndColonsAndEndsWithCr) {
+TEST_F(SerialPortTest, CallStringWaitsForBackslashesAndColonsAndEndsWithTheLineEnd) {
   ASSERT_TRUE(OpenCom1());
   port.callString = "AT\\DT:123";
   const std::int64_t start = fake.clock.now;
-  port.SendCallString();
+  port.SendCallString("\r");
   EXPECT_EQ(Com(1).output, "ATDT123\r");
   EXPECT_EQ(fake.clock.now - start, 2000);
+  port.callString = "go";
+  port.SendCallString("\r\n");
+  EXPECT_EQ(Com(1).output, "ATDT123\rgo\r\n");
+}
+
+// Without a call string nothing at all is sent: a login prompt gets no empty answer.
+TEST_F(SerialPortTest, NoCallStringSendsNothing) {
+  ASSERT_TRUE(OpenCom1());
+  port.SendCallString("\r");
+  EXPECT_EQ(Com(1).output, "");
 }
 
 }  // namespace

@@ -492,20 +492,66 @@ TEST(ReceivePathTest, TheLineInputEchoesWhatArrives) {
 
 // ---------------------------------------------------------------- action marker
 
-TEST(ReceivePathTest, AnActionMarkerRunsTheActionCommandAfterTheStep) {
-  struct Case {
-    int type;
-    bool fromLine;
-  };
-  for (const Case c : {Case{tt::kVt100, true}, Case{tt::kVt100, false}, Case{tt::kVt52, true}}) {
-    SCOPED_TRACE(c.type);
-    EmulationRig rig(c.type);
-    rig.Send("\x1b%", c.fromLine);
-    EXPECT_EQ(rig.links.actionCommands, 1);
-    EXPECT_FALSE(rig.em.actionPending);
-    EXPECT_EQ(rig.em.actionFromHost, c.fromLine);
+// A command after ESC % arrives in pieces, as a serial line or a slow network delivers it;
+// each piece is followed by the idle steps of a quiet line, and some by a pause.
+struct MarkedActionCase {
+  const char* name;
+  int type;
+  std::vector<std::string> pieces;
+  int pauseMs;  // between the pieces
+  bool fromLine;
+  std::vector<std::string> run;      // commands handed over, in order
+  std::vector<std::string> dropped;  // commands that never ended
+  std::string screen;                // line 1 afterwards
+};
+void PrintTo(const MarkedActionCase& c, std::ostream* out) { *out << c.name; }
+
+class MarkedActionTest : public ::testing::TestWithParam<MarkedActionCase> {};
+
+TEST_P(MarkedActionTest, TheCommandIsCollectedUpToItsEndAndHandedOverWhole) {
+  const MarkedActionCase& c = GetParam();
+  EmulationRig rig(c.type);
+  for (const std::string& piece : c.pieces) {
+    rig.Send(piece, c.fromLine);
+    for (int i = 0; i < 20; ++i) rig.receive.ReceiveStep();
+    rig.fake.clock.now += c.pauseMs;
   }
+  rig.Settle();
+  std::vector<std::string> run, dropped;
+  for (const auto& [text, fromHost] : rig.links.markedActions) {
+    EXPECT_EQ(fromHost, c.fromLine) << text;
+    run.push_back(text);
+  }
+  for (const auto& [text, fromHost] : rig.links.droppedActions) dropped.push_back(text);
+  EXPECT_EQ(run, c.run);
+  EXPECT_EQ(dropped, c.dropped);
+  EXPECT_EQ(rig.Text(1), c.screen);
+  EXPECT_FALSE(rig.em.actionPending);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ReceivePathTest, MarkedActionTest,
+    ::testing::Values(
+        MarkedActionCase{"Whole", tt::kVt100, {"a\x1b%A keep.fil\x01" "b"}, 0, true,
+                         {"A keep.fil"}, {}, "ab"},
+        MarkedActionCase{"SplitAcrossReads", tt::kVt100, {"a\x1b%A ke", "ep.fil\x01" "b"}, 100,
+                         true, {"A keep.fil"}, {}, "ab"},
+        MarkedActionCase{"SplitAfterTheMarker", tt::kVt52, {"\x1b%", "WS 5", "\x01"}, 1000,
+                         true, {"WS 5"}, {}, ""},
+        MarkedActionCase{"ByteByByte", tt::kVt52, {"\x1b%", "Q", "D", "\x01", "z"}, 10, true,
+                         {"QD"}, {}, "z"},
+        // The program's own text is whole when it is injected: its end ends the command.
+        MarkedActionCase{"TheProgramsOwnTextEndsTheCommand", tt::kVt100, {"\x1b%A x"}, 0,
+                         false, {"A x"}, {}, ""},
+        MarkedActionCase{"TwoInOneRead", tt::kVt100, {"\x1b%A 1\x01\x1b%A 2\x01ok"}, 0, true,
+                         {"A 1", "A 2"}, {}, "ok"},
+        MarkedActionCase{"CutAt255Bytes", tt::kVt100, {"\x1b%" + std::string(255, 'x') + "yz"},
+                         0, true, {std::string(255, 'x')}, {}, "yz"},
+        MarkedActionCase{"NeverEnded", tt::kVt100, {"\x1b%A kee", "p"}, 3000, true, {},
+                         {"A keep"}, ""},
+        MarkedActionCase{"TextAfterADroppedCommandIsText", tt::kVt100, {"\x1b%A", "", "ok"},
+                         3000, true, {}, {"A"}, "ok"}),
+    [](const ::testing::TestParamInfo<MarkedActionCase>& param) { return param.param.name; });
 
 // ---------------------------------------------------------------- printer time-out
 

@@ -27,6 +27,12 @@ std::string Boxes(const QtPortRig& rig) {
   return out;
 }
 
+// The line the terminal shows when the port layer has opened a lost connection again.
+std::string ReconnectNotice(const std::string& why, int port, int count) {
+  return "\r\n[Zel: " + why + "; reconnection " + std::to_string(count) + " to 127.0.0.1:" +
+         std::to_string(port) + "]\r\n";
+}
+
 // A loopback port that nothing listens on.
 int UnusedPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -113,10 +119,14 @@ TEST(NetworkLine, AHostThatClosesMidStreamIsReconnectedWithoutLosingWhatWasSent)
   QtPortRig rig;
   rig.settings.exitWhenPortClosed = false;
   ASSERT_TRUE(rig.OpenNetwork(host.port));
-  ASSERT_TRUE(rig.RunUntil([&] { return rig.received.size() >= 30005; }));
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received.ends_with("]\r\nagain"); }));
   std::string expected;
   for (int i = 0; i < 3000; ++i) expected += "0123456789";
-  EXPECT_EQ(rig.received, expected + "again");
+  // The user is told before the new login comes.
+  EXPECT_EQ(rig.received.substr(expected.size()),
+            ReconnectNotice("connection closed by the host", host.port, 1) + "again");
+  EXPECT_EQ(rig.received.substr(0, expected.size()), expected);
+  EXPECT_EQ(rig.port.Reconnections(), 1);
   EXPECT_FALSE(rig.listener.endSession);
   rig.settings.exitWhenPortClosed = true;
   rig.port.WriteString("ok");
@@ -138,7 +148,13 @@ TEST(NetworkLine, AResetConnectionIsReconnected) {
   rig.settings.exitWhenPortClosed = false;
   ASSERT_TRUE(rig.OpenNetwork(host.port));
   ASSERT_TRUE(rig.RunUntil([&] { return rig.received.find("after") != std::string::npos; }));
-  EXPECT_EQ(rig.received, "beforeafter");
+  // The reset reaches the program as a close event or as a failed receive, as it happens.
+  const std::string closed = ReconnectNotice("connection closed by the host", host.port, 1);
+  const std::string failed = ReconnectNotice(
+      "connection lost, WINSOCK error code 10054 (Connection reset by peer)", host.port, 1);
+  EXPECT_TRUE(rig.received == "before" + closed + "after" ||
+              rig.received == "before" + failed + "after")
+      << rig.received;
   rig.settings.exitWhenPortClosed = true;
   rig.port.WriteString("ok");
   EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
@@ -180,11 +196,13 @@ TEST(NetworkLine, EndlessNegotiationIsAnsweredAndTheSessionGoesOn) {
 
 TEST(NetworkLine, ARefusedConnectionIsReportedWithItsWinsockNumber) {
   QtPortRig rig;
-  EXPECT_FALSE(rig.OpenNetwork(UnusedPort()));
+  const int unused = UnusedPort();
+  EXPECT_FALSE(rig.OpenNetwork(unused));
   ASSERT_EQ(rig.dialogs.shown.size(), 1u);
   EXPECT_EQ(rig.dialogs.shown[0].caption, "Communication error");
-  EXPECT_EQ(rig.dialogs.shown[0].text,
-            "Cannot connect to network port\r\nWINSOCK error code 10061");
+  EXPECT_EQ(rig.dialogs.shown[0].text, "Cannot connect to network port 127.0.0.1:" +
+                                           std::to_string(unused) +
+                                           "\r\nWINSOCK error code 10061 (Connection refused)");
   EXPECT_EQ(rig.portDialogs.selectShown, 1);
   EXPECT_EQ(rig.port.Mode(), ConnectionMode::Closed);
 }

@@ -53,7 +53,7 @@ void UsePty(Program& program, const test::Pty& pty) {
 
 TEST(ProgramWindowTest, ASessionShowsItsWindowAndEndsWhenTheWindowIsClosed) {
   HeadlessQt qt;
-  Program program(qt.platform, {});
+  Program program(qt.platform, {"C1"});
   test::Pty pty;
   UsePty(program, pty);
   bool shown = false;

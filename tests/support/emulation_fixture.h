@@ -139,7 +139,8 @@ class RecordingLinks final : public ScriptLink,
 
   // --- what happened
   std::vector<std::string> actionLines;
-  int actionCommands = 0;
+  // The commands after ESC % markers, with whether the marker came from the line.
+  std::vector<std::pair<std::string, bool>> markedActions, droppedActions;
   std::vector<std::string> printed;
   std::vector<std::string> logged, scrollBack, captured;
   std::vector<std::string> events;  // the other calls, by name
@@ -178,7 +179,12 @@ class RecordingLinks final : public ScriptLink,
 
   // ActionLink
   void RunActionLine(const std::string& line) override { actionLines.push_back(line); }
-  void RunActionCommand() override { ++actionCommands; }
+  void RunMarkedAction(const std::string& text, bool fromHost) override {
+    markedActions.emplace_back(text, fromHost);
+  }
+  void DropMarkedAction(const std::string& text, bool fromHost) override {
+    droppedActions.emplace_back(text, fromHost);
+  }
 
   // PrintLink
   void StartHostPrint() override { events.push_back("StartHostPrint"); }
@@ -301,7 +307,9 @@ struct EmulationRig {
       dump += "|";
       for (const std::string& item : *list) dump += item + "\n";
     }
-    dump += "|actions " + std::to_string(links.actionCommands);
+    for (const auto& [text, fromHost] : links.markedActions) {
+      dump += "|action " + text + (fromHost ? " host" : "");
+    }
     return dump;
   }
   std::uint8_t Attr(int column, int number) const { return screen.GetCellAttr(column, number); }

@@ -38,6 +38,7 @@ struct FakeSerialPort {
   int failWrites = 0;  // the next n writes write nothing
   std::uint32_t lineErrors = 0;
   bool closeFails = false;
+  int openError = 0;  // opening fails with this system error number (13: no permission)
   // What happened, in order: "open", "dtr off", "dtr on", "break on", "break off", "close".
   std::vector<std::string> log;
   int queueQueries = 0;
@@ -50,6 +51,10 @@ class FakeSerialDevice final : public SerialDevice {
   explicit FakeSerialDevice(std::map<std::string, FakeSerialPort>& ports) : ports_(ports) {}
   bool Open(const std::string& path, int* error) override {
     auto it = ports_.find(path);
+    if (it != ports_.end() && it->second.openError != 0) {
+      *error = it->second.openError;
+      return false;
+    }
     if (it == ports_.end() || !it->second.present || it->second.inUse || it->second.open) {
       *error = it == ports_.end() || !it->second.present ? 2 : 16;
       return false;

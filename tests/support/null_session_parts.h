@@ -19,11 +19,11 @@ class NullSessionParts : public SessionParts {
   void InitialiseNationalTables() override {}
   std::string ChooseSettingsFile() override { return {}; }
   bool SettingsFileInUse(const std::string&) override { return false; }
-  SettingsReadResult ReadSettingsFile(const std::string&) override {
+  SettingsReadResult ReadSettingsFile(const std::string&, std::string*) override {
     return SettingsReadResult::NotFound;
   }
   void ResetEmulation() override {}
-  bool OpenPort() override { return true; }
+  bool OpenPort(bool) override { return true; }
   void MarkStatusLine() override {}
   void UpdateMenuStates() override {}
   void LoadRequestedTables() override {}

@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   zel::QtPlatform qt(headless);
-  const zel::SignalCloser closer(qt.windows);
+  const zel::SignalCloser closer(qt.windows, &qt.dialogs);
   return zel::RunProgram(qt.platform, args);
 }

@@ -78,7 +78,7 @@ QtDialogs::QtDialogs(bool headless, const QtWindowSystem* windows)
 QtDialogs::~QtDialogs() = default;
 
 void QtDialogs::ShowNotice(const std::string& caption, const std::string& text) {
-  if (headless_ || !HaveWidgets()) {
+  if (Unattended() || !HaveWidgets()) {
     PrintLine(caption + ": " + text);
     return;
   }
@@ -113,8 +113,24 @@ void QtDialogs::HideNotice() {
 
 const QWidget* QtDialogs::Notice() const { return notice_.get(); }
 
+void QtDialogs::EndModalDialogs() {
+  ending_ = true;
+  if (!HaveWidgets()) return;
+  // Innermost first: each one's own event loop ends once control is back in it. A dialog
+  // that refuses to close is left after a few tries rather than tried for ever.
+  for (int tries = 0; tries < 16; ++tries) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+  }
+}
+
 MessageAnswer QtDialogs::ShowMessageBox(const MessageBoxRequest& request) {
-  if (headless_) {
+  if (Unattended()) {
     const std::string line =
         Windows1252ToUtf8(request.caption) + ": " + Windows1252ToUtf8(request.text) + "\n";
     std::fputs(line.c_str(), stderr);
@@ -157,7 +173,7 @@ void QtDialogs::FocusTerminal() const {
 
 DialogResponse QtDialogs::RunDialog(const DialogRequest& request) {
   if (request.dialog == nullptr) return DialogResponse{};
-  if (headless_) {
+  if (Unattended()) {
     PrintLine(request.dialog->caption);
     return UnattendedResponse(request);
   }
@@ -181,7 +197,7 @@ DialogResponse QtDialogs::RunDialog(const DialogRequest& request) {
 }
 
 std::optional<Rgb> QtDialogs::PickColour(Rgb initial, std::array<Rgb, 16>& customColours) {
-  if (headless_) {
+  if (Unattended()) {
     PrintLine("Color");
     return std::nullopt;
   }
@@ -203,7 +219,7 @@ std::optional<Rgb> QtDialogs::PickColour(Rgb initial, std::array<Rgb, 16>& custo
 
 FileDialogAnswer QtDialogs::AskFile(const FileDialogRequest& request) {
   const bool open = request.kind == FileDialogKind::Open;
-  if (headless_) {
+  if (Unattended()) {
     PrintLine(!request.title.empty() ? request.title : open ? "Open file" : "Save file");
     return FileDialogAnswer{FileDialogStatus::Cancelled, {}};
   }
@@ -259,7 +275,7 @@ FileDialogAnswer QtDialogs::AskFile(const FileDialogRequest& request) {
 }
 
 SettingsChooserAnswer QtDialogs::RunSettingsChooser(const SettingsChooserRequest& request) {
-  if (headless_) {
+  if (Unattended()) {
     PrintLine(GetSettingsForm::kCaption);
     return SettingsChooserAnswer{};
   }
@@ -284,7 +300,7 @@ void QtDialogs::PlaceForm(QWidget& form, int placement) const {
 
 ArgumentsEditorAnswer QtDialogs::RunArgumentsEditor(const ArgumentsEditorRequest& request) {
   const ArgumentsEditorAnswer untouched{request.entries, false};
-  if (headless_) {
+  if (Unattended()) {
     PrintLine(ArgumentsForm::kCaption);
     return untouched;
   }
@@ -303,7 +319,7 @@ ArgumentsEditorAnswer QtDialogs::RunArgumentsEditor(const ArgumentsEditorRequest
 }
 
 ScriptFormAnswer QtDialogs::RunScriptForm(const ScriptFormRequest& request) {
-  if (headless_) {
+  if (Unattended()) {
     PrintLine(ScriptCommandsForm::kCaption);
     return ScriptFormAnswer{};
   }

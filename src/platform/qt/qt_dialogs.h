@@ -50,6 +50,11 @@ class QtDialogs final : public Dialogs {
   // The notice window while one is shown, else nullptr.
   const QWidget* Notice() const;
 
+  // The program is being ended (a termination signal): the modal dialogs and boxes shown now
+  // are closed as cancelled, and later ones are answered as an unattended run answers them,
+  // since nobody is there to answer.
+  void EndModalDialogs();
+
   // Answers for the next dialogs, one each, played into their real widgets (for tests and
   // unattended demonstrations). A dialog without an answer waits for the user.
   void ScriptAnswers(std::deque<ScriptedDialogAnswer> answers) { answers_ = std::move(answers); }
@@ -58,12 +63,14 @@ class QtDialogs final : public Dialogs {
   }
 
  private:
+  bool Unattended() const { return headless_ || ending_; }
   QWidget* Parent() const;
   // Moves a form by the dialog placement flags over the terminal window.
   void PlaceForm(QWidget& form, int placement) const;
   void FocusTerminal() const;
 
   const bool headless_;
+  bool ending_ = false;
   const QtWindowSystem* const windows_;
   std::deque<ScriptedDialogAnswer> answers_;
   std::deque<ScriptedFileAnswer> fileAnswers_;

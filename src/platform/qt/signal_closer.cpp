@@ -7,6 +7,7 @@
 
 #include <QSocketNotifier>
 
+#include "platform/qt/qt_dialogs.h"
 #include "platform/window_system.h"
 
 namespace zel {
@@ -32,7 +33,8 @@ extern "C" void OnTerminationSignal(int signo) {
 
 }  // namespace
 
-SignalCloser::SignalCloser(WindowSystem& windows) : windows_(windows) {
+SignalCloser::SignalCloser(WindowSystem& windows, QtDialogs* dialogs)
+    : windows_(windows), dialogs_(dialogs) {
   if (signalPipeWrite >= 0) return;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -61,6 +63,7 @@ SignalCloser::~SignalCloser() {
 
 void SignalCloser::Drain() {
   unsigned char bytes[64];
+  bool signalled = false;
   for (;;) {
     const ssize_t n = ::read(readFd_, bytes, sizeof bytes);
     if (n <= 0) break;
@@ -68,8 +71,11 @@ void SignalCloser::Drain() {
       Message close;
       close.kind = MessageKind::Close;
       windows_.PostMessage(close);
+      signalled = true;
     }
   }
+  // The Close is queued first: the code that showed a dialog finds it when the dialog ends.
+  if (signalled && dialogs_ != nullptr) dialogs_->EndModalDialogs();
 }
 
 }  // namespace zel

@@ -7,16 +7,19 @@ class QSocketNotifier;
 
 namespace zel {
 
+class QtDialogs;
 class WindowSystem;
 
 // Turns SIGTERM, SIGINT and SIGHUP into a Close message for the terminal window, queued on
 // the user-interface thread, so the program ends its session the ordinary way and writes its
-// files. The handler only writes the signal number into a pipe; a socket notifier reads it in
-// the event loop. At most one may exist at a time; the previous handlers come back when it
+// files. A modal dialog or box open then (with its own event loop, which would hold the
+// program until someone answered it) is closed, and later ones are not waited for. The
+// handler only writes the signal number into a pipe; a socket notifier reads it in whichever
+// event loop runs. At most one may exist at a time; the previous handlers come back when it
 // goes.
 class SignalCloser {
  public:
-  explicit SignalCloser(WindowSystem& windows);
+  explicit SignalCloser(WindowSystem& windows, QtDialogs* dialogs = nullptr);
   ~SignalCloser();
   SignalCloser(const SignalCloser&) = delete;
   SignalCloser& operator=(const SignalCloser&) = delete;
@@ -28,6 +31,7 @@ class SignalCloser {
   void Drain();
 
   WindowSystem& windows_;
+  QtDialogs* dialogs_;
   int readFd_ = -1;
   int writeFd_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
