@@ -286,7 +286,7 @@ void PortLayer::Refill() {
 
 int PortLayer::ReadCharInFull(std::uint8_t* out) {
   std::uint8_t byte = 0;
-  if (!injected_.empty()) {
+  if (InjectedReadable()) {
     byte = TakeInjected();
     lastByteFromLine_ = false;
   } else if (hooks_ != nullptr && hooks_->PlayingBack()) {
@@ -344,7 +344,7 @@ void PortLayer::TakeRun(std::size_t count) {
 }
 
 int PortLayer::Available() {
-  if (!injected_.empty()) return static_cast<int>(injected_.size());
+  if (InjectedReadable()) return static_cast<int>(injected_.size());
   if (hooks_ != nullptr && hooks_->PlayingBack()) {
     bool ended = false;
     FillInjectedFromPlayback(&ended);

@@ -116,7 +116,7 @@ class PortLayer final : public HostLine {
   int ReadChar(std::uint8_t* byte) override {
     // The common case, inline: a byte from the receive buffer with no injected text, dump,
     // recording or play-back to attend to.
-    if (readPos_ < fill_ && injected_.empty() && !dump_.On() &&
+    if (readPos_ < fill_ && !InjectedReadable() && !dump_.On() &&
         (hooks_ == nullptr || !hooks_->Active())) {
       std::uint8_t b = local_[readPos_++];
       if (mode_ == ConnectionMode::Telnet) b = net_.TelnetRead(b);
@@ -147,6 +147,7 @@ class PortLayer final : public HostLine {
   // The main cycle's line service: the buffered output goes out.
   void ServiceLine() { Flush(); }
   void FlushOutput() override { Flush(); }
+  void HoldInjectedInput(bool held) override { injectedHeld_ = held; }
 
   // Takes one queued port event and acts on it; called once per main-loop cycle.
   void DoUser();
@@ -198,6 +199,8 @@ class PortLayer final : public HostLine {
   ConnectionMode mode_ = ConnectionMode::Closed;
   PortKind openKind_ = -1;
   std::uint32_t nextTag_ = 0;
+  bool injectedHeld_ = false;  // the injected text waits for a host command being collected
+  bool InjectedReadable() const { return !injected_.empty() && !injectedHeld_; }
   std::string injected_;
   std::array<std::uint8_t, kLocalBufferSize> local_{};
   std::size_t fill_ = 0;

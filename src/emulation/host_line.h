@@ -38,6 +38,10 @@ class HostLine {
   virtual void WriteString(std::string_view text) {
     for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
   }
+  // While held, text the program injected waits and only the line's own bytes are read: a
+  // command the host is sending in pieces is being collected, and the program's own commands
+  // must neither mix into it nor overtake it.
+  virtual void HoldInjectedInput(bool /*held*/) {}
   // Sends what the line holds back in its send buffer; called before the program waits, so
   // that nothing typed sits in a buffer while the program sleeps.
   virtual void FlushOutput() {}

@@ -49,6 +49,16 @@ send "TRIGGER\r\n"
 send "\e%A host.log\x01"
 send "kept by the host\r\n"
 send "\e%AC\x01"
+# Commands that arrive in pieces, as a slow line delivers them, are taken whole: the one over
+# ZEL.BAT is refused as such (no file "ZEL" either), the host's own one keeps its lines.
+send "\e%A ZEL"
+wait 300
+send ".BAT\x01"
+send "\e%A ho"
+wait 300
+send "st2.log\x01"
+send "kept in pieces\r\n"
+send "\e%AC\x01"
 send "login: "
 expect "guest\r" 5000
 send "Password: "
@@ -95,7 +105,7 @@ printf '7\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' "$port" >run.
 # user's own result and kept lines, the settings file written back at the end.
 snapshot() {
   (cd "$1" && find . -mindepth 1 -printf '%p %y %l\n' && find . -type f -exec md5sum {} +) |
-    grep -vE '(^| )\./(host\.(trace|out|err|log)|zel\.(out|err)|result\.txt|session\.log|run\.zel)( |$)' |
+    grep -vE '(^| )\./(host2?\.(trace|out|err|log)|zel\.(out|err)|result\.txt|session\.log|run\.zel)( |$)' |
     sort
 }
 before_work=$(snapshot "$work")
@@ -112,6 +122,7 @@ fail() { echo "$*"; echo "--- zel:"; cat zel.err; echo "--- host:"; cat host.err
 [ "$(cat result.txt)" = $'the script finished\r' ] || fail "the user's script did not finish its work"
 grep -q '^alpha'$'\r''$' session.log || fail "the user's kept lines are missing"
 [ "$(cat host.log)" = $'kept by the host\r' ] || fail "the host's own keep file holds: $(od -c host.log | head)"
+[ "$(cat host2.log)" = $'kept in pieces\r' ] || fail "a command in pieces was not taken whole: $(ls)"
 after_work=$(snapshot "$work")
 [ "$after_work" = "$before_work" ] ||
   fail "the working folder changed: $(diff <(echo "$before_work") <(echo "$after_work"))"

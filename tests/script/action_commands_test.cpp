@@ -905,6 +905,28 @@ TEST(ActionHostTest, YesLetsTheHostProgramStart) {
   }
 }
 
+// A command the host sends in pieces is collected from the line alone: what the program injects
+// meanwhile (a script's next command) neither mixes into it nor overtakes it.
+TEST(ActionHostTest, AHostCommandInPiecesIsNotMixedWithTheProgramsOwnCommands) {
+  ActionRig rig;
+  // Steps of a quiet line, well within the time the host has to end its command.
+  const auto steps = [&rig] {
+    for (int i = 0; i < 50; ++i) rig.receive.ReceiveStep();
+  };
+  rig.port.FromHost("\x1B%A ZEL");
+  steps();
+  rig.actions.RunActionLine("%WS 5", LineOrigin::User);
+  steps();
+  EXPECT_FALSE(rig.port.InjectedInputEmpty());
+  EXPECT_EQ(rig.script.engine.WaitUntil(), 0);
+  rig.Host(".BAT\x01");
+  ASSERT_EQ(rig.session.diagnostics.size(), 1u);
+  EXPECT_EQ(rig.session.diagnostics[0].rfind("Refused host file name <ZEL.BAT>", 0), 0u)
+      << rig.session.diagnostics[0];
+  EXPECT_TRUE(rig.port.InjectedInputEmpty());
+  EXPECT_NE(rig.script.engine.WaitUntil(), 0);  // the user's command ran after the host's
+}
+
 TEST(ActionHostTest, AnUnattendedRunNeverStartsAHostProgram) {
   ActionRig rig;
   rig.script.engine.SetUnattended(true);
