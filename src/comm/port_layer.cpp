@@ -218,6 +218,7 @@ void PortLayer::LineLost(const std::string& why, Loss loss) {
                              std::to_string(reconnections_ + 1) + " to " + LineWhere() +
                              " in " + std::to_string(pause) + " s]";
   Close();
+  net_.connected = false;
   // The wait is a due time the line service looks at, not a pause of the program: the
   // terminal stays alive, and what the user sends meanwhile waits for the new connection.
   reconnectDueAt_ = now + pause * 1000;
@@ -225,6 +226,7 @@ void PortLayer::LineLost(const std::string& why, Loss loss) {
   net_.HoldOutput(true);
   DumpEventLine(notice);
   InjectInput("\r\n" + notice + "\r\n");
+  listener_->StatusLineChanged();
 }
 
 std::string PortLayer::LineWhere() const {
@@ -259,12 +261,10 @@ void PortLayer::Reconnection(Loss loss, const std::string& why) {
 }
 
 void PortLayer::ReconnectionFailed(Loss loss) {
-  if (loss == Loss::ReadError) {
-    if (++readFailures_ >= kMaxReadFailures) listener_->EndSession();
-  } else if (unattended) {
-    // Nobody can pick another line: the session ends instead of waiting for ever.
-    listener_->EndSession();
-  }
+  const bool tooMany = loss == Loss::ReadError && ++readFailures_ >= kMaxReadFailures;
+  // Nobody can pick another line in an unattended run: the session ends instead of waiting
+  // for ever without one.
+  if (tooMany || unattended) listener_->EndSession();
 }
 
 bool PortLayer::SwitchTo(PortKind kind) {

@@ -633,20 +633,30 @@ TEST_F(PortLayerTest, ConnectAndCloseEventsChangeTheConnectionFlag) {
   EXPECT_GE(listener.statusRedraws, 2);
 }
 
-// A host that closes the line: the port layer opens it again, asking for a line when that
-// fails; in an unattended run nobody can answer, so the session ends.
+// A host that closes the line or resets it: the port layer opens it again, asking for a
+// line when that fails; in an unattended run nobody can answer, so the session ends (an
+// attended one ends after four failed reconnections after receive errors in a row).
 TEST(PortLayerCloseTest, ALostLineThatCannotBeReopenedEndsOnlyAnUnattendedSession) {
-  for (const bool unattended : {false, true}) {
-    SCOPED_TRACE(unattended);
-    PortRig rig;
-    ASSERT_TRUE(rig.OpenNetwork(2000));
-    rig.port.unattended = unattended;
-    rig.devices.peer.connectErrors = {10061, 10061};
-    rig.fake.windows.PostMessage(PortEventMessage(rig.devices.peer.tag, kLineEventClose));
-    rig.window.PumpPending();
-    rig.port.DoUser();
-    EXPECT_FALSE(rig.port.IsConnected());
-    EXPECT_EQ(rig.listener.endSession, unattended);
+  for (const bool reset : {false, true}) {
+    for (const bool unattended : {false, true}) {
+      SCOPED_TRACE(std::string(reset ? "reset" : "closed") +
+                   (unattended ? ", unattended" : ", attended"));
+      PortRig rig;
+      ASSERT_TRUE(rig.OpenNetwork(2000));
+      rig.port.unattended = unattended;
+      rig.devices.peer.connectErrors = {10061, 10061};
+      if (reset) {
+        rig.devices.peer.receiveError = 10054;
+        rig.HostSends("");
+        EXPECT_EQ(rig.port.Available(), 0);
+      } else {
+        rig.fake.windows.PostMessage(PortEventMessage(rig.devices.peer.tag, kLineEventClose));
+        rig.window.PumpPending();
+        rig.port.DoUser();
+      }
+      EXPECT_EQ(rig.port.Mode(), ConnectionMode::Closed);
+      EXPECT_EQ(rig.listener.endSession, unattended);
+    }
   }
 }
 
@@ -699,6 +709,7 @@ class ClosingHostTest : public PortLayerTest {
     const std::optional<std::int64_t> due = port.ReconnectionDueAt();
     if (!due.has_value()) return 0;
     EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
+    EXPECT_FALSE(port.IsConnected()) << "the status line shows the line down meanwhile";
     EXPECT_EQ(port.LineServiceDueAt(), due) << "the program wakes for it";
     fake.clock.now = *due - 1;
     port.ServiceLine();
