@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ class HostLine {
   // Sends what the line holds back in its send buffer; called before the program waits, so
   // that nothing typed sits in a buffer while the program sleeps.
   virtual void FlushOutput() {}
+  // When the line service has work although no message may come (a reconnection's pause
+  // ending, output a silent host leaves unread); empty while only messages bring it work.
+  // The program does not sleep past it.
+  virtual std::optional<std::int64_t> LineServiceDueAt() const { return std::nullopt; }
   // True when the byte ReadChar delivered last came from the line, false when the program
   // injected it (internal action commands, play-back).
   virtual bool LastByteFromLine() const = 0;

@@ -371,6 +371,10 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
     if (*step <= now) return now;
     due(*step);
   }
+  if (const std::optional<std::int64_t> line = host_->LineServiceDueAt()) {
+    if (*line <= now) return now;
+    due(*line);
+  }
   if (emulation_.caretShowTick != Emulation::kCaretShown) due(emulation_.caretShowTick + 1);
   if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);
   PrintLink& print = emulation_.Print();

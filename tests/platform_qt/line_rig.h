@@ -37,7 +37,8 @@ namespace zel::test {
 // The zel-testhost program playing a trace; the first line it prints is its port.
 class TestHost {
  public:
-  TestHost(const std::string& trace, bool telnet) {
+  // options: more of the host's command-line options ("--receive-buffer", "4096").
+  TestHost(const std::string& trace, bool telnet, const std::vector<std::string>& options = {}) {
     char dir[] = "/tmp/zel-testhost-XXXXXX";
     dir_ = mkdtemp(dir);
     const std::string tracePath = dir_ + "/host.trace";
@@ -50,6 +51,7 @@ class TestHost {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<std::string> args = {ZEL_TESTHOST_PATH, "--accept-timeout", "15000"};
     if (telnet) args.push_back("--telnet");
+    args.insert(args.end(), options.begin(), options.end());
     args.push_back(tracePath);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
