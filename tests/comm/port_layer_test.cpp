@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comm/port_rig.h"
+#include "support/fixed_telnet_terminal.h"
 
 namespace zel {
 namespace {
@@ -261,17 +262,9 @@ TEST_F(PortLayerTest, ABurstOfRequestsIsAnsweredInFewSendsWithoutWaiting) {
             answers.size() / NetworkLine::kSendBufferSize + blocks);
 }
 
-// The terminal as the program wires it: its size can change between flushes.
-struct SizedTerminal final : TelnetTerminal {
-  std::string TerminalTypeName() const override { return "VT52"; }
-  int Columns() const override { return columns; }
-  int Lines() const override { return lines; }
-  int columns = 80;
-  int lines = 24;
-};
-
 TEST_F(PortLayerTest, TheLineServiceSendsAChangedWindowSizeToATelnetHost) {
-  SizedTerminal terminal;
+  test::FixedTelnetTerminal terminal;
+  terminal.name = "VT52";
   port.SetTelnetTerminal(&terminal);
   ASSERT_TRUE(OpenNetwork(23));
   HostSends(Bytes({255, 253, 31, 255, 253, 24, 255, 250, 24, 1, 255, 240}));

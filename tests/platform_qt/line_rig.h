@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/fake_lines.h"
+#include "support/fixed_telnet_terminal.h"
 #include "support/fake_platform.h"
 #include "support/redirecting_devices.h"
 #include "comm/port_layer.h"
@@ -96,16 +97,6 @@ class TestHost {
   pid_t pid_ = -1;
 };
 
-// What the rig tells a Telnet host of its terminal.
-struct RigTerminal final : TelnetTerminal {
-  std::string TerminalTypeName() const override { return name; }
-  int Columns() const override { return columns; }
-  int Lines() const override { return lines; }
-  std::string name = "VT100";
-  int columns = 80;
-  int lines = 24;
-};
-
 // The port layer over the Qt platform, its dialogs answered by fakes and its files kept in
 // memory.
 struct QtPortRig {
@@ -168,7 +159,7 @@ struct QtPortRig {
   FakePortDialogs portDialogs;
   LineSettings settings;
   RecordingPortListener listener;
-  RigTerminal terminal;
+  FixedTelnetTerminal terminal;
   PortLayer port{window,   clock, dialogs, redirect, portDialogs, settings,
                  [](const std::string&) { return std::unique_ptr<std::ostream>(); }};
   std::string received;
