@@ -15,9 +15,10 @@ fail() { echo "$*"; echo "--- zel:"; tail -n 20 zel.err; echo "--- host:"; tail 
 
 # Starts the host on a trace with more options; sets $port and writes run.zel for it.
 start_host() {
+  rm -f host.out  # an earlier host's port must not be read for this one's
   "$host" "$@" >host.out 2>host.err &
   hostpid=$!
-  for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done
+  for _ in $(seq 1 100); do [ -s host.out ] && break; sleep 0.1; done
   port=$(head -n 1 host.out)
   printf '7\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' "$port" >run.zel
 }
