@@ -580,8 +580,8 @@ class DkuDialogue final : public Dialogue {
         .Text(4, 8, "a grid of four cells on the right.")
         .ClearTabStops().SetTabStop(20, 12).SetTabStop(50, 12)
         .Text(4, 11, "Tab stops (CSI 18 h) at columns 20 and 50, moved to with HT:")
-        .MoveTo(4, 12).Text("Code\tItem\tPrice")
-        .MoveTo(4, 13).Text("A100\tBolt M10, zinc plated\t0.35")
+        .MoveTo(4, 12).Raw("Code\tItem\tPrice")
+        .MoveTo(4, 13).Raw("A100\tBolt M10, zinc plated\t0.35")
         .Text(2, 23, "Return or PF3: back to the menu")
         .MoveTo(35, 23);
     Prompt(out, std::move(screen), State::Page, true);

@@ -17,6 +17,19 @@ std::string_view Clip(int column, std::string_view text) {
 
 }  // namespace
 
+std::string Displayable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return out;
+}
+
+namespace {
+
+}  // namespace
+
 VipScreen& VipScreen::Raw(std::string_view bytes) {
   bytes_.append(bytes);
   return *this;
@@ -39,7 +52,7 @@ VipScreen& VipScreen::MoveTo(int column, int line) {
 }
 
 VipScreen& VipScreen::Text(int column, int line, std::string_view text) {
-  return MoveTo(column, line).Raw(Clip(column, text));
+  return MoveTo(column, line).Raw(Displayable(Clip(column, text)));
 }
 
 VipScreen& VipScreen::Graphics(int column, int line, std::string_view letters) {
@@ -74,7 +87,7 @@ VipScreen& VipScreen::Attributes(int column, int line, int length, std::string_v
 
 VipScreen& VipScreen::FieldText(const FieldSpec& field, std::string_view text) {
   return MoveTo(field.column, field.line)
-      .Raw(text.substr(0, static_cast<std::size_t>(field.length)));
+      .Raw(Displayable(text.substr(0, static_cast<std::size_t>(field.length))));
 }
 
 VipScreen& VipScreen::ClearField(const FieldSpec& field) {
@@ -112,10 +125,10 @@ DkuScreen& DkuScreen::MoveToShort(int column, int line) {
   return *this;
 }
 
-DkuScreen& DkuScreen::Text(std::string_view text) { return Raw(text); }
+DkuScreen& DkuScreen::Text(std::string_view text) { return Raw(Displayable(text)); }
 
 DkuScreen& DkuScreen::Text(int column, int line, std::string_view text) {
-  return MoveTo(column, line).Raw(Clip(column, text));
+  return MoveTo(column, line).Raw(Displayable(Clip(column, text)));
 }
 
 DkuScreen& DkuScreen::Graphics(std::string_view glyphs) {

@@ -8,6 +8,10 @@ namespace zel::gcoshost {
 constexpr int kColumns = 80;
 constexpr int kLines = 24;
 
+// The text with every control byte (below 0x20, and DEL) made a "?": what the terminal sent
+// is shown again on its screen, and must not act there as a control.
+std::string Displayable(std::string_view text);
+
 // An input field of a VIP7800 form: where it stands and the ESC s letters it gets (U makes
 // it unprotected; D underline, H invisible, J dim: a dim field is sent right-aligned).
 struct FieldSpec {
@@ -29,6 +33,7 @@ class VipScreen {
   VipScreen& LockKeyboard();               // ESC [ X
   VipScreen& UnlockKeyboard();             // ESC [ W
   VipScreen& MoveTo(int column, int line); // ESC f, column + 31, line + 31
+  // Text is always Displayable.
   VipScreen& Text(int column, int line, std::string_view text);
   // Line-graphics letters (A..K) between ESC F and ESC G.
   VipScreen& Graphics(int column, int line, std::string_view letters);
@@ -63,7 +68,7 @@ class DkuScreen {
   DkuScreen& Clear();                              // ESC `
   DkuScreen& MoveTo(int column, int line);         // CSI line ; column f
   DkuScreen& MoveToShort(int column, int line);    // ESC f, column + 31, line + 31
-  DkuScreen& Text(std::string_view text);
+  DkuScreen& Text(std::string_view text);  // Displayable, at the cursor
   DkuScreen& Text(int column, int line, std::string_view text);
   // Line-graphics bytes (& , # ) * % . + ' - of the DKU set) between SO and SI.
   DkuScreen& Graphics(std::string_view glyphs);

@@ -125,7 +125,8 @@ std::size_t TerminalInput::ParseVip(TerminalMessage* message) {
   }
   if (s.front() == 0x7F || s.front() == 0) return 1;  // Unknown: a stray Delete key
   // A transmit: the field texts up to EOT (FORM, BLCK, TEXT) or CR (CHAR).
-  const std::size_t end = s.find_first_of(std::string_view("\x04\r", 2));
+  constexpr char kBlockEnds[] = {kEot, kCr};
+  const std::size_t end = s.find_first_of(std::string_view(kBlockEnds, sizeof kBlockEnds));
   if (end == std::string_view::npos) return 0;
   message->kind = Kind::Block;
   message->end = s[end];
