@@ -305,6 +305,10 @@ int RunDevice(const Options& options, const Log& log) {
     log.Verbose("session ended");
     if (options.once) break;
   }
+  // A pseudo-terminal drops what its other side has not read yet when it is closed: the
+  // terminal gets a moment to take the last screen.
+  tcdrain(fd);
+  poll(nullptr, 0, 1000);
   if (keptOpen >= 0) close(keptOpen);
   close(fd);
   return kExitOk;
