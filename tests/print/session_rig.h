@@ -42,14 +42,13 @@ class SessionRig {
     for (int i = 0; i < count; ++i) program.mainLoop.Cycle();
   }
   // The main cycle runs while the fake clock moves on by this much (the idle work sleeps
-  // until what is due).
+  // until what is due, or a second).
   void IdleFor(int milliseconds) {
     const std::int64_t until = fake.clock.now + milliseconds;
-    while (fake.clock.now < until) {
-      fake.windows.ScriptAt(until, Message{});  // a message that ends the wait then
+    fake.windows.ScriptAt(until, Message{});  // a message that ends the last wait then
+    for (int guard = 0; fake.clock.now < until && guard < 100000; ++guard) {
       program.mainLoop.Cycle();
     }
-    Cycles(2);
   }
   std::string TakeSent() { return std::exchange(fake.lines.peer.sent, std::string()); }
   std::string Line(int line) const {
