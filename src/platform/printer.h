@@ -41,8 +41,8 @@ struct PrintJobSetup {
   int copies = 1;
 };
 
-// A started document. It is sent to the printer by End; one dropped without End is
-// abandoned and prints nothing.
+// A started document, sent to the printer by End. A printer cannot take back a document once
+// started: one dropped without End is ended all the same, and nobody hears how that went.
 class PrintJob : public PrintCanvas {
  public:
   // False (with the reason) when the document could not be finished and sent.

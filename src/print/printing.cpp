@@ -270,7 +270,8 @@ void Printing::BeepOnNewPageFailures() {
 
 void Printing::DropJob() {
   page_.End();
-  job_.reset();  // abandoned: nothing of it prints
+  if (job_) job_->End(nullptr);  // what it holds is printed; the failed line is counted lost
+  job_.reset();
   sink_.Close(nullptr);
   jobOpen_ = false;
   linesInJob_ = 0;

@@ -78,6 +78,9 @@ namespace fake_printer_detail {
 class FakeJob final : public PrintJob {
  public:
   FakeJob(FakePrinter& printer, std::size_t document) : printer_(printer), document_(document) {}
+  ~FakeJob() override {
+    if (!endCalled_) Doc().ended = true;  // ended all the same, as a real printer's
+  }
 
   int DotsPerInchX() const override { return printer_.dpiX; }
   int DotsPerInchY() const override { return printer_.dpiY; }
@@ -95,6 +98,7 @@ class FakeJob final : public PrintJob {
     return true;
   }
   bool End(std::string* error) override {
+    endCalled_ = true;
     if (!printer_.endError.empty()) {
       if (error != nullptr) *error = printer_.endError;
       return false;
@@ -108,6 +112,7 @@ class FakeJob final : public PrintJob {
 
   FakePrinter& printer_;
   std::size_t document_;
+  bool endCalled_ = false;
 };
 
 }  // namespace fake_printer_detail

@@ -84,10 +84,9 @@ class QtPrintJob final : public PrintJob {
  public:
   explicit QtPrintJob(std::unique_ptr<QPrinter> printer)
       : printer_(std::move(printer)), canvas_(*printer_, painter_) {}
+  // A document dropped without End is ended all the same: Qt's printers cannot take one back.
   ~QtPrintJob() override {
-    if (!painter_.isActive()) return;
-    printer_->abort();  // dropped without End: nothing of it prints
-    painter_.end();
+    if (painter_.isActive()) painter_.end();
   }
 
   bool Begin() { return painter_.begin(printer_.get()); }
@@ -249,10 +248,14 @@ int QtPrinter::Run(QWidget& dialog) {
     QWidget* active = QApplication::activeModalWidget();
     if (active == nullptr || active == answered || scripts_.empty()) return;
     answered = active;
-    const DialogScript script = std::move(scripts_.front());
+    DialogScript script = std::move(scripts_.front());
     scripts_.pop_front();
     if (scripts_.empty()) player.stop();
-    script(*active);
+    // Played from a timer of its own: an answer that opens the next dialog (the preview's
+    // Print) waits in it, and this timer must go on for that one.
+    QTimer::singleShot(0, active, [script = std::move(script), target = QPointer<QWidget>(active)] {
+      if (target) script(*target);
+    });
   });
   player.start();
   return modal->exec();
