@@ -240,7 +240,10 @@ void ProgramParts::LoadRequestedTables() {
 std::uint8_t ProgramParts::TranslateKey(std::uint8_t key) {
   return program_.tables.TranslateSent(key);
 }
-void ProgramParts::ClosePrinter() { program_.printing.ClosePrinter(); }
+void ProgramParts::ClosePrinter() {
+  program_.receive.vt100().FlushPrintBuffer();  // what the host printed last, not lost
+  program_.printing.ClosePrinter();
+}
 
 void ProgramParts::TypedChar(std::uint8_t key) { program_.keys.TypedChar(key); }
 void ProgramParts::ExtendedKey(std::uint8_t code) { program_.keys.ExtendedKey(code); }

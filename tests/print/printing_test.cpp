@@ -220,6 +220,17 @@ TEST(PrintingTest, PrintFilWinsOverTheDeviceAndTheEndOfTheSessionClosesTheJob) {
   EXPECT_EQ(Drain(rig.deviceReader), "");
 }
 
+// The session ends while the host prints: what it printed is not lost.
+TEST(PrintingTest, TheEndOfTheSessionPrintsWhatTheHostPrintedLast) {
+  PrintRig rig;
+  rig.program.printing.printToFile = true;
+  rig.HostSends(std::string(kTransparentStart) + "unfinished\r\n");
+  EXPECT_FALSE(std::filesystem::exists(rig.printFile)) << "still collected";
+  rig.program.parts.ClosePrinter();
+  EXPECT_EQ(Contents(rig.printFile), "unfinished\r\n");
+  EXPECT_FALSE(rig.program.printing.JobOpen());
+}
+
 TEST(PrintingTest, APrinterResetAloneOpensNoJobUnlessThePrinterIsKeptOn) {
   PrintRig rig;
   rig.program.printing.printToFile = true;
