@@ -290,10 +290,13 @@ void Printing::LoseLines(int count, const std::string& reason) {
 }
 
 void Printing::EndPrintJob() {
-  if (!PrinterOpen()) return;
-  windows_.SetMouseCursor(MouseCursor::Arrow);
+  // The host's print mode ends with the job, also one that printed nothing (a download of no
+  // records).
+  const bool hostPrinting = hostPrintActive_;
   hostPrintActive_ = false;
   hostDeadline_ = 0;
+  if (hostPrinting || PrinterOpen()) windows_.SetMouseCursor(MouseCursor::Arrow);
+  if (!PrinterOpen()) return;
   if (jobOpen_) {
     std::string error;
     bool closed = true;

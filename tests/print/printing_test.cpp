@@ -256,6 +256,14 @@ TEST(PrintingTest, ADownloadPrintsEachRecordAsALine) {
   download.EndPrintJob();
   EXPECT_EQ(Contents(rig.printFile), "record one\r\n" + std::string(300, 'r') + "\r\n");
   EXPECT_FALSE(rig.program.printing.HostPrintActive());
+  EXPECT_EQ(rig.fake.windows.cursor, MouseCursor::Arrow);
+
+  // A download of no records ends the host's print mode all the same.
+  download.StartHostPrint();
+  EXPECT_EQ(rig.fake.windows.cursor, MouseCursor::Wait);
+  download.EndPrintJob();
+  EXPECT_FALSE(rig.program.printing.HostPrintActive());
+  EXPECT_EQ(rig.fake.windows.cursor, MouseCursor::Arrow);
 }
 
 // ---------------------------------------------------------------- the printer table
