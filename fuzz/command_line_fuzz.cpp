@@ -1,7 +1,7 @@
 // Splits arbitrary bytes at NUL and line ends into program parameters and parses them in
 // both passes: no input may crash or hang the parser, give a value longer than its maximum,
 // end the program without saying why, or differ between the passes in anything but the
-// acting options.
+// acting options and the settings file, which only the first pass names.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +42,11 @@ void CheckResult(const zel::CommandLineResult& r) {
   for (const auto& device : r.comDevices) {
     if (device && device->empty()) std::abort();
   }
-  if (r.currentPort && !zel::IsSerialPort(*r.currentPort)) std::abort();
+  // A port is a serial one, or the network that HOST selects.
+  if (r.currentPort && !zel::IsSerialPort(*r.currentPort) &&
+      !(r.hostName && *r.currentPort == zel::kPortNetwork)) {
+    std::abort();
+  }
   if (r.lineSpeedIndex && (*r.lineSpeedIndex < 4 || *r.lineSpeedIndex > 8)) std::abort();
   for (const zel::CommandLineAction& action : r.actions) {
     const bool hasText = action.kind != zel::CommandLineAction::Kind::ToggleDump;
@@ -64,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::CommandLineResult second = zel::ParseCommandLine(parameters, 2);
   CheckResult(first);
   CheckResult(second);
-  if (!second.actions.empty()) std::abort();
+  if (!second.actions.empty() || second.settingsFileName) std::abort();
+  // The acting options and the settings file are the first pass's alone.
   second.actions = first.actions;
+  second.settingsFileName = first.settingsFileName;
   if (!(first == second)) std::abort();
   return 0;
 }

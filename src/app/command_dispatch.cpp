@@ -19,17 +19,13 @@ bool In(int id, int first, int last) { return id >= first && id <= last; }
 const std::set<int>& CommandDispatcher::NotBuilt() {
   // Each waits for the part that builds its feature; docs/ARCHITECTURE.md lists them.
   static const std::set<int> kNotBuilt = {
-      204,                                               // printer choice
       103, 104,                                          // file transfer
       111, 112, 113,                                     // record and play-back
-      126, 127, 161, 921, 922, 923, 924, 925, 926, 927,  // printing
-      928, 929, 930, 944,
       131, 132, 310, 311, 312, 314,                      // buttons
       141, 142,                                          // phonebook
       154, 155, 156, 157,                                // keyboard macros
       991, 902,                                          // settings form, setup info
       856, 857,                                          // scroll-back window
-      120, 125,                                          // national tables
       911, 912,                                          // background picture
   };
   return kNotBuilt;
@@ -38,9 +34,10 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 bool CommandDispatcher::Handles(int id) {
   static const std::set<int> kHandled = {105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
-                                         884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875};
+                                         884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875,
+                                         204, 126, 127, 161, 944, 120, 125};
   return kHandled.count(id) != 0 || In(id, 821, 832) || In(id, 961, 966) || In(id, 891, 895) ||
-         In(id, 701, 711);
+         In(id, 701, 711) || In(id, 921, 930);
 }
 
 void CommandDispatcher::DispatchCommand(int id) {
@@ -58,6 +55,7 @@ void CommandDispatcher::Run(int id) {
     p.receive.emulation().SelectTerminalType(id - 700);
     return;
   }
+  if (In(id, 921, 930)) return p.printing.SetPrinterFont(id - 920);
   switch (id) {
     case 110:
       p.script.StopScript();
@@ -137,6 +135,13 @@ void CommandDispatcher::Run(int id) {
     case 874: p.session.mdValue = p.session.mdValue == kMdLong ? kMdShort : kMdLong; break;
     case 875: p.keys.sendAltSequences = !p.keys.sendAltSequences; break;
     case 884: p.keys.SwitchBackspace(); break;
+    case 204: p.printing.ChoosePrinter(); break;
+    case 126: p.printing.SwitchPrintToFile(); break;
+    case 127: p.printing.SwitchPrintToLst(); break;
+    case 944: p.printing.SwitchPrinterAlwaysOn(); break;
+    case 161: p.printing.PrintScreenWithPreview(); break;
+    case 120: p.tables.ChooseScreenLanguage(); break;
+    case 125: p.tables.ChoosePrinterLanguage(); break;
     default: {
       // A user-menu item: its action line goes to the script engine's queue, as a host line
       // when the host added the item.
@@ -205,6 +210,10 @@ void CommandDispatcher::UpdateMenuStates() {
   s.screenFont = p.painter.ScreenFont();
   s.buttonFont = p.painter.ButtonFont();
   s.frameStyle = static_cast<int>(p.painter.frameStyle());
+  s.printLinesToFile = p.printing.printToFile;
+  s.printLinesToLpt = p.printing.printToLst;
+  s.printerFont = p.printing.PrinterFont();
+  s.printerMode = p.printing.PrinterOrientation();
   p.menus.UpdateMenuStates(s);
 }
 

@@ -210,7 +210,8 @@ class CommandLineParser {
     return Step::Illegal;
   }
 
-  // --help, -h, --version and --comN DEVICE / --comN=DEVICE; nothing when upper is none.
+  // --help, -h, --version, --comN DEVICE / --comN=DEVICE and --printer-device PATH /
+  // --printer-device=PATH; nothing when upper is none.
   std::optional<Step> ParseLongOption(const std::string& upper, const std::string& parameter) {
     if (upper == "--HELP" || upper == "-H") {
       result_ = EndingResult(CommandLineHelpLines(), 0, true);
@@ -219,6 +220,20 @@ class CommandLineParser {
     if (upper == "--VERSION") {
       result_ = EndingResult({"Zel " + std::string(kZelVersion)}, 0, true);
       return Step::Ended;
+    }
+    constexpr std::string_view kPrinterDevice = "--PRINTER-DEVICE";
+    if (upper.starts_with(kPrinterDevice)) {
+      std::string device;
+      if (upper.size() == kPrinterDevice.size()) {
+        device = TakeValue();
+      } else if (upper[kPrinterDevice.size()] == '=') {
+        device = parameter.substr(kPrinterDevice.size() + 1);
+      } else {
+        return std::nullopt;
+      }
+      if (device.empty()) return Step::Illegal;
+      result_.printerDevice = std::move(device);
+      return Step::Continue;
     }
     constexpr std::string_view kComPrefix = "--COM";
     if (!upper.starts_with(kComPrefix) || upper.size() <= kComPrefix.size()) return std::nullopt;

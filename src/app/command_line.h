@@ -52,6 +52,7 @@ struct CommandLineResult {
   std::optional<int> hostPort;                           // 0 when the value is not a number
   std::optional<std::string> settingsFileName;           // pass 1, at most 80; empty: chooser
   std::array<std::optional<std::string>, 4> comDevices;  // device paths of COM1..COM4
+  std::optional<std::string> printerDevice;              // the printer device's path
 
   // Start-up requests.
   std::optional<std::string> startScript;

@@ -24,11 +24,14 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       display(screen, window, painter, keyboard, selection),
       dialogRunner(platform.dialogs, platform.windows),
       appearance(screen, window, painter, colours, dialogRunner, platform.dialogs, strings),
+      tables(strings, platform.windows, dialogRunner),
+      printing(platform.clock, platform.windows, screen, selection, tables, platform.printer),
       portDialogs(dialogRunner),
       port(window, platform.clock, platform.dialogs, platform.lines, portDialogs, lineSettings),
       receive(screen, window, platform.clock, colours),
       telnetTerminal(receive.emulation(), screen),
       statusLine(screen, window, platform.dialogs, colours),
+      printNotices(statusLine),
       keyOutput(port),
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
       script(ScriptEngineParts{screen, platform.windows, platform.clock, calendar, dialogRunner,
@@ -65,7 +68,10 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   links.script = &script;
   links.actions = &actions;
   links.lines = &keeper;
+  links.print = &printing;
   receive.SetLinks(links);
+  receive.SetReceiveTable(&tables.receiveTable);
+  printing.SetNotices(&printNotices);
   script.SetSession(&parts);
   script.SetTranslator(&scriptCommands);
   scriptCommands.SetLinks(ScriptCommandLinks{&conditions, &scriptSession, &hostFiles});
@@ -87,6 +93,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   statusLine.SetViews(views);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });
+  // ZEL_PRINTER_DEVICE names the printer device for this run.
+  printing.devicePath.ReadEnvironment([](const char* name) { return std::getenv(name); });
   // ZEL_CALCULATOR, ZEL_TEXT_EDITOR, ... choose the desktop programs of the menus.
   programs.ReadEnvironment([](const char* name) { return std::getenv(name); });
 }

@@ -11,6 +11,7 @@
 #include "app/user_menus.h"
 #include "app/port_dialogs.h"
 #include "app/port_key_output.h"
+#include "app/print_notices.h"
 #include "app/program_parts.h"
 #include "comm/port_layer.h"
 #include "comm/port_types.h"
@@ -18,6 +19,8 @@
 #include "emulation/receive_path.h"
 #include "emulation/status_line.h"
 #include "platform/platform.h"
+#include "print/national_tables.h"
+#include "print/printing.h"
 #include "script/script_engine.h"
 #include "script/script_commands.h"
 #include "script/script_variables.h"
@@ -72,12 +75,15 @@ class Program {
   StringResources strings;
   DialogRunner dialogRunner;
   AppearanceCommands appearance;
+  NationalTables tables;
+  Printing printing;
   LineSettings lineSettings;
   RunnerPortDialogs portDialogs;
   PortLayer port;
   ReceivePath receive;
   EmulationTelnetTerminal telnetTerminal;
   StatusLine statusLine;
+  StatusPrintNotices printNotices;
   PortKeyOutput keyOutput;
   KeyboardMapping keys;
   SystemCalendarClock calendar;

@@ -39,6 +39,7 @@ void ProgramParts::ParseCommandLine(int pass) {
   ApplyToSession(result, program_.session);
   ApplyToLineSettings(result, program_.lineSettings);
   ApplyToSerialDevicePaths(result, program_.port.serialPaths);
+  if (result.printerDevice) program_.printing.devicePath.commandLine = *result.printerDevice;
   PortLayer& port = program_.port;
   SessionState& session = program_.session;
   if (result.initPort) port.initPort = *result.initPort;
@@ -227,6 +228,21 @@ std::uint8_t ProgramParts::TakePendingKey() {
   const auto key = static_cast<std::uint8_t>(keys.front());
   keys.erase(0, 1);
   return key;
+}
+
+// National tables and printing.
+void ProgramParts::InitialiseNationalTables() { program_.tables.Initialise(); }
+void ProgramParts::LoadRequestedTables() {
+  const StartupRequests& r = program_.session.requests;
+  program_.tables.LoadStartTables(r.screenTableNumber, r.screenTableFile, r.printerTableFile,
+                                  r.printerTableNumber);
+}
+std::uint8_t ProgramParts::TranslateKey(std::uint8_t key) {
+  return program_.tables.TranslateSent(key);
+}
+void ProgramParts::ClosePrinter() {
+  program_.receive.vt100().FlushPrintBuffer();  // what the host printed last, not lost
+  program_.printing.ClosePrinter();
 }
 
 void ProgramParts::TypedChar(std::uint8_t key) { program_.keys.TypedChar(key); }

@@ -33,7 +33,7 @@ class ProgramParts final : public SessionParts,
   void ParseCommandLine(int pass) override;
   void LoadMenus() override;
   void ResetMacrosAndPendingKeys() override;
-  void InitialiseNationalTables() override {}
+  void InitialiseNationalTables() override;
   std::string ChooseSettingsFile() override;
   bool SettingsFileInUse(const std::string& name) override;
   SettingsReadResult ReadSettingsFile(const std::string& path, std::string* problem) override;
@@ -41,7 +41,7 @@ class ProgramParts final : public SessionParts,
   bool OpenPort(bool askForLine) override;
   void MarkStatusLine() override;
   void UpdateMenuStates() override;
-  void LoadRequestedTables() override {}
+  void LoadRequestedTables() override;
   void LoadRequestedPictureAndButtons() override {}
   void SetMenuInForce() override;
   void DialRequestedNumber() override {}
@@ -58,7 +58,7 @@ class ProgramParts final : public SessionParts,
   bool ScriptRunningOrWaiting() override;
   void StopScriptAndWaits() override;
   void RecordMacroKey(std::uint8_t) override {}
-  std::uint8_t TranslateKey(std::uint8_t key) override { return key; }
+  std::uint8_t TranslateKey(std::uint8_t key) override;
   void TypedChar(std::uint8_t key) override;
   void ExtendedKey(std::uint8_t code) override;
   void AltKey(std::uint8_t letter) override;
@@ -74,7 +74,7 @@ class ProgramParts final : public SessionParts,
 
   void ClosePort() override;
   void CloseSessionFiles() override;
-  void ClosePrinter() override {}
+  void ClosePrinter() override;
   void SaveButtonsIfChanged() override {}
   void SaveArguments() override;
   void WriteSettingsFile(const std::string& name) override;

@@ -125,10 +125,15 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   r.buttonsFile = requests.buttonsFile;
   r.argumentsFile = p.scriptArguments.ArgsFileName();
   r.pictureFile = requests.backgroundPicture;
-  r.screenTableNumber = requests.screenTableNumber;
-  r.screenTableName = requests.screenTableFile;
-  r.printerTableNumber = requests.printerTableNumber;
-  r.printerTableName = requests.printerTableFile;
+  r.screenTableNumber = p.tables.ScreenTableNumber();
+  r.screenTableName = p.tables.ScreenTableFile();
+  r.printerTableNumber = p.tables.PrinterTableNumber();
+  r.printerTableName = p.tables.PrinterTableFile();
+  r.printToFile = p.printing.printToFile;
+  r.printToLst = p.printing.printToLst;
+  r.printerAlwaysOn = p.printing.printerAlwaysOn;
+  r.printerFont = p.printing.PrinterFont();
+  r.printerOrientation = p.printing.PrinterOrientation();
   r.scrollBack.enabled = requests.scrollBackActive;
   r.scrollBack.shownAtStart = requests.scrollBackShownAtStart;
 }
@@ -203,6 +208,13 @@ void ApplySettings(Program& p, const SettingsRecord& r) {
   requests.screenTableFile = r.screenTableName;
   requests.printerTableNumber = r.printerTableNumber;
   requests.printerTableFile = r.printerTableName;
+  p.tables.KeepSources(r.screenTableNumber, r.screenTableName, r.printerTableNumber,
+                       r.printerTableName);
+  p.printing.printToFile = r.printToFile;
+  p.printing.printToLst = r.printToLst;
+  p.printing.printerAlwaysOn = r.printerAlwaysOn;
+  p.printing.SetPrinterFont(r.printerFont);
+  p.printing.SetPrinterOrientation(r.printerOrientation);
   requests.scrollBackActive = r.scrollBack.enabled;
   requests.scrollBackShownAtStart = r.scrollBack.shownAtStart;
 }

@@ -72,6 +72,9 @@ class PrintLink {
   virtual void PrintScreen() {}
   virtual void EndPrintJob() {}
   virtual bool PrinterOpen() const { return false; }
+  // The host's print mode (StartHostPrint until StopHostPrint or the job's end): the job then
+  // waits for the host deadline instead of the idle one.
+  virtual bool HostPrintActive() const { return false; }
   // Tick counts (ms) after which the open job is closed.
   virtual std::int64_t HostPrintDeadline() const { return 0; }
   virtual std::int64_t PrintIdleDeadline() const { return 0; }

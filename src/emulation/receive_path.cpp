@@ -176,8 +176,8 @@ bool ReceivePath::ReceiveRun() {
   const std::uint8_t* raw = offered.data();
   std::array<std::uint8_t, kMaxRun> translated;
   const std::uint8_t* shown = raw;
-  if (!receiveTable.LeavesAllBytes()) {
-    for (std::size_t i = 0; i < count; ++i) translated[i] = receiveTable.Translate(raw[i]);
+  if (!receiveTable_->LeavesAllBytes()) {
+    for (std::size_t i = 0; i < count; ++i) translated[i] = receiveTable_->Translate(raw[i]);
     shown = translated.data();
   }
   // The built-in parsers are called directly, so that their byte handling is inlined.
@@ -260,7 +260,7 @@ int ReceivePath::ReadHostByte(std::uint8_t* byte) {
   } while (read == 0);
   emulation_.rawByte = read;
   if (read == kEsc) emulation_.escapeFromLine = host_->LastByteFromLine();
-  read = receiveTable.Translate(read);
+  read = receiveTable_->Translate(read);
   emulation_.shownByte = read;
   *byte = read;
   return code;
@@ -379,8 +379,7 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
   if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);
   PrintLink& print = emulation_.Print();
   if (print.PrinterOpen()) {
-    due((vt100_.TransparentPrinting() ? print.HostPrintDeadline() : print.PrintIdleDeadline()) +
-        1);
+    due((print.HostPrintActive() ? print.HostPrintDeadline() : print.PrintIdleDeadline()) + 1);
   }
   return wake;
 }
@@ -389,7 +388,7 @@ void ReceivePath::PrinterTimeOut(std::int64_t now) {
   PrintLink& print = emulation_.Print();
   if (!print.PrinterOpen()) return;
   const std::int64_t deadline =
-      vt100_.TransparentPrinting() ? print.HostPrintDeadline() : print.PrintIdleDeadline();
+      print.HostPrintActive() ? print.HostPrintDeadline() : print.PrintIdleDeadline();
   if (now > deadline) print.EndPrintJob();
 }
 

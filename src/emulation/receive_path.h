@@ -11,6 +11,7 @@
 #include "emulation/tty_parser.h"
 #include "emulation/vt100_parser.h"
 #include "emulation/vt52_parser.h"
+#include "print/translation_tables.h"
 
 namespace zel {
 
@@ -18,27 +19,6 @@ class Clock;
 class ColourSlots;
 class ScreenBuffer;
 class TerminalWindow;
-
-// Host byte to shown byte. A blank entry leaves the byte as it is, so no byte can be
-// translated into a blank.
-struct ReceiveTable {
-  std::array<std::uint8_t, 256> bytes;
-
-  ReceiveTable() { bytes.fill(0x20); }
-  std::uint8_t Translate(std::uint8_t byte) const {
-    const std::uint8_t shown = bytes[byte];
-    return shown == 0x20 ? byte : shown;
-  }
-  // True when no entry changes its byte.
-  bool LeavesAllBytes() const {
-    for (int b = 0; b < 256; ++b) {
-      if (bytes[static_cast<std::size_t>(b)] != 0x20 && bytes[static_cast<std::size_t>(b)] != b) {
-        return false;
-      }
-    }
-    return true;
-  }
-};
 
 // True when pattern occurs in the upper-case text of a terminal line (1..TerminalLines).
 bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern);
@@ -68,6 +48,10 @@ class ReceivePath {
   ReceivePath& operator=(const ReceivePath&) = delete;
 
   void SetHostLine(HostLine* line);
+  // The ReceiveTable received bytes go through (the national tables own it); nullptr: none.
+  void SetReceiveTable(const ReceiveTable* table) {
+    receiveTable_ = table != nullptr ? table : &noTranslation_;
+  }
   void SetLinks(const ReceiveLinks& links) { emulation_.SetLinks(links); }
   // The parsers of the other families (VIP, DKU, Videotex, 5250) register here.
   void SetParser(int type, ByteParser* parser) { emulation_.SetParser(type, parser); }
@@ -75,7 +59,6 @@ class ReceivePath {
   int receivedPending = 0;  // ReceivedPending: reported by the line, not yet taken
   int inqThreshold = kDefaultInqThreshold;  // InqThreshold; 0: never hold
   int lfThreshold = kDefaultLfThreshold;    // LfThreshold; 0: never hold
-  ReceiveTable receiveTable;                // ReceiveTable
   // MatchCheckDue of the awaited strings: raised with each host byte (up to 10000), set to 1
   // at each idle check; the script engine sets it when it starts a string wait.
   int matchCheckDue = 0;
@@ -127,6 +110,8 @@ class ReceivePath {
   TerminalWindow& window_;
   const Clock& clock_;
   NullHostLine nullHost_;
+  ReceiveTable noTranslation_;
+  const ReceiveTable* receiveTable_ = &noTranslation_;
   HostLine* host_ = &nullHost_;
   Emulation emulation_;
   TtyParser tty_;

@@ -158,6 +158,12 @@ void Vt100Parser::TransparentByte(std::uint8_t raw) {
   }
 }
 
+void Vt100Parser::FlushPrintBuffer() {
+  if (printBuffer_.empty()) return;
+  em_.Print().PrintLine(printBuffer_);
+  printBuffer_.clear();
+}
+
 void Vt100Parser::EndTransparentPrint() {
   if (!printBuffer_.empty()) em_.Print().PrintLine(printBuffer_);
   printBuffer_.clear();

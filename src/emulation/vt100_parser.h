@@ -36,6 +36,9 @@ class Vt100Parser final : public ByteParser {
 
   bool TransparentPrinting() const { return transparentPrint_; }
   const std::string& PrintBuffer() const { return printBuffer_; }
+  // What transparent printing has collected goes to the printer now (the session ends), and
+  // printing goes on collecting.
+  void FlushPrintBuffer();
 
  private:
   void ParseOtherByte(std::uint8_t raw, std::uint8_t shown);

@@ -11,6 +11,7 @@ class LineDevices;
 class Processes;
 class SoundPlayer;
 class HelpViewer;
+class PrinterServices;
 
 // Everything the core reaches of the platform, handed to the program object at its creation.
 struct Platform {
@@ -23,6 +24,7 @@ struct Platform {
   Processes& processes;
   SoundPlayer& sound;
   HelpViewer& help;
+  PrinterServices& printer;
 };
 
 }  // namespace zel

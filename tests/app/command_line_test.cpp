@@ -33,6 +33,7 @@ void PrintTo(const CommandLineResult& r, std::ostream* out) {
   text("settingsFileName", r.settingsFileName);
   for (std::size_t i = 0; i < r.comDevices.size(); ++i)
     text("com" + std::to_string(i + 1), r.comDevices[i]);
+  text("printerDevice", r.printerDevice);
   text("startScript", r.startScript);
   text("keysFile", r.keysFile);
   text("macroPrefix", r.macroPrefix);
@@ -358,6 +359,28 @@ const Case kCases[] = {
      {"--com5", "/dev/x"},
      1,
      [](CommandLineResult& r) { IllegalParameter(r, "--com5"); }},
+
+    // The printer device's path.
+    {"PrinterDeviceAsNextParameter",
+     {"--printer-device", "/dev/usb/lp0"},
+     1,
+     [](CommandLineResult& r) { r.printerDevice = "/dev/usb/lp0"; }},
+    {"PrinterDeviceAfterEquals",
+     {"--Printer-Device=/tmp/My Printer.fifo"},
+     2,
+     [](CommandLineResult& r) { r.printerDevice = "/tmp/My Printer.fifo"; }},
+    {"PrinterDeviceMissingAtTheEnd",
+     {"--printer-device"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--printer-device"); }},
+    {"PrinterDeviceEmptyAfterEquals",
+     {"--printer-device="},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--printer-device="); }},
+    {"PrinterDeviceWordRunOn",
+     {"--printer-devices", "/dev/x"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--printer-devices"); }},
 
     // Help, version and illegal parameters end the program.
     {"HelpOption",

@@ -124,7 +124,7 @@ TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
   Program program(fake.platform, {});
   program.parts.LoadMenus();
   program.commands.UpdateMenuStates();
-  for (const int id : {204, 103, 991, 141, 161}) {
+  for (const int id : {103, 111, 991, 141, 856}) {
     const MenuEntry* entry = program.menus.Find(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_FALSE(entry->enabled) << id;
@@ -162,6 +162,9 @@ TEST(MenusTest, SwitchCommandsToggleAndShowTheirChecks) {
       {874, [&] { return program.session.mdValue == 2000; }},
       {875, [&] { return program.keys.sendAltSequences; }},
       {306, [&] { return program.selection.smartCopy; }},
+      {126, [&] { return program.printing.printToFile; }},
+      {127, [&] { return program.printing.printToLst; }},
+      {944, [&] { return program.printing.printerAlwaysOn; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -34,7 +34,7 @@ class ProgramSettingsTest : public ::testing::Test {
     test::FakePlatform fake;
     test::FlockFiles files;
     Platform platform{fake.clock, fake.windows,   fake.dialogs, fake.clipboard, files,
-                      fake.lines, fake.processes, fake.sound,   fake.help};
+                      fake.lines, fake.processes, fake.sound,   fake.help,      fake.printer};
     Program program{platform, {}};
   };
 

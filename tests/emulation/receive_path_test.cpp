@@ -195,8 +195,10 @@ TEST(ReceivePathTest, NulBytesNeverReachTheParserAndAreCounted) {
 
 TEST(ReceivePathTest, TheReceiveTableTranslatesAndItsBlankEntriesLeaveBytesAsReceived) {
   EmulationRig rig;
-  rig.receive.receiveTable.bytes['['] = 0xC4;
-  rig.receive.receiveTable.bytes['a'] = 0x20;
+  ReceiveTable table;
+  table.bytes['['] = 0xC4;
+  table.bytes['a'] = 0x20;
+  rig.receive.SetReceiveTable(&table);
   rig.Feed("[a]");
   EXPECT_EQ(rig.Text(1), "\xC4" "a]");
   EXPECT_EQ(rig.em.rawByte, ']');
@@ -204,7 +206,9 @@ TEST(ReceivePathTest, TheReceiveTableTranslatesAndItsBlankEntriesLeaveBytesAsRec
 
 TEST(ReceivePathTest, ParsersTestControlBytesOnTheRawByte) {
   EmulationRig rig;
-  rig.receive.receiveTable.bytes['|'] = 0x01;  // shown as a control byte, written as a character
+  ReceiveTable table;
+  table.bytes['|'] = 0x01;  // shown as a control byte, written as a character
+  rig.receive.SetReceiveTable(&table);
   rig.Feed("ab|c");
   EXPECT_EQ(rig.screen.GetCellChar(3, 1), 0x01);
   EXPECT_EQ(rig.screen.GetCellChar(4, 1), 'c');
@@ -281,13 +285,15 @@ TEST(ReceivePathTest, RunsOfBytesGiveWhatSingleBytesGive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ReceiveTable table;
+    table.bytes['~'] = 0xC4;
     for (const bool heldFromTheStart : {true, false}) {
       EmulationRig runs(c.type, c.columns, c.lines);
       EmulationRig single(c.type, c.columns, c.lines);
       single.line.offerRuns = false;
       for (EmulationRig* rig : {&runs, &single}) {
         if (!heldFromTheStart) rig->receive.inqThreshold = 0;
-        rig->receive.receiveTable.bytes['~'] = 0xC4;
+        rig->receive.SetReceiveTable(&table);
         rig->Feed(c.bytes);
       }
       EXPECT_EQ(runs.StateDump(), single.StateDump());

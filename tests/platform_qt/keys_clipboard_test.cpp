@@ -27,6 +27,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_files.h"
 #include "platform/qt/qt_help_viewer.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
@@ -105,7 +106,9 @@ class QtKeysRig {
   PosixProcesses processes;
   QtSound sound{true};
   QtHelpViewer help{true};
-  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help};
+  QtPrinter printer{true};
+  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help,
+                    printer};
   Program program{platform, {}};
   bool opened = false;
 };

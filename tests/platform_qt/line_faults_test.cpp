@@ -20,6 +20,7 @@
 #include "platform/qt/qt_files.h"
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_line_devices.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
@@ -38,7 +39,8 @@ class LineFaultsTest : public ::testing::Test {
     ASSERT_GT(host->port, 0);
     lines = std::make_unique<test::RedirectingDevices>(realLines, host->port);
     platform = std::make_unique<Platform>(
-        Platform{clock, windows, dialogs, clipboard, files, *lines, processes, sound, help});
+        Platform{clock, windows, dialogs, clipboard, files, *lines, processes, sound, help,
+                 printer});
     program = std::make_unique<Program>(*platform, std::vector<std::string>{});
     program->parts.InitialiseWindowModule();
     program->parts.SetSessionDefaults();
@@ -74,6 +76,7 @@ class LineFaultsTest : public ::testing::Test {
   PosixProcesses processes;
   QtSound sound{true};
   QtHelpViewer help{true};
+  QtPrinter printer{true};
   QtLineDevices realLines{windows};
   std::unique_ptr<test::TestHost> host;
   std::unique_ptr<test::RedirectingDevices> lines;

@@ -133,6 +133,7 @@ class RecordingLinks final : public ScriptLink,
 
   // --- printer state
   bool printerOpen = false;
+  bool hostPrintActive = false;
   std::int64_t hostPrintDeadline = 0;
   std::int64_t printIdleDeadline = 0;
 
@@ -189,15 +190,23 @@ class RecordingLinks final : public ScriptLink,
   }
 
   // PrintLink
-  void StartHostPrint() override { events.push_back("StartHostPrint"); }
-  void StopHostPrint() override { events.push_back("StopHostPrint"); }
+  void StartHostPrint() override {
+    hostPrintActive = true;
+    events.push_back("StartHostPrint");
+  }
+  void StopHostPrint() override {
+    hostPrintActive = false;
+    events.push_back("StopHostPrint");
+  }
   void PrintLine(std::string_view bytes) override { printed.emplace_back(bytes); }
   void PrintScreen() override { events.push_back("PrintScreen"); }
   void EndPrintJob() override {
     printerOpen = false;
+    hostPrintActive = false;
     events.push_back("EndPrintJob");
   }
   bool PrinterOpen() const override { return printerOpen; }
+  bool HostPrintActive() const override { return hostPrintActive; }
   std::int64_t HostPrintDeadline() const override { return hostPrintDeadline; }
   std::int64_t PrintIdleDeadline() const override { return printIdleDeadline; }
 

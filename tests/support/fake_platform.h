@@ -20,6 +20,7 @@
 #include "platform/sound.h"
 #include "platform/window_system.h"
 #include "support/fake_lines.h"
+#include "support/fake_printer.h"
 #include "terminal/dialog_runner.h"
 
 namespace zel::test {
@@ -354,7 +355,9 @@ struct FakePlatform {
   FakeProcesses processes;
   FakeSound sound;
   FakeHelp help;
-  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help};
+  FakePrinter printer;
+  Platform platform{clock,     windows, dialogs, clipboard, files,
+                    lines,     processes, sound, help,      printer};
 };
 
 Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers = {}, std::uint32_t flags = 0);

@@ -54,6 +54,10 @@ class QtDialogs final : public Dialogs {
   // are closed as cancelled, and later ones are answered as an unattended run answers them,
   // since nobody is there to answer.
   void EndModalDialogs();
+  // True when nobody is there to answer: a headless run, or one being ended.
+  bool Unattended() const { return headless_ || ending_; }
+  // The terminal window, the parent of the boxes; nullptr when there is none.
+  QWidget* Parent() const;
 
   // Answers for the next dialogs, one each, played into their real widgets (for tests and
   // unattended demonstrations). A dialog without an answer waits for the user.
@@ -63,8 +67,6 @@ class QtDialogs final : public Dialogs {
   }
 
  private:
-  bool Unattended() const { return headless_ || ending_; }
-  QWidget* Parent() const;
   // Moves a form by the dialog placement flags over the terminal window.
   void PlaceForm(QWidget& form, int placement) const;
   void FocusTerminal() const;

@@ -89,6 +89,8 @@ int RaiseInCell(const QFontMetrics& fm, char32_t c) {
 
 }  // namespace
 
+QFont InstalledFontFor(const std::string& face) { return BaseFontFor(face); }
+
 QtDrawingSurface::QtDrawingSurface() : image_(640, 480, QImage::Format_RGB32) {
   frameTimer_.setSingleShot(true);
   frameTimer_.callOnTimeout([this] {

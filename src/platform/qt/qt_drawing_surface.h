@@ -23,6 +23,11 @@ class QWidget;
 
 namespace zel {
 
+// The installed font that stands for a face: the window system's fixed fonts ("Terminal",
+// "Fixedsys", ...) are the system's fixed font; a face not installed falls back to the nearest
+// monospaced one.
+QFont InstalledFontFor(const std::string& face);
+
 // The drawing surface of the terminal window: a backing image the core draws into, copied
 // to the window when it repaints. It lives independently of the window, so the core may draw
 // before the window exists or between two windows; the window only attaches itself to have

@@ -7,6 +7,7 @@
 #include "platform/qt/qt_files.h"
 #include "platform/qt/qt_help_viewer.h"
 #include "platform/qt/qt_line_devices.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
@@ -18,7 +19,7 @@ namespace zel {
 struct QtPlatform {
   explicit QtPlatform(bool headless)
       : windows(headless), dialogs(headless, &windows), lines(windows), sound(headless),
-        help(headless) {}
+        help(headless), printer(headless, &dialogs) {}
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
@@ -31,7 +32,9 @@ struct QtPlatform {
   PosixProcesses processes;
   QtSound sound;
   QtHelpViewer help;
-  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help};
+  QtPrinter printer;
+  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help,
+                    printer};
 };
 
 }  // namespace zel
