@@ -229,6 +229,40 @@ void QtDrawingSurface::DrawTextRun(int x, int y, int cellWidth, const std::uint8
   Changed(visible);
 }
 
+void QtDrawingSurface::DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes,
+                                         int count, Rgb foreground, Rgb background, TextScale scale) {
+  if (scale == TextScale::Normal) {
+    DrawTextRun(x, y, cellWidth, bytes, count, foreground, background);
+    return;
+  }
+  if (count <= 0 || bytes == nullptr) return;
+  const int fontWidth = cellWidth > 1 ? cellWidth / 2 : current_->metrics.averageWidth;
+  cellWidth = 2 * fontWidth;
+  const int height = current_->metrics.height;
+  const QRect cells(x, y, count * cellWidth, height);
+  const QRect visible = cells & image_.rect();
+  if (visible.isEmpty()) return;
+  // The characters of the font's own cell, each pixel doubled across (and down).
+  CellImages& images = CellImagesFor(fontWidth, foreground, background);
+  const bool tall = scale != TextScale::DoubleWidth;
+  const int firstSourceRow = scale == TextScale::DoubleHeightBottom ? height / 2 : 0;
+  const int firstCell = (visible.left() - x) / cellWidth;
+  const int lastCell = (visible.right() - x) / cellWidth;
+  for (int i = firstCell; i <= lastCell; ++i) {
+    const std::vector<QRgb>& pixels = CellImage(images, bytes[i], foreground, background);
+    const int cellLeft = x + i * cellWidth;
+    const int from = std::max(cellLeft, visible.left());
+    const int to = std::min(cellLeft + cellWidth - 1, visible.right());
+    for (int row = visible.top(); row <= visible.bottom(); ++row) {
+      const int sourceRow = tall ? firstSourceRow + (row - y) / 2 : row - y;
+      const QRgb* source = pixels.data() + sourceRow * fontWidth;
+      QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+      for (int px = from; px <= to; ++px) line[px] = source[(px - cellLeft) / 2];
+    }
+  }
+  Changed(visible);
+}
+
 void QtDrawingSurface::DrawLine(Point from, Point to, Rgb colour, int width) {
   width = std::max(1, width);
   if (from == to) return;
