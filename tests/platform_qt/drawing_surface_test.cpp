@@ -293,6 +293,44 @@ TEST(SurfaceOnWindow, EveryChangeReachesTheWindowThoughPaintingIsHeldToFrames) {
   }
 }
 
+// A window made smaller (a host switching from 132 columns back to 80) while a change beyond
+// its new size waited to be shown: later changes are still shown.
+TEST(SurfaceOnWindow, ChangesReachTheWindowAfterItShrank) {
+  test::ShownWindow w(400, 100);
+  QtDrawingSurface& surface = w.windows.QtSurface();
+  QRegion painted;
+  class PaintRecorder : public QObject {
+   public:
+    explicit PaintRecorder(QRegion& painted) : painted_(painted) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted_ += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+   private:
+    QRegion& painted_;
+  } recorder(painted);
+  w.windows.Widget()->installEventFilter(&recorder);
+  surface.FillRect(Rect{0, 0, 400, 100}, kBlue);
+  test::Drain(w.windows);
+  QThread::msleep(40);
+  test::Drain(w.windows);
+  surface.FillRect(Rect{300, 50, 310, 60}, kWhite);  // asked for, not shown yet
+  w.windows.ResizeClient(200, 100);
+  test::Drain(w.windows);
+  QThread::msleep(40);
+  test::Drain(w.windows);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    painted = QRegion();
+    const QRect change(10 + 20 * round, 10, 10, 10);
+    surface.FillRect(Rect{change.left(), change.top(), change.right() + 1, change.bottom() + 1}, kWhite);
+    test::Drain(w.windows);
+    QThread::msleep(40);
+    test::Drain(w.windows);
+    EXPECT_TRUE(QRegion(change).subtracted(painted).isEmpty());
+  }
+}
+
 TEST(SurfaceOnWindow, DrawingWorksBeforeAnyWindowExists) {
   QtWindowSystem windows(true);
   windows.Surface().FillRect(Rect{0, 0, 2, 2}, kWhite);

@@ -289,6 +289,46 @@ TEST_F(PaintedPixelsTest, DecGraphicsAndDoubleWidthLinesInPixels) {
   EXPECT_NEAR(inkColumns(5), 2 * single + 1, 2);
 }
 
+// The host switches the window to 132 columns and back to 80: the text written afterwards
+// is drawn where its cells are.
+TEST_F(PaintedPixelsTest, TextAfterTheHostsColumnSwitchesIsDrawn) {
+  program.window.FitWindowToBuffer();
+  HandleWindowMessages();
+  auto feed = [&](std::string_view bytes) {
+    for (const char c : bytes) {
+      program.receive.vt100().ParseByte(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c));
+    }
+    program.receive.emulation().FlushAll();
+    HandleWindowMessages();
+  };
+  const Rgb paper = Base(ColourSlots::kLightBlue);
+  auto inked = [&](int column, int line) {
+    const int left = program.painter.CellToPixelX(column), top = program.painter.CellToPixelY(line);
+    int ink = 0;
+    for (int y = top; y < top + program.window.CharHeight(); ++y) {
+      for (int x = left; x < left + program.window.CharWidth(); ++x) ink += At(Point{x, y}) != paper ? 1 : 0;
+    }
+    return ink;
+  };
+  // (A desktop narrower than 132 columns shows the wide screen's left part.)
+  feed("\x1b[?3h\x1b[1;132HW");
+  EXPECT_EQ(program.screen.TerminalColumns(), 132);
+  feed("\x1b[?3l\x1b[22;1HPush");
+  EXPECT_EQ(program.screen.TerminalColumns(), 80);
+  EXPECT_EQ(program.window.OriginX(), 0);
+  EXPECT_GT(inked(1, 22), 0);
+  feed("\x1b[1;80HE");
+  EXPECT_GT(inked(80, 1), 0);
+  // The same while drawing is held for a stream of host data, and repainted at its end.
+  feed("\x1b[?3h");
+  program.screen.HoldScreenUpdates();
+  program.screen.OweRepaint();
+  feed("\x1b[?3l\x1b[5;1HHeld");
+  program.screen.ResumeScreenUpdates();
+  HandleWindowMessages();
+  EXPECT_GT(inked(1, 5), 0);
+}
+
 TEST_F(PaintedPixelsTest, MosaicSextantsInPixels) {
   program.painter.terminalType = 8;
   WriteAt(1, 1, "\x7f", kAttrLineGraphics);

@@ -347,6 +347,9 @@ void QtDrawingSurface::ResizeImage(int width, int height) {
   const auto rowBytes = static_cast<std::size_t>(std::min(width, image_.width()) * kBytesPerPixel);
   for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), image_.constScanLine(y), rowBytes);
   image_ = std::move(next);
+  // What was asked for beyond a smaller image can never be painted: left in, it would keep the
+  // request from ever being done, and no later change inside it would be asked for again.
+  askedRepaint_ &= image_.rect();
 }
 
 void QtDrawingSurface::Paint(QPainter& painter, const QRegion& region) const {
