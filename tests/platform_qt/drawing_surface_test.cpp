@@ -294,8 +294,9 @@ TEST(SurfaceOnWindow, EveryChangeReachesTheWindowThoughPaintingIsHeldToFrames) {
 }
 
 // A window made smaller (a host switching from 132 columns back to 80) while a change beyond
-// its new size waited to be shown: later changes are still shown.
-TEST(SurfaceOnWindow, ChangesReachTheWindowAfterItShrank) {
+// its new size waited to be shown, or a picture made larger before its window (132 columns
+// drawn before the window has grown): later changes are still shown.
+TEST(SurfaceOnWindow, ChangesReachTheWindowAfterItShrankOrGrew) {
   test::ShownWindow w(400, 100);
   QtDrawingSurface& surface = w.windows.QtSurface();
   QRegion painted;
@@ -324,6 +325,21 @@ TEST(SurfaceOnWindow, ChangesReachTheWindowAfterItShrank) {
     painted = QRegion();
     const QRect change(10 + 20 * round, 10, 10, 10);
     surface.FillRect(Rect{change.left(), change.top(), change.right() + 1, change.bottom() + 1}, kWhite);
+    test::Drain(w.windows);
+    QThread::msleep(40);
+    test::Drain(w.windows);
+    EXPECT_TRUE(QRegion(change).subtracted(painted).isEmpty());
+  }
+  surface.ResizeImage(400, 100);  // the window follows later
+  surface.FillRect(Rect{300, 50, 310, 60}, kWhite);
+  test::Drain(w.windows);
+  QThread::msleep(40);
+  test::Drain(w.windows);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round + 2);
+    painted = QRegion();
+    const QRect change(60 + 20 * round, 10, 10, 10);
+    surface.FillRect(Rect{change.left(), change.top(), change.right() + 1, change.bottom() + 1}, kBlue);
     test::Drain(w.windows);
     QThread::msleep(40);
     test::Drain(w.windows);

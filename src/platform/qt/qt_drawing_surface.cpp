@@ -353,8 +353,11 @@ void QtDrawingSurface::ResizeImage(int width, int height) {
 }
 
 void QtDrawingSurface::Paint(QPainter& painter, const QRegion& region) const {
-  // A painting of only part of it (an expose) leaves the rest still to be asked for.
-  if (QRegion(askedRepaint_).subtracted(region).isEmpty()) askedRepaint_ = QRect();
+  // A painting of only part of it (an expose) leaves the rest still to be asked for. What lies
+  // beyond the window (a window that grows or shrinks) is not asked of it: once the window
+  // is larger, the toolkit paints the new part itself.
+  const QRect shown = widget_ != nullptr ? widget_->rect() & image_.rect() : image_.rect();
+  if (QRegion(askedRepaint_ & shown).subtracted(region).isEmpty()) askedRepaint_ = QRect();
   sincePaint_.start();
   painter.save();
   painter.setClipRegion(region, Qt::IntersectClip);
