@@ -1,6 +1,8 @@
 // Receiving a 50 MB host stream over loopback TCP through the port layer's read loop
 // (Port_Available, then Port_ReadChar byte by byte), on the real platform: the toolkit's event
 // loop, socket notifiers and port events. Raw TCP and Telnet (no commands in the stream).
+// And a Telnet negotiation burst: 100,000 requests answered, and the text after them read;
+// the target is well under a second.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,9 @@
 
 #include <QApplication>
 
+#include <poll.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -60,6 +65,55 @@ class StreamHost {
 
  private:
   std::thread sender_;
+};
+
+constexpr int kBurstRequests = 100000;
+
+// A Telnet host that sends a burst of requests for an option the terminal refuses (each is
+// answered anew), then "END", and reads the answers meanwhile until all have come.
+class BurstHost {
+ public:
+  BurstHost() : port(listener_.port) {
+    thread_ = std::thread([this] {
+      const int client = accept(listener_.Fd(), nullptr, nullptr);
+      if (client < 0) return;
+      std::string burst;
+      for (int i = 0; i < kBurstRequests; ++i) burst += "\xff\xfd\xc8";
+      burst += "END";
+      const std::size_t expected = 3u * kBurstRequests;
+      std::size_t sent = 0;
+      std::vector<char> buffer(65536);
+      while (answers < expected) {
+        pollfd p{client, static_cast<short>(POLLIN | (sent < burst.size() ? POLLOUT : 0)), 0};
+        if (poll(&p, 1, 5000) <= 0) break;
+        if ((p.revents & POLLOUT) != 0) {
+          const ssize_t n = send(client, burst.data() + sent,
+                                 std::min<std::size_t>(burst.size() - sent, 65536),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+          if (n > 0) sent += static_cast<std::size_t>(n);
+        }
+        if ((p.revents & POLLIN) != 0) {
+          const ssize_t n = recv(client, buffer.data(), buffer.size(), MSG_DONTWAIT);
+          if (n <= 0) break;
+          answers += static_cast<std::size_t>(n);
+        }
+      }
+      done = true;
+      close(client);
+    });
+  }
+  ~BurstHost() { thread_.join(); }
+
+ private:
+  zel::test::LoopbackListener listener_;
+
+ public:
+  const int port;
+  std::atomic<std::size_t> answers{0};
+  std::atomic<bool> done{false};
+
+ private:
+  std::thread thread_;
 };
 
 struct NoPortDialogs final : zel::PortDialogs {
@@ -125,6 +179,53 @@ BENCHMARK(BM_ReceiveHostStream)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_AnswerNegotiationBurst(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    BurstHost host;
+    zel::QtWindowSystem windows(true);
+    zel::SteadyClock clock;
+    zel::ScreenBuffer screen;
+    zel::TerminalWindow window(screen, windows, clock);
+    zel::QtLineDevices lines(windows);
+    zel::test::RedirectingDevices devices(lines, host.port);
+    zel::QtDialogs dialogs(true);
+    NoPortDialogs portDialogs;
+    zel::LineSettings settings;
+    settings.currentPort = zel::kPortNetwork;
+    settings.hostName = "127.0.0.1";
+    settings.hostPort = 23;
+    auto owned = std::make_unique<zel::PortLayer>(window, clock, dialogs, devices, portDialogs,
+                                                  settings);
+    zel::PortLayer& port = *owned;
+    if (!port.OpenWithDialogs()) {
+      state.SkipWithError("no connection");
+      break;
+    }
+    state.ResumeTiming();
+
+    // The main cycle's work on the line: events, the bytes waiting, the line service.
+    std::string tail;
+    while (!host.done || tail != "END") {
+      port.DoUser();
+      const int n = port.Available();
+      for (int i = 0; i < n; ++i) {
+        std::uint8_t byte = 0;
+        if (port.ReadChar(&byte) != zel::kPortOk) break;
+        if (byte != 0) tail = (tail + static_cast<char>(byte)).substr(tail.size() >= 3 ? 1 : 0);
+      }
+      port.ServiceLine();
+      if (n == 0) window.WaitForMessage(10);
+    }
+
+    state.PauseTiming();
+    if (host.answers != 3u * kBurstRequests) state.SkipWithError("answers missing");
+    port.Close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AnswerNegotiationBurst)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

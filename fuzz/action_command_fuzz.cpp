@@ -1,8 +1,9 @@
 // Arbitrary bytes as action lines, from the user or from the host, and as a host stream with
 // its ESC % commands, through the action commands over the receive path and the script
 // engine on the fake platform. Nothing may crash or hang; what the host sends never starts a
-// program unasked (no answer is given, so every question is No) and never opens a keep file
-// outside the working folder. The first byte chooses how the rest arrives.
+// program unasked (no answer is given, so every question is No), never opens a keep file
+// outside the working folder or over a file the program reads as commands or settings, and
+// never plays a sound from outside the folder. The first byte chooses how the rest arrives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "emulation/keyboard_mapping.h"
 #include "emulation/receive_path.h"
 #include "script/action_commands.h"
+#include "script/host_files.h"
 #include "script/action_port_rig.h"
 #include "script/line_keeper.h"
 #include "script/script_rig.h"
@@ -26,12 +28,16 @@ namespace {
 constexpr std::size_t kMaxLines = 64;
 constexpr int kIdlePasses = 4;
 
-// Kept lines stay in memory; a name the host may not use must never get here from the host.
+// Kept lines stay in memory; a name the host may not write must never get here from the
+// host, and the host's keep file is always opened confined.
 class MemoryKeepFile final : public zel::KeepFileStore {
  public:
   explicit MemoryKeepFile(bool hostOnly) : hostOnly_(hostOnly) {}
-  bool Open(const std::string& name, bool) override {
-    if (hostOnly_ && !zel::HostFileNameAllowed(name)) std::abort();
+  bool Open(const std::string& name, bool, zel::WriteRule rule) override {
+    if (hostOnly_ && (rule != zel::WriteRule::Confined ||
+                      rule_.Check(name, zel::HostFileUse::Write) != zel::HostFileVerdict::Allowed)) {
+      std::abort();
+    }
     return !name.empty();
   }
   void WriteLine(const std::string&) override {}
@@ -39,6 +45,7 @@ class MemoryKeepFile final : public zel::KeepFileStore {
 
  private:
   bool hostOnly_;
+  zel::HostFileRule rule_;
 };
 
 // A few script commands, one of them queueing a line, so that translated lines, rests and
@@ -145,6 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const zel::test::FakeProcesses& processes = rig.fake.processes;
   if (hostOnly && (!processes.starts.empty() || !processes.shellCommands.empty())) std::abort();
+  for (const std::string& sound : rig.fake.sound.played) {
+    if (hostOnly && !zel::HostFileNameAllowed(sound)) std::abort();
+  }
   if (rig.port.PendingKeys().size() > 255) std::abort();
   return 0;
 }

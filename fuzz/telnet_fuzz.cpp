@@ -141,11 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((data[0] & 2) != 0) port.ToggleDump();
 
   // The input arrives in pieces whose sizes the input's own bytes choose; the size of a
-  // piece also sets the window size that the line service sends next.
+  // piece also sets the window size that the line service sends next, and (by the first
+  // byte's choice) whether the host reads the answers meanwhile or leaves them queued.
+  const bool hostStalls = (data[0] & 8) != 0;
   std::size_t delivered = 0;
   for (std::size_t at = 1; at < size;) {
     const std::size_t piece = 1 + data[at] % 97;
     terminal.columns = 200 + static_cast<int>(data[at] % 64);  // 255 comes up too
+    devices.peer.stopReading = hostStalls && (data[at] & 0x80) != 0;
+    devices.peer.sendLimit = hostStalls ? 1 + data[at] % 7 : 0;
     for (std::size_t i = at; i < size && i < at + piece; ++i) {
       devices.peer.incoming.push_back(data[i]);
     }
@@ -161,6 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     port.ServiceLine();
   }
   if (delivered > size) std::abort();
+  // The host reads again: every answer still queued goes out, none is lost.
+  devices.peer.stopReading = false;
+  port.ServiceLine();
+  if (port.LineServiceDueAt().has_value()) std::abort();
 
   const std::string& sent = devices.peer.sent;
   if (!telnet && !sent.empty()) std::abort();

@@ -60,6 +60,15 @@ void MainLoop::ShowInUseMessage() {
   platform_.dialogs.ShowMessageBox(request);
 }
 
+void MainLoop::ShowUnusableMessage(const std::string& problem) {
+  window_.Beep();
+  MessageBoxRequest request;
+  request.caption = "Error";
+  request.text = "Zel cannot use the settings file " + session_.settingsFileName + ": " + problem +
+                 ". The file is left as it is.";
+  platform_.dialogs.ShowMessageBox(request);
+}
+
 bool MainLoop::SelectSettingsFile() {
   if (!session_.restartSettingsFile.empty()) {
     session_.settingsFileName = session_.restartSettingsFile.substr(0, SessionState::kMaxFileName);
@@ -78,9 +87,16 @@ bool MainLoop::SelectSettingsFile() {
   // The full path keeps its case (file names are case-sensitive here) and its whole length:
   // cut to the name field's 80 characters it could name another file.
   session_.settingsFileName = platform_.files.FullPath(session_.settingsFileName);
-  const SettingsReadResult read = parts_.ReadSettingsFile(session_.settingsFileName);
-  if (read == SettingsReadResult::InUseOrUnreadable) {
+  std::string problem;
+  const SettingsReadResult read = parts_.ReadSettingsFile(session_.settingsFileName, &problem);
+  if (read == SettingsReadResult::InUse) {
     ShowInUseMessage();
+    session_.restartSettingsFile.clear();
+    return false;
+  }
+  if (read == SettingsReadResult::Unusable) {
+    // Said for what it is, and the file is neither used nor written over at the end.
+    ShowUnusableMessage(problem);
     session_.restartSettingsFile.clear();
     return false;
   }

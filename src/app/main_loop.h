@@ -75,6 +75,7 @@ class MainLoop {
   // The line at start-up: asked for first when nothing names it.
   bool OpenLine();
   void ShowInUseMessage();
+  void ShowUnusableMessage(const std::string& problem);
   void KeyboardLoop();
   bool KeyReady();
   // The next key and whether it came from the keyboard rather than the pending-keys text.

@@ -54,6 +54,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),
+      commandFiles(session, settings, scriptArguments, script),
+      hostFiles(&commandFiles),
       parts(*this),
       commands(*this),
       mainLoop(session, screen, window, parts, platform) {
@@ -66,11 +68,12 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   receive.SetLinks(links);
   script.SetSession(&parts);
   script.SetTranslator(&scriptCommands);
-  scriptCommands.SetLinks(ScriptCommandLinks{&conditions, &scriptSession});
+  scriptCommands.SetLinks(ScriptCommandLinks{&conditions, &scriptSession, &hostFiles});
   script.SetValues(&conditions);
   ActionLinks actionLinks;
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
+  actionLinks.hostFiles = &hostFiles;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
   port.unattended = HeadlessRequested(arguments);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_dispatch.h"
+#include "app/command_file_names.h"
 #include "app/emulation_telnet_terminal.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
@@ -25,6 +26,7 @@
 #include "app/arguments_editor.h"
 #include "app/script_command_session.h"
 #include "script/action_commands.h"
+#include "script/host_files.h"
 #include "script/line_keeper.h"
 #include "script/port_action_port.h"
 #include "tools/external_programs.h"
@@ -97,6 +99,9 @@ class Program {
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;
+  // The rule on the host's file names, with the names this session reads commands from.
+  SessionCommandFiles commandFiles;
+  HostFileRule hostFiles;
   ProgramParts parts;
   CommandDispatcher commands;
   MainLoop mainLoop;

@@ -93,15 +93,20 @@ bool ProgramParts::SettingsFileInUse(const std::string& name) {
   return program_.settingsFile.InUse(name);
 }
 
-SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path) {
-  if (program_.settingsFile.InUse(path)) return SettingsReadResult::InUseOrUnreadable;
+SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path, std::string* problem) {
+  if (program_.settingsFile.InUse(path)) return SettingsReadResult::InUse;
   if (!program_.platform.files.Exists(path)) return SettingsReadResult::NotFound;
   // Items the file does not name keep their session defaults.
   SettingsRecord record = program_.settings;
   GatherSettings(program_, record);
   SettingsReadOptions options;
   options.buttonsFileOnCommandLine = !program_.session.requests.buttonsFile.empty();
-  if (!program_.settingsFile.Read(path, record, options)) return SettingsReadResult::InUseOrUnreadable;
+  std::string why;
+  if (!program_.settingsFile.Read(path, record, options, &why)) {
+    if (why == SettingsFile::kLockedReason) return SettingsReadResult::InUse;
+    if (problem != nullptr) *problem = why;
+    return SettingsReadResult::Unusable;
+  }
   program_.settings = record;
   ApplySettings(program_, record);
   return SettingsReadResult::Read;

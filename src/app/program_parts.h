@@ -36,7 +36,7 @@ class ProgramParts final : public SessionParts,
   void InitialiseNationalTables() override {}
   std::string ChooseSettingsFile() override;
   bool SettingsFileInUse(const std::string& name) override;
-  SettingsReadResult ReadSettingsFile(const std::string& path) override;
+  SettingsReadResult ReadSettingsFile(const std::string& path, std::string* problem) override;
   void ResetEmulation() override;
   bool OpenPort(bool askForLine) override;
   void MarkStatusLine() override;

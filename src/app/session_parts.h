@@ -5,7 +5,9 @@
 
 namespace zel {
 
-enum class SettingsReadResult { Read, NotFound, InUseOrUnreadable };
+// Unusable: the file exists but cannot be a settings file (a folder, a FIFO, too large, not
+// readable, not a settings file); it is left as it is.
+enum class SettingsReadResult { Read, NotFound, InUse, Unusable };
 
 // The calls the start-up sequence, the main cycle and the shutdown make into the other
 // parts of the program, in the order the spine makes them. The program's implementation
@@ -28,7 +30,8 @@ class SessionParts {
   // The settings chooser; an empty name means the user left it.
   virtual std::string ChooseSettingsFile() = 0;
   virtual bool SettingsFileInUse(const std::string& name) = 0;
-  virtual SettingsReadResult ReadSettingsFile(const std::string& path) = 0;
+  // problem: why the file is Unusable, in words.
+  virtual SettingsReadResult ReadSettingsFile(const std::string& path, std::string* problem) = 0;
   virtual void ResetEmulation() = 0;
   // false when the line cannot be opened and the user gives up; askForLine: the line is asked
   // for before the first try.

@@ -95,7 +95,12 @@ NetworkLine::OpenResult NetworkLine::Open(const std::string& host, int port, std
   filled_ = 0;
   consumed_ = 0;
   receive_.assign(kReceiveBufferSize, 0);
-  sendInd_ = 0;
+  // Output kept while a reconnection was due goes to this connection.
+  if (!holdOutput_) GiveUpQueue(kErrorNotConnected);
+  lastProgress_ = clock_.NowMs();
+  sendBlocked_ = false;
+  sendFailed_ = false;
+  answersQueued_ = false;
   dataPending_ = false;
   // A command cut off by the end of an earlier connection must not eat this one's bytes,
   // and the new host negotiates every option afresh.
@@ -205,10 +210,14 @@ bool NetworkLine::WaitForConnection(NetSocket& socket) {
 
 int NetworkLine::Close() {
   if (socket_ != nullptr) {
+    // What the connection still takes goes out; the rest was meant for this connection and
+    // is given up with it (counted, so that the user hears of it).
+    ForceSend();
     int error = 0;
     socket_->StopNotifications();
     socket_->Close(&error);
     socket_.reset();
+    GiveUpQueue(sendFailed_ ? lastError_ : kErrorShutDown);
   }
   tag_ = 0;
   Shutdown();
@@ -216,9 +225,57 @@ int NetworkLine::Close() {
   receive_.shrink_to_fit();
   filled_ = 0;
   consumed_ = 0;
-  sendInd_ = 0;
+  sendBlocked_ = false;
+  sendFailed_ = false;
+  answersQueued_ = false;
   telnet_.Reset(telnetPolicy_);
   return kPortOk;
+}
+
+void NetworkLine::HoldOutput(bool on) {
+  holdOutput_ = on;
+  if (!on && socket_ == nullptr) GiveUpQueue(kErrorNotConnected);
+}
+
+bool NetworkLine::TakeUnsent(std::size_t* count, int* error) {
+  if (unsent_ == 0) return false;
+  *count = unsent_;
+  *error = unsentError_;
+  unsent_ = 0;
+  unsentError_ = 0;
+  return true;
+}
+
+std::optional<std::int64_t> NetworkLine::StallDeadline() const {
+  if (socket_ == nullptr || Queued() == 0) return std::nullopt;
+  return lastProgress_ + kSendStallMs;
+}
+
+void NetworkLine::CountUnsent(std::size_t count, int error) {
+  if (count == 0) return;
+  unsent_ += count;
+  unsentError_ = error;
+}
+
+void NetworkLine::GiveUpQueue(int error) {
+  CountUnsent(Queued(), error);
+  send_.clear();
+  sendHead_ = 0;
+  CompactQueue();
+}
+
+void NetworkLine::CompactQueue() {
+  if (sendHead_ == send_.size()) {
+    send_.clear();
+    sendHead_ = 0;
+  } else if (sendHead_ >= kSliceSize * 64 && sendHead_ * 2 >= send_.size()) {
+    send_.erase(send_.begin(), send_.begin() + static_cast<std::ptrdiff_t>(sendHead_));
+    sendHead_ = 0;
+  }
+  // A queue that once held megabytes does not keep them once it has drained.
+  if (send_.empty() && send_.capacity() > kSliceSize * 64) {
+    std::vector<std::uint8_t>().swap(send_);
+  }
 }
 
 void NetworkLine::SetRead() {
@@ -260,6 +317,8 @@ NetworkLine::PollResult NetworkLine::Poll() {
   }
   filled_ = 0;
   consumed_ = 0;
+  // The Telnet answers to the block just handled go out together, before the next block.
+  if (answersQueued_) ForceSend();
   const std::int64_t now = clock_.NowMs();
   if (now - lastPoll_ > kPollIntervalMs) {
     lastPoll_ = now;
@@ -288,60 +347,97 @@ std::size_t NetworkLine::Refill(std::uint8_t* buffer) {
 }
 
 long NetworkLine::Send(const std::uint8_t* bytes, std::size_t count) {
-  if (socket_ == nullptr) return 0;
+  if (socket_ == nullptr && !holdOutput_) return 0;
   if (trace_.Open()) Trace("net_send. Sending " + std::to_string(count) + " characters");
-  for (std::size_t i = 0; i < count; ++i) {
-    if (sendInd_ >= kSendBufferSize && ForceSend() < 0) {
-      if (trace_.Open()) Trace("Fel : " + std::to_string(lastError_) + " could not send");
-      sendInd_ = 0;
-      return 0;
-    }
-    send_[sendInd_++] = bytes[i];
+  if (sendFailed_) {
+    // The connection refused output; the bytes are counted until it is replaced.
+    CountUnsent(count, lastError_);
+    return static_cast<long>(count);
   }
+  if (socket_ == nullptr && Queued() >= kMaxQueuedOutput) {
+    CountUnsent(count, kErrorNotConnected);
+    return static_cast<long>(count);
+  }
+  // A full block goes out before more is added, unless the connection just said it is full:
+  // then the next attempt is the line service's or a write event's.
+  if (Queued() >= kSendBufferSize && !sendBlocked_) ForceSend();
+  if (Queued() >= kMaxQueuedOutput) WaitForRoom();
+  if (sendFailed_) {
+    CountUnsent(count, lastError_);
+    return static_cast<long>(count);
+  }
+  if (Queued() == 0) lastProgress_ = clock_.NowMs();
+  send_.insert(send_.end(), bytes, bytes + count);
   if (trace_.Open()) {
     Trace("net_send. sent " + std::to_string(count) + " chars, current index now " +
-          std::to_string(sendInd_));
+          std::to_string(Queued()));
   }
   return static_cast<long>(count);
 }
 
-long NetworkLine::ForceSend() {
-  if (socket_ == nullptr || sendInd_ == 0) {
-    sendInd_ = 0;
-    return 0;
+bool NetworkLine::UserAskedForSomething() {
+  return window_.KeysBuffered() > 0 || window_.CommandsQueued() > 0 ||
+         window_.ButtonsQueued() > 0;
+}
+
+void NetworkLine::WaitForRoom() {
+  // The host has left megabytes unread: the writer waits for it, with the window alive. The
+  // wait ends when the host reads, when the connection fails or is given up, when the
+  // window closes, and (within a margin) when the user asks for something, so that a key, a
+  // command or Stop is taken at once.
+  while (socket_ != nullptr && !sendFailed_ && Queued() >= kMaxQueuedOutput) {
+    if (window_.SessionEnding()) return;
+    if (UserAskedForSomething() && Queued() < kMaxQueuedOutput + kQueueOvershoot) return;
+    window_.PumpWait(kRoomWaitMs);
+    ForceSend();
   }
-  const std::size_t waiting = sendInd_;
+}
+
+long NetworkLine::ForceSend() {
+  sendBlocked_ = false;
+  if (socket_ == nullptr || sendFailed_ || Queued() == 0) return 0;
+  const std::size_t waiting = Queued();
   if (trace_.Open()) {
     Trace("net_forcesend. socket " + std::to_string(tag_) + " is about to write " +
           std::to_string(waiting) + " characters");
   }
-  std::size_t sent = 0;
-  int retries = 0;
+  answersQueued_ = false;
+  const std::size_t start = sendHead_;
   bool failed = false;
-  while (sent < waiting) {
+  while (Queued() > 0) {
     int error = 0;
-    const long count = socket_->Send(send_.data() + sent, waiting - sent, &error);
+    const long count = socket_->Send(send_.data() + sendHead_, Queued(), &error);
     if (count > 0) {
-      sent += static_cast<std::size_t>(count);
+      sendHead_ += static_cast<std::size_t>(count);
       continue;
     }
-    if ((count == 0 || error == kErrorWouldBlock) && retries < kWouldBlockRetries) {
-      ++retries;
-      window_.PumpWait(kWouldBlockWaitMs);
-      continue;
+    if (count == 0 || error == kErrorWouldBlock) {
+      // Full: the rest waits for the host to read.
+      sendBlocked_ = true;
+      break;
     }
-    lastError_ = error != 0 ? error : kErrorWouldBlock;
+    lastError_ = error;
     failed = true;
     break;
   }
+  const std::size_t sent = sendHead_ - start;
+  const std::int64_t now = clock_.NowMs();
+  if (sent > 0) lastProgress_ = now;
   if (trace_.Open()) {
-    trace_.Bytes(send_.data(), waiting, 0);
+    if (sent > 0) trace_.Bytes(send_.data() + start, sent, 0);
     Trace(failed ? "net_forcesend. error " + std::to_string(lastError_)
                  : "net_forcesend. wrote " + std::to_string(sent) + " characters");
   }
-  window_.PumpWait(kAfterSendWaitMs);
-  sendInd_ = 0;
-  Trace("net_forcesend. Net_SendInd is now 0");
+  if (failed) {
+    sendFailed_ = true;
+    GiveUpQueue(lastError_);
+  } else if (Queued() > 0 && now - lastProgress_ >= kSendStallMs) {
+    // The host has taken nothing for a minute: what waits is given up rather than held
+    // without end.
+    GiveUpQueue(kErrorTimedOut);
+  }
+  CompactQueue();
+  if (trace_.Open()) Trace("net_forcesend. Net_SendInd is now " + std::to_string(Queued()));
   return failed ? -1 : static_cast<long>(sent);
 }
 
@@ -355,8 +451,8 @@ int NetworkLine::WriteByte(std::uint8_t byte, bool telnet) {
 }
 
 void NetworkLine::SendCommand(const std::uint8_t* bytes, std::size_t count) {
-  Send(bytes, count);
-  ForceSend();
+  // Answers are gathered: a burst of requests is answered in a few sends, not one each.
+  if (Send(bytes, count) > 0) answersQueued_ = true;
 }
 
 }  // namespace zel

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,23 +17,39 @@ class DataDump;
 class NetTrace;
 class TerminalWindow;
 
-// The network line behind the port layer: one TCP connection, output collected in a 512-byte
-// buffer and sent in blocks, input received in blocks of up to 4000 bytes and handed on in
-// slices of up to 1000, the Telnet handling for port 23, and the "NetDump" trace.
+// The network line behind the port layer: one TCP connection, output queued and sent in
+// blocks, input received in blocks of up to 4000 bytes and handed on in slices of up to 1000,
+// the Telnet handling for port 23, and the "NetDump" trace.
+//
+// Sending never waits for the host: what the connection does not take now stays queued and
+// goes out at the next attempt (the line service, a write event, the next block). Only a
+// host that leaves megabytes unread makes the writer wait, with the window alive. Queued
+// bytes are given up only when the connection is gone or has taken nothing for a minute;
+// they are counted, and the port layer tells the user.
 class NetworkLine final : private TelnetReplies {
  public:
   static constexpr std::size_t kReceiveBufferSize = 4000;
   static constexpr std::size_t kSliceSize = 1000;
+  // Output is handed to the connection once this much waits, without waiting for the line
+  // service.
   static constexpr std::size_t kSendBufferSize = 512;
+  // Output a host may leave unread before the writer waits for it.
+  static constexpr std::size_t kMaxQueuedOutput = std::size_t{4} << 20;
+  // What a writer may add beyond that while the user has asked for something (a key, a
+  // command, a click): the wait ends so that it is taken at once.
+  static constexpr std::size_t kQueueOvershoot = std::size_t{64} << 10;
+  // How often a waiting writer tries again.
+  static constexpr int kRoomWaitMs = 10;
+  // Queued output the connection has taken nothing of for this long is given up.
+  static constexpr int kSendStallMs = 60000;
   static constexpr int kPollIntervalMs = 100;
-  static constexpr int kWouldBlockWaitMs = 20;
-  static constexpr int kWouldBlockRetries = 20;
-  static constexpr int kAfterSendWaitMs = 2;
   // How long opening waits for the connection to be made: the time-out of a connection
   // attempt.
   static constexpr int kConnectTimeoutMs = 21000;
   static constexpr int kErrorInterrupted = 10004;
   static constexpr int kErrorWouldBlock = 10035;
+  static constexpr int kErrorNotConnected = 10057;
+  static constexpr int kErrorShutDown = 10058;
   static constexpr int kErrorTimedOut = 10060;
 
   NetworkLine(TerminalWindow& window, const Clock& clock, LineDevices& devices, DataDump& dump,
@@ -69,11 +85,22 @@ class NetworkLine final : private TelnetReplies {
   // Bytes received and not yet moved on.
   std::size_t Buffered() const { return filled_ - consumed_; }
 
-  // One byte to the send buffer, doubled when it is IAC on a Telnet connection: code 0, or
-  // the Winsock error (99 when there is none).
+  // One byte to the output queue, doubled when it is IAC on a Telnet connection: code 0, or
+  // the Winsock error (99 when there is none) when there is no connection to queue for.
   int WriteByte(std::uint8_t byte, bool telnet);
-  // Sends what the send buffer holds: bytes sent, -1 on failure.
+  // Hands the queued output to the connection as far as it takes it now, without waiting:
+  // bytes sent, -1 when the connection failed (its queue is then given up).
   long ForceSend();
+  // Output waiting for the host.
+  std::size_t Queued() const { return send_.size() - sendHead_; }
+  // While on, output written without a connection is kept for the next one (a reconnection
+  // is due). Turned off without a connection, what was kept is given up.
+  void HoldOutput(bool on);
+  // Bytes given up since the last call and the Winsock error that says why; false when none.
+  bool TakeUnsent(std::size_t* count, int* error);
+  // When queued output that the host does not take will be given up; empty when nothing
+  // waits to be sent.
+  std::optional<std::int64_t> StallDeadline() const;
 
   // A received byte through the Telnet layer: the byte to deliver, 0 when consumed.
   std::uint8_t TelnetRead(std::uint8_t byte) { return telnet_.HandleRead(byte, *this); }
@@ -100,8 +127,15 @@ class NetworkLine final : private TelnetReplies {
   std::unique_ptr<NetSocket> Connect(const std::string& host, int port, int receiveSize,
                                      int sendSize);
   bool WaitForConnection(NetSocket& socket);
-  // net_send: bytes taken into the send buffer, 0 on failure.
+  // net_send: bytes taken into the output queue, 0 when there is nothing to queue for.
   long Send(const std::uint8_t* bytes, std::size_t count);
+  // The writer's wait while the host leaves too much unread.
+  void WaitForRoom();
+  bool UserAskedForSomething();
+  // Queued bytes counted as not sent, for error.
+  void GiveUpQueue(int error);
+  void CountUnsent(std::size_t count, int error);
+  void CompactQueue();
   bool CanRead();
   long Read(std::uint8_t* buffer, std::size_t size);
   void SendCommand(const std::uint8_t* bytes, std::size_t count) override;
@@ -122,8 +156,15 @@ class NetworkLine final : private TelnetReplies {
   std::vector<std::uint8_t> receive_;
   std::size_t filled_ = 0;
   std::size_t consumed_ = 0;
-  std::array<std::uint8_t, kSendBufferSize> send_{};
-  std::size_t sendInd_ = 0;
+  std::vector<std::uint8_t> send_;  // the output queue; sent from sendHead_ on
+  std::size_t sendHead_ = 0;
+  std::int64_t lastProgress_ = 0;  // when the connection last took output (or the queue began)
+  bool sendBlocked_ = false;        // the last attempt found the connection full
+  bool sendFailed_ = false;         // the connection refused output: nothing more is queued
+  bool answersQueued_ = false;      // Telnet answers wait for the end of the received block
+  bool holdOutput_ = false;
+  std::size_t unsent_ = 0;
+  int unsentError_ = 0;
   bool dataPending_ = false;
   std::int64_t lastPoll_ = 0;
   int lastError_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "terminal/terminal_window.h"
@@ -40,6 +41,7 @@ PortLayer::PortLayer(TerminalWindow& window, const Clock& clock, Dialogs& dialog
                      LineDevices& devices, PortDialogs& portDialogs, LineSettings& settings,
                      DumpFileOpener dumpFiles)
     : window_(window),
+      clock_(clock),
       dialogs_(dialogs),
       portDialogs_(portDialogs),
       settings_(settings),
@@ -101,6 +103,8 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
     return kPortOpenFailed;
   }
   seen_.fill(false);
+  connectedAt_ = clock_.NowMs();
+  receivedSinceOpen_ = false;
   return kPortOk;
 }
 
@@ -165,11 +169,18 @@ bool PortLayer::OpenWithDialogs(bool askFirst) {
   }
   speedDisplay_ = SpeedText(settings_.lineSpeed);
   injected_.clear();
+  // A line opened by the user (not by the automatic reconnection) starts the pauses again.
+  if (!reconnecting_) quickLosses_ = 0;
   return true;
 }
 
 int PortLayer::Close() {
   closePending_ = false;
+  if (!reconnecting_) {
+    // Closing by hand (or at the end of the session) cancels a reconnection that is due.
+    reconnectDueAt_.reset();
+    net_.HoldOutput(false);
+  }
   int code = kPortOk;
   if (serial_.IsOpen()) {
     code = serial_.Close();
@@ -180,6 +191,7 @@ int PortLayer::Close() {
     mode_ = ConnectionMode::Closed;
     openKind_ = -1;
   }
+  ReportUnsent();
   return code;
 }
 
@@ -189,20 +201,70 @@ bool PortLayer::Reconnect() {
   return OpenWithDialogs();
 }
 
-bool PortLayer::ReconnectAfterLoss(const std::string& why) {
-  if (!Reconnect()) return false;
+void PortLayer::LineLost(const std::string& why, Loss loss) {
+  const std::int64_t now = clock_.NowMs();
+  // A connection that worked for a while was a real session: its loss is reconnected at
+  // once. A host that drops every connection at once is tried again less and less often.
+  if (receivedSinceOpen_ && now - connectedAt_ >= kStableConnectionMs) quickLosses_ = 0;
+  const std::size_t step = std::min<std::size_t>(static_cast<std::size_t>(quickLosses_),
+                                                 kReconnectPausesS.size() - 1);
+  const int pause = kReconnectPausesS[step];
+  quickLosses_ = static_cast<int>(std::min(step + 1, kReconnectPausesS.size()));
+  if (pause == 0) {
+    Reconnection(loss, why);
+    return;
+  }
+  const std::string notice = "[Zel: " + why + "; reconnection " +
+                             std::to_string(reconnections_ + 1) + " to " + LineWhere() +
+                             " in " + std::to_string(pause) + " s]";
+  Close();
+  net_.connected = false;
+  // The wait is a due time the line service looks at, not a pause of the program: the
+  // terminal stays alive, and what the user sends meanwhile waits for the new connection.
+  reconnectDueAt_ = now + pause * 1000;
+  reconnectLoss_ = loss;
+  net_.HoldOutput(true);
+  DumpEventLine(notice);
+  InjectInput("\r\n" + notice + "\r\n");
+  listener_->StatusLineChanged();
+}
+
+std::string PortLayer::LineWhere() const {
+  return openKind_ == kPortNetwork || (openKind_ < 0 && settings_.currentPort == kPortNetwork)
+             ? Printable(settings_.hostName) + ":" + std::to_string(settings_.hostPort)
+             : PortName(openKind_ >= 0 ? openKind_ : settings_.currentPort);
+}
+
+void PortLayer::Reconnection(Loss loss, const std::string& why) {
+  // A notice not yet read stays ahead of the new connection's bytes.
+  const std::string unread = std::move(injected_);
+  injected_.clear();
+  reconnecting_ = true;
+  const bool opened = Reconnect();
+  reconnecting_ = false;
+  injected_ = (unread + injected_).substr(0, kMaxInjected);
+  // What was kept for the new connection goes to it; without one it is given up.
+  net_.HoldOutput(false);
+  ReportUnsent();
+  if (!opened) {
+    ReconnectionFailed(loss);
+    return;
+  }
   ++reconnections_;
-  const std::string where =
-      openKind_ == kPortNetwork
-          ? Printable(settings_.hostName) + ":" + std::to_string(settings_.hostPort)
-          : PortName(openKind_);
+  if (why.empty()) return;
   // Short enough for one line of 80 columns with a host name of usual length.
   const std::string notice = "[Zel: " + why + "; reconnection " +
-                             std::to_string(reconnections_) + " to " + where + "]";
+                             std::to_string(reconnections_) + " to " + LineWhere() + "]";
   DumpEventLine(notice);
   // Read back ahead of the new connection's first bytes, on a line of its own.
   InjectInput("\r\n" + notice + "\r\n");
-  return true;
+}
+
+void PortLayer::ReconnectionFailed(Loss loss) {
+  const bool tooMany = loss == Loss::ReadError && ++readFailures_ >= kMaxReadFailures;
+  // Nobody can pick another line in an unattended run: the session ends instead of waiting
+  // for ever without one.
+  if (tooMany || unattended) listener_->EndSession();
 }
 
 bool PortLayer::SwitchTo(PortKind kind) {
@@ -286,7 +348,7 @@ void PortLayer::Refill() {
 
 int PortLayer::ReadCharInFull(std::uint8_t* out) {
   std::uint8_t byte = 0;
-  if (!injected_.empty()) {
+  if (InjectedReadable()) {
     byte = TakeInjected();
     lastByteFromLine_ = false;
   } else if (hooks_ != nullptr && hooks_->PlayingBack()) {
@@ -313,8 +375,7 @@ int PortLayer::ReadCharInFull(std::uint8_t* out) {
 }
 
 void PortLayer::OnReadError() {
-  if (ReconnectAfterLoss("connection lost, " + WinsockErrorText(net_.LastError()))) return;
-  if (++readFailures_ >= kMaxReadFailures) listener_->EndSession();
+  LineLost("connection lost, " + WinsockErrorText(net_.LastError()), Loss::ReadError);
 }
 
 std::span<const std::uint8_t> PortLayer::PeekRun() {
@@ -344,7 +405,7 @@ void PortLayer::TakeRun(std::size_t count) {
 }
 
 int PortLayer::Available() {
-  if (!injected_.empty()) return static_cast<int>(injected_.size());
+  if (InjectedReadable()) return static_cast<int>(injected_.size());
   if (hooks_ != nullptr && hooks_->PlayingBack()) {
     bool ended = false;
     FillInjectedFromPlayback(&ended);
@@ -359,6 +420,7 @@ int PortLayer::Available() {
       return 0;
     }
     if (result.received) readFailures_ = 0;
+    if (result.count > 0) receivedSinceOpen_ = true;
     return result.count;
   }
   return 0;
@@ -389,7 +451,13 @@ void PortLayer::InjectChar(std::uint8_t byte) {
 
 int PortLayer::WriteRaw(PortKind kind, std::uint8_t byte) {
   if (IsSerialPort(kind)) return serial_.WriteByte(byte);
-  if (kind == kPortNetwork) return net_.WriteByte(byte, mode_ == ConnectionMode::Telnet);
+  if (kind == kPortNetwork) {
+    // Output kept for a reconnection that is due is meant for a Telnet host when the next
+    // connection is one.
+    const bool telnet = mode_ == ConnectionMode::Telnet ||
+                        (reconnectDueAt_.has_value() && settings_.hostPort == kTelnetPort);
+    return net_.WriteByte(byte, telnet);
+  }
   return kPortGeneralFailure;
 }
 
@@ -413,6 +481,33 @@ void PortLayer::WriteString(std::string_view text) {
 void PortLayer::Flush() {
   if (mode_ == ConnectionMode::Telnet) net_.UpdateTelnetWindowSize();
   if (net_.IsOpen()) net_.ForceSend();
+}
+
+void PortLayer::ServiceLine() {
+  if (reconnectDueAt_.has_value() && clock_.NowMs() >= *reconnectDueAt_) {
+    reconnectDueAt_.reset();
+    Reconnection(reconnectLoss_, {});
+    listener_->StatusLineChanged();
+  }
+  Flush();
+  ReportUnsent();
+}
+
+std::optional<std::int64_t> PortLayer::LineServiceDueAt() const {
+  std::optional<std::int64_t> due = reconnectDueAt_;
+  if (const std::optional<std::int64_t> stall = net_.StallDeadline()) {
+    due = due.has_value() ? std::min(*due, *stall) : *stall;
+  }
+  return due;
+}
+
+void PortLayer::ReportUnsent() {
+  std::size_t count = 0;
+  int error = 0;
+  if (!net_.TakeUnsent(&count, &error)) return;
+  DumpEventLine("Net: " + std::to_string(count) + " chars not sent");
+  ShowErrorBox("Cannot write to output queue: " + std::to_string(count) + " bytes not sent",
+               WinsockErrorText(error));
 }
 
 void PortLayer::SendCallString(std::string_view lineEnd) {
@@ -443,9 +538,8 @@ void PortLayer::HandleCloseWhenDrained() {
   closePending_ = false;
   if (settings_.exitWhenPortClosed) {
     listener_->EndSession();
-  } else if (!ReconnectAfterLoss("connection closed by the host") && unattended) {
-    // Nobody can pick another line: the session ends instead of waiting for ever.
-    listener_->EndSession();
+  } else {
+    LineLost("connection closed by the host", Loss::Closed);
   }
   listener_->StatusLineChanged();
 }
@@ -465,6 +559,8 @@ void PortLayer::DoUser() {
         break;
       case kLineEventWrite:
         if (dump_.On()) dump_.EventLine("DoUser: FD_WRITE event");
+        // Room again for output the host had left waiting.
+        if (net_.IsOpen()) net_.ForceSend();
         break;
       case kLineEventConnect:
         if (dump_.On()) dump_.EventLine("DoUser: FD_CONNECT event");

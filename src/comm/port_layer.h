@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ class PortLayer final : public HostLine {
   static constexpr int kWriteFailureWaitMs = 1000;
   static constexpr int kCallStringWaitMs = 1000;
   static constexpr int kMaxReadFailures = 4;
+  // The pauses before reconnecting to a host that lost connection after connection, in
+  // seconds: the first loss is reconnected at once, each further one in a row waits longer.
+  static constexpr std::array<int, 7> kReconnectPausesS = {0, 1, 2, 4, 8, 16, 30};
+  // A connection that delivered data and stayed up this long starts the pauses again.
+  static constexpr int kStableConnectionMs = 10000;
   static constexpr int kTelnetPort = 23;
   // Port_ApplyLineSettings request that asks for the line first.
   static constexpr int kAskForLine = 851;
@@ -116,7 +122,7 @@ class PortLayer final : public HostLine {
   int ReadChar(std::uint8_t* byte) override {
     // The common case, inline: a byte from the receive buffer with no injected text, dump,
     // recording or play-back to attend to.
-    if (readPos_ < fill_ && injected_.empty() && !dump_.On() &&
+    if (readPos_ < fill_ && !InjectedReadable() && !dump_.On() &&
         (hooks_ == nullptr || !hooks_->Active())) {
       std::uint8_t b = local_[readPos_++];
       if (mode_ == ConnectionMode::Telnet) b = net_.TelnetRead(b);
@@ -144,9 +150,14 @@ class PortLayer final : public HostLine {
   // Network: sends the buffered output now, after a changed window size when a Telnet
   // host asked for it.
   void Flush();
-  // The main cycle's line service: the buffered output goes out.
-  void ServiceLine() { Flush(); }
+  // The main cycle's line service: a reconnection whose pause has ended is made, the
+  // buffered output goes out, and output given up is reported.
+  void ServiceLine();
   void FlushOutput() override { Flush(); }
+  void HoldInjectedInput(bool held) override { injectedHeld_ = held; }
+  std::optional<std::int64_t> LineServiceDueAt() const override;
+  // When a reconnection waits for its pause to end.
+  std::optional<std::int64_t> ReconnectionDueAt() const { return reconnectDueAt_; }
 
   // Takes one queued port event and acts on it; called once per main-loop cycle.
   void DoUser();
@@ -169,20 +180,32 @@ class PortLayer final : public HostLine {
   bool FillInjectedFromPlayback(bool* ended);
   void Refill();
   void OnReadError();
+  // Why a line was lost: a receive error counts towards the end of the session when the
+  // reconnection fails.
+  enum class Loss { Closed, ReadError };
+  // A lost line is opened again, at once or after its pause.
+  void LineLost(const std::string& why, Loss loss);
+  // A reconnection now; when why is not empty, a notice with it is read back ahead of the
+  // new connection's bytes.
+  void Reconnection(Loss loss, const std::string& why);
+  void ReconnectionFailed(Loss loss);
+  // The line as a notice names it: host:port or the port's name.
+  std::string LineWhere() const;
+  // Output given up since the last report: the "Communication error" box and a dump line.
+  void ReportUnsent();
   // The control that ended SELECTPORT turned into a PortKind; -1 when the user gave up.
   int AskForLine();
   // AskForLine into CurrentPort; false when the user gave up or the window was closed.
   bool AskForCurrentPort();
   // The error box with a second line of its own.
   void ShowErrorBox(const std::string& text, const std::string& reason);
-  // A lost line opened again: the user reads why in the terminal, before the new login.
-  bool ReconnectAfterLoss(const std::string& why);
   void ApplySettingsTo(SerialLineState* state) const;
   void HandleCloseWhenDrained();
   std::size_t UnreadLineBytes() const;
   std::uint32_t OpenTag() const;
 
   TerminalWindow& window_;
+  const Clock& clock_;
   Dialogs& dialogs_;
   PortDialogs& portDialogs_;
   LineSettings& settings_;
@@ -198,6 +221,8 @@ class PortLayer final : public HostLine {
   ConnectionMode mode_ = ConnectionMode::Closed;
   PortKind openKind_ = -1;
   std::uint32_t nextTag_ = 0;
+  bool injectedHeld_ = false;  // the injected text waits for a host command being collected
+  bool InjectedReadable() const { return !injected_.empty() && !injectedHeld_; }
   std::string injected_;
   std::array<std::uint8_t, kLocalBufferSize> local_{};
   std::size_t fill_ = 0;
@@ -209,6 +234,13 @@ class PortLayer final : public HostLine {
   int readFailures_ = 0;
   int reconnections_ = 0;
   bool closePending_ = false;
+  // Losses in a row of connections that did not prove themselves: the next pause.
+  int quickLosses_ = 0;
+  std::int64_t connectedAt_ = 0;
+  bool receivedSinceOpen_ = false;
+  bool reconnecting_ = false;  // the automatic reconnection is opening the line
+  std::optional<std::int64_t> reconnectDueAt_;
+  Loss reconnectLoss_ = Loss::Closed;
 };
 
 }  // namespace zel

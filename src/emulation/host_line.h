@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,9 +39,17 @@ class HostLine {
   virtual void WriteString(std::string_view text) {
     for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
   }
+  // While held, text the program injected waits and only the line's own bytes are read: a
+  // command the host is sending in pieces is being collected, and the program's own commands
+  // must neither mix into it nor overtake it.
+  virtual void HoldInjectedInput(bool /*held*/) {}
   // Sends what the line holds back in its send buffer; called before the program waits, so
   // that nothing typed sits in a buffer while the program sleeps.
   virtual void FlushOutput() {}
+  // When the line service has work although no message may come (a reconnection's pause
+  // ending, output a silent host leaves unread); empty while only messages bring it work.
+  // The program does not sleep past it.
+  virtual std::optional<std::int64_t> LineServiceDueAt() const { return std::nullopt; }
   // True when the byte ReadChar delivered last came from the line, false when the program
   // injected it (internal action commands, play-back).
   virtual bool LastByteFromLine() const = 0;

@@ -93,6 +93,7 @@ void ReceivePath::StartMarkedAction() {
   marked_.fromHost = emulation_.actionFromHost;
   marked_.text.clear();
   marked_.startedAt = clock_.NowMs();
+  if (marked_.fromHost) host_->HoldInjectedInput(true);
   CollectMarkedAction();
 }
 
@@ -117,6 +118,7 @@ bool ReceivePath::DropLateMarkedAction(std::int64_t now) {
   if (now - marked_.startedAt <= kActionTimeLimitMs) return false;
   // What comes after a command that never ended is the host's data again.
   marked_.collecting = false;
+  host_->HoldInjectedInput(false);
   emulation_.Actions().DropMarkedAction(marked_.text, marked_.fromHost);
   marked_.text.clear();
   return true;
@@ -124,6 +126,7 @@ bool ReceivePath::DropLateMarkedAction(std::int64_t now) {
 
 void ReceivePath::EndMarkedAction() {
   marked_.collecting = false;
+  host_->HoldInjectedInput(false);
   const std::string text = std::move(marked_.text);
   marked_.text.clear();
   emulation_.Actions().RunMarkedAction(text, marked_.fromHost);
@@ -319,7 +322,9 @@ void ReceivePath::IdleWork() {
     WaitForNextEvent(now);
   }
 
-  if (script.ScriptRunning() || !script.ImmediateQueueEmpty()) {
+  // While a host command is collected the program's own injected text waits (HoldInjectedInput),
+  // and so does the script: its next line must not overtake the commands it injected before.
+  if (!marked_.collecting && (script.ScriptRunning() || !script.ImmediateQueueEmpty())) {
     std::string line = script.ScriptStep();
     if (line.size() > kMaxScriptStep) line.resize(kMaxScriptStep);
     if (!line.empty()) emulation_.Actions().RunActionLine(line);
@@ -360,9 +365,15 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
   const auto due = [&wake, now](std::int64_t tick) {
     if (tick > now) wake = std::min(wake, tick);
   };
-  if (const std::optional<std::int64_t> step = emulation_.Script().StepDueAt()) {
+  const std::optional<std::int64_t> step =
+      marked_.collecting ? std::nullopt : emulation_.Script().StepDueAt();
+  if (step) {
     if (*step <= now) return now;
     due(*step);
+  }
+  if (const std::optional<std::int64_t> line = host_->LineServiceDueAt()) {
+    if (*line <= now) return now;
+    due(*line);
   }
   if (emulation_.caretShowTick != Emulation::kCaretShown) due(emulation_.caretShowTick + 1);
   if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);

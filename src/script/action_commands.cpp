@@ -108,21 +108,6 @@ void ParseArgument(std::string_view argument, ParsedAction& command) {
   command.actionArgument = WithoutOuterBlanks(command.actionArgument);
 }
 
-// Each part between ";" of a native name: relative and without "..".
-bool PartStaysInside(std::string_view part) {
-  const std::string path = WithoutOuterBlanks(part);
-  if (path.empty()) return true;
-  if (path[0] == '/') return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // Up to three numbers separated by blanks (hh mm ss); missing ones are -1.
 std::array<int, 3> TimeOfDayFields(const std::string& text) {
   std::array<int, 3> fields{-1, -1, -1};
@@ -165,18 +150,6 @@ ParsedAction ParseActionCommand(std::string_view text) {
   return command;
 }
 
-bool HostFileNameAllowed(std::string_view name) {
-  const std::string native = NativeFileName(std::string(name));
-  std::size_t start = 0;
-  while (start <= native.size()) {
-    std::size_t end = native.find(';', start);
-    if (end == std::string::npos) end = native.size();
-    if (!PartStaysInside(std::string_view(native).substr(start, end - start))) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 ActionCommands::ActionCommands(const ActionCommandsParts& parts, const ActionLinks& links)
     : receive_(parts.receive),
       script_(parts.script),
@@ -197,6 +170,7 @@ void ActionCommands::SetLinks(const ActionLinks& links) {
   links_.picture = links.picture != nullptr ? links.picture : &defaultPicture_;
   links_.settings = links.settings != nullptr ? links.settings : &defaultSettings_;
   links_.transfer = links.transfer != nullptr ? links.transfer : &defaultTransfer_;
+  links_.hostFiles = links.hostFiles != nullptr ? links.hostFiles : &defaultHostFiles_;
 }
 
 // ---------------------------------------------------------------- action lines
@@ -270,7 +244,7 @@ void ActionCommands::RunScript(const std::string& nameAndArguments, LineOrigin o
   ParsedAction command;
   command.actionClass = '-';
   const std::string name = nameAndArguments.substr(0, nameAndArguments.find(kSeparator));
-  if (!FileNameAllowed(command, name, origin)) return;
+  if (!FileNameAllowed(command, name, origin, HostFileUse::Read)) return;
   script_.RunScriptFile(nameAndArguments, origin);
 }
 
@@ -408,7 +382,7 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'P': Picture(command, origin); break;
     case 'Q': Quit(command, origin); break;
     case 'E': Programs(command, origin); break;
-    case 'N': programs_.PlaySoundFile(command.actionArgument); break;
+    case 'N': Sound(command, origin); break;
     case 'U': UserMenus(command, origin); break;
     case 'A': KeepLines(command, origin); break;
     case 'H': programs_.ShowHelp(); break;
@@ -420,11 +394,18 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
 }
 
 bool ActionCommands::FileNameAllowed(const ParsedAction& command, const std::string& name,
-                                     LineOrigin origin) {
-  if (origin != LineOrigin::Host || name.empty() || HostFileNameAllowed(name)) return true;
+                                     LineOrigin origin, HostFileUse use) {
+  if (origin != LineOrigin::Host || name.empty()) return true;
+  const HostFileVerdict verdict = links_.hostFiles->Check(name, use);
+  if (verdict == HostFileVerdict::Allowed) return true;
   windows_.Beep();
-  links_.session->DiagnosticLine(kRefusedText + name + "> (" + command.actionClass + ")");
+  links_.session->DiagnosticLine(kRefusedText + name + "> (" + command.actionClass +
+                                 "): " + VerdictText(verdict));
   return false;
+}
+
+WriteRule ActionCommands::WriteRuleFor(LineOrigin origin) {
+  return origin == LineOrigin::Host ? WriteRule::Confined : WriteRule::AsNamed;
 }
 
 bool ActionCommands::Confirmed(LineOrigin origin) {
@@ -434,9 +415,12 @@ bool ActionCommands::Confirmed(LineOrigin origin) {
 }
 
 void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
-  if (!FileNameAllowed(command, command.actionArgument, origin)) return;
-  if (command.actionClass == 'S') {
-    links_.transfer->ReceiveFile(command);
+  // A download writes the file; an upload reads it.
+  const bool download = command.actionClass == 'S';
+  const HostFileUse use = download ? HostFileUse::Write : HostFileUse::Read;
+  if (!FileNameAllowed(command, command.actionArgument, origin, use)) return;
+  if (download) {
+    links_.transfer->ReceiveFile(command, WriteRuleFor(origin));
     return;
   }
   links_.session->PumpWait(command.Flag('X') || command.Flag('F') ? kFastTransferWaitMs
@@ -446,13 +430,16 @@ void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
 
 void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin origin) {
   const std::string& argument = command.actionArgument;
-  if (!FileNameAllowed(command, argument, origin)) return;
+  const bool save = command.Flag('R') && command.Flag('S') && !command.Flag('X');
+  if (!FileNameAllowed(command, argument, origin, save ? HostFileUse::Write : HostFileUse::Read)) {
+    return;
+  }
   const std::string name = NativeFileName(argument);
   if (command.Flag('X')) {
     links_.macros->SetMacroPrefix(name);
   } else if (command.Flag('R')) {
     if (command.Flag('S')) {
-      links_.buttons->SaveButtonsFile(name);
+      links_.buttons->SaveButtonsFile(name, WriteRuleFor(origin));
     } else {
       links_.buttons->LoadButtonsFile(name, command.Flag('A'));
       if (!command.Flag('A')) links_.session->RefreshStatusLine();
@@ -464,7 +451,7 @@ void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin or
 
 void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
   const std::string name = command.Flag('D') ? std::string() : command.actionArgument;
-  if (!FileNameAllowed(command, name, origin)) return;
+  if (!FileNameAllowed(command, name, origin, HostFileUse::Read)) return;
   ActionPicture& picture = *links_.picture;
   const bool hadPicture = picture.HasPicture();
   picture.ReleasePicture();
@@ -479,9 +466,16 @@ void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
 }
 
 void ActionCommands::Quit(const ParsedAction& command, LineOrigin origin) {
-  if (!FileNameAllowed(command, command.actionArgument, origin)) return;
+  // The settings file named is the next session's, written back at its end.
+  if (!FileNameAllowed(command, command.actionArgument, origin, HostFileUse::Write)) return;
   if (command.Flag('D') && port_.Hangup()) return;
   links_.session->EndSession(NativeFileName(command.actionArgument));
+}
+
+void ActionCommands::Sound(const ParsedAction& command, LineOrigin origin) {
+  // The option letters are ignored: a text to speak is handed on as a name too.
+  if (!FileNameAllowed(command, command.actionArgument, origin, HostFileUse::Read)) return;
+  programs_.PlaySoundFile(command.actionArgument);
 }
 
 void ActionCommands::Programs(const ParsedAction& command, LineOrigin origin) {
@@ -558,14 +552,14 @@ void ActionCommands::KeepLines(const ParsedAction& command, LineOrigin origin) {
   }
   const std::string& name = command.actionArgument;
   const bool stop = command.Flag('C');
-  if (!stop && !FileNameAllowed(command, name, origin)) return;
+  if (!stop && !FileNameAllowed(command, name, origin, HostFileUse::Write)) return;
   emulation.EndLogLine();
   if (stop) {
     keeper_.StopClipboard();
     keeper_.CloseFile();
   } else if (name.empty()) {
     keeper_.KeepToClipboard(!command.Flag('A'));
-  } else if (!keeper_.KeepToFile(NativeFileName(name), command.Flag('A'))) {
+  } else if (!keeper_.KeepToFile(NativeFileName(name), command.Flag('A'), WriteRuleFor(origin))) {
     windows_.Beep();
   }
   links_.session->RefreshMenuChecks();

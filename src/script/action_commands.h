@@ -8,7 +8,9 @@
 
 #include "emulation/receive_links.h"
 #include "script/action_links.h"
+#include "script/host_files.h"
 #include "script/script_engine.h"
+#include "terminal/text_source.h"
 
 namespace zel {
 
@@ -58,10 +60,6 @@ struct ParsedAction {
 // rest for the action line it carries.
 ParsedAction ParseActionCommand(std::string_view text);
 
-// True when a file name the host gives stays inside the working folder: every part between
-// ";" is a relative path without a ".." step ("\" read as "/").
-bool HostFileNameAllowed(std::string_view name);
-
 // What the commands are built on.
 struct ActionCommandsParts {
   ReceivePath& receive;      // the input the commands are read from, the emulation, the screen
@@ -81,9 +79,11 @@ struct ActionCommandsParts {
 // starts, the on-strings it arms, the text it injects), is carried out as a host line. A host
 // line that starts programs (class E) asks the user first (AREYOUSURE, No unless the user
 // picks Yes; No in an unattended run), and one that names a local file to read or write
-// (A, M, P, Q, R, S, a script to run) may only name a relative path inside the working folder:
-// anything else is refused with a beep and a diagnostic line. The user's own scripts, buttons
-// and keys are not restricted.
+// (A, M, N, P, Q, R, S, a script to run) must pass the HostFileRule: a relative path inside
+// the working folder that leads out through no link, and for writing (A, AA, MRS, Q, S) no
+// file the program reads as commands or settings and no link at all; the files it writes are
+// opened with WriteRule::Confined. Anything else is refused with a beep and a diagnostic line.
+// The user's own scripts, buttons and keys are not restricted.
 class ActionCommands final : public ActionLink {
  public:
   static constexpr std::size_t kMaxActionLine = 255;
@@ -138,12 +138,18 @@ class ActionCommands final : public ActionLink {
   // --- commands
   void Execute(std::string_view text, LineOrigin origin);
   void Dispatch(const ParsedAction& command, std::string_view rest, LineOrigin origin);
-  bool FileNameAllowed(const ParsedAction& command, const std::string& name, LineOrigin origin);
+  // True for the user's lines; for the host's, the verdict of the HostFileRule (a refusal
+  // beeps and writes a diagnostic line).
+  bool FileNameAllowed(const ParsedAction& command, const std::string& name, LineOrigin origin,
+                       HostFileUse use);
+  // How a file a command writes is opened: confined for the host.
+  static WriteRule WriteRuleFor(LineOrigin origin);
   bool Confirmed(LineOrigin origin);
   void Transfer(const ParsedAction& command, LineOrigin origin);
   void ButtonsAndMacros(const ParsedAction& command, LineOrigin origin);
   void Picture(const ParsedAction& command, LineOrigin origin);
   void Quit(const ParsedAction& command, LineOrigin origin);
+  void Sound(const ParsedAction& command, LineOrigin origin);
   void Programs(const ParsedAction& command, LineOrigin origin);
   void UserMenus(const ParsedAction& command, LineOrigin origin);
   void MenuItem(const ParsedAction& command, int menu, LineOrigin origin);
@@ -171,6 +177,7 @@ class ActionCommands final : public ActionLink {
   ActionPicture defaultPicture_;
   ActionSettings defaultSettings_;
   ActionTransfer defaultTransfer_;
+  HostFileRule defaultHostFiles_;
   ActionLinks links_;
 
   ParsedAction parsed_;

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "script/script_engine.h"
+#include "terminal/text_source.h"
 
 namespace zel {
 
+class HostFileRule;
 struct ParsedAction;
 
 // What the action commands need of the port layer: the injected input, the pending keys with
@@ -91,7 +93,8 @@ class ActionButtons {
   // Reads a buttons file, replacing every button (running the at-load scripts) or adding to
   // them; an empty name with replace removes every button.
   virtual void LoadButtonsFile(const std::string& /*name*/, bool /*add*/) {}
-  virtual void SaveButtonsFile(const std::string& /*name*/) {}
+  // rule: Confined for a name the host gave (it has passed the HostFileRule).
+  virtual void SaveButtonsFile(const std::string& /*name*/, WriteRule /*rule*/) {}
 };
 
 // Keyboard macros.
@@ -130,7 +133,9 @@ class ActionTransfer {
  public:
   virtual ~ActionTransfer() = default;
   virtual void SendFile(const ParsedAction& /*command*/) {}
-  virtual void ReceiveFile(const ParsedAction& /*command*/) {}
+  // The file is created with this rule: Confined for a name the host gave (it has passed the
+  // HostFileRule).
+  virtual void ReceiveFile(const ParsedAction& /*command*/, WriteRule /*rule*/) {}
 };
 
 // The parts the commands reach besides their fixed ones; null members stand for the defaults.
@@ -142,6 +147,8 @@ struct ActionLinks {
   ActionPicture* picture = nullptr;
   ActionSettings* settings = nullptr;
   ActionTransfer* transfer = nullptr;
+  // The rule for the host's file names, with the names in force.
+  const HostFileRule* hostFiles = nullptr;
 };
 
 }  // namespace zel

@@ -5,9 +5,9 @@
 
 namespace zel {
 
-bool TextKeepFile::Open(const std::string& name, bool append) {
-  if (append && AppendTextFile(name, file_) == 0) return true;
-  return CreateTextFile(name, file_) == 0;
+bool TextKeepFile::Open(const std::string& name, bool append, WriteRule rule) {
+  if (append && AppendTextFile(name, file_, rule) == 0) return true;
+  return CreateTextFile(name, file_, rule) == 0;
 }
 
 void TextKeepFile::WriteLine(const std::string& line) { zel::WriteLine(file_, line); }
@@ -33,9 +33,9 @@ void LineKeeper::CaptureLine(const std::string& line) {
   if (toClipboard_) selection_.AppendLineToClipboard(line, selection_.smartCopy);
 }
 
-bool LineKeeper::KeepToFile(const std::string& name, bool append) {
+bool LineKeeper::KeepToFile(const std::string& name, bool append, WriteRule rule) {
   CloseFile();
-  fileOpen_ = store_->Open(name, append);
+  fileOpen_ = store_->Open(name, append, rule);
   return fileOpen_;
 }
 

@@ -14,8 +14,9 @@ class MouseSelection;
 class KeepFileStore {
  public:
   virtual ~KeepFileStore() = default;
-  // Opens the file (a path of this system) at its end, or anew; false when it cannot.
-  virtual bool Open(const std::string& name, bool append) = 0;
+  // Opens the file (a path of this system) at its end, or anew, by the rule (Confined for a
+  // name the host gave); false when it cannot.
+  virtual bool Open(const std::string& name, bool append, WriteRule rule) = 0;
   virtual void WriteLine(const std::string& line) = 0;
   virtual void Close() = 0;
 };
@@ -23,7 +24,7 @@ class KeepFileStore {
 // A keep file on disk; appending to a file that is not there creates it.
 class TextKeepFile final : public KeepFileStore {
  public:
-  bool Open(const std::string& name, bool append) override;
+  bool Open(const std::string& name, bool append, WriteRule rule) override;
   void WriteLine(const std::string& line) override;
   void Close() override;
 
@@ -51,7 +52,7 @@ class LineKeeper final : public LineConsumers {
   void CaptureLine(const std::string& line) override;
 
   // An open keep file is closed first; false when the new one cannot be opened.
-  bool KeepToFile(const std::string& name, bool append);
+  bool KeepToFile(const std::string& name, bool append, WriteRule rule = WriteRule::AsNamed);
   void CloseFile();
   bool KeepingToFile() const { return fileOpen_; }
 

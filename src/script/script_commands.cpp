@@ -93,6 +93,7 @@ ScriptCommands::ScriptCommands(const ScriptCommandsParts& parts, const ScriptCom
 void ScriptCommands::SetLinks(const ScriptCommandLinks& links) {
   conditions_ = links.conditions != nullptr ? links.conditions : &defaultConditions_;
   session_ = links.session != nullptr ? links.session : &defaultSession_;
+  hostFiles_ = links.hostFiles != nullptr ? links.hostFiles : &defaultHostFiles_;
 }
 
 Translation ScriptCommands::TranslateScriptLine(ScriptMode mode, const std::string& line,
@@ -318,21 +319,34 @@ std::optional<Translation> ScriptCommands::Variables(Cursor& c, const std::strin
 
 bool ScriptCommands::HostMayUseFile(const std::string& word, const Cursor& c) {
   if (engine_.TranslatingOrigin() != LineOrigin::Host) return true;
-  const bool changesFolder = word == "DO";
-  if (!changesFolder && !IsOneOf(word, {"CREATEFILE", "OPENFILE", "IFHAVEFILE", "IFEXISTFILE",
-                                        "IFNOTHAVEFILE", "IFNOTEXISTFILE", "IFINFILE",
-                                        "IFNOTINFILE"})) {
-    return true;
-  }
-  Cursor peek = c;
-  std::string name = peek.Token();
-  if (word == "OPENFILE" && IsOneOf(UpperCase(name), {"INPUT", "OUTPUT", "APPEND"})) {
+  std::string name;
+  HostFileVerdict verdict = HostFileVerdict::Allowed;
+  if (BeginsWith(word, "PUTLINE") || word == "PUTFILE") {
+    // Lines the host puts into the open file: only into one the host may write itself.
+    name = conditions_->OutputFileName();
+    verdict = hostFiles_->Check(name, HostFileUse::Write);
+  } else if (IsOneOf(word, {"CREATEFILE", "OPENFILE", "IFHAVEFILE", "IFEXISTFILE",
+                            "IFNOTHAVEFILE", "IFNOTEXISTFILE", "IFINFILE", "IFNOTINFILE"})) {
+    Cursor peek = c;
     name = peek.Token();
+    const std::string how = UpperCase(name);
+    bool writes = word == "CREATEFILE";
+    if (word == "OPENFILE" && IsOneOf(how, {"INPUT", "OUTPUT", "APPEND"})) {
+      writes = how != "INPUT";
+      name = peek.Token();
+    }
+    verdict = hostFiles_->Check(name, writes ? HostFileUse::Write : HostFileUse::Read);
   }
-  if (!changesFolder && (name.empty() || HostFileNameAllowed(name))) return true;
-  windows_.Beep();
-  session_->DiagnosticLine("Refused host file name <" + name + "> (" + word + ")");
+  if (verdict == HostFileVerdict::Allowed) return true;
+  RefuseHostFile(name, word, verdict);
   return false;
+}
+
+void ScriptCommands::RefuseHostFile(const std::string& name, const std::string& word,
+                                    HostFileVerdict verdict) {
+  windows_.Beep();
+  session_->DiagnosticLine("Refused host file name <" + name + "> (" + word +
+                           "): " + VerdictText(verdict));
 }
 
 std::optional<Translation> ScriptCommands::Conditions(Cursor& c, const std::string& word) {
@@ -686,8 +700,12 @@ Translation ScriptCommands::Do(Cursor& c) {
     return Done(c, prefix + c.Remainder());
   }
   if (what == "CHDIR" || what == "CD") {
-    if (!HostMayUseFile("DO", c)) return Done(c);
     const std::string folder = c.Token();
+    if (engine_.TranslatingOrigin() == LineOrigin::Host) {
+      // The folder the host's names are confined to is not the host's to change.
+      RefuseHostFile(folder, "DO", HostFileVerdict::OutsideFolder);
+      return Done(c);
+    }
     std::error_code error;
     std::filesystem::current_path(SystemFileName(NativeFileName(folder)), error);
     if (error) session_->ErrorBox("Input/output error: " + folder + ": " + error.message());
@@ -700,7 +718,15 @@ Translation ScriptCommands::Do(Cursor& c) {
     return Done(c, action);
   }
   if (what == "PHONEBOOK" || what == "PHONE") {
-    session_->OpenPhonebook(c.Token());
+    const std::string file = c.Token();
+    const HostFileVerdict verdict = engine_.TranslatingOrigin() == LineOrigin::Host
+                                        ? hostFiles_->Check(file, HostFileUse::Read)
+                                        : HostFileVerdict::Allowed;
+    if (verdict != HostFileVerdict::Allowed) {
+      RefuseHostFile(file, "DO", verdict);
+      return Done(c);
+    }
+    session_->OpenPhonebook(file);
     return Done(c);
   }
   if (what == "DIALOG" || what == "DIAL") {

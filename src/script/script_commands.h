@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/window_system.h"
+#include "script/host_files.h"
 #include "script/script_engine.h"
 
 namespace zel {
@@ -40,6 +41,9 @@ class ScriptConditionLink {
   }
   // The file name GETINFILE or GETOUTFILE chose, for scripts to read.
   virtual void SetChosenFile(const std::string& /*name*/) {}
+  // The name of the script's text file while it is open for writing (OPENFILE OUTPUT or
+  // APPEND); empty otherwise.
+  virtual std::string OutputFileName() const { return {}; }
 };
 
 // What the commands that act at once reach in the rest of the session. The defaults do
@@ -91,6 +95,8 @@ struct ScriptCommandsParts {
 struct ScriptCommandLinks {
   ScriptConditionLink* conditions = nullptr;
   ScriptCommandSession* session = nullptr;
+  // The rule for the host's file names, with the names in force.
+  const HostFileRule* hostFiles = nullptr;
 };
 
 // The command translator of the script language: one script line into an action line, or
@@ -155,9 +161,12 @@ class ScriptCommands final : public ScriptTranslator {
   Translation Do(Cursor& c);
   std::string TransferOptions(Cursor& c);
   void Beeps(int count);
-  // False (a beep and a diagnostic line) when a host line names a file outside the working
-  // folder, or would change the folder: the host's file names stay confined to it.
+  // False (a beep and a diagnostic line) when a host line names a file the HostFileRule
+  // refuses: one outside the working folder, or, to write (CREATEFILE, OPENFILE OUTPUT or
+  // APPEND, PUTLINE and PUTFILE into the open file), a file the program reads as commands or
+  // settings or one reached through a link. Words that name no file are let through.
   bool HostMayUseFile(const std::string& word, const Cursor& c);
+  void RefuseHostFile(const std::string& name, const std::string& word, HostFileVerdict verdict);
   std::string SendId() const;
 
   ScriptEngine& engine_;
@@ -168,8 +177,10 @@ class ScriptCommands final : public ScriptTranslator {
   WindowSystem& windows_;
   ScriptConditionLink defaultConditions_;
   ScriptCommandSession defaultSession_;
+  HostFileRule defaultHostFiles_;
   ScriptConditionLink* conditions_ = &defaultConditions_;
   ScriptCommandSession* session_ = &defaultSession_;
+  const HostFileRule* hostFiles_ = &defaultHostFiles_;
 };
 
 }  // namespace zel

@@ -341,7 +341,16 @@ void ScriptConditions::CreateFile(Operands& in) const {
   const std::string name = in.Token();
   if (name.empty() || TextSourceExists(name, strings_)) return;
   TextSource created(strings_);
-  if (CreateTextFile(name, created) == 0) CloseTextSource(created);
+  if (CreateTextFile(name, created, WriteRuleNow()) == 0) CloseTextSource(created);
+}
+
+WriteRule ScriptConditions::WriteRuleNow() const {
+  return engine_.TranslatingOrigin() == LineOrigin::Host ? WriteRule::Confined
+                                                          : WriteRule::AsNamed;
+}
+
+std::string ScriptConditions::OutputFileName() const {
+  return file_.IsOpen() && mode_ == FileMode::Out ? fileName_ : std::string();
 }
 
 void ScriptConditions::OpenFile(Operands& in) {
@@ -353,16 +362,17 @@ void ScriptConditions::OpenFile(Operands& in) {
   int error = 0;
   FileMode mode = FileMode::In;
   if (how == "OUTPUT") {
-    error = CreateTextFile(name, file_);
+    error = CreateTextFile(name, file_, WriteRuleNow());
     mode = FileMode::Out;
   } else if (how == "APPEND") {
-    error = AppendTextFile(name, file_);
+    error = AppendTextFile(name, file_, WriteRuleNow());
     mode = FileMode::Out;
   } else {
     error = OpenTextSource(name, file_);
   }
   if (error != 0 || !file_.IsOpen()) return;
   mode_ = mode;
+  fileName_ = name;
   lastFileLine_.clear();
 }
 

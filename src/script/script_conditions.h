@@ -97,6 +97,7 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   // CREATEFILE, OPENFILE, GETFILE, PUTLINE[n], PUTFILE, CLOSEFILE; false for any other word.
   bool TryFileCommand(const std::string& word, std::string& line, std::string& rest) override;
   void SetChosenFile(const std::string& name) override;
+  std::string OutputFileName() const override;
 
   // --- ScriptValues (names in upper case)
   std::optional<std::string> BuiltInValue(std::string_view name) const override;
@@ -152,8 +153,12 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   LastCharacterSource defaultLastCharacter_;
   const LastCharacterSource* lastCharacter_ = &defaultLastCharacter_;
 
+  // How a file is opened for writing: confined while a host line is translated.
+  WriteRule WriteRuleNow() const;
+
   TextSource file_;  // ScriptFile
   FileMode mode_ = FileMode::In;
+  std::string fileName_;  // the name ScriptFile was opened with
   std::string lastFileLine_;  // LastFileLine: the value GETFILE
   std::string chosenFile_;    // the value CHOSENFILE
 };

@@ -193,6 +193,12 @@ void ScriptEngine::RewindLevel() {
 
 int ScriptEngine::LineNumber() const { return depth_ > 0 ? Current().lineNumber : 0; }
 
+std::vector<std::string> ScriptEngine::ScriptFileNames() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < depth_; ++i) names.push_back(levels_[static_cast<std::size_t>(i)].name);
+  return names;
+}
+
 std::string ScriptEngine::Argument(int index) const {
   if (depth_ == 0 || index < 0 || index >= kArgumentSlots) return {};
   return Current().args[static_cast<std::size_t>(index)];
@@ -544,6 +550,12 @@ std::optional<std::string> ScriptEngine::DebugLine(const std::string& line, Scri
 
 IllegalChoice ScriptEngine::IllegalScriptCommand(const std::string& line) {
   windows_.Beep();
+  // Only the user's own lines are script errors: a host that sends nonsense neither stops the
+  // user's script nor ends an unattended run, and nobody is asked about it.
+  if (translating_ == LineOrigin::Host) {
+    session_->DiagnosticLine(kIllegalHostText + line + ">");
+    return {};
+  }
   if (illegalShown_) return {};
   illegalShown_ = true;
   if (unattended_) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "emulation/receive_links.h"
 #include "script/script_text.h"
@@ -91,6 +92,8 @@ class ScriptSession {
   // An unattended run whose script stopped on a line it cannot carry out: nobody is there to
   // go on by hand, so the session ends (and the run with the error status).
   virtual void EndSession() {}
+  // One line for the diagnostic log (the data dump when it is on): a host's illegal line.
+  virtual void DiagnosticLine(const std::string& /*text*/) {}
 };
 
 // The local date and time of day.
@@ -143,6 +146,7 @@ class ScriptEngine final : public ScriptLink {
   static constexpr char kArgumentSeparator = '\xFF';
   static constexpr const char* kInitialScript = "00010";
   static constexpr const char* kScriptFileTitle = "Enter name of script file";
+  static constexpr const char* kIllegalHostText = "Illegal host script line <";
 
   explicit ScriptEngine(const ScriptEngineParts& parts);
   ~ScriptEngine() override;
@@ -202,7 +206,9 @@ class ScriptEngine final : public ScriptLink {
   // In debug mode the SCRIPTDEBUG dialog: the line to execute, nullopt to skip it.
   std::optional<std::string> DebugLine(const std::string& line, ScriptMode mode);
   // The ILLEGALSCRIPT dialog for a line the translator cannot take (once a line; a second
-  // illegal command while the same line is translated only beeps).
+  // illegal command while the same line is translated only beeps). A host line is no script
+  // error: it beeps and is logged as a diagnostic line, and is skipped without asking; the
+  // user's script goes on, and an unattended run neither ends nor fails because of it.
   IllegalChoice IllegalScriptCommand(const std::string& line);
   // A script command met as an action line (direct mode); the rest after "|" is the caller's.
   Translation TranslateDirectLine(const std::string& line, LineOrigin origin = LineOrigin::User);
@@ -235,6 +241,8 @@ class ScriptEngine final : public ScriptLink {
   LineOrigin TranslatingOrigin() const { return translating_; }
   // The line number last read in the current level; 0 at depth 0.
   int LineNumber() const;
+  // The names of the script files running, the outermost first.
+  std::vector<std::string> ScriptFileNames() const;
   const std::string& LabelSearch() const { return labelSearch_; }
 
   // An unattended run met an illegal command and stopped its script; the line it was.

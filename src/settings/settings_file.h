@@ -32,6 +32,11 @@ void ParseSettingsText(std::string_view text, SettingsRecord& record,
 // A text value ends before any CR or LF it holds and is cut to its width.
 std::string FormatSettingsText(const SettingsRecord& record);
 
+// True when a text can be a settings file: its first line is a line speed or a keyword (a
+// file that lost its first line), or it is empty. Any other file is not read, nor written
+// over.
+bool LooksLikeSettingsText(std::string_view text);
+
 // A settings file on disk and the lock that keeps other copies of the program off it while
 // this one uses it. Names are taken whole (a cut name would be another file); longer ones
 // than kMaxName are refused.
@@ -48,11 +53,14 @@ class SettingsFile {
   SettingsFile(const SettingsFile&) = delete;
   SettingsFile& operator=(const SettingsFile&) = delete;
 
+  static constexpr const char* kLockedReason = "another program holds it";
+  static constexpr const char* kNotSettingsReason = "it is not a settings file";
+
   // Releases the lock held, then locks the file and reads it into record. False, with record
   // unchanged and no lock held, when the file is missing, locked by another, not a regular
-  // file, too large or unreadable.
+  // file, too large, unreadable or no settings file; problem then says why in words.
   bool Read(const std::string& name, SettingsRecord& record,
-            const SettingsReadOptions& options = {});
+            const SettingsReadOptions& options = {}, std::string* problem = nullptr);
 
   // Writes record to the file, replacing it in one step: a program that dies midway leaves
   // the old file whole. When a lock was held it is taken on the written file afterwards.

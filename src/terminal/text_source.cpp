@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/windows1252.h"
 #include "terminal/file_names.h"
@@ -18,6 +20,91 @@ int ErrorNumber() { return errno != 0 ? errno : EIO; }
 
 bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
 
+// Closes a folder descriptor of the walk (never the working folder's placeholder).
+void CloseFolder(int folder) {
+  if (folder != AT_FDCWD) ::close(folder);
+}
+
+// Opens a relative path for writing without following a link anywhere on the way: each
+// folder is opened from the one before with O_NOFOLLOW, then the file in the last one. An
+// existing file must be a plain file with one name; it is truncated only after that check.
+// The descriptor, or -1 with errno set.
+int OpenConfinedForWriting(const std::string& path, bool append) {
+  if (path.empty() || path[0] == '/') {
+    errno = EPERM;
+    return -1;
+  }
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string fileName = parts.back();
+  parts.pop_back();
+  if (fileName.empty() || fileName == "." || fileName == "..") {
+    errno = EISDIR;
+    return -1;
+  }
+  int folder = AT_FDCWD;
+  for (const std::string& part : parts) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      CloseFolder(folder);
+      errno = EPERM;
+      return -1;
+    }
+    const int next = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    if (next < 0 && error == ENOTDIR) {
+      // O_DIRECTORY answers a link to a folder as "not a folder": say what it is.
+      struct stat info {};
+      if (::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+        error = ELOOP;
+      }
+    }
+    CloseFolder(folder);
+    if (next < 0) {
+      errno = error;
+      return -1;
+    }
+    folder = next;
+  }
+  // O_NONBLOCK: a pipe planted under the name must not hold the program waiting for a reader.
+  const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                    (append ? O_APPEND : O_CREAT);
+  const int fd = ::openat(folder, fileName.c_str(), flags, 0666);
+  const int openError = errno;
+  CloseFolder(folder);
+  if (fd < 0) {
+    errno = openError;
+    return -1;
+  }
+  struct stat info {};
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = ErrorNumber();
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = EINVAL;
+  } else if (info.st_nlink > 1) {
+    error = EMLINK;
+  } else if (!append && ::ftruncate(fd, 0) != 0) {
+    error = ErrorNumber();
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = ErrorNumber();
+  }
+  if (error != 0) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 TextSource::TextSource(StringResources resources) : resources_(resources) {}
@@ -26,20 +113,26 @@ TextSource::~TextSource() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-int TextSource::OpenFile(const std::string& name, bool forWriting, bool append) {
+int TextSource::OpenFile(const std::string& name, bool forWriting, bool append, WriteRule rule) {
   CloseTextSource(*this);
   fromResources_ = false;
-  if (name.size() > kNameLength) {
+  // A NUL would end the name early at the system's door: another file would be opened.
+  const int nameError = name.size() > kNameLength                ? ENAMETOOLONG
+                        : name.find('\0') != std::string::npos ? EINVAL
+                                                                : 0;
+  if (nameError != 0) {
     isOpen_ = false;
     atEnd_ = true;
-    lastError_ = ENAMETOOLONG;
+    lastError_ = nameError;
     return lastError_;
   }
   const std::string path = SystemFileName(NativeFileName(name));
   int flags = O_RDONLY;
   if (forWriting) flags = O_WRONLY | (append ? O_APPEND : O_CREAT | O_TRUNC);
   errno = 0;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = forWriting && rule == WriteRule::Confined
+                     ? OpenConfinedForWriting(path, append)
+                     : ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   int error = fd < 0 ? ErrorNumber() : 0;
   struct stat info {};
   if (error == 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
@@ -155,12 +248,12 @@ std::string ReadLine(TextSource& source) {
   return source.fromResources_ ? source.ReadResourceLine() : source.ReadFileLine();
 }
 
-int CreateTextFile(const std::string& name, TextSource& source) {
-  return source.OpenFile(name, true, false);
+int CreateTextFile(const std::string& name, TextSource& source, WriteRule rule) {
+  return source.OpenFile(name, true, false, rule);
 }
 
-int AppendTextFile(const std::string& name, TextSource& source) {
-  return source.OpenFile(name, true, true);
+int AppendTextFile(const std::string& name, TextSource& source, WriteRule rule) {
+  return source.OpenFile(name, true, true, rule);
 }
 
 int TextSource::Write(const std::string& text, bool lineEnd) {

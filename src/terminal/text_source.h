@@ -8,6 +8,15 @@
 
 namespace zel {
 
+// How a file is opened for writing. AsNamed: as the system opens the name. Confined, for a
+// name the host gave: the name is relative, no part of it is "..", every folder on the way and
+// the file itself are reached without following a symbolic link, and a file that is already
+// there is a plain file with no other name (a second hard link would carry the write to a
+// file elsewhere). The open walks the path itself, one folder at a time, so a link put in
+// place after a check is not followed either; it fails with ELOOP for a link, EMLINK for a
+// file with other names, EPERM for a name that leaves the folder.
+enum class WriteRule { AsNamed, Confined };
+
 // A line reader or writer over a text file or over a numbered run of string resources.
 //
 // Files are read with LF, CR LF or a lone CR as the line end. Lines are written with CR LF,
@@ -15,7 +24,7 @@ namespace zel {
 class TextSource {
  public:
   // Names are taken whole: a name cut short would open another file. Longer ones than a
-  // path can be are refused.
+  // path can be, and names holding a NUL byte (EINVAL), are refused.
   static constexpr std::size_t kNameLength = 4096;
   // A longer line is handed out in pieces of this length, so that a file without line ends
   // (a device, a binary file) never makes one read hold the program or fill its memory.
@@ -37,13 +46,14 @@ class TextSource {
  private:
   friend int OpenTextSource(const std::string& name, TextSource& source);
   friend std::string ReadLine(TextSource& source);
-  friend int CreateTextFile(const std::string& name, TextSource& source);
-  friend int AppendTextFile(const std::string& name, TextSource& source);
+  friend int CreateTextFile(const std::string& name, TextSource& source, WriteRule rule);
+  friend int AppendTextFile(const std::string& name, TextSource& source, WriteRule rule);
   friend int WriteLine(TextSource& source, const std::string& text);
   friend int WriteText(TextSource& source, const std::string& text);
   friend int CloseTextSource(TextSource& source);
 
-  int OpenFile(const std::string& name, bool forWriting, bool append);
+  int OpenFile(const std::string& name, bool forWriting, bool append,
+               WriteRule rule = WriteRule::AsNamed);
   std::string ReadResourceLine();
   std::string ReadFileLine();
   int Write(const std::string& text, bool lineEnd);
@@ -66,9 +76,11 @@ int OpenTextSource(const std::string& name, TextSource& source);
 // without their leading blanks and tabs.
 std::string ReadLine(TextSource& source);
 // Creates or truncates a file for writing.
-int CreateTextFile(const std::string& name, TextSource& source);
+int CreateTextFile(const std::string& name, TextSource& source,
+                   WriteRule rule = WriteRule::AsNamed);
 // Opens an existing file for writing at its end.
-int AppendTextFile(const std::string& name, TextSource& source);
+int AppendTextFile(const std::string& name, TextSource& source,
+                   WriteRule rule = WriteRule::AsNamed);
 // The text and a line end.
 int WriteLine(TextSource& source, const std::string& text);
 // The text alone, flushed to the file.

@@ -46,9 +46,10 @@ class RecordingParts final : public test::NullSessionParts {
   bool SettingsFileInUse(const std::string& name) override {
     return std::count(inUse.begin(), inUse.end(), name) != 0;
   }
-  SettingsReadResult ReadSettingsFile(const std::string& path) override {
+  SettingsReadResult ReadSettingsFile(const std::string& path, std::string* problem) override {
     Log("read " + path);
-    return SettingsFileInUse(path) ? SettingsReadResult::InUseOrUnreadable : readResult;
+    if (readResult == SettingsReadResult::Unusable && problem != nullptr) *problem = "it is a folder";
+    return SettingsFileInUse(path) ? SettingsReadResult::InUse : readResult;
   }
   bool OpenPort(bool askForLine) override {
     Log(askForLine ? "open-port asking" : "open-port");

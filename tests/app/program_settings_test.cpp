@@ -67,7 +67,7 @@ TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSam
 
   Rig second;
   Program& b = second.program;
-  ASSERT_EQ(b.parts.ReadSettingsFile(written), SettingsReadResult::Read);
+  ASSERT_EQ(b.parts.ReadSettingsFile(written, nullptr), SettingsReadResult::Read);
   EXPECT_EQ(b.receive.emulation().TerminalType(), 5);
   EXPECT_EQ(b.lineSettings.currentPort, PortKind{0});
   EXPECT_EQ(b.lineSettings.hostName, "host.example");
@@ -87,7 +87,7 @@ TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSam
 
   // The reader holds the lock: the first program now sees the file in use.
   EXPECT_TRUE(a.parts.SettingsFileInUse(written));
-  EXPECT_EQ(a.parts.ReadSettingsFile(written), SettingsReadResult::InUseOrUnreadable);
+  EXPECT_EQ(a.parts.ReadSettingsFile(written, nullptr), SettingsReadResult::InUse);
 
   const std::string again = Path("again.zel");
   b.parts.WriteSettingsFile(again);
@@ -129,7 +129,7 @@ TEST_F(ProgramSettingsTest, AFileWithoutABackspaceChoiceLeavesItToTheTerminalTyp
     Rig rig;
     Program& p = rig.program;
     p.keys.backspace = c.sent == 0x7F ? BackspaceChoice::Bs : BackspaceChoice::Del;
-    ASSERT_EQ(p.parts.ReadSettingsFile(name), SettingsReadResult::Read);
+    ASSERT_EQ(p.parts.ReadSettingsFile(name, nullptr), SettingsReadResult::Read);
     EXPECT_EQ(p.keys.backspace, BackspaceChoice::ByTerminalType);
     EXPECT_EQ(p.keys.BackspaceByte(), c.sent);
     // Written back, the file still names no choice.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comm/port_rig.h"
+#include "support/fixed_telnet_terminal.h"
 
 namespace zel {
 namespace {
@@ -237,17 +238,33 @@ TEST_F(PortLayerTest, TelnetRefuseAllRefusesEveryOptionFromTheNextOpen) {
   EXPECT_TRUE(port.Telnet().HostOption(1));
 }
 
-// The terminal as the program wires it: its size can change between flushes.
-struct SizedTerminal final : TelnetTerminal {
-  std::string TerminalTypeName() const override { return "VT52"; }
-  int Columns() const override { return columns; }
-  int Lines() const override { return lines; }
-  int columns = 80;
-  int lines = 24;
-};
+TEST_F(PortLayerTest, ABurstOfRequestsIsAnsweredInFewSendsWithoutWaiting) {
+  ASSERT_TRUE(OpenNetwork(23));
+  constexpr int kRequests = 100000;
+  std::string burst;
+  std::string answers;
+  for (int i = 0; i < kRequests; ++i) {
+    burst += Bytes({255, 253, 200});    // DO an option the terminal refuses, each time anew
+    answers += Bytes({255, 252, 200});  // WONT
+  }
+  const std::int64_t start = fake.clock.now;
+  HostSends(burst + "END");
+  std::string data;
+  for (char c : ReadAll()) {
+    if (c != 0) data.push_back(c);
+  }
+  EXPECT_EQ(data, "END");
+  EXPECT_EQ(devices.peer.sent, answers);
+  EXPECT_EQ(fake.clock.now, start) << "no pause between answers";
+  // Sent a block at a time: when 512 bytes wait, and once per received block of 4000.
+  const std::size_t blocks = (burst.size() + 3) / NetworkLine::kReceiveBufferSize + 1;
+  EXPECT_LE(static_cast<std::size_t>(devices.peer.sends),
+            answers.size() / NetworkLine::kSendBufferSize + blocks);
+}
 
 TEST_F(PortLayerTest, TheLineServiceSendsAChangedWindowSizeToATelnetHost) {
-  SizedTerminal terminal;
+  test::FixedTelnetTerminal terminal;
+  terminal.name = "VT52";
   port.SetTelnetTerminal(&terminal);
   ASSERT_TRUE(OpenNetwork(23));
   HostSends(Bytes({255, 253, 31, 255, 253, 24, 255, 250, 24, 1, 255, 240}));
@@ -280,38 +297,154 @@ TEST_F(PortLayerTest, OutputWaitsInThe512ByteBufferUntilFullOrFlushed) {
   EXPECT_EQ(devices.peer.sent, std::string(512, 'a') + "bc");
 }
 
-TEST_F(PortLayerTest, AWouldBlockSendIsRetriedEvery20MsAtMost20Times) {
+TEST_F(PortLayerTest, OutputAHostLeavesUnreadWaitsQueuedAndNoneIsLost) {
   ASSERT_TRUE(OpenNetwork(2000));
-  port.WriteString("abc");
-  devices.peer.wouldBlockSends = 3;
-  std::int64_t start = fake.clock.now;
-  port.Flush();
-  EXPECT_EQ(devices.peer.sent, "abc");
-  EXPECT_EQ(fake.clock.now - start, 3 * 20 + 2);
-
-  // Retries used up: the waiting bytes are dropped.
-  port.WriteString("def");
-  devices.peer.wouldBlockSends = 21;
-  start = fake.clock.now;
-  port.Flush();
-  EXPECT_EQ(fake.clock.now - start, 20 * 20 + 2);
-  devices.peer.wouldBlockSends = 0;
-  port.Flush();
-  EXPECT_EQ(devices.peer.sent, "abc");
+  devices.peer.stopReading = true;  // the host stops reading while a script sends
+  const std::int64_t start = fake.clock.now;
+  std::string lines;
+  for (int i = 1; i <= 2000; ++i) {
+    const std::string line = "line " + std::to_string(i) + "\r";
+    port.WriteString(line);
+    port.ServiceLine();
+    lines += line;
+  }
+  EXPECT_EQ(devices.peer.sent, "");
+  EXPECT_EQ(fake.clock.now, start) << "sending never waits for the host";
+  // It reads again; everything arrives, in order, and in pieces when the host takes less.
+  devices.peer.stopReading = false;
+  devices.peer.sendLimit = 1000;
+  port.ServiceLine();
+  EXPECT_EQ(devices.peer.sent, lines);
   EXPECT_TRUE(fake.dialogs.shown.empty());
 }
 
-TEST_F(PortLayerTest, AByteThatCannotBeBufferedIsReportedWithItsWinsockError) {
+// A host that leaves megabytes unread makes the writer wait, with the window alive; each of
+// these ends the wait, and nothing written is lost.
+struct RoomWaitCase {
+  const char* name;
+  void (*duringWait)(PortRig& rig, int waits);
+  bool waitsForTheHost;  // the wait ends only because the host reads
+};
+void PrintTo(const RoomWaitCase& c, std::ostream* out) { *out << c.name; }
+
+class OutputRoomWaitTest : public ::testing::TestWithParam<RoomWaitCase> {};
+
+TEST_P(OutputRoomWaitTest, TheWriterWaitsUntilTheHostReadsOrTheUserAsksForSomething) {
+  PortRig rig;
+  ASSERT_TRUE(rig.OpenNetwork(2000));
+  rig.devices.peer.stopReading = true;
+  const std::string block(NetworkLine::kMaxQueuedOutput, 'q');
+  rig.port.WriteString(block);
+  const std::int64_t start = rig.fake.clock.now;
+  int waits = 0;
+  rig.fake.windows.onWait = [&](int) { GetParam().duringWait(rig, ++waits); };
+  rig.port.WriteChar('!');
+  rig.fake.windows.onWait = nullptr;
+  EXPECT_EQ(rig.fake.clock.now - start, 30 * NetworkLine::kRoomWaitMs);
+  EXPECT_EQ(rig.devices.peer.sent.empty(), !GetParam().waitsForTheHost);
+  rig.devices.peer.stopReading = false;
+  rig.port.ServiceLine();
+  EXPECT_EQ(rig.devices.peer.sent.size(), block.size() + 1);
+  EXPECT_TRUE(rig.devices.peer.sent == block + "!");
+  EXPECT_TRUE(rig.fake.dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PortLayerTest, OutputRoomWaitTest,
+    ::testing::Values(
+        RoomWaitCase{"TheHostReadsAgain",
+                     [](PortRig& rig, int waits) {
+                       if (waits == 30) rig.devices.peer.stopReading = false;
+                     },
+                     true},
+        RoomWaitCase{"AKeyIsTyped",
+                     [](PortRig& rig, int waits) {
+                       if (waits == 30) rig.window.PutKey('x');
+                     },
+                     false},
+        RoomWaitCase{"StopScriptIsPicked",
+                     [](PortRig& rig, int waits) {
+                       if (waits == 30) rig.window.QueueCommand(110);
+                     },
+                     false},
+        RoomWaitCase{"TheWindowCloses",
+                     [](PortRig& rig, int waits) {
+                       if (waits == 30) rig.window.SetSessionEnding(true);
+                     },
+                     false}),
+    [](const ::testing::TestParamInfo<RoomWaitCase>& param) { return param.param.name; });
+
+TEST_F(PortLayerTest, OutputAHostTakesNothingOfForAMinuteIsGivenUpAndReported) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  port.ToggleDump();
+  devices.peer.stopReading = true;
+  port.WriteString("abc");
+  port.ServiceLine();
+  // The program does not sleep past the moment it gives up.
+  EXPECT_EQ(port.LineServiceDueAt(), fake.clock.now + NetworkLine::kSendStallMs);
+  fake.clock.now += NetworkLine::kSendStallMs - 1;
+  port.ServiceLine();
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  fake.clock.now += 1;
+  port.ServiceLine();
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown[0].caption, "Communication error");
+  EXPECT_EQ(fake.dialogs.shown[0].text,
+            "Cannot write to output queue: 3 bytes not sent\r\n"
+            "WINSOCK error code 10060 (Connection timed out)");
+  EXPECT_EQ(port.LineServiceDueAt(), std::nullopt);
+  port.ToggleDump();
+  EXPECT_NE(files["ZelDump"].find("\nNet: 3 chars not sent\n"), std::string::npos);
+  // What comes next is sent when the host reads again.
+  devices.peer.stopReading = false;
+  port.WriteString("d");
+  port.ServiceLine();
+  EXPECT_EQ(devices.peer.sent, "d");
+}
+
+TEST_F(PortLayerTest, OutputToAConnectionThatFailedIsCountedAndReportedOnce) {
   ASSERT_TRUE(OpenNetwork(2000));
   port.WriteString(std::string(512, 'a'));
   devices.peer.sendError = 10054;
   const std::int64_t start = fake.clock.now;
   port.WriteChar('b');
-  EXPECT_GE(fake.clock.now - start, 1000);
+  port.WriteString("cd");
+  EXPECT_EQ(fake.clock.now, start);
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  port.ServiceLine();
+  port.ServiceLine();
   ASSERT_EQ(fake.dialogs.shown.size(), 1u);
   EXPECT_EQ(fake.dialogs.shown[0].caption, "Communication error");
   EXPECT_EQ(fake.dialogs.shown[0].text,
-            "Cannot write to output queue\r\nWINSOCK error code 10054 (Connection reset by peer)");
+            "Cannot write to output queue: 515 bytes not sent\r\n"
+            "WINSOCK error code 10054 (Connection reset by peer)");
+}
+
+TEST_F(PortLayerTest, OutputStillQueuedWhenTheHostClosesIsReportedBeforeTheReconnection) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  devices.peer.stopReading = true;
+  port.WriteString("unsent");
+  port.ServiceLine();
+  fake.windows.PostMessage(PortEventMessage(devices.peer.tag, kLineEventClose));
+  window.PumpPending();
+  port.DoUser();
+  devices.peer.stopReading = false;
+  EXPECT_EQ(devices.peer.connects.size(), 2u);
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown[0].text,
+            "Cannot write to output queue: 6 bytes not sent\r\n"
+            "WINSOCK error code 10058 (Cannot send after socket shutdown)");
+  port.ServiceLine();
+  EXPECT_EQ(devices.peer.sent, "") << "the old connection's output is not sent to the new one";
+}
+
+TEST_F(PortLayerTest, WritingWithoutAConnectionOrADueReconnectionIsReportedAtOnce) {
+  settings.currentPort = kPortNetwork;
+  const std::int64_t start = fake.clock.now;
+  port.WriteChar('x');
+  EXPECT_EQ(fake.clock.now - start, PortLayer::kWriteFailureWaitMs);
+  ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+  EXPECT_EQ(fake.dialogs.shown[0].text, "Cannot write to output queue\r\nWINSOCK error code 99");
 }
 
 // ---------------------------------------------------------------- receiving
@@ -493,20 +626,30 @@ TEST_F(PortLayerTest, ConnectAndCloseEventsChangeTheConnectionFlag) {
   EXPECT_GE(listener.statusRedraws, 2);
 }
 
-// A host that closes the line: the port layer opens it again, asking for a line when that
-// fails; in an unattended run nobody can answer, so the session ends.
+// A host that closes the line or resets it: the port layer opens it again, asking for a
+// line when that fails; in an unattended run nobody can answer, so the session ends (an
+// attended one ends after four failed reconnections after receive errors in a row).
 TEST(PortLayerCloseTest, ALostLineThatCannotBeReopenedEndsOnlyAnUnattendedSession) {
-  for (const bool unattended : {false, true}) {
-    SCOPED_TRACE(unattended);
-    PortRig rig;
-    ASSERT_TRUE(rig.OpenNetwork(2000));
-    rig.port.unattended = unattended;
-    rig.devices.peer.connectErrors = {10061, 10061};
-    rig.fake.windows.PostMessage(PortEventMessage(rig.devices.peer.tag, kLineEventClose));
-    rig.window.PumpPending();
-    rig.port.DoUser();
-    EXPECT_FALSE(rig.port.IsConnected());
-    EXPECT_EQ(rig.listener.endSession, unattended);
+  for (const bool reset : {false, true}) {
+    for (const bool unattended : {false, true}) {
+      SCOPED_TRACE(std::string(reset ? "reset" : "closed") +
+                   (unattended ? ", unattended" : ", attended"));
+      PortRig rig;
+      ASSERT_TRUE(rig.OpenNetwork(2000));
+      rig.port.unattended = unattended;
+      rig.devices.peer.connectErrors = {10061, 10061};
+      if (reset) {
+        rig.devices.peer.receiveError = 10054;
+        rig.HostSends("");
+        EXPECT_EQ(rig.port.Available(), 0);
+      } else {
+        rig.fake.windows.PostMessage(PortEventMessage(rig.devices.peer.tag, kLineEventClose));
+        rig.window.PumpPending();
+        rig.port.DoUser();
+      }
+      EXPECT_EQ(rig.port.Mode(), ConnectionMode::Closed);
+      EXPECT_EQ(rig.listener.endSession, unattended);
+    }
   }
 }
 
@@ -545,6 +688,116 @@ TEST_F(PortLayerTest, APeerCloseReconnectsOnceTheBytesAlreadyReceivedAreRead) {
   EXPECT_EQ(port.Reconnections(), 1);
 }
 
+// A host that closes every connection as soon as it is made.
+class ClosingHostTest : public PortLayerTest {
+ protected:
+  // The host closes the connection: the pause before the next one in whole seconds; the
+  // reconnection has been made when it returns.
+  int HostCloses() {
+    fake.windows.PostMessage(PortEventMessage(devices.peer.tag, kLineEventClose));
+    window.PumpPending();
+    const std::size_t connects = devices.peer.connects.size();
+    const std::int64_t closedAt = fake.clock.now;
+    while (window.EventsQueued() > 0) port.DoUser();
+    const std::optional<std::int64_t> due = port.ReconnectionDueAt();
+    if (!due.has_value()) return 0;
+    EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
+    EXPECT_FALSE(port.IsConnected()) << "the status line shows the line down meanwhile";
+    EXPECT_EQ(port.LineServiceDueAt(), due) << "the program wakes for it";
+    fake.clock.now = *due - 1;
+    port.ServiceLine();
+    EXPECT_EQ(devices.peer.connects.size(), connects) << "not before its time";
+    fake.clock.now = *due;
+    port.ServiceLine();
+    window.PumpPending();
+    while (window.EventsQueued() > 0) port.DoUser();  // the connect event
+    EXPECT_EQ(devices.peer.connects.size(), connects + 1);
+    EXPECT_EQ(port.ReconnectionDueAt(), std::nullopt);
+    return static_cast<int>((*due - closedAt) / 1000);
+  }
+  std::string Notice(int count, int pause) {
+    return "\r\n[Zel: connection closed by the host; reconnection " + std::to_string(count) +
+           " to 10.1.2.3:2000" + (pause > 0 ? " in " + std::to_string(pause) + " s" : "") +
+           "]\r\n";
+  }
+};
+
+TEST_F(ClosingHostTest, IsTriedAgainLessAndLessOftenAndTheTerminalSaysWhen) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  std::vector<int> pauses;
+  std::string shown;
+  std::string expected;
+  for (int loss = 1; loss <= 9; ++loss) {
+    pauses.push_back(HostCloses());
+    shown += ReadAll();
+    expected += Notice(loss, pauses.back());
+  }
+  EXPECT_EQ(pauses, (std::vector<int>{0, 1, 2, 4, 8, 16, 30, 30, 30}));
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(port.Reconnections(), 9);
+  EXPECT_FALSE(listener.endSession);
+  EXPECT_EQ(portDialogs.selectShown, 0);
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST_F(ClosingHostTest, AConnectionThatWorkedForAWhileStartsThePausesAgain) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  EXPECT_EQ(HostCloses(), 0);
+  EXPECT_EQ(HostCloses(), 1);
+  // Data alone is not enough: the connection must also stay up.
+  HostSends("banner");
+  ReadAll();
+  fake.clock.now += PortLayer::kStableConnectionMs - 1;
+  EXPECT_EQ(HostCloses(), 2);
+  // Nor is staying up without data.
+  fake.clock.now += PortLayer::kStableConnectionMs;
+  EXPECT_EQ(HostCloses(), 4);
+  HostSends("$ ");
+  ReadAll();
+  fake.clock.now += PortLayer::kStableConnectionMs;
+  EXPECT_EQ(HostCloses(), 0);
+  EXPECT_EQ(HostCloses(), 1);
+  // A line the user opens starts them again too.
+  ASSERT_TRUE(OpenNetwork(2000));
+  EXPECT_EQ(HostCloses(), 0);
+}
+
+TEST_F(ClosingHostTest, WhatIsTypedDuringThePauseGoesToTheNewConnection) {
+  ASSERT_TRUE(OpenNetwork(23));
+  HostCloses();
+  fake.windows.PostMessage(PortEventMessage(devices.peer.tag, kLineEventClose));
+  window.PumpPending();
+  while (window.EventsQueued() > 0) port.DoUser();
+  ASSERT_TRUE(port.ReconnectionDueAt().has_value());
+  const std::int64_t start = fake.clock.now;
+  port.WriteString(Bytes({'a', 'b', 255}));
+  port.ServiceLine();
+  EXPECT_EQ(fake.clock.now, start);
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  EXPECT_EQ(devices.peer.sent, "");
+  fake.clock.now = *port.ReconnectionDueAt();
+  port.ServiceLine();
+  ASSERT_EQ(port.Mode(), ConnectionMode::Telnet);
+  EXPECT_EQ(devices.peer.sent, Bytes({'a', 'b', 255, 255}));
+}
+
+TEST_F(ClosingHostTest, OutputKeptForAReconnectionThatDoesNotComeIsReported) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  HostCloses();
+  fake.windows.PostMessage(PortEventMessage(devices.peer.tag, kLineEventClose));
+  window.PumpPending();
+  while (window.EventsQueued() > 0) port.DoUser();
+  port.WriteString("typed");
+  devices.peer.connectErrors = {10061};
+  fake.clock.now = *port.ReconnectionDueAt();
+  port.ServiceLine();  // refused; the user cancels the choice of another line
+  EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
+  ASSERT_EQ(fake.dialogs.shown.size(), 2u);
+  EXPECT_EQ(fake.dialogs.shown[1].text,
+            "Cannot write to output queue: 5 bytes not sent\r\n"
+            "WINSOCK error code 10057 (Socket is not connected)");
+}
+
 TEST_F(PortLayerTest, AReceiveErrorReconnects) {
   ASSERT_TRUE(OpenNetwork(2000));
   devices.peer.receiveError = 10054;
@@ -578,6 +831,22 @@ TEST_F(FailingHostTest, FourFailedReconnectionsInARowEndTheSession) {
     EXPECT_FALSE(listener.endSession) << failure;
     FailedReconnection();
   }
+  EXPECT_TRUE(listener.endSession);
+}
+
+TEST_F(FailingHostTest, AReconnectionRefusedAfterItsPauseCountsTowardsTheEnd) {
+  for (int failure = 1; failure <= 3; ++failure) FailedReconnection();
+  // The host now resets each connection at once: the first loss is reconnected at once, the
+  // second after a pause, and that reconnection is refused.
+  ASSERT_TRUE(OpenNetwork(2000));
+  EXPECT_EQ(port.Available(), 0);
+  EXPECT_EQ(port.Mode(), ConnectionMode::RawTcp);
+  ReadAll();  // the notice, then the new connection's reset
+  ASSERT_TRUE(port.ReconnectionDueAt().has_value());
+  EXPECT_FALSE(listener.endSession);
+  devices.peer.connectErrors = {10061};
+  fake.clock.now = *port.ReconnectionDueAt();
+  port.ServiceLine();
   EXPECT_TRUE(listener.endSession);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/data_dump.h"
+#include "support/fixed_telnet_terminal.h"
 
 namespace zel {
 namespace {
@@ -21,15 +22,6 @@ struct ReplyRecorder final : TelnetReplies {
     sent.append(reinterpret_cast<const char*>(bytes), count);
   }
   std::string sent;
-};
-
-struct FixedTerminal final : TelnetTerminal {
-  std::string TerminalTypeName() const override { return name; }
-  int Columns() const override { return columns; }
-  int Lines() const override { return lines; }
-  std::string name = "VT100";
-  int columns = 80;
-  int lines = 24;
 };
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -57,7 +49,7 @@ struct TelnetRig {
 
   NetTrace trace{nullptr};
   TelnetLayer telnet{trace};
-  FixedTerminal terminal;
+  test::FixedTelnetTerminal terminal;
   ReplyRecorder replies;
 };
 

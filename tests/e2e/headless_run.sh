@@ -181,3 +181,23 @@ if [ "$(od -An -c "$work/got.3" | tr -s ' ')" != " h e l l o \r" ]; then
   echo "the call string did not reach the host:"; od -c "$work/got.3"; exit 1
 fi
 echo "HOST connected a first start, the line was kept, and CALL reached the host"
+
+# A file that is no settings file is named: Zel says why it cannot use it, ends, and leaves
+# the file as it was; a folder and a FIFO say what they are rather than "in use".
+printf 'Shopping list\nmilk\n' >"$work/notes.txt"
+mkdir -p "$work/folder.zel"
+mkfifo "$work/pipe.zel"
+for entry in "notes.txt:not a settings file" "folder.zel:a folder" "pipe.zel:not a regular file"; do
+  file=${entry%%:*}
+  reason=${entry#*:}
+  (cd "$work" && timeout 20 "$zel" HEADLESS SF "$file" C1 >"$work/out.bad" 2>"$work/err.bad")
+  status=$?
+  if [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || ! grep -q "$reason" "$work/err.bad" ||
+     grep -q "Another Zel" "$work/err.bad"; then
+    echo "SF $file ended with $status and said:"; cat "$work/err.bad"; exit 1
+  fi
+done
+if [ "$(cat "$work/notes.txt")" != "$(printf 'Shopping list\nmilk')" ]; then
+  echo "a file that is no settings file was written over:"; cat "$work/notes.txt"; exit 1
+fi
+echo "files that are no settings files were named for what they are and left alone"

@@ -83,10 +83,10 @@ expect "before\r" 5000
 wait 20000
 TRACE
 printf 'sendcr before\nfrobnicate the host\nsendcr after\n' >bad.scr
-"$host" quiet.trace >host.out 2>host.err &
+"$host" quiet.trace >quiet.out 2>quiet.err &
 hostpid=$!
-for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done
-port=$(head -n 1 host.out)
+for _ in $(seq 1 100); do [ -s quiet.out ] && break; sleep 0.1; done
+port=$(head -n 1 quiet.out)
 printf '7\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' "$port" >bad.zel
 started=$(date +%s)
 timeout 15 "$zel" HEADLESS SF bad.zel bad.scr >zel.out 2>zel.err

@@ -63,6 +63,31 @@ start --telnet "$work/telnet.trace" && {
   [ "$offers" = "255 251 1 255 251 3 255 253 24 255 253 31" ] || fail "offers were '$offers'"
 }
 
+printf 'expectcount 3 "ab" 3000\n' >"$work/count.trace"
+start "$work/count.trace" && {
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'xabyab' >&3
+  sleep 0.2
+  printf 'zab' >&3
+  wait "$pid"; status=$?
+  exec 3<&-
+  [ "$status" -eq 0 ] || fail "expectcount exited $status: $(cat "$work/err")"
+}
+
+# closeeach: every connection within the time is closed at once; more than the limit fails.
+printf 'closeeach 1500 2\n' >"$work/each.trace"
+start "$work/each.trace" && {
+  for _ in 1 2 3 4; do
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    closed=$(head -c 1 <&3 | wc -c)
+    exec 3<&-
+    [ "$closed" -eq 0 ] || fail "a closeeach connection carried data"
+  done
+  wait "$pid"; status=$?
+  [ "$status" -eq 1 ] || fail "closeeach with too many connections exited $status"
+  grep -q "more than 2" "$work/err" || fail "closeeach message: $(cat "$work/err")"
+}
+
 printf 'wait 100\n' >"$work/lonely.trace"
 "$host" --accept-timeout 200 "$work/lonely.trace" >/dev/null 2>&1; status=$?
 [ "$status" -eq 3 ] || fail "no client exited $status"

@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                     rig.em.caretShowTick = now + 150;
                   },
                   151},
+        SleepCase{"AReconnectionOrStalledOutputForTheLineService",
+                  [](EmulationRig& rig, std::int64_t now) { rig.line.serviceDueAt = now + 400; },
+                  400},
         SleepCase{"APrintJobToClose",
                   [](EmulationRig& rig, std::int64_t now) {
                     rig.links.printerOpen = true;
@@ -150,6 +153,16 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   301}),
     [](const ::testing::TestParamInfo<SleepCase>& param) { return param.param.name; });
+
+TEST(ReceivePathTest, ALineServiceDueNowIsNotSleptPast) {
+  EmulationRig rig;
+  for (int i = 0; i < 1000; ++i) rig.receive.ReceiveStep();
+  rig.line.serviceDueAt = rig.fake.clock.now;
+  bool slept = false;
+  rig.fake.windows.onWait = [&slept](int) { slept = true; };
+  for (int i = 0; i < 1000; ++i) rig.receive.ReceiveStep();
+  EXPECT_FALSE(slept);
+}
 
 TEST(ReceivePathTest, AScriptWaitingForATimeIsSteppedEveryTimeItIsDueAndSleepsBetween) {
   EmulationRig rig;

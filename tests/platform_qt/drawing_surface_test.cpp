@@ -384,6 +384,27 @@ TEST(Fonts, FacesResolveToInstalledMonospacedFamilies) {
   }
 }
 
+// Glyphs that reach to the bottom of the face (the underscore, descenders) must stay inside
+// the cell, or they are cut away: "a_b" showed as "a b".
+TEST(Fonts, TheUnderscoreAndDescendersAreDrawnInsideTheirCell) {
+  QtDrawingSurface surface;
+  for (const char* face : {"Courier New", "Terminal", "System"}) {
+    for (const int height : {12, 14, 16, 17, 20, 24, 31}) {
+      SCOPED_TRACE(testing::Message() << face << " " << height);
+      surface.SelectFont(FontRequest{face, height, false});
+      const FontMetrics m = surface.Metrics();
+      surface.FillRect(Rect{0, 0, 640, 480}, kBlue);
+      const std::uint8_t bytes[] = {'_', 'g', 'y'};
+      surface.DrawTextRun(0, 0, m.averageWidth, bytes, 3, kWhite, kBlue);
+      const QImage& image = surface.Image();
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(PixelsNotOf(image, QRect(i * m.averageWidth, 0, m.averageWidth, m.height),
+                              kBluePixel), 0) << bytes[i];
+      }
+    }
+  }
+}
+
 TEST(Fonts, HeightIsTheCellHeight) {
   QtDrawingSurface surface;
   for (const int height : {8, 12, 16, 20, 28}) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/fake_lines.h"
+#include "support/fixed_telnet_terminal.h"
 #include "support/fake_platform.h"
 #include "support/redirecting_devices.h"
 #include "comm/port_layer.h"
@@ -37,7 +38,8 @@ namespace zel::test {
 // The zel-testhost program playing a trace; the first line it prints is its port.
 class TestHost {
  public:
-  TestHost(const std::string& trace, bool telnet) {
+  // options: more of the host's command-line options ("--receive-buffer", "4096").
+  TestHost(const std::string& trace, bool telnet, const std::vector<std::string>& options = {}) {
     char dir[] = "/tmp/zel-testhost-XXXXXX";
     dir_ = mkdtemp(dir);
     const std::string tracePath = dir_ + "/host.trace";
@@ -50,6 +52,7 @@ class TestHost {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<std::string> args = {ZEL_TESTHOST_PATH, "--accept-timeout", "15000"};
     if (telnet) args.push_back("--telnet");
+    args.insert(args.end(), options.begin(), options.end());
     args.push_back(tracePath);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -92,16 +95,6 @@ class TestHost {
  private:
   std::string dir_;
   pid_t pid_ = -1;
-};
-
-// What the rig tells a Telnet host of its terminal.
-struct RigTerminal final : TelnetTerminal {
-  std::string TerminalTypeName() const override { return name; }
-  int Columns() const override { return columns; }
-  int Lines() const override { return lines; }
-  std::string name = "VT100";
-  int columns = 80;
-  int lines = 24;
 };
 
 // The port layer over the Qt platform, its dialogs answered by fakes and its files kept in
@@ -166,7 +159,7 @@ struct QtPortRig {
   FakePortDialogs portDialogs;
   LineSettings settings;
   RecordingPortListener listener;
-  RigTerminal terminal;
+  FixedTelnetTerminal terminal;
   PortLayer port{window,   clock, dialogs, redirect, portDialogs, settings,
                  [](const std::string&) { return std::unique_ptr<std::ostream>(); }};
   std::string received;

@@ -27,10 +27,12 @@ std::string Boxes(const QtPortRig& rig) {
   return out;
 }
 
-// The line the terminal shows when the port layer has opened a lost connection again.
-std::string ReconnectNotice(const std::string& why, int port, int count) {
+// The line the terminal shows when the port layer opens a lost connection again, at once
+// or after a pause of seconds.
+std::string ReconnectNotice(const std::string& why, int port, int count, int pause = 0) {
   return "\r\n[Zel: " + why + "; reconnection " + std::to_string(count) + " to 127.0.0.1:" +
-         std::to_string(port) + "]\r\n";
+         std::to_string(port) + (pause > 0 ? " in " + std::to_string(pause) + " s" : "") +
+         "]\r\n";
 }
 
 // A loopback port that nothing listens on.
@@ -192,6 +194,70 @@ TEST(NetworkLine, EndlessNegotiationIsAnsweredAndTheSessionGoesOn) {
   ASSERT_TRUE(rig.RunUntil([&] { return rig.Data() == "END"; }, 30000));
   rig.port.WriteString("done\r");
   EXPECT_EQ(host.Finish(30000, [&] { rig.Cycle(); }), 0);
+}
+
+TEST(NetworkLine, ANegotiationBurstIsAnsweredWholeAndTheDataAfterItArrives) {
+  // DO of an option the terminal refuses is answered anew each time.
+  TestHost host("repeat 100000 \"\\xff\\xfd\\xc8\"\n"
+                "send \"END\"\n"
+                "expectcount 100000 \"\\xff\\xfc\\xc8\" 20000\n"
+                "expect \"done\\r\" 20000\n",
+                true);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig(host.port);
+  ASSERT_TRUE(rig.OpenNetwork(23));
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.Data() == "END"; }, 20000)) << rig.Data();
+  rig.port.WriteString("done\r");
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+}
+
+TEST(NetworkLine, AHostThatStopsReadingGetsEveryLineWhenItReadsAgain) {
+  // Lines of 80 bytes, more than the system's buffers hold while the host does not read.
+  std::vector<std::string> lines;
+  std::string trace = "send \"$ \"\nstopreading 3000\n";
+  for (int i = 1; i <= 2000; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    line.resize(79, 'x');
+    lines.push_back(line + "\r");
+    trace += "expect \"" + line + "\\r\" 20000\n";
+  }
+  TestHost host(trace, false, {"--receive-buffer", "4096"});
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig;
+  ASSERT_TRUE(rig.OpenNetwork(host.port));
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received == "$ "; }));
+  // A script's lines, one a step.
+  for (const std::string& line : lines) {
+    rig.port.WriteString(line);
+    rig.port.ServiceLine();
+  }
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+  EXPECT_EQ(Boxes(rig), "");
+}
+
+TEST(NetworkLine, AHostThatClosesEveryConnectionAtOnceIsTriedAgainLessAndLessOften) {
+  // Reconnected at once, then after 1 s and 2 s; the next comes after 4 s, when the host
+  // takes connections again.
+  TestHost host("closeeach 5000 6\n"
+                "accept\n"
+                "send \"back\"\n"
+                "expect \"ok\" 5000\n",
+                false);
+  ASSERT_NE(host.port, 0);
+  QtPortRig rig;
+  rig.settings.exitWhenPortClosed = false;
+  ASSERT_TRUE(rig.OpenNetwork(host.port));
+  ASSERT_TRUE(rig.RunUntil([&] { return rig.received.ends_with("back"); }, 15000))
+      << rig.received;
+  const std::string why = "connection closed by the host";
+  EXPECT_EQ(rig.received,
+            ReconnectNotice(why, host.port, 1) + ReconnectNotice(why, host.port, 2, 1) +
+                ReconnectNotice(why, host.port, 3, 2) + ReconnectNotice(why, host.port, 4, 4) +
+                "back");
+  rig.settings.exitWhenPortClosed = true;
+  rig.port.WriteString("ok");
+  EXPECT_EQ(host.Finish(kHostSeconds, [&] { rig.Cycle(); }), 0);
+  EXPECT_EQ(Boxes(rig), "");
 }
 
 TEST(NetworkLine, ARefusedConnectionIsReportedWithItsWinsockNumber) {

@@ -23,6 +23,7 @@
 #include "script/action_port_rig.h"
 #include "script/line_keeper.h"
 #include "script/script_rig.h"
+#include "support/folder_snapshot.h"
 #include "terminal/colour_slots.h"
 #include "terminal/mouse_selection.h"
 #include "terminal/painter.h"
@@ -140,11 +141,15 @@ class FakeButtons final : public ActionButtons {
   void LoadButtonsFile(const std::string& name, bool add) override {
     calls.push_back((add ? "add " : "load ") + name);
   }
-  void SaveButtonsFile(const std::string& name) override { calls.push_back("save " + name); }
+  void SaveButtonsFile(const std::string& name, WriteRule rule) override {
+    calls.push_back("save " + name);
+    saveRule = rule;
+  }
 
   std::map<std::string, std::vector<std::string>> buttons;  // by upper-case text
   std::vector<std::string> asked;
   std::vector<std::string> calls;
+  WriteRule saveRule = WriteRule::AsNamed;
 };
 
 class FakeMacros final : public ActionMacros {
@@ -173,13 +178,17 @@ class RecordingCommands final : public ActionSettings, public ActionTransfer {
  public:
   void RunSetCommand(const ParsedAction& command) override { Record("set", command); }
   void SendFile(const ParsedAction& command) override { Record("send", command); }
-  void ReceiveFile(const ParsedAction& command) override { Record("receive", command); }
+  void ReceiveFile(const ParsedAction& command, WriteRule rule) override {
+    Record("receive", command);
+    receiveRule = rule;
+  }
   void Record(const std::string& what, const ParsedAction& command) {
     calls.push_back(what + " " + command.actionArgument);
     last = command;
   }
   std::vector<std::string> calls;
   ParsedAction last;
+  WriteRule receiveRule = WriteRule::AsNamed;
 };
 
 // Everything the commands are built on, wired as the program wires it.
@@ -896,6 +905,28 @@ TEST(ActionHostTest, YesLetsTheHostProgramStart) {
   }
 }
 
+// A command the host sends in pieces is collected from the line alone: what the program injects
+// meanwhile (a script's next command) neither mixes into it nor overtakes it.
+TEST(ActionHostTest, AHostCommandInPiecesIsNotMixedWithTheProgramsOwnCommands) {
+  ActionRig rig;
+  // Steps of a quiet line, well within the time the host has to end its command.
+  const auto steps = [&rig] {
+    for (int i = 0; i < 50; ++i) rig.receive.ReceiveStep();
+  };
+  rig.port.FromHost("\x1B%A ZEL");
+  steps();
+  rig.actions.RunActionLine("%WS 5", LineOrigin::User);
+  steps();
+  EXPECT_FALSE(rig.port.InjectedInputEmpty());
+  EXPECT_EQ(rig.script.engine.WaitUntil(), 0);
+  rig.Host(".BAT\x01");
+  ASSERT_EQ(rig.session.diagnostics.size(), 1u);
+  EXPECT_EQ(rig.session.diagnostics[0].rfind("Refused host file name <ZEL.BAT>", 0), 0u)
+      << rig.session.diagnostics[0];
+  EXPECT_TRUE(rig.port.InjectedInputEmpty());
+  EXPECT_NE(rig.script.engine.WaitUntil(), 0);  // the user's command ran after the host's
+}
+
 TEST(ActionHostTest, AnUnattendedRunNeverStartsAHostProgram) {
   ActionRig rig;
   rig.script.engine.SetUnattended(true);
@@ -999,6 +1030,77 @@ TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
           EXPECT_EQ(rig.Beeps(), 0);
         }
         EXPECT_EQ(rig.session.diagnostics.size(), allowed ? 0u : 1u);
+      }
+    }
+  }
+}
+
+// What the host may write and read besides the folder rule: no command or settings file is
+// written, nothing through a link; reading a script is fine, reading through a link out of
+// the folder is not. The parts that write are told to open the file confined.
+TEST(ActionHostTest, HostWritesNeverReachCommandFilesAndNoCommandFollowsALink) {
+  const auto buttonCalls = [](const ActionRig& rig) { return !rig.buttons.calls.empty(); };
+  const auto transferCalls = [](const ActionRig& rig) { return !rig.commands.calls.empty(); };
+  const auto keeping = [](const ActionRig& rig) { return rig.keeper.KeepingToFile(); };
+  struct Case {
+    std::string command;
+    bool writes;
+    std::function<bool(const ActionRig&)> reached;
+  };
+  const std::vector<Case> commands = {
+      {"%A", true, keeping},
+      {"%AA", true, keeping},
+      {"%MRS", true, buttonCalls},
+      {"%S", true, transferCalls},
+      {"%Q", true, [](const ActionRig& rig) { return !rig.session.ended.empty(); }},
+      {"%MR", false, buttonCalls},
+      {"%M", false, [](const ActionRig& rig) { return !rig.macros.calls.empty(); }},
+      {"%P", false, [](const ActionRig& rig) { return !rig.picture.calls.empty(); }},
+      {"%R", false, transferCalls},
+      {"%N", false, [](const ActionRig& rig) { return !rig.fake.sound.played.empty(); }},
+  };
+  struct NameCase {
+    std::string name;
+    bool hostMayRead;
+    bool hostMayWrite;
+  };
+  const std::vector<NameCase> names = {
+      {"kept.fil", true, true},     {"zel.scr", true, false},   {"ZEL.BAT", true, false},
+      {"x.BUT", true, false},       {"out.fil", false, false},  {"outdir\\x.fil", false, false},
+      {"inner.fil", true, false},
+  };
+  for (const Case& command : commands) {
+    for (const NameCase& name : names) {
+      for (const LineOrigin origin : {LineOrigin::Host, LineOrigin::User}) {
+        const bool host = origin == LineOrigin::Host;
+        SCOPED_TRACE(command.command + " " + name.name + (host ? " (host)" : " (user)"));
+        test::TemporaryDirectory outside;
+        std::ofstream(outside.Path() / "target.fil") << "outside";
+        ActionRig rig;
+        std::ofstream(rig.script.folder.Path() / "kept.fil") << "kept";
+        std::filesystem::create_symlink(outside.Path() / "target.fil",
+                                        rig.script.folder.Path() / "out.fil");
+        std::filesystem::create_symlink(outside.Path(), rig.script.folder.Path() / "outdir");
+        std::filesystem::create_symlink("kept.fil", rig.script.folder.Path() / "inner.fil");
+        const std::string line = command.command + " " + name.name;
+        if (host) {
+          rig.Host("\x1B" + line + "\x01");
+        } else {
+          rig.Run(line);
+        }
+        const bool allowed = !host || (command.writes ? name.hostMayWrite : name.hostMayRead);
+        EXPECT_EQ(command.reached(rig), allowed);
+        // (The user's own keep file named by a link is made where the link points.)
+        if (host) {
+          EXPECT_EQ(test::FolderSnapshot(outside.Path()), "target.fil = file: outside\n");
+        }
+        EXPECT_EQ(rig.session.diagnostics.size(), allowed ? 0u : 1u);
+        if (allowed && command.command == "%MRS") {
+          EXPECT_EQ(rig.buttons.saveRule, host ? WriteRule::Confined : WriteRule::AsNamed);
+        }
+        if (allowed && command.command == "%S") {
+          EXPECT_EQ(rig.commands.receiveRule, host ? WriteRule::Confined : WriteRule::AsNamed);
+        }
       }
     }
   }

@@ -24,9 +24,11 @@ class TestPort final : public HostLine, public ActionPort, public KeyOutput {
   const std::string& Injected() const { return injected_; }
 
   // HostLine
-  int Available() override { return static_cast<int>(injected_.size() + line_.size()); }
+  int Available() override {
+    return static_cast<int>((held_ ? 0 : injected_.size()) + line_.size());
+  }
   int ReadChar(std::uint8_t* byte) override {
-    std::string& from = !injected_.empty() ? injected_ : line_;
+    std::string& from = !injected_.empty() && !held_ ? injected_ : line_;
     if (from.empty()) return kNothingWaiting;
     lastFromLine_ = &from == &line_;
     *byte = static_cast<std::uint8_t>(from[0]);
@@ -39,6 +41,7 @@ class TestPort final : public HostLine, public ActionPort, public KeyOutput {
   void DataDumpLineBreak() override {}
   void SetHostActivity() override {}
   bool NoReaderThread() const override { return false; }
+  void HoldInjectedInput(bool held) override { held_ = held; }
 
   // HostLine, ActionPort and KeyOutput
   void WriteChar(std::uint8_t byte) override {
@@ -82,6 +85,7 @@ class TestPort final : public HostLine, public ActionPort, public KeyOutput {
  private:
   std::string injected_;
   std::string line_;
+  bool held_ = false;
   bool lastFromLine_ = false;
   bool collect_ = false;
 };

@@ -459,6 +459,11 @@ TEST(ScriptCommandsTest, HostLinesKeepTheirFileNamesInsideTheWorkingFolder) {
       {"createfile sub/../../x", false},
       {"ifinfile /etc/passwd root then send x", false},
       {"do cd /tmp", false},
+      {"do chdir sub", false},
+      {"do phonebook ../other.phn", false},
+      {"do script job.scr", true},
+      {"do program calc", true},
+      {"do phonebook my.phn", true},
       {"openfile output notes.txt", true},
       {"ifexistfile sub/notes.txt then send x", true},
   };

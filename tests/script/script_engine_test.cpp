@@ -586,6 +586,33 @@ TEST(UnattendedScriptTest, IllegalCommandStopsTheScriptAsAnError) {
   EXPECT_EQ(rig.session.sessionEnds, 1);  // nobody is there to go on: the run ends
 }
 
+// A host's bad lines, queued or in a script the host started, between the lines of the
+// user's own script: logged and skipped, asked about nowhere, and no error of the run.
+TEST(HostScriptLineTest, AnIllegalHostLineIsLoggedAndTheUsersScriptGoesOn) {
+  for (const bool unattended : {false, true}) {
+    SCOPED_TRACE(unattended ? "unattended" : "attended");
+    ScriptRig rig;
+    rig.engine.SetUnattended(unattended);
+    rig.Write("user.scr", {"send first", "call host.scr", "send last"});
+    rig.Write("host.scr", {"bad in a host script", "send host"});
+    rig.engine.RunScriptFile("user.scr");
+    EXPECT_EQ(rig.Step(), "SEND first");
+    rig.engine.QueueImmediate("bad queued", LineOrigin::Host);
+    EXPECT_EQ(rig.engine.ScriptStep(), "");
+    // The user's script calls a script; this one the host started in its place.
+    ASSERT_EQ(rig.engine.ScriptStep(), "-host.scr");
+    rig.engine.RunScriptFile("host.scr", LineOrigin::Host);
+    EXPECT_EQ(rig.RunToEnd(), (Lines{"SEND host", "SEND last"}));
+    EXPECT_TRUE(rig.fake.dialogs.dialogsRun.empty());
+    EXPECT_FALSE(rig.engine.StoppedByError());
+    EXPECT_EQ(rig.session.sessionEnds, 0);
+    EXPECT_EQ(rig.fake.windows.beeps, 2);
+    EXPECT_EQ(rig.session.diagnostics,
+              (Lines{"Illegal host script line <bad queued>",
+                     "Illegal host script line <bad in a host script>"}));
+  }
+}
+
 TEST(UnattendedScriptTest, DebugDialogIsNeverShown) {
   ScriptRig rig;
   rig.engine.SetUnattended(true);

@@ -155,8 +155,10 @@ class RecordingScriptSession final : public ScriptSession {
   void SetMatchCheckDue(int value) override { matchCheckDue = value; }
   void ClearPendingKeys() override { ++pendingKeysCleared; }
   void EndSession() override { ++sessionEnds; }
+  void DiagnosticLine(const std::string& text) override { diagnostics.push_back(text); }
 
   int sessionEnds = 0;
+  std::vector<std::string> diagnostics;
   int menuUpdates = 0;
   int statusRefreshes = 0;
   int matchCheckDue = -1;

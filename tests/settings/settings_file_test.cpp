@@ -547,6 +547,12 @@ constexpr ReadCase kReadCases[] = {
        r.exitWhenPortClosed = true;
        r.frameStyle = 2;
      }},
+    {"a screen size of no lines or columns keeps the size in force",
+     "7\nSCRSIZE\n0\n80\nSCRSIZE\n24\n-5\nSCRSIZE\n\n\n", false,
+     [](SettingsRecord& r) {
+       Resets(r);
+       r.lineSpeed = 7;
+     }},
     {"tables by number and by name", "7\nLANGUAGE\nGerman\nLANGUAGEID\n3\nPTRLANGUAGE\nDk\n",
      false,
      [](SettingsRecord& r) {
@@ -636,20 +642,77 @@ TEST_F(SettingsFileTest, ReadingAnotherFileReleasesTheFirst) {
   EXPECT_TRUE(second.InUse(other));
 }
 
-TEST_F(SettingsFileTest, ReadFailsWithoutChangeOrLockForWhatIsNoSettingsFile) {
+TEST_F(SettingsFileTest, ReadFailsWithoutChangeOrLockForWhatIsNoSettingsFileAndSaysWhy) {
   const fs::path directory = dir_ / "dir.zel";
   fs::create_directory(directory);
   const fs::path fifo = dir_ / "fifo.zel";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const fs::path& path : {dir_ / "missing.zel", directory, fifo}) {
-    SCOPED_TRACE(path.string());
+  const fs::path large = dir_ / "large.zel";
+  WriteText(large, "1\n");
+  fs::resize_file(large, SettingsFile::kMaxFileBytes + 1);
+  const fs::path notes = dir_ / "notes.txt";
+  const std::string noteText = "Shopping\nMILK\nSCRSIZE\n1\n1\n";
+  WriteText(notes, noteText);
+  const struct {
+    fs::path path;
+    const char* reason;
+  } cases[] = {{dir_ / "missing.zel", "No such file or directory"},
+               {directory, "it is a folder"},
+               {fifo, "it is not a regular file"},
+               {large, "it is larger than 16 MB"},
+               {notes, SettingsFile::kNotSettingsReason}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
     SettingsFile file(files_);
     SettingsRecord record = Before();
-    EXPECT_FALSE(file.Read(path.string(), record));
+    std::string problem;
+    EXPECT_FALSE(file.Read(c.path.string(), record, {}, &problem));
+    EXPECT_EQ(problem, c.reason);
     EXPECT_TRUE(record == Before());
     EXPECT_FALSE(file.Locked());
-    EXPECT_FALSE(files_.InUse(path.string()));
+    EXPECT_FALSE(files_.InUse(c.path.string()));
   }
+  EXPECT_EQ(ReadText(notes), noteText);
+}
+
+TEST(SettingsTextTest, WhatCountsAsASettingsFile) {
+  EXPECT_TRUE(LooksLikeSettingsText(""));
+  EXPECT_TRUE(LooksLikeSettingsText("7\r\nTERM\r\n6\r\n"));
+  EXPECT_TRUE(LooksLikeSettingsText(" -3\n"));
+  EXPECT_TRUE(LooksLikeSettingsText("BTYPE\r\n2\r\n"));  // it lost its first line
+  EXPECT_FALSE(LooksLikeSettingsText("Shopping list\nTERM\n6\n"));
+  EXPECT_FALSE(LooksLikeSettingsText("12 eggs\n"));
+  EXPECT_FALSE(LooksLikeSettingsText("\x7f" "ELF"));
+}
+
+TEST_F(SettingsFileTest, AFileThatLostItsFirstLineKeepsItsFirstKeywordAndGetsTheLineBack) {
+  WriteText(name_, "TERM\r\n5\r\nNETPORT\r\n2323\r\n");
+  SettingsFile file(files_);
+  SettingsRecord record = Before();
+  const int lineSpeed = record.lineSpeed;
+  ASSERT_TRUE(file.Read(name_, record));
+  EXPECT_EQ(record.terminalType, 5);
+  EXPECT_EQ(record.hostPort, 2323);
+  EXPECT_EQ(record.lineSpeed, lineSpeed);
+  ASSERT_TRUE(file.Write(name_, record));
+  EXPECT_EQ(ReadText(name_).rfind(std::to_string(lineSpeed) + "\r\n", 0), 0u);
+}
+
+TEST_F(SettingsFileTest, TheNewFileHasTheOldPermissionsWhateverTheCreationMask) {
+  const ::mode_t mask = ::umask(0);
+  WriteText(name_, "1\n");
+  fs::permissions(name_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  SettingsFile file(files_);
+  EXPECT_TRUE(file.Write(name_, FullRecord()));
+  EXPECT_EQ(fs::status(name_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // A file that did not exist gets the usual permissions of new files.
+  ::umask(077);
+  const std::string fresh = (dir_ / "fresh.zel").string();
+  EXPECT_TRUE(file.Write(fresh, FullRecord()));
+  EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  ::umask(mask);
 }
 
 TEST_F(SettingsFileTest, WriteReplacesTheFileInOneStepAndKeepsTheLock) {

@@ -88,6 +88,7 @@ class FakeHostLine final : public HostLine {
   void DataDumpLineBreak() override { ++dumpLineBreaks; }
   void SetHostActivity() override { hostActivity = true; }
   bool NoReaderThread() const override { return noReaderThread; }
+  std::optional<std::int64_t> LineServiceDueAt() const override { return serviceDueAt; }
 
   std::size_t chunk = 1000;  // what Available reports at most, as the port's receive buffer
   bool offerRuns = true;     // false: every byte through ReadChar
@@ -100,6 +101,7 @@ class FakeHostLine final : public HostLine {
   int countCalls = 0;
   bool hostActivity = false;
   bool noReaderThread = false;
+  std::optional<std::int64_t> serviceDueAt;  // when the line service has work without a message
 
  private:
   std::vector<std::pair<std::uint8_t, bool>> incoming_;

@@ -3,6 +3,7 @@
 // In-memory line devices for the port layer's tests: serial devices by path and one network
 // peer, each scripted and inspected by the test. Port events go to the fake window system.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -137,6 +138,9 @@ struct FakeNetPeer {
   int receiveError = 0;  // a receive fails with it once incoming is empty
   std::string sent;
   int wouldBlockSends = 0;  // the next n sends answer 10035
+  bool stopReading = false; // every send answers 10035: the host has stopped reading
+  std::size_t sendLimit = 0;  // a send takes at most this many bytes (0: all)
+  int sends = 0;            // sends that took bytes
   int sendError = 0;        // every send fails with it
   bool failOption = false;  // reading the reuse option back fails
   std::map<SocketOption, int> options;  // as last set
@@ -204,12 +208,14 @@ class FakeNetSocket final : public NetSocket {
       *error = peer_.sendError;
       return -1;
     }
-    if (peer_.wouldBlockSends > 0) {
-      --peer_.wouldBlockSends;
+    if (peer_.wouldBlockSends > 0 || peer_.stopReading) {
+      if (peer_.wouldBlockSends > 0) --peer_.wouldBlockSends;
       *error = 10035;
       return -1;
     }
+    if (peer_.sendLimit != 0) count = std::min(count, peer_.sendLimit);
     peer_.sent.append(reinterpret_cast<const char*>(bytes), count);
+    ++peer_.sends;
     return static_cast<long>(count);
   }
   bool Close(int*) override {

@@ -19,7 +19,7 @@ class NullSessionParts : public SessionParts {
   void InitialiseNationalTables() override {}
   std::string ChooseSettingsFile() override { return {}; }
   bool SettingsFileInUse(const std::string&) override { return false; }
-  SettingsReadResult ReadSettingsFile(const std::string&) override {
+  SettingsReadResult ReadSettingsFile(const std::string&, std::string*) override {
     return SettingsReadResult::NotFound;
   }
   void ResetEmulation() override {}

@@ -1,14 +1,20 @@
 #include "terminal/text_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/folder_snapshot.h"
+#include "support/temporary_directory.h"
 
 namespace zel {
 namespace {
@@ -197,6 +203,20 @@ TEST_F(TextSourceTest, LongNamesOpenTheFileTheyName) {
   EXPECT_EQ(OpenTextSource(std::string(TextSource::kNameLength + 1, 'n'), in), ENAMETOOLONG);
 }
 
+// A NUL inside a name would make the system open the file named by the part before it.
+TEST_F(TextSourceTest, NamesWithANulOpenNothing) {
+  Write("zel.scr", "user\n");
+  const std::string name("zel.scr\0x", 9);
+  for (const WriteRule rule : {WriteRule::AsNamed, WriteRule::Confined}) {
+    TextSource out;
+    EXPECT_EQ(CreateTextFile(name, out, rule), EINVAL);
+    EXPECT_EQ(AppendTextFile(name, out, rule), EINVAL);
+  }
+  TextSource in;
+  EXPECT_EQ(OpenTextSource(name, in), EINVAL);
+  EXPECT_EQ(Read("zel.scr"), "user\n");
+}
+
 // A name with national letters, as a script or a dialog gives it, opens the file of that name.
 TEST_F(TextSourceTest, NationalLettersInNamesOpenTheirFile) {
   Write("\xC3\x96verf\xC3\xB6ring.txt", "hej\n");  // the name on disk, in UTF-8
@@ -264,6 +284,93 @@ TEST_F(TextSourceTest, ExistsOpensFilesAndResourceRuns) {
   EXPECT_FALSE(TextSourceExists("gone.txt"));
   EXPECT_TRUE(TextSourceExists("10"));
   EXPECT_FALSE(TextSourceExists("12", StringResources(kTable)));
+}
+
+// ---------------------------------------------------------------- confined writes
+
+struct ConfinedCase {
+  const char* name;
+  const char* file;
+  bool append;
+  int error;  // 0: written
+};
+
+void PrintTo(const ConfinedCase& c, std::ostream* out) { *out << c.name; }
+
+// The working folder holds a plain file, links of every kind into a folder outside, a second
+// hard link of a file outside, a pipe and a folder.
+class ConfinedWriteTest : public TextSourceTest, public testing::WithParamInterface<ConfinedCase> {
+ protected:
+  void SetUp() override {
+    TextSourceTest::SetUp();
+    ASSERT_TRUE(outside_.Made());
+    Write("plain.txt", "old\r\n");
+    fs::create_directory("sub");
+    std::ofstream(outside_.Path() / "target.txt") << "outside\n";
+    std::ofstream(outside_.Path() / "hard.txt") << "hard\n";
+    fs::create_symlink(outside_.Path() / "target.txt", "link.txt");
+    fs::create_symlink("plain.txt", "inner.txt");
+    fs::create_symlink(outside_.Path() / "none.txt", "dangling.txt");
+    fs::create_symlink(outside_.Path(), "linkdir");
+    fs::create_hard_link(outside_.Path() / "hard.txt", "hard.txt");
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  }
+  std::string Folders() const {
+    return test::FolderSnapshot(dir_) + "outside:\n" + test::FolderSnapshot(outside_.Path());
+  }
+
+  test::TemporaryDirectory outside_;
+};
+
+TEST_P(ConfinedWriteTest, WritesOnlyPlainFilesReachedWithoutALink) {
+  const ConfinedCase& c = GetParam();
+  const std::string before = Folders();
+  // (Opened for reading, the pipe would wait for a writer.)
+  const std::string old = fs::is_regular_file(fs::symlink_status(c.file)) ? Read(c.file) : "";
+  TextSource file;
+  const int error = c.append ? AppendTextFile(c.file, file, WriteRule::Confined)
+                             : CreateTextFile(c.file, file, WriteRule::Confined);
+  EXPECT_EQ(error, c.error) << std::strerror(error);
+  EXPECT_EQ(file.IsOpen(), c.error == 0);
+  WriteLine(file, "new");
+  CloseTextSource(file);
+  if (c.error != 0) {
+    EXPECT_EQ(Folders(), before) << "nothing written, nothing made, nothing emptied";
+  } else {
+    EXPECT_EQ(Read(c.file), (c.append ? old : std::string()) + "new\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ConfinedWriteTest,
+    testing::Values(ConfinedCase{"ANewFile", "new.txt", false, 0},
+                    ConfinedCase{"ANewFileInAFolder", "sub/./new.txt", false, 0},
+                    ConfinedCase{"APlainFileWrittenAnew", "plain.txt", false, 0},
+                    ConfinedCase{"APlainFileAppended", "plain.txt", true, 0},
+                    ConfinedCase{"ALinkToAFileOutside", "link.txt", false, ELOOP},
+                    ConfinedCase{"ALinkToAFileOutsideAppended", "link.txt", true, ELOOP},
+                    ConfinedCase{"ALinkToAFileInside", "inner.txt", false, ELOOP},
+                    ConfinedCase{"ADanglingLink", "dangling.txt", false, ELOOP},
+                    ConfinedCase{"AFolderThatIsALink", "linkdir/new.txt", false, ELOOP},
+                    ConfinedCase{"ASecondHardLink", "hard.txt", false, EMLINK},
+                    ConfinedCase{"ASecondHardLinkAppended", "hard.txt", true, EMLINK},
+                    ConfinedCase{"APipeWithoutAReader", "pipe", false, ENXIO},
+                    ConfinedCase{"AFolder", "sub", false, EISDIR},
+                    ConfinedCase{"AFolderNamedWithItsSlash", "sub/", false, EISDIR},
+                    ConfinedCase{"AnAbsoluteName", "/tmp/zel-confined.txt", false, EPERM},
+                    ConfinedCase{"ANameThatClimbsOut", "sub/../../x.txt", false, EPERM}),
+    [](const testing::TestParamInfo<ConfinedCase>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST_F(TextSourceTest, WritesAsNamedFollowLinks) {
+  test::TemporaryDirectory outside;
+  fs::create_symlink(outside.Path() / "target.txt", "link.txt");
+  TextSource file;
+  ASSERT_EQ(CreateTextFile("link.txt", file), 0);
+  WriteLine(file, "user");
+  CloseTextSource(file);
+  EXPECT_EQ(Read("link.txt"), "user\r\n") << "the user's own writes go where the link points";
 }
 
 TEST(StringResources, LookupInAnyTable) {

@@ -37,6 +37,7 @@ struct Options {
   bool telnet = false;
   int port = 0;
   int acceptTimeoutMs = 10000;
+  int receiveBuffer = 0;  // SO_RCVBUF of the connections (0: the system's)
   bool verbose = false;
   std::string tracePath;
 };
@@ -118,6 +119,12 @@ class Host {
     if (listener_ < 0) return Fail("socket");
     const int on = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // Set before listening, so that every accepted connection has it from its start: a host
+    // that stops reading then makes the client's sends block after little data.
+    if (options_.receiveBuffer > 0) {
+      setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &options_.receiveBuffer,
+                 sizeof options_.receiveBuffer);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -198,6 +205,61 @@ class Host {
       }
       PumpFor(RemainingMs(deadline));
     }
+  }
+
+  // Waits until text has come count times more (raw bytes, Telnet commands included).
+  bool ExpectCount(const std::string& text, long count, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    long left = count;
+    for (;;) {
+      std::size_t from = 0;
+      for (std::size_t at = raw_.find(text); left > 0 && at != std::string::npos;
+           at = raw_.find(text, from)) {
+        from = at + text.size();
+        --left;
+      }
+      raw_.erase(0, from);
+      if (left == 0) return true;
+      if (client_ < 0 || peerClosed_ || RemainingMs(deadline) == 0) {
+        std::fprintf(stderr, "zel-testhost: \"%s\" came %ld of %ld times%s\n",
+                     Printable(text).c_str(), count - left, count,
+                     peerClosed_ ? " before the client closed" : "");
+        return false;
+      }
+      PumpFor(RemainingMs(deadline));
+    }
+  }
+
+  // Reads nothing for ms: what the client sends meanwhile waits in the system's buffers.
+  void StopReading(long ms) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (RemainingMs(deadline) > 0) poll(nullptr, 0, RemainingMs(deadline));
+  }
+
+  // Ends the current connection, then for ms accepts every connection that comes and
+  // closes it at once; false when more than limit came (limit -1: any number).
+  bool CloseEach(long ms, long limit) {
+    if (client_ >= 0) {
+      ::close(client_);
+      client_ = -1;
+    }
+    long connections = 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (RemainingMs(deadline) > 0) {
+      pollfd p{listener_, POLLIN, 0};
+      if (poll(&p, 1, RemainingMs(deadline)) != 1) continue;
+      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      ::close(client);
+      ++connections;
+    }
+    Log("closed " + std::to_string(connections) + " connections at once");
+    if (limit >= 0 && connections > limit) {
+      std::fprintf(stderr, "zel-testhost: %ld connections in %ld ms, more than %ld\n",
+                   connections, ms, limit);
+      return false;
+    }
+    return true;
   }
 
   void Wait(long ms) {
@@ -281,7 +343,8 @@ class Host {
 
 int Usage() {
   std::fputs(
-      "usage: zel-testhost [--telnet] [--port N] [--accept-timeout MS] [--verbose] TRACE\n"
+      "usage: zel-testhost [--telnet] [--port N] [--accept-timeout MS] [--receive-buffer BYTES]\n"
+      "                    [--verbose] TRACE\n"
       "Listens on 127.0.0.1:N (0: any free port, printed as the first line on stdout) and\n"
       "plays TRACE to the client; exits 1 when an expectation fails.\n",
       stderr);
@@ -300,6 +363,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->port = std::atoi(argv[++i]);
     } else if (arg == "--accept-timeout" && hasValue) {
       options->acceptTimeoutMs = std::atoi(argv[++i]);
+    } else if (arg == "--receive-buffer" && hasValue) {
+      options->receiveBuffer = std::atoi(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-' && options->tracePath.empty()) {
       options->tracePath = arg;
     } else {
@@ -359,8 +424,23 @@ int main(int argc, char** argv) {
           return kExitExpectation;
         }
         break;
+      case TraceCommand::Kind::ExpectCount:
+        if (!host.ExpectCount(command.text, command.count, command.timeoutMs)) {
+          std::fprintf(stderr, "zel-testhost: line %d: expectation failed\n", command.line);
+          return kExitExpectation;
+        }
+        break;
       case TraceCommand::Kind::Wait:
         host.Wait(command.count);
+        break;
+      case TraceCommand::Kind::StopReading:
+        host.StopReading(command.count);
+        break;
+      case TraceCommand::Kind::CloseEach:
+        if (!host.CloseEach(command.count, command.limit)) {
+          std::fprintf(stderr, "zel-testhost: line %d: expectation failed\n", command.line);
+          return kExitExpectation;
+        }
         break;
       case TraceCommand::Kind::Close:
         host.Close();

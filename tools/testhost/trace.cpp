@@ -114,9 +114,30 @@ bool ParseTrace(std::string_view text, std::vector<TraceCommand>* commands, std:
         ok = ParseNumber(rest, &timeout) && timeout <= 3'600'000;
         command.timeoutMs = static_cast<int>(timeout);
       }
-    } else if (word == "wait") {
-      command.kind = TraceCommand::Kind::Wait;
+    } else if (word == "expectcount") {
+      command.kind = TraceCommand::Kind::ExpectCount;
+      const std::size_t space = args.find_first_of(" \t");
+      std::string_view rest;
+      ok = space != std::string_view::npos &&
+           ParseNumber(args.substr(0, space), &command.count) && command.count >= 1 &&
+           command.count <= 100'000'000 && ParseQuoted(args.substr(space), &command.text, &rest) &&
+           !command.text.empty();
+      if (ok && !Trim(rest).empty()) {
+        long timeout = 0;
+        ok = ParseNumber(rest, &timeout) && timeout <= 3'600'000;
+        command.timeoutMs = static_cast<int>(timeout);
+      }
+    } else if (word == "wait" || word == "stopreading") {
+      command.kind =
+          word == "wait" ? TraceCommand::Kind::Wait : TraceCommand::Kind::StopReading;
       ok = ParseNumber(args, &command.count) && command.count <= 3'600'000;
+    } else if (word == "closeeach") {
+      command.kind = TraceCommand::Kind::CloseEach;
+      const std::size_t space = args.find_first_of(" \t");
+      ok = ParseNumber(args.substr(0, space), &command.count) && command.count <= 3'600'000;
+      if (ok && space != std::string_view::npos) {
+        ok = ParseNumber(args.substr(space), &command.limit) && command.limit <= 1'000'000;
+      }
     } else if (word == "close" || word == "reset" || word == "accept") {
       command.kind = word == "close"   ? TraceCommand::Kind::Close
                      : word == "reset" ? TraceCommand::Kind::Reset

@@ -8,11 +8,15 @@ namespace zel::testhost {
 
 // One step of a host trace.
 struct TraceCommand {
-  enum class Kind { Send, Repeat, Expect, ExpectRaw, Wait, Close, Reset, Accept };
+  enum class Kind {
+    Send, Repeat, Expect, ExpectRaw, ExpectCount, Wait, StopReading, Close, Reset, Accept,
+    CloseEach
+  };
   Kind kind = Kind::Send;
-  std::string text;      // Send, Repeat, Expect, ExpectRaw: the bytes
-  long count = 0;        // Repeat: how often; Wait: milliseconds
-  int timeoutMs = 5000;  // Expect, ExpectRaw
+  std::string text;      // Send, Repeat, Expect, ExpectRaw, ExpectCount: the bytes
+  long count = 0;        // Repeat, ExpectCount: how often; Wait, StopReading, CloseEach: ms
+  long limit = -1;       // CloseEach: the most connections allowed meanwhile (-1: any)
+  int timeoutMs = 5000;  // Expect, ExpectRaw, ExpectCount
   int line = 0;          // where it stands in the trace file
 };
 

@@ -76,6 +76,17 @@ int PixelSizeForCellHeight(QFont font, int cellHeight) {
   return px;
 }
 
+// Some faces draw the underscore (and at small sizes descenders) below their own descent, so
+// that a cell of ascent + descent rows cuts them away and "a_b" shows as "a b". Such a glyph
+// stands higher in its cell, as far as its own top leaves room.
+int RaiseInCell(const QFontMetrics& fm, char32_t c) {
+  const QRect ink = fm.tightBoundingRect(QString::fromUcs4(&c, 1));
+  if (ink.isEmpty()) return 0;
+  const int below = ink.bottom() - (fm.descent() - 1);  // ink rows past the cell's last row
+  const int room = fm.ascent() + ink.top();             // free rows above the glyph
+  return std::clamp(below, 0, std::max(room, 0));
+}
+
 }  // namespace
 
 QtDrawingSurface::QtDrawingSurface() : image_(640, 480, QImage::Format_RGB32) {
@@ -127,6 +138,7 @@ QtDrawingSurface::LoadedFont QtDrawingSurface::LoadFont(const FontRequest& reque
       if (!glyphs.isEmpty()) glyph = glyphs.front();
     }
     loaded.glyphs[index] = glyph;
+    loaded.raise[index] = RaiseInCell(fm, c);
     loaded.kinds[index] = glyph != 0 ? GlyphKind::Glyph : GlyphKind::Fallback;
   }
   loaded.font = font;
@@ -183,7 +195,7 @@ const std::vector<QRgb>& QtDrawingSurface::CellImage(CellImages& images, std::ui
   if (font.kinds[byte] != GlyphKind::Blank) {
     QPainter painter(&cell);
     painter.setPen(ToQColor(foreground));
-    const QPointF origin(0, font.metrics.ascent);
+    const QPointF origin(0, font.metrics.ascent - font.raise[byte]);
     if (font.kinds[byte] == GlyphKind::Glyph) {
       QGlyphRun run;
       run.setRawFont(font.raw);

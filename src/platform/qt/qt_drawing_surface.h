@@ -66,6 +66,7 @@ class QtDrawingSurface final : public DrawingSurface {
     std::array<quint32, 256> glyphs{};
     std::array<GlyphKind, 256> kinds{};  // Fallback: the face lacks it, drawn with font merging
     FontMetrics metrics;
+    std::array<int, 256> raise{};  // pixels a glyph stands higher so that its ink stays in the cell
   };
   using FontKey = std::tuple<std::string, int, int, bool>;
   // Drawn cells of one font, cell width and pair of colours, each made the first time it is

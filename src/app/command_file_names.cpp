@@ -1,0 +1,25 @@
+#include "app/command_file_names.h"
+
+#include "app/main_loop.h"
+#include "script/script_arguments.h"
+#include "script/script_engine.h"
+#include "settings/settings_record.h"
+
+namespace zel {
+
+std::vector<std::string> SessionCommandFiles::NamesInForce() const {
+  const StartupRequests& requests = session_.requests;
+  std::vector<std::string> names = {
+      session_.settingsFileName, session_.restartSettingsFile, requests.startScript,
+      requests.keysFile,         requests.buttonsFile,         requests.screenTableFile,
+      requests.printerTableFile, requests.argumentsFile,       settings_.buttonsFile,
+      settings_.argumentsFile,   settings_.phonebookFile,      settings_.screenTableName,
+      settings_.printerTableName, arguments_.ArgsFileName(),
+  };
+  for (std::string& name : script_.ScriptFileNames()) names.push_back(std::move(name));
+  return names;
+}
+
+std::string SessionCommandFiles::MacroPrefix() const { return session_.macroPrefix; }
+
+}  // namespace zel

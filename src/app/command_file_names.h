@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script/host_files.h"
+
+namespace zel {
+
+class ScriptArguments;
+class ScriptEngine;
+struct SessionState;
+struct SettingsRecord;
+
+// The files this session reads as commands or settings by their names, for the rule on the
+// host's file names: the settings file in use and the one to restart with, the start script
+// and the scripts running, the keys file, the buttons, arguments, phonebook and national
+// table files named by the command line or the settings, and the keyboard-macro prefix.
+class SessionCommandFiles final : public CommandFileNames {
+ public:
+  SessionCommandFiles(const SessionState& session, const SettingsRecord& settings,
+                      const ScriptArguments& arguments, const ScriptEngine& script)
+      : session_(session), settings_(settings), arguments_(arguments), script_(script) {}
+
+  std::vector<std::string> NamesInForce() const override;
+  std::string MacroPrefix() const override;
+
+ private:
+  const SessionState& session_;
+  const SettingsRecord& settings_;
+  const ScriptArguments& arguments_;
+  const ScriptEngine& script_;
+};
+
+}  // namespace zel
