@@ -108,7 +108,7 @@ TEST_F(ProgramSettingsTest, AHostsColumnSwitchIsNotWrittenAsTheScreenSize) {
     const std::string name = Path("size.zel");
     p.parts.WriteSettingsFile(name);
     Rig other;
-    ASSERT_EQ(other.program.parts.ReadSettingsFile(name), SettingsReadResult::Read);
+    ASSERT_EQ(other.program.parts.ReadSettingsFile(name, nullptr), SettingsReadResult::Read);
     EXPECT_EQ(other.program.screen.TerminalColumns(), 100) << switchTo.substr(1);
   }
   EXPECT_EQ(p.screen.TerminalColumns(), 80);
