@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::ScreenBuffer screen;
   screen.ApplyBufferSize();
   while (in.More()) {
-    switch (in.Byte() % 16) {
+    switch (in.Byte() % 22) {
       case 0: {
         int count = 0;
         const std::uint8_t* bytes = in.Take(&count);
@@ -72,6 +72,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 14: screen.Free(); break;
+      case 15: {
+        int count = 0;
+        const std::uint8_t* bytes = in.Take(&count);
+        screen.WriteInLine(bytes, count);
+        break;
+      }
+      case 16: screen.InsertCells(in.Signed()); break;
+      case 17: screen.DeleteCells(in.Signed()); break;
+      case 18: {
+        const int line = in.Signed();
+        screen.SetLineSize(line, static_cast<zel::LineSize>(in.Byte() % 4));
+        (void)screen.LineColumns(line);
+        break;
+      }
+      case 19: screen.SetHostColumns(in.Signed() * 2); break;
+      case 20: screen.SetScreenReverse(in.Byte() & 1); break;
       default: screen.SetCurrentAttr(in.Byte()); break;
     }
   }

@@ -36,7 +36,7 @@ constexpr bool IsVt100Type(int type) {
 std::string_view TerminalTitleLabel(int type, bool vt220Limited);
 // The name a Telnet host is told for TERMINAL-TYPE (a Unix host makes it the session's
 // TERM): the type's SET keyword, except that TTY is "DUMB" and the VT100 with colours and the
-// limited VT220 (whose parser has no VT220 insert or delete of characters) are "VT100", the
+// limited VT220 (whose parser is a VT102's, not a VT220's) are "VT100", the
 // descriptions hosts know whose sequences the emulation understands; none is "UNKNOWN".
 std::string_view TelnetTerminalName(int type);
 // The settings dialog's entry 1..12 ("Bull Vip7200" ... "Digital Vt220(limited)"); entry 7
