@@ -1,0 +1,298 @@
+// zel-screenwalk: runs programs on a pseudo-terminal with a terminal attached (Zel in its real
+// window, or xterm), types a walk's keys into the terminal's window through the X server and
+// takes the screens the walk names. The screens are written as records and, when expected
+// records are given, compared with them.
+//
+//   zel-screenwalk --walk FILE [--terminal zel|xterm] [--type N] [--out FILE]
+//                  [--expect FILE [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR]
+//
+// Needs a display with the XTest extension (DISPLAY). Exit status: 0 when every screen
+// matched (or failed as the known-failures file says), 1 when one did not, 2 when the walk
+// could not be run.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pty_host.h"
+#include "screen_record.h"
+#include "terminal_relay.h"
+#include "terminals.h"
+#include "walk.h"
+#include "x_keys.h"
+
+namespace {
+
+using namespace zel::screenwalk;
+using namespace std::chrono_literals;
+
+constexpr auto kSettleLimit = 10s;     // a screen that never settles is taken anyway
+constexpr auto kCursorTimeout = 1500ms;
+
+struct Options {
+  std::string walk;
+  std::string terminal = "zel";
+  std::string out;
+  std::string expect;
+  std::string knownFailures;
+  std::string shots;  // a picture of each screen goes here
+  TerminalOptions terminalOptions;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// Known failures: one screen name a line, a reason after it; "#" starts a comment.
+std::map<std::string, std::string> ReadKnownFailures(const std::string& path) {
+  std::map<std::string, std::string> known;
+  std::istringstream in(ReadFile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t space = line.find(' ');
+    known[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+  }
+  return known;
+}
+
+void TypeKeys(Terminal& terminal, XKeys& keys, const WalkStep& step) {
+  const std::chrono::milliseconds gap(step.milliseconds);
+  for (const std::string& token : step.keys) {
+    if (token.size() >= 2 && token.front() == '"') {
+      for (std::size_t i = 1; i + 1 < token.size(); ++i) {
+        if (!keys.TypeCharacter(token[i])) std::fprintf(stderr, "cannot type '%c'\n", token[i]);
+        terminal.Run(gap);
+      }
+    } else {
+      if (!keys.PressNamed(token)) std::fprintf(stderr, "unknown key %s\n", token.c_str());
+      terminal.Run(gap);
+    }
+  }
+}
+
+// Waits until the program has written nothing for the step's quiet time since the last key.
+void Settle(Terminal& terminal, PtyHost& host, const WalkStep& step, Clock::time_point lastKey) {
+  const auto quiet = std::chrono::milliseconds(step.quietMs);
+  const auto limit = Clock::now() + kSettleLimit;
+  while (Clock::now() < limit) {
+    const Clock::time_point last = std::max(host.LastOutput(), lastKey);
+    if (Clock::now() - last >= quiet) break;
+    terminal.Run(10ms);
+  }
+}
+
+// Once the screen has settled: asks for the cursor and takes the screen.
+ScreenRecord TakeScreen(Terminal& terminal, PtyHost& host, XKeys& keys, const WalkStep& step,
+                        const ProgramSpec& program, Clock::time_point lastKey) {
+  Settle(terminal, host, step, lastKey);
+  ScreenRecord record;
+  record.name = step.name;
+  record.title = step.title;
+  if (step.askCursor) {
+    host.RequestCursor();
+    for (const auto end = Clock::now() + kCursorTimeout; Clock::now() < end;) {
+      terminal.Run(10ms);
+      if (const auto cursor = host.CursorAnswer()) {
+        record.cursorLine = cursor->first;
+        record.cursorColumn = cursor->second;
+        break;
+      }
+    }
+    host.ForgetCursorRequest();
+  }
+  record.rows = terminal.Rows();
+  record.rows.resize(static_cast<std::size_t>(program.lines));
+  record.background = keys.Background(terminal.XWindow(), terminal.TextArea());
+  record.Normalise(terminal.Columns());
+  return record;
+}
+
+void SaveShot(const Options& options, const Terminal& terminal, const std::string& name) {
+  if (options.shots.empty()) return;
+  const QPixmap picture =
+      QGuiApplication::primaryScreen()->grabWindow(static_cast<WId>(terminal.XWindow()));
+  const std::string path = options.shots + "/" + name + ".png";
+  if (!picture.save(QString::fromStdString(path))) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+}
+
+bool RunPart(const WalkPart& part, const Options& options, XKeys& keys,
+             std::vector<ScreenRecord>& records) {
+  PtyHost host;
+  std::unique_ptr<Terminal> terminal = options.terminal == "xterm"
+                                           ? MakeXterm(options.terminalOptions, keys)
+                                           : MakeZel(options.terminalOptions);
+  if (!terminal->Start(host.Port()) || !host.AcceptTerminal(10000)) {
+    std::fprintf(stderr, "%s did not connect\n", options.terminal.c_str());
+    return false;
+  }
+  ProgramSpec program = part.program;
+  if (program.directory.empty()) program.directory = options.terminalOptions.workDir;
+  if (!host.StartProgram(program)) {
+    std::fprintf(stderr, "cannot start %s\n", program.words[0].c_str());
+    return false;
+  }
+  keys.Focus(terminal->XWindow());
+  terminal->Run(100ms);
+  Clock::time_point lastKey = Clock::now();
+  for (const WalkStep& step : part.steps) {
+    switch (step.kind) {
+      case WalkStep::Kind::Keys:
+        keys.Focus(terminal->XWindow());
+        TypeKeys(*terminal, keys, step);
+        lastKey = Clock::now();
+        break;
+      case WalkStep::Kind::Pause:
+        terminal->Run(std::chrono::milliseconds(step.milliseconds));
+        break;
+      case WalkStep::Kind::Settle:
+        Settle(*terminal, host, step, lastKey);
+        break;
+      case WalkStep::Kind::Screen:
+        records.push_back(TakeScreen(*terminal, host, keys, step, program, lastKey));
+        SaveShot(options, *terminal, step.name);
+        break;
+    }
+  }
+  host.Stop();
+  terminal->Stop();
+  return true;
+}
+
+// Compares the screens taken with the expected ones; prints each result. True when every
+// difference is a known failure.
+bool Compare(const std::vector<ScreenRecord>& taken, const std::vector<ScreenRecord>& expected,
+             const std::map<std::string, std::string>& known) {
+  std::map<std::string, const ScreenRecord*> byName;
+  for (const ScreenRecord& record : expected) byName[record.name] = &record;
+  int passed = 0, failed = 0, knownFailed = 0;
+  std::set<std::string> seen;
+  const auto report = [&](const std::string& name, const std::string& title,
+                          const std::vector<std::string>& differences) {
+    const auto k = known.find(name);
+    if (differences.empty()) {
+      ++passed;
+      std::printf("ok      %s %s%s\n", name.c_str(), title.c_str(),
+                  k != known.end() ? "  (listed as a known failure: it passes now)" : "");
+      return;
+    }
+    const bool isKnown = k != known.end();
+    ++failed;
+    if (isKnown) ++knownFailed;
+    std::printf("%s %s %s\n", isKnown ? "known  " : "FAILED ", name.c_str(), title.c_str());
+    if (isKnown && !k->second.empty()) std::printf("    known: %s\n", k->second.c_str());
+    for (const std::string& d : differences) std::printf("  %s\n", d.c_str());
+  };
+  for (const ScreenRecord& record : taken) {
+    seen.insert(record.name);
+    const auto e = byName.find(record.name);
+    if (e == byName.end()) {
+      report(record.name, record.title, {"no expected screen of this name"});
+    } else {
+      report(record.name, record.title, Differences(*e->second, record));
+    }
+  }
+  for (const ScreenRecord& record : expected) {
+    if (seen.count(record.name) == 0) report(record.name, record.title, {"not reached"});
+  }
+  std::printf("%d screens passed, %d failed (%d of them known failures)\n", passed, failed,
+              knownFailed);
+  return failed == knownFailed;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: zel-screenwalk --walk FILE [--terminal zel|xterm] [--type N] [--out FILE]\n"
+               "                      [--expect FILE [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (word == "--relay" && hasValue) return zel::bench::RelayToHost(std::atoi(argv[i + 1]));
+    if (!hasValue) return Usage();
+    const std::string value = argv[++i];
+    if (word == "--walk") {
+      options.walk = value;
+    } else if (word == "--terminal") {
+      options.terminal = value;
+    } else if (word == "--type") {
+      options.terminalOptions.terminalType = std::atoi(value.c_str());
+    } else if (word == "--out") {
+      options.out = value;
+    } else if (word == "--expect") {
+      options.expect = value;
+    } else if (word == "--known-failures") {
+      options.knownFailures = value;
+    } else if (word == "--shots") {
+      options.shots = value;
+    } else if (word == "--xterm") {
+      options.terminalOptions.xtermProgram = value;
+    } else {
+      return Usage();
+    }
+  }
+  if (options.walk.empty() || (options.terminal != "zel" && options.terminal != "xterm")) {
+    return Usage();
+  }
+  const Walk walk = ParseWalk(ReadFile(options.walk));
+  if (!walk.error.empty() || walk.parts.empty()) {
+    std::fprintf(stderr, "%s: %s\n", options.walk.c_str(),
+                 walk.error.empty() ? "no program" : walk.error.c_str());
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  XKeys keys;
+  if (!keys.Usable()) {
+    std::fprintf(stderr, "zel-screenwalk: needs a display with the XTest extension\n");
+    return 2;
+  }
+  char pattern[] = "/tmp/zel-screenwalk-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 2;
+  options.terminalOptions.workDir = pattern;
+  options.terminalOptions.self = std::filesystem::read_symlink("/proc/self/exe").string();
+
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::vector<ScreenRecord> records;
+  bool ran = true;
+  for (const WalkPart& part : walk.parts) ran = RunPart(part, options, keys, records) && ran;
+  std::filesystem::remove_all(options.terminalOptions.workDir);
+
+  std::string text;
+  for (const ScreenRecord& record : records) text += FormatRecord(record);
+  if (!options.out.empty()) {
+    std::ofstream(options.out, std::ios::binary) << text;
+  } else if (options.expect.empty()) {
+    std::fputs(text.c_str(), stdout);
+  }
+  if (!ran) return 2;
+  if (options.expect.empty()) return 0;
+  const std::map<std::string, std::string> known =
+      options.knownFailures.empty() ? std::map<std::string, std::string>{}
+                                    : ReadKnownFailures(options.knownFailures);
+  return Compare(records, ParseRecords(ReadFile(options.expect)), known) ? 0 : 1;
+}
