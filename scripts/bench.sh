@@ -26,6 +26,18 @@ if ! dpkg-query -W -f='${Status}' xterm 2>/dev/null | grep -q "install ok instal
   fi
 fi
 
+# node and the xterm.js headless terminal are the receive benchmark's second peer; npm ci
+# installs the exact version bench/xtermjs/package-lock.json names.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm
+  else
+    echo "The receive benchmark needs node and npm: sudo apt-get install -y nodejs npm"
+    exit 1
+  fi
+fi
+(cd bench/xtermjs && npm ci --no-audit --no-fund --loglevel=error)
+
 scripts/build.sh
 
 if [ "$what" = all ]; then
