@@ -40,6 +40,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kSettleLimit = 10s;     // a screen that never settles is taken anyway
 constexpr auto kCursorTimeout = 1500ms;
+constexpr auto kAnswerWait = 1s;       // keys the program may not answer at all
 
 struct Options {
   std::string walk;
@@ -86,21 +87,31 @@ void TypeKeys(Terminal& terminal, XKeys& keys, const WalkStep& step) {
   }
 }
 
-// Waits until the program has written nothing for the step's quiet time since the last key.
-void Settle(Terminal& terminal, PtyHost& host, const WalkStep& step, Clock::time_point lastKey) {
+// The last keys typed: when, and how much the program had written by then.
+struct LastKeys {
+  Clock::time_point at = Clock::now();
+  std::uint64_t outputBefore = 0;
+};
+
+// Waits until the program has answered the last keys (or has had a second to) and has then
+// written nothing for the step's quiet time: a slow terminal that hands a key on late does
+// not make the screen be taken before the program's answer.
+void Settle(Terminal& terminal, PtyHost& host, const WalkStep& step, const LastKeys& lastKeys) {
   const auto quiet = std::chrono::milliseconds(step.quietMs);
   const auto limit = Clock::now() + kSettleLimit;
   while (Clock::now() < limit) {
-    const Clock::time_point last = std::max(host.LastOutput(), lastKey);
-    if (Clock::now() - last >= quiet) break;
+    const bool answered = host.OutputCount() > lastKeys.outputBefore ||
+                          Clock::now() - lastKeys.at >= kAnswerWait;
+    const Clock::time_point last = std::max(host.LastOutput(), lastKeys.at);
+    if (answered && Clock::now() - last >= quiet) break;
     terminal.Run(10ms);
   }
 }
 
 // Once the screen has settled: asks for the cursor and takes the screen.
 ScreenRecord TakeScreen(Terminal& terminal, PtyHost& host, XKeys& keys, const WalkStep& step,
-                        const ProgramSpec& program, Clock::time_point lastKey) {
-  Settle(terminal, host, step, lastKey);
+                        const ProgramSpec& program, const LastKeys& lastKeys) {
+  Settle(terminal, host, step, lastKeys);
   ScreenRecord record;
   record.name = step.name;
   record.title = step.title;
@@ -149,22 +160,23 @@ bool RunPart(const WalkPart& part, const Options& options, XKeys& keys,
   }
   keys.Focus(terminal->XWindow());
   terminal->Run(100ms);
-  Clock::time_point lastKey = Clock::now();
+  LastKeys lastKeys;
   for (const WalkStep& step : part.steps) {
     switch (step.kind) {
       case WalkStep::Kind::Keys:
         keys.Focus(terminal->XWindow());
+        lastKeys.outputBefore = host.OutputCount();
         TypeKeys(*terminal, keys, step);
-        lastKey = Clock::now();
+        lastKeys.at = Clock::now();
         break;
       case WalkStep::Kind::Pause:
         terminal->Run(std::chrono::milliseconds(step.milliseconds));
         break;
       case WalkStep::Kind::Settle:
-        Settle(*terminal, host, step, lastKey);
+        Settle(*terminal, host, step, lastKeys);
         break;
       case WalkStep::Kind::Screen:
-        records.push_back(TakeScreen(*terminal, host, keys, step, program, lastKey));
+        records.push_back(TakeScreen(*terminal, host, keys, step, program, lastKeys));
         SaveShot(options, *terminal, step.name);
         break;
     }
