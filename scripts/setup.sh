@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool libx11-dev libxtst-dev
   inetutils-telnetd python3 util-linux
+  vttest xterm
 )
 
 missing=()
