@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kPoundSign = 0xA3;  // Windows-1252
 constexpr char kDc1 = 0x11;
 constexpr char kEtx = 0x03;
 constexpr int kTabInterval = 8;
@@ -69,6 +70,7 @@ void Emulation::ApplyScreenSize(ScreenSize size) {
 ScreenSize Emulation::SelectTerminalType(int requested) {
   ScreenSize size{screen_.TerminalLines(), screen_.TerminalColumns()};
   const int current = terminalType_;
+  state.vt52ReturnType = 0;
   if (current == tt::kVideotex && requested != tt::kVideotex) {
     size = kNormalSize;
     screen_.SetColourCells(false);
@@ -128,15 +130,13 @@ std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint
   } else {
     while (length < count && shown[length] >= 0x20 && raw[length] != 0x7F) ++length;
   }
-  // The largest reach (WhereX + pending length) at which a byte joins without a write first.
-  const int columns = screen_.TerminalColumns();
-  const int lastFreeReach = margin == Margin::PastLastColumn ? columns : columns - 1;
+  const int lastFreeReach = LastFreeReach(margin);
   // A control byte (not NUL, which is skipped) follows and would write the run at once: the
   // run goes to the line log and the screen now, as BeginControl would send it.
   if (controlsFlush && length < count && length > 0 && raw[length] != 0 &&
       (shown[length] < 0x20 || raw[length] == 0x7F) && pendingText_.empty() && !lineInput.active &&
-      screen_.WhereX() <= lastFreeReach &&
-      length <= std::min(static_cast<std::size_t>(lastFreeReach - screen_.WhereX() + 1), kMaxText)) {
+      WriteColumn() <= lastFreeReach &&
+      length <= std::min(static_cast<std::size_t>(lastFreeReach - WriteColumn() + 1), kMaxText)) {
     const std::string_view run(reinterpret_cast<const char*>(shown), length);
     lineLog_.append(run);
     WriteWithRendition(run);
@@ -145,9 +145,9 @@ std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint
   }
   std::size_t taken = 0;
   while (taken < length) {
-    const int reach = screen_.WhereX() + static_cast<int>(pendingText_.size());
+    const int reach = WriteColumn() + static_cast<int>(pendingText_.size());
     if (reach > lastFreeReach || pendingText_.size() >= kMaxText) {
-      FlushAll();
+      AtRightMargin(margin);
       pendingText_.push_back(static_cast<char>(shown[taken++]));
       continue;
     }
@@ -158,6 +158,27 @@ std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint
     taken += part;
   }
   return length;
+}
+
+void Emulation::AtRightMargin(Margin margin) {
+  if (margin == Margin::AtLastColumn) {
+    FlushAll();
+    return;
+  }
+  if (!state.autoWrap) {
+    // The line goes on: what follows overwrites the last column.
+    AppendPendingToLog();
+    FlushPendingText();
+    if (screen_.WrapPending()) screen_.GotoXY(screen_.WhereX(), screen_.WhereY());
+    return;
+  }
+  FlushAll();
+  if (screen_.WrapPending()) AutoWrap();
+}
+
+void Emulation::AutoWrap() {
+  screen_.GotoXY(1, screen_.WhereY());
+  Index();
 }
 
 void Emulation::AppendPendingToLog() {
@@ -230,7 +251,19 @@ void Emulation::WriteWithRendition(std::string_view text) {
     screen_.SetCurrentColour(screen_.GetCellColour(screen_.WhereX(), screen_.WhereY()));
   }
   const std::size_t count = std::min(text.size(), kMaxText);
-  screen_.WriteText(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(count));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (Vt100()) {
+    // The VT100 writes within the line (the text buffering wraps it) and may insert.
+    std::array<std::uint8_t, kMaxText> uk;
+    if (r.uk) {
+      for (std::size_t i = 0; i < count; ++i) uk[i] = bytes[i] == '#' ? kPoundSign : bytes[i];
+      bytes = uk.data();
+    }
+    if (state.insertMode) screen_.InsertCells(static_cast<int>(count));
+    screen_.WriteInLine(bytes, static_cast<int>(count));
+  } else {
+    screen_.WriteText(bytes, static_cast<int>(count));
+  }
   caretShowTick = kCaretTimePending;
 }
 
@@ -281,14 +314,18 @@ bool Emulation::FormState() const {
 
 void Emulation::CursorUp() {
   int line = screen_.WhereY() - 1;
-  if (line < 1) line = Vt() ? 1 : screen_.TerminalLines();
+  // The VT100 stops at the top margin from within the region, at line 1 from above it.
+  const int top = Vt100() && line + 1 >= RegionTop() ? RegionTop() : 1;
+  if (line < top) line = Vt() ? top : screen_.TerminalLines();
   screen_.GotoXY(screen_.WhereX(), line);
   EndLineInputIfActive();
 }
 
 void Emulation::CursorDown() {
   int line = screen_.WhereY() + 1;
-  if (line > screen_.TerminalLines()) line = Vt() ? screen_.TerminalLines() : 1;
+  const int lines = screen_.TerminalLines();
+  const int bottom = Vt100() && line - 1 <= RegionBottom() ? RegionBottom() : lines;
+  if (line > bottom) line = Vt() ? bottom : 1;
   screen_.GotoXY(screen_.WhereX(), line);
   EndLineInputIfActive();
 }
@@ -316,9 +353,10 @@ void Emulation::CursorLeftStop() {
 void Emulation::CursorRight() {
   int column = screen_.WhereX() + 1;
   int line = screen_.WhereY();
-  if (column > screen_.TerminalColumns()) {
+  const int columns = Vt100() ? screen_.LineColumns(line) : screen_.TerminalColumns();
+  if (column > columns) {
     if (Vt()) {
-      column = screen_.TerminalColumns();
+      column = columns;
     } else {
       column = 1;
       line = line < screen_.TerminalLines() ? line + 1 : 1;
@@ -345,36 +383,61 @@ void Emulation::CarriageReturn() {
   }
 }
 
+int Emulation::RegionTop() const {
+  const int lines = screen_.TerminalLines();
+  return state.scrollTop > 0 && state.scrollBottom > 0 ? std::min(state.scrollTop, lines) : 1;
+}
+
+int Emulation::RegionBottom() const {
+  const int lines = screen_.TerminalLines();
+  return state.scrollTop > 0 && state.scrollBottom > 0 ? std::min(state.scrollBottom, lines) : lines;
+}
+
 void Emulation::LineFeed() {
+  if (Index()) EndLineInputIfActive();
+}
+
+bool Emulation::Index() {
   const int lines = screen_.TerminalLines();
   const int line = screen_.WhereY();
-  const int top = std::min(state.scrollTop, lines);
-  const int bottom = std::min(state.scrollBottom, lines);
-  if (IsVt100Type(terminalType_) && top > 0 && bottom > 0 && line >= bottom) {
-    screen_.ScrollRegion(top, bottom);
-    session_->RedrawButtons(std::min(top, bottom), std::max(top, bottom));
-    screen_.GotoXY(screen_.WhereX(), bottom);
-    return;
+  // The VT100's region scrolls when the cursor is on its bottom line; below the region the
+  // cursor moves down to the last line and stays there.
+  if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0 && line == RegionBottom()) {
+    const int top = RegionTop();
+    const int bottom = RegionBottom();
+    if (top < bottom) {
+      screen_.ScrollRegion(top, bottom);
+      session_->RedrawButtons(top, bottom);
+    }
+    return false;
   }
   if (line < lines) {
     screen_.GotoXY(screen_.WhereX(), line + 1);
-    return;
+    return false;
   }
-  if (!state.rollMode || FormState()) return;
+  if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0) return false;
+  if (!state.rollMode || FormState()) return false;
   screen_.ScrollRegion(1, lines);
   session_->RedrawButtons(1, lines);
-  EndLineInputIfActive();
+  return true;
 }
 
 void Emulation::ReverseLineFeed() {
   const int lines = screen_.TerminalLines();
   const int line = screen_.WhereY();
-  const int top = std::min(state.scrollTop, lines);
-  const int bottom = std::min(state.scrollBottom, lines);
-  if (IsVt100Type(terminalType_) && top > 0 && bottom > 0 && line <= top) {
-    screen_.GotoXY(screen_.WhereX(), top);
-    screen_.ScrollRegion(bottom, top);
-    session_->RedrawButtons(std::min(top, bottom), std::max(top, bottom));
+  // The VT100's region scrolls down when the cursor is on its top line; above the region the
+  // cursor moves up to line 1 and stays there.
+  if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0) {
+    const int top = RegionTop();
+    const int bottom = RegionBottom();
+    if (line == top) {
+      if (top < bottom) {
+        screen_.ScrollRegion(bottom, top);
+        session_->RedrawButtons(top, bottom);
+      }
+    } else if (line > 1) {
+      screen_.GotoXY(screen_.WhereX(), line - 1);
+    }
     return;
   }
   if (line > 1) {
@@ -395,8 +458,13 @@ void Emulation::EraseToEndOfLine() {
 void Emulation::EraseToStartOfLine() {
   const CellPosition cursor = Cursor();
   screen_.GotoXY(1, cursor.line);
-  const int count = std::min(cursor.column - 1, screen_.TerminalColumns() - 1);
-  if (count > 0) screen_.WriteString(std::string(static_cast<std::size_t>(count), ' '));
+  if (Vt100()) {
+    // The VT100 erases the cursor's cell too, as it erases cells everywhere.
+    screen_.ClearChars(std::min(cursor.column, screen_.TerminalColumns()));
+  } else {
+    const int count = std::min(cursor.column - 1, screen_.TerminalColumns() - 1);
+    if (count > 0) screen_.WriteString(std::string(static_cast<std::size_t>(count), ' '));
+  }
   session_->RedrawButtons(cursor.line, cursor.line);
   screen_.GotoXY(cursor.column, cursor.line);
 }
@@ -424,8 +492,15 @@ void Emulation::EraseToStartOfScreen() {
 }
 
 void Emulation::InsertLines(int count) {
-  const int lines = screen_.TerminalLines();
+  int lines = screen_.TerminalLines();
   const int line = screen_.WhereY();
+  if (Vt100()) {
+    // Inside the region only, whose bottom line the inserted lines push out; the cursor goes
+    // to column 1.
+    if (line < RegionTop() || line > RegionBottom()) return;
+    lines = RegionBottom();
+    screen_.GotoXY(1, line);
+  }
   if (line > lines) return;
   // More scrolls than the lines below the cursor change nothing further.
   count = std::min(count, lines - line + 1);
@@ -434,8 +509,13 @@ void Emulation::InsertLines(int count) {
 }
 
 void Emulation::DeleteLines(int count) {
-  const int lines = screen_.TerminalLines();
+  int lines = screen_.TerminalLines();
   const int line = screen_.WhereY();
+  if (Vt100()) {
+    if (line < RegionTop() || line > RegionBottom()) return;
+    lines = RegionBottom();
+    screen_.GotoXY(1, line);
+  }
   if (line > lines) return;
   count = std::min(count, lines - line + 1);
   for (int i = 0; i < count; ++i) screen_.ScrollRegion(line, lines);
@@ -456,9 +536,9 @@ void Emulation::Tab() {
     FormTab();
     return;
   }
-  const int columns = screen_.TerminalColumns();
   const CellPosition cursor = Cursor();
-  if (IsVt100Type(terminalType_) && cursor.column >= columns) return;
+  const int columns = Vt100() ? screen_.LineColumns(cursor.line) : screen_.TerminalColumns();
+  if (Vt100() && cursor.column >= columns) return;
   for (int column = cursor.column + 1; column <= columns; ++column) {
     if (column <= EmulationState::kTabColumns && state.tabStops[static_cast<std::size_t>(column)]) {
       screen_.GotoXY(column, cursor.line);
@@ -620,6 +700,19 @@ void Emulation::ResetEmulation() {
   UnlockKeyboard();
   state.blockState = block_states::kChar;
   state.fieldCursor = CellPosition{1, 1};
+}
+
+void Emulation::ResetVt100Modes() {
+  state.autoWrap = true;
+  state.originMode = false;
+  state.insertMode = false;
+  state.keypadApplication = false;
+  state.cursorKeysApplication = false;
+  state.scrollTop = 0;
+  state.scrollBottom = 0;
+  state.rendition = Rendition{};
+  state.savedCursor = SavedCursor{};
+  screen_.SetScreenReverse(false);
 }
 
 void Emulation::ClearAndHome() {

@@ -19,7 +19,8 @@ class Clock;
 class ColourSlots;
 class TerminalWindow;
 
-// The character attributes the host selects, and the VT100 character-set choice.
+// The character attributes the host selects, and the VT100 character-set choice: G0 and G1
+// each hold ASCII, the UK set or the special graphics, and SO/SI shift between them.
 struct Rendition {
   bool reverse = false;
   bool blink = false;
@@ -30,6 +31,9 @@ struct Rendition {
   bool g0Graphics = false;
   bool g1Graphics = false;
   bool shiftedToG1 = false;
+  bool uk = false;  // the UK set in force: "#" shows the pound sign
+  bool g0Uk = false;
+  bool g1Uk = false;
 
   // "All off": the display flags; the character-set choice stays.
   void DisplayOff() { reverse = blink = bold = underline = invisible = graphics = false; }
@@ -45,6 +49,9 @@ struct CellPosition {
 struct SavedCursor {
   CellPosition position;
   Rendition rendition;
+  // The VT100 also keeps its origin mode and, with colours, the current colours.
+  bool originMode = false;
+  std::uint16_t colour = 0;
 };
 
 // BlockState of the GCOS terminals.
@@ -76,6 +83,12 @@ struct EmulationState {
   bool returnSendsCrLf = false;
   int scrollTop = 0;  // 0: no scrolling region
   int scrollBottom = 0;
+  // VT100 modes: autowrap (DECAWM) and origin mode (DECOM, addressing relative to the region).
+  bool autoWrap = true;
+  bool originMode = false;
+  // The type request (6, 11 or 12) the host's switch to the VT52 mode came from; ESC < goes
+  // back to it. 0 when the VT52 was chosen as such: it has no way back.
+  int vt52ReturnType = 0;
 
   bool rollMode = true;
   bool insertMode = false;
@@ -218,13 +231,15 @@ class Emulation {
       WriteStatusByte(shown);
       return;
     }
-    const int reach = screen_.WhereX() + static_cast<int>(pendingText_.size());
-    const int columns = screen_.TerminalColumns();
-    const bool atMargin = margin == Margin::PastLastColumn ? reach > columns : reach >= columns;
     // The run is also written when it is as long as one write may be (a 256-column screen).
-    if (atMargin || pendingText_.size() >= kMaxText) FlushAll();
+    if (WriteColumn() + static_cast<int>(pendingText_.size()) > LastFreeReach(margin) ||
+        pendingText_.size() >= kMaxText) {
+      AtRightMargin(margin);
+    }
     pendingText_.push_back(static_cast<char>(shown));
   }
+  // The column the next character goes to: one past the last after a VT100 line filled up.
+  int WriteColumn() const { return screen_.WhereX() + (screen_.WrapPending() ? 1 : 0); }
   // The printable bytes at the start of raw/shown, taken as TakePrintable takes them one by
   // one; returns how many. 0 in status-write mode, where each byte goes its own way.
   // controlsFlush: the caller's control bytes (all but NUL) each begin with BeginControl, so
@@ -273,6 +288,12 @@ class Emulation {
   void EraseToStartOfScreen();
   void InsertLines(int count);
   void DeleteLines(int count);
+  // The VT100 scrolling region (the whole screen when none is set), clipped to the screen.
+  int RegionTop() const;
+  int RegionBottom() const;
+  // The VT100's modes at power-on (RIS): autowrap, origin, insert, keypad and cursor keys,
+  // the region, the character sets, the saved cursor and the screen's reverse video.
+  void ResetVt100Modes();
   void Tab();
   void BackTab();
   void SetTabStop();
@@ -303,6 +324,21 @@ class Emulation {
 
  private:
   bool Vt() const { return IsVtType(terminalType_); }
+  bool Vt100() const { return IsVt100Type(terminalType_); }
+  // The largest reach (WriteColumn + pending length) at which a byte joins the pending text
+  // without a write first: for the VT100 the cursor line's last column (half the screen on
+  // double-width lines), for the others the column before the last.
+  int LastFreeReach(Margin margin) const {
+    return margin == Margin::PastLastColumn ? screen_.LineColumns(screen_.WhereY())
+                                            : screen_.TerminalColumns() - 1;
+  }
+  // What a byte past the reach does first: the pending text is written; the VT100 then wraps
+  // to the next line when its line filled up (autowrap), or writes over the last column.
+  void AtRightMargin(Margin margin);
+  // The VT100's wrap: column 1 of the next line, scrolling the region at its bottom.
+  void AutoWrap();
+  // LineFeed without its effect on the script's line input; true when it rolled the screen.
+  bool Index();
   bool FormState() const;
   void EndLineInputIfActive();
   void LineInputErase();

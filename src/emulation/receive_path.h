@@ -91,6 +91,7 @@ class ReceivePath {
   Emulation& emulation() { return emulation_; }
   const Emulation& emulation() const { return emulation_; }
   Vt100Parser& vt100() { return vt100_; }
+  const Vt100Parser& vt100() const { return vt100_; }
 
  private:
   // Bytes the line offers as one run, each handled as ReceiveOneByte would, with window

@@ -17,6 +17,8 @@ constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kBs = 0x08;
 constexpr std::uint8_t kHt = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kVt = 0x0B;
+constexpr std::uint8_t kFf = 0x0C;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kSo = 0x0E;
 constexpr std::uint8_t kSi = 0x0F;
@@ -24,37 +26,22 @@ constexpr std::uint8_t kCan = 0x18;
 constexpr std::uint8_t kSub = 0x1A;
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kDel = 0x7F;
-constexpr int kMaxCsiLength = 10;
-constexpr int kMaxDigits = 8;
+constexpr int kNarrowColumns = 80;
 constexpr int kWideColumns = 132;
 // Repeated moves beyond any screen extent change nothing more; the count is bounded so that
 // a huge count costs no time.
 constexpr int kMaxRepeat = ScreenBuffer::kMaxColumns;
 
 constexpr std::string_view kDeviceAttributes = "\x1b[?1;0c";
+// The secondary attributes a VT100 gives: terminal 0, firmware 1.0, no cartridge.
+constexpr std::string_view kSecondaryAttributes = "\x1b[>0;10;0c";
+// DECREPTPARM after DECREQTPARM: no parity, 8 bits, 38400 baud both ways, clock 1, no flags.
+constexpr std::string_view kTerminalParameters = ";1;1;128;128;1;0x";
 
-constexpr std::array<bool, 256> MakeCsiFinals() {
-  std::array<bool, 256> finals{};
-  for (const char c : std::string_view("ABCDHftJKLMX@abcghlimnpqyr")) {
-    finals[static_cast<unsigned char>(c)] = true;
-  }
-  return finals;
-}
-constexpr std::array<bool, 256> kCsiFinal = MakeCsiFinals();
-
-// What a byte does inside a CSI sequence taken whole: CAN, SUB and ESC end it, NUL is skipped;
-// those take the byte-by-byte way.
-enum class CsiByte : std::uint8_t { Parameter, Final, ByteByByte };
-constexpr std::array<CsiByte, 256> MakeCsiBytes() {
-  std::array<CsiByte, 256> kinds{};
-  for (int b = 0; b < 256; ++b) {
-    kinds[static_cast<std::size_t>(b)] = kCsiFinal[static_cast<std::size_t>(b)] ? CsiByte::Final
-                                                                                  : CsiByte::Parameter;
-  }
-  for (const std::uint8_t b : {std::uint8_t{0}, kCan, kSub, kEsc}) kinds[b] = CsiByte::ByteByByte;
-  return kinds;
-}
-constexpr std::array<CsiByte, 256> kCsiBytes = MakeCsiBytes();
+// The bytes a control sequence is made of between ESC [ and its final byte.
+bool IsSequenceByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+bool IsIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 
 // SGR 30..37 and 40..47: black, red, green, yellow, blue, dark yellow, magenta, white.
 constexpr std::array<Rgb, 8> kTableColours = {
@@ -73,6 +60,47 @@ constexpr int kPaletteWindowBackground = 17;
 
 }  // namespace
 
+// ---------------------------------------------------------------- control sequence bytes
+
+void Vt100Parser::ControlSequence::Take(std::uint8_t byte) {
+  if (byte >= '0' && byte <= '9') {
+    if (intermediate != 0) {
+      malformed = true;
+      return;
+    }
+    if (count == 0) count = 1;
+    if (count <= kMaxParams) {
+      int& value = params[static_cast<std::size_t>(count - 1)];
+      value = std::min(value * 10 + (byte - '0'), kMaxValue);
+    }
+  } else if (byte == ';') {
+    if (intermediate != 0) {
+      malformed = true;
+      return;
+    }
+    if (count == 0) count = 1;
+    count = std::min(count + 1, kMaxParams + 1);
+  } else if (byte >= '<' && byte <= '?') {
+    // A private marker stands before every parameter; anywhere else the sequence is not one
+    // a VT100 knows.
+    if (count == 0 && marker == 0 && intermediate == 0) {
+      marker = byte;
+    } else {
+      malformed = true;
+    }
+  } else if (IsIntermediate(byte)) {
+    if (intermediate == 0) {
+      intermediate = byte;
+    } else {
+      malformed = true;
+    }
+  } else {
+    malformed = true;  // ":" sub-parameters
+  }
+}
+
+// ---------------------------------------------------------------- dispatch of bytes
+
 void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
   if (transparentPrint_) {
     TransparentByte(raw);
@@ -80,9 +108,9 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
   }
   const EmulationState& st = em_.state;
   if (st.sequenceActive) {
-    SequenceByte(raw);
+    SequenceByte(raw, shown);
   } else if (st.escapeSeen) {
-    EscapeByte(raw);
+    EscapeByte(raw, shown);
   } else if (shown < 0x20 || raw == kDel) {
     ControlByte(raw, shown);
   } else {
@@ -108,34 +136,30 @@ std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* 
   return done;
 }
 
+void Vt100Parser::StartSequence() {
+  em_.state.StartCollecting('[', 0);
+  csi_ = ControlSequence{};
+}
+
 std::size_t Vt100Parser::TakeWholeCsi(const std::uint8_t* raw, const std::uint8_t* shown,
                                       std::size_t count) {
   // The ESC must be one that acts as a control byte (the receive table may show it as text).
   if (count < 3 || raw[0] != kEsc || shown[0] >= 0x20 || raw[1] != '[') return 0;
-  // Byte by byte, each parameter byte is collected up to ten bytes and a final byte ends the
-  // sequence; CAN, SUB, ESC and NUL take the byte-by-byte way.
-  const std::size_t limit = std::min(count, static_cast<std::size_t>(kMaxCsiLength) + 2);
+  // Control bytes inside act where they are, DEL and 8-bit bytes are dropped: those take the
+  // byte-by-byte way.
   std::size_t length = 2;
-  CsiByte kind = CsiByte::ByteByByte;
-  while (length < limit) {
-    kind = kCsiBytes[raw[length++]];
-    if (kind != CsiByte::Parameter) break;
-  }
-  if (kind != CsiByte::Final) return 0;
+  while (length < count && IsSequenceByte(raw[length])) ++length;
+  if (length >= count || !IsFinalByte(raw[length])) return 0;
   EmulationState& st = em_.state;
   const CellPosition before = em_.BeginControl();  // what the ESC does first
-  st.sequenceParams.fill(0);
-  const std::size_t parameters = length - 3;
-  std::copy_n(raw + 2, parameters, st.sequenceParams.begin());
-  st.sequenceIntro = '[';
-  st.sequenceLength = static_cast<int>(parameters + 1);
-  st.sequenceRemaining = 0;
+  StartSequence();
+  for (std::size_t i = 2; i < length; ++i) csi_.Take(raw[i]);
   st.sequenceActive = false;
   st.escapeSeen = false;
   em_.escapeFromLine = true;
-  CsiFinal(raw[length - 1]);
+  Dispatch(raw[length]);
   em_.EndControl(before);
-  return length;
+  return length + 1;
 }
 
 void Vt100Parser::DefaultColours() { em_.Screen().SetCurrentColour(0); }
@@ -167,63 +191,58 @@ void Vt100Parser::EndTransparentPrint() {
 
 // ---------------------------------------------------------------- sequences
 
-void Vt100Parser::SequenceByte(std::uint8_t raw) {
+void Vt100Parser::SequenceByte(std::uint8_t raw, std::uint8_t shown) {
   EmulationState& st = em_.state;
-  if (st.sequenceLength < 0 || st.sequenceLength >= EmulationState::kParamBytes) {
-    st.AbandonSequence();
-    return;
-  }
-  st.sequenceParams[static_cast<std::size_t>(st.sequenceLength)] = raw;
-  if (raw == kCan || raw == kSub) {
-    st.AbandonSequence();
-    return;
-  }
-  if (raw == kEsc) {
-    st.AbandonSequence();
-    st.escapeSeen = true;
-    return;
-  }
-  ++st.sequenceLength;
-  if (--st.sequenceRemaining >= 1) return;
-  // A CSI parameter byte only extends the collection; nothing acts, so nothing moves.
-  if (st.sequenceIntro == '[' && !kCsiFinal[raw]) {
-    st.escapeSeen = false;
-    if (st.sequenceLength < kMaxCsiLength) {
-      st.sequenceRemaining = 1;  // collecting goes on up to 10 bytes
+  if (raw < 0x20) {
+    if (raw == kCan || raw == kSub) {
+      st.AbandonSequence();
+    } else if (raw == kEsc) {
+      st.AbandonSequence();
+      st.escapeSeen = true;
     } else {
-      st.sequenceActive = false;
+      ControlByte(raw, shown);  // acts where it comes; the sequence goes on
     }
+    return;
+  }
+  if (raw == kDel || raw >= 0x80) return;
+  if (st.sequenceIntro == '[') {
+    if (!IsFinalByte(raw)) {
+      csi_.Take(raw);
+      return;
+    }
+    st.sequenceActive = false;
+    st.escapeSeen = false;
+    const CellPosition before = em_.Cursor();
+    Dispatch(raw);
+    em_.EndControl(before);
+    return;
+  }
+  // An escape sequence with an intermediate: more intermediates make it one no VT100 knows.
+  if (IsIntermediate(raw)) {
+    ++st.sequenceLength;
     return;
   }
   st.sequenceActive = false;
   st.escapeSeen = false;
   const CellPosition before = em_.Cursor();
-  switch (st.sequenceIntro) {
-    case '(':
-    case ')':
-      Designate(st.sequenceIntro, raw);
-      break;
-    case '[':
-      CompleteCsi();
-      break;
-    default:  // "#" and anything else: nothing
-      break;
-  }
+  if (st.sequenceLength == 0) EscapeFinal(st.sequenceIntro, raw);
   em_.EndControl(before);
 }
 
-// The final byte ends the parameter text.
-void Vt100Parser::CompleteCsi() {
+void Vt100Parser::EscapeByte(std::uint8_t raw, std::uint8_t shown) {
   EmulationState& st = em_.state;
-  auto& last = st.sequenceParams[static_cast<std::size_t>(st.sequenceLength - 1)];
-  const std::uint8_t final = last;
-  last = 0;
-  CsiFinal(final);
-}
-
-void Vt100Parser::EscapeByte(std::uint8_t raw) {
-  EmulationState& st = em_.state;
+  if (raw < 0x20) {
+    if (raw == kCan || raw == kSub) {
+      st.escapeSeen = false;
+    } else if (raw != kEsc) {
+      ControlByte(raw, shown);  // acts; the escape goes on
+      st.escapeSeen = true;
+    }
+    return;
+  }
+  if (raw == kDel || raw >= 0x80) return;
   const CellPosition before = em_.BeginControl();
+  st.escapeSeen = false;
   switch (raw) {
     case '%': em_.MarkAction(); break;
     case 'D': em_.LineFeed(); break;
@@ -233,47 +252,38 @@ void Vt100Parser::EscapeByte(std::uint8_t raw) {
       break;
     case 'H': em_.SetTabStop(); break;
     case 'M': em_.ReverseLineFeed(); break;
-    case 'c': em_.FullReset(); break;
-    case '7': em_.SaveCursor(); break;
-    case '8': em_.RestoreCursor(); break;
+    case 'c': FullReset(); break;
+    case '7': SaveCursor(); break;
+    case '8': RestoreCursor(); break;
     case '=': st.keypadApplication = true; break;
     case '>': st.keypadApplication = false; break;
     case 'Z': em_.Host().WriteString(kDeviceAttributes); break;
-    case '[':
-    case '#':
-    case '(':
-    case ')':
-      st.StartCollecting(raw, 1);
-      break;
-    default:  // q, /, \ and the rest: nothing
+    case '[': StartSequence(); break;
+    default:
+      // ESC ( x, ESC ) x, ESC * x, ESC + x, ESC # x and the like: the final byte follows.
+      if (IsIntermediate(raw)) st.StartCollecting(raw, 1);
+      // Other finals (ESC <, the single shifts, ...) do nothing on a VT100.
       break;
   }
-  st.escapeSeen = false;
   em_.EndControl(before);
 }
 
 void Vt100Parser::ControlByte(std::uint8_t raw, std::uint8_t shown) {
   EmulationState& st = em_.state;
-  Rendition& r = st.rendition;
   const CellPosition before = em_.BeginControl();
   switch (raw) {
     case kBel: em_.Beep(); break;
     case kBs: em_.CursorLeft(); break;
     case kHt: em_.Tab(); break;
-    case kSo:
-      r.shiftedToG1 = true;
-      r.graphics = r.g1Graphics;
-      break;
-    case kSi:
-      r.shiftedToG1 = false;
-      r.graphics = r.g0Graphics;
-      break;
-    case kCr:
-      em_.CarriageReturn();
-      if (st.newLineMode) em_.LineFeed();
-      break;
+    case kSo: ShiftTo(true); break;
+    case kSi: ShiftTo(false); break;
+    case kCr: em_.CarriageReturn(); break;
     case kLf:
-      if (!st.newLineMode) em_.LineFeed();
+    case kVt:
+    case kFf:
+      // In new-line mode the line feeds also return.
+      if (st.newLineMode) em_.CarriageReturn();
+      em_.LineFeed();
       break;
     case kEsc: st.escapeSeen = true; break;
     default:
@@ -284,241 +294,442 @@ void Vt100Parser::ControlByte(std::uint8_t raw, std::uint8_t shown) {
   em_.EndControl(before);
 }
 
+void Vt100Parser::EscapeFinal(std::uint8_t intermediate, std::uint8_t final) {
+  switch (intermediate) {
+    case '(':
+    case ')':
+      Designate(intermediate, final);
+      break;
+    case '#':
+      LineSizeOrAlignment(final);
+      break;
+    default:  // G2 and G3 designations and the rest: consumed
+      break;
+  }
+}
+
 void Vt100Parser::Designate(std::uint8_t set, std::uint8_t choice) {
   Rendition& r = em_.state.rendition;
   const bool graphics = choice == '0' || choice == '2';
+  const bool uk = choice == 'A';
   if (set == '(') {
     r.g0Graphics = graphics;
-    if (!r.shiftedToG1) r.graphics = graphics;
+    r.g0Uk = uk;
   } else {
     r.g1Graphics = graphics;
-    if (r.shiftedToG1) r.graphics = graphics;
+    r.g1Uk = uk;
   }
+  ShiftTo(r.shiftedToG1);
 }
 
-// ---------------------------------------------------------------- CSI
-
-std::string_view Vt100Parser::ParamText() const {
-  const auto& params = em_.state.sequenceParams;
-  const auto* begin = reinterpret_cast<const char*>(params.data());
-  std::size_t length = 0;
-  while (length < params.size() && params[length] != 0) ++length;
-  return {begin, length};
+void Vt100Parser::ShiftTo(bool g1) {
+  Rendition& r = em_.state.rendition;
+  r.shiftedToG1 = g1;
+  r.graphics = g1 ? r.g1Graphics : r.g0Graphics;
+  r.uk = g1 ? r.g1Uk : r.g0Uk;
 }
 
-int Vt100Parser::Param(int index) const {
-  const std::string_view text = ParamText();
-  std::size_t pos = 0;
-  for (int i = 0; i < index; ++i) {
-    pos = text.find(';', pos);
-    if (pos == std::string_view::npos) return 0;
-    ++pos;
+void Vt100Parser::LineSizeOrAlignment(std::uint8_t final) {
+  ScreenBuffer& screen = em_.Screen();
+  const int line = screen.WhereY();
+  LineSize size;
+  switch (final) {
+    case '3': size = LineSize::DoubleHeightTop; break;
+    case '4': size = LineSize::DoubleHeightBottom; break;
+    case '5': size = LineSize::Single; break;
+    case '6': size = LineSize::DoubleWidth; break;
+    case '8': {
+      // Screen alignment: every cell an "E" in the normal rendition, single lines, no margins.
+      const std::uint16_t colour = screen.CurrentColour();
+      screen.SetCurrentAttr(0);
+      screen.SetCurrentColour(0);
+      const std::string row(static_cast<std::size_t>(screen.TerminalColumns()), 'E');
+      for (int l = 1; l <= screen.TerminalLines(); ++l) {
+        screen.SetLineSize(l, LineSize::Single);
+        screen.GotoXY(1, l);
+        screen.WriteInLine(reinterpret_cast<const std::uint8_t*>(row.data()),
+                           static_cast<int>(row.size()));
+      }
+      screen.SetCurrentColour(colour);
+      em_.state.scrollTop = 0;
+      em_.state.scrollBottom = 0;
+      CursorPosition(1, 1);
+      return;
+    }
+    default:
+      return;
   }
-  int value = 0;
-  for (int digits = 0; pos < text.size() && digits < kMaxDigits; ++pos, ++digits) {
-    const char c = text[pos];
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
+  if (line > screen.TerminalLines()) return;
+  const bool wasSingle = screen.GetLineSize(line) == LineSize::Single;
+  screen.SetLineSize(line, size);
+  const int columns = screen.LineColumns(line);
+  if (wasSingle && size != LineSize::Single) {
+    // The right half of a line made double is lost.
+    const int column = screen.WhereX();
+    screen.GotoXY(columns + 1, line);
+    screen.ClearChars(screen.TerminalColumns() - columns);
+    screen.GotoXY(column, line);
   }
-  return value;
+  if (screen.WhereX() > columns) screen.GotoXY(columns, line);
+}
+
+// ---------------------------------------------------------------- control sequences
+
+int Vt100Parser::Count() const { return std::min(std::max(csi_.Param(0), 1), kMaxRepeat); }
+
+void Vt100Parser::Dispatch(std::uint8_t final) {
+  if (csi_.malformed) return;
+  if (csi_.intermediate != 0) {
+    if (csi_.intermediate == '!' && final == 'p' && csi_.marker == 0) SoftReset();
+    return;
+  }
+  switch (csi_.marker) {
+    case 0: CsiFinal(final); break;
+    case '?': PrivateFinal(final); break;
+    case '>':
+      if (final == 'c' && csi_.Param(0) == 0) em_.Host().WriteString(kSecondaryAttributes);
+      break;
+    default:  // what a VT100 does not know: no answer
+      break;
+  }
 }
 
 void Vt100Parser::CsiFinal(std::uint8_t final) {
   ScreenBuffer& screen = em_.Screen();
-  const std::string_view params = ParamText();
-  const char first = params.empty() ? '0' : params[0];
-  const auto count = [this] { return std::min(std::max(Param(0), 1), kMaxRepeat); };
   switch (final) {
-    case 'A': for (int i = count(); i > 0; --i) em_.CursorUp(); break;
-    case 'B': for (int i = count(); i > 0; --i) em_.CursorDown(); break;
-    case 'C': for (int i = count(); i > 0; --i) em_.CursorRight(); break;
-    case 'D': for (int i = count(); i > 0; --i) em_.CursorLeft(); break;
+    case 'A': for (int i = Count(); i > 0; --i) em_.CursorUp(); break;
+    case 'B': for (int i = Count(); i > 0; --i) em_.CursorDown(); break;
+    case 'C': for (int i = Count(); i > 0; --i) em_.CursorRight(); break;
+    case 'D': for (int i = Count(); i > 0; --i) em_.CursorLeft(); break;
     case 'H':
     case 'f':
-    case 't': {
-      int line = Param(0);
-      int column = Param(1);
-      // Out-of-range values go to 1, not to the nearest edge.
-      if (line < 1 || line > screen.TerminalLines()) line = 1;
-      if (column < 1 || column > screen.TerminalColumns()) column = 1;
-      em_.CursorAddress(column, line);
+    case 't':
+      CursorPosition(csi_.Param(0), csi_.Param(1));
+      break;
+    case 'J': EraseInDisplay(csi_.Param(0)); break;
+    case 'K': EraseInLine(csi_.Param(0)); break;
+    case 'L': em_.InsertLines(Count()); break;
+    case 'M': em_.DeleteLines(Count()); break;
+    case '@': screen.InsertCells(Count()); break;
+    case 'P': screen.DeleteCells(Count()); break;
+    case 'X': {
+      const int room = screen.LineColumns(screen.WhereY()) - screen.WhereX() + 1;
+      if (room > 0) screen.ClearChars(std::min(Count(), room));
       break;
     }
-    case 'J':
-      if (first == '0') {
-        em_.EraseToEndOfScreen();
-      } else if (first == '1') {
-        em_.EraseToStartOfScreen();
-      } else if (first == '2') {
-        const CellPosition cursor = em_.Cursor();
-        em_.Home();
-        em_.EraseToEndOfScreen();
-        screen.GotoXY(cursor.column, cursor.line);
-      }
-      break;
-    case 'K':
-      if (first == '0') {
-        em_.EraseToEndOfLine();
-      } else if (first == '1') {
-        em_.EraseToStartOfLine();
-      } else if (first == '2') {
-        const CellPosition cursor = em_.Cursor();
-        screen.GotoXY(1, cursor.line);
-        em_.EraseToEndOfLine();
-        screen.GotoXY(cursor.column, cursor.line);
-      }
-      break;
-    case 'L': em_.InsertLines(count()); break;
-    case 'M': em_.DeleteLines(count()); break;
     case 'a':
     case 'b':
-      if (em_.TerminalType() == tt::kVt100Colour) PaletteColour(final == 'a', Param(0));
+      if (Colours()) PaletteColour(final == 'a', csi_.Param(0));
       break;
-    case 'c': em_.Host().WriteString(kDeviceAttributes); break;
+    case 'c':
+      if (csi_.Param(0) == 0) em_.Host().WriteString(kDeviceAttributes);
+      break;
     case 'g':
-      if (first == '0') {
+      if (csi_.Param(0) == 0) {
         em_.ClearTabStop();
-      } else if (first == '3') {
+      } else if (csi_.Param(0) == 3) {
         em_.ClearAllTabStops();
       }
       break;
     case 'h':
     case 'l':
-      SetMode(params, final == 'h');
+      for (int i = 0; i < std::min(std::max(csi_.count, 1), ControlSequence::kMaxParams); ++i) {
+        SetMode(csi_.Param(i), final == 'h');
+      }
       break;
-    case 'i': PrinterControl(params); break;
-    case 'm': SelectRendition(params); break;
-    case 'n': StatusReport(params); break;
-    case 'p': em_.FullReset(); break;
+    case 'i': PrinterControl(csi_.Param(0), false); break;
+    case 'm': SelectRendition(); break;
+    case 'n': StatusReport(csi_.Param(0)); break;
+    case 'p': FullReset(); break;
     case 'r': SetScrollingRegion(); break;
-    default:  // X, @, q, y: nothing
+    case 'x':
+      if (csi_.Param(0) <= 1) {
+        em_.Host().WriteString("\x1b[" + std::to_string(csi_.Param(0) + 2) +
+                               std::string(kTerminalParameters));
+      }
+      break;
+    default:  // q, y and the finals a VT100 does not have: nothing
       break;
   }
 }
 
-void Vt100Parser::SetScrollingRegion() {
-  ScreenBuffer& screen = em_.Screen();
-  const int lines = screen.TerminalLines();
-  int top = Param(0);
-  if (top < 1 || top > lines) top = 1;
-  int bottom = Param(1);
-  if (bottom < 1 || bottom > lines || bottom < top) bottom = lines;
-  em_.state.scrollTop = top;
-  em_.state.scrollBottom = bottom;
-  screen.GotoXY(1, 1);
-}
-
-void Vt100Parser::SetMode(std::string_view params, bool on) {
-  EmulationState& st = em_.state;
-  ScreenBuffer& screen = em_.Screen();
-  // The whole parameter text is compared: combined parameters match nothing.
-  if (params == "2") {
-    if (on) {
-      st.keyboardLocked = true;
-    } else {
-      em_.UnlockKeyboard();
-    }
-    em_.Session().MarkStatusLine();
-  } else if (params == "4") {
-    st.insertMode = on;
-  } else if (params == "20") {
-    st.newLineMode = on;
-    st.returnSendsCrLf = on;
-    em_.Session().RefreshMenuChecks();
-  } else if (params == "?1") {
-    st.cursorKeysApplication = on;
-  } else if (params == "?2") {
-    em_.SelectTerminalType(tt::kVt52);
-    st.rendition.DisplayOff();
-    em_.Session().RefreshStatusLine();
-  } else if (params == "?3") {
-    if (on) {
-      if (screen.TerminalColumns() == kWideColumns) return;
-      // 132 columns: the screen is widened to match (its lines stay), so that the buffer is
-      // never narrower than the emulation's column count.
-      screen.SetBufferSize(screen.TerminalLines(), kWideColumns);
-    }
-    em_.Home();
-    em_.EraseToEndOfScreen();
+void Vt100Parser::PrivateFinal(std::uint8_t final) {
+  switch (final) {
+    case 'h':
+    case 'l':
+      for (int i = 0; i < std::min(std::max(csi_.count, 1), ControlSequence::kMaxParams); ++i) {
+        SetPrivateMode(csi_.Param(i), final == 'h');
+        // After the switch to the VT52 mode the rest is not the VT100's.
+        if (!IsVt100Type(em_.TerminalType())) return;
+      }
+      break;
+    case 'i': PrinterControl(csi_.Param(0), true); break;
+    case 'n': PrivateStatusReport(csi_.Param(0)); break;
+    default: break;
   }
-  // ?7 is accepted and has no effect.
 }
 
-void Vt100Parser::PrinterControl(std::string_view params) {
-  if (params == "15") {
+void Vt100Parser::CursorPosition(int line, int column) {
+  const ScreenBuffer& screen = em_.Screen();
+  int top = 1;
+  int bottom = screen.TerminalLines();
+  if (em_.state.originMode) {
+    top = em_.RegionTop();
+    bottom = em_.RegionBottom();
+  }
+  // Addresses count from 1 (0 is 1) and past the screen (or the region) stop at its edge.
+  line = std::min(std::max(line, 1) + top - 1, bottom);
+  column = std::min(std::max(column, 1), screen.LineColumns(line));
+  em_.CursorAddress(column, line);
+}
+
+void Vt100Parser::EraseInDisplay(int how) {
+  ScreenBuffer& screen = em_.Screen();
+  const CellPosition cursor = em_.Cursor();
+  const int lines = screen.TerminalLines();
+  // Lines erased whole become single lines again.
+  auto single = [&screen](int from, int to) {
+    for (int line = from; line <= to; ++line) screen.SetLineSize(line, LineSize::Single);
+  };
+  switch (how) {
+    case 0:
+      em_.EraseToEndOfScreen();
+      single(cursor.column == 1 ? cursor.line : cursor.line + 1, lines);
+      break;
+    case 1:
+      em_.EraseToStartOfScreen();
+      single(1, cursor.column >= screen.LineColumns(cursor.line) ? cursor.line : cursor.line - 1);
+      break;
+    case 2:
+      em_.Home();
+      em_.EraseToEndOfScreen();
+      single(1, lines);
+      screen.GotoXY(cursor.column, cursor.line);
+      break;
+    default:
+      break;
+  }
+}
+
+void Vt100Parser::EraseInLine(int how) {
+  ScreenBuffer& screen = em_.Screen();
+  switch (how) {
+    case 0: em_.EraseToEndOfLine(); break;
+    case 1: em_.EraseToStartOfLine(); break;
+    case 2: {
+      const CellPosition cursor = em_.Cursor();
+      screen.GotoXY(1, cursor.line);
+      em_.EraseToEndOfLine();
+      screen.GotoXY(cursor.column, cursor.line);
+      break;
+    }
+    default: break;
+  }
+}
+
+void Vt100Parser::SetMode(int mode, bool on) {
+  EmulationState& st = em_.state;
+  switch (mode) {
+    case 2:
+      if (on) {
+        st.keyboardLocked = true;
+      } else {
+        em_.UnlockKeyboard();
+      }
+      em_.Session().MarkStatusLine();
+      break;
+    case 4: st.insertMode = on; break;
+    case 20:
+      st.newLineMode = on;
+      st.returnSendsCrLf = on;
+      em_.Session().RefreshMenuChecks();
+      break;
+    default: break;
+  }
+}
+
+void Vt100Parser::SetPrivateMode(int mode, bool on) {
+  EmulationState& st = em_.state;
+  switch (mode) {
+    case 1: st.cursorKeysApplication = on; break;
+    case 2:
+      // ANSI mode reset: the VT52 mode, which ESC < leaves again.
+      if (!on) {
+        const int back = em_.Vt220Limited() ? tt::kRequestVt220Limited : em_.TerminalType();
+        em_.SelectTerminalType(tt::kVt52);
+        st.vt52ReturnType = back;
+        st.rendition.DisplayOff();
+        em_.Session().RefreshStatusLine();
+      }
+      break;
+    case 3: SetColumns(on ? kWideColumns : kNarrowColumns); break;
+    case 5: em_.Screen().SetScreenReverse(on); break;
+    case 6:
+      st.originMode = on;
+      CursorPosition(1, 1);
+      break;
+    case 7: st.autoWrap = on; break;
+    default: break;  // smooth scroll, auto-repeat, interlace and the rest: no effect
+  }
+}
+
+void Vt100Parser::SetColumns(int columns) {
+  ScreenBuffer& screen = em_.Screen();
+  // The screen is made that wide (its lines stay), so that the buffer is never narrower than
+  // the emulation's column count; the user's own screen size stays what it was.
+  if (screen.TerminalColumns() != columns) screen.SetHostColumns(columns);
+  em_.state.scrollTop = 0;
+  em_.state.scrollBottom = 0;
+  em_.Home();
+  em_.EraseToEndOfScreen();
+  for (int line = 1; line <= screen.TerminalLines(); ++line) screen.SetLineSize(line, LineSize::Single);
+}
+
+void Vt100Parser::PrinterControl(int how, bool privateForm) {
+  if (how == 15 && !privateForm) {
     em_.Host().WriteString("\x1b[?10i");
-  } else if (params == "5" || params == "?5") {
+  } else if (how == 5) {
     transparentPrint_ = true;
     printBuffer_.clear();
     em_.Print().StartHostPrint();
-  } else if (params == "4" || params == "?4") {
+  } else if (how == 4) {
     EndTransparentPrint();
-  } else if (params == "0") {
+  } else if (how == 0 && !privateForm) {
     em_.Print().PrintScreen();
   }
 }
 
-void Vt100Parser::StatusReport(std::string_view params) {
+void Vt100Parser::StatusReport(int which) {
   ScreenBuffer& screen = em_.Screen();
-  const char first = params.empty() ? '0' : params[0];
-  if (first == '5') {
+  if (which == 5) {
     em_.Host().WriteString("\x1b[0n");
-  } else if (first == '6') {
-    em_.Host().WriteString("\x1b[" + std::to_string(screen.WhereY()) + ";" +
-                           std::to_string(screen.WhereX()) + "R");
-  } else if (first == '?') {
-    const std::string_view which = params.substr(1, 2);
-    if (which == "15") {
-      em_.Host().WriteString("\x1b[?13n");
-    } else if (which == "25") {
-      em_.Host().WriteString("\x1b[?20n");
-    } else if (which == "26") {
-      em_.Host().WriteString("\x1b[?27;0n");
-    }
+  } else if (which == 6) {
+    // In origin mode the line counts from the region's top.
+    const int line = screen.WhereY() - (em_.state.originMode ? em_.RegionTop() - 1 : 0);
+    em_.Host().WriteString("\x1b[" + std::to_string(line) + ";" + std::to_string(screen.WhereX()) +
+                           "R");
   }
+}
+
+void Vt100Parser::PrivateStatusReport(int which) {
+  switch (which) {
+    case 15: em_.Host().WriteString("\x1b[?13n"); break;
+    case 25: em_.Host().WriteString("\x1b[?20n"); break;
+    case 26: em_.Host().WriteString("\x1b[?27;0n"); break;
+    default: break;
+  }
+}
+
+void Vt100Parser::SetScrollingRegion() {
+  const int lines = em_.Screen().TerminalLines();
+  const int top = std::max(csi_.Param(0), 1);
+  int bottom = csi_.Param(1);
+  if (bottom < 1 || bottom > lines) bottom = lines;
+  // A region needs two lines at least; anything else is ignored.
+  if (top >= bottom) return;
+  em_.state.scrollTop = top;
+  em_.state.scrollBottom = bottom;
+  CursorPosition(1, 1);
+}
+
+// ---------------------------------------------------------------- cursor save, resets
+
+void Vt100Parser::SaveCursor() {
+  em_.SaveCursor();
+  em_.state.savedCursor.originMode = em_.state.originMode;
+  em_.state.savedCursor.colour = em_.Screen().CurrentColour();
+}
+
+void Vt100Parser::RestoreCursor() {
+  em_.RestoreCursor();
+  em_.state.originMode = em_.state.savedCursor.originMode;
+  if (Colours()) em_.Screen().SetCurrentColour(em_.state.savedCursor.colour);
+}
+
+void Vt100Parser::SoftReset() {
+  // DECSTR: the modes and renditions back to their start, nothing cleared, the cursor kept.
+  EmulationState& st = em_.state;
+  st.insertMode = false;
+  st.originMode = false;
+  st.autoWrap = true;
+  st.cursorKeysApplication = false;
+  st.keypadApplication = false;
+  st.scrollTop = 0;
+  st.scrollBottom = 0;
+  st.rendition = Rendition{};
+  st.savedCursor = SavedCursor{};
+  if (st.keyboardLocked) {
+    em_.UnlockKeyboard();
+    em_.Session().MarkStatusLine();
+  }
+  if (Colours()) DefaultColours();
+}
+
+void Vt100Parser::FullReset() {
+  // RIS: as at power-on, the screen at the user's own width.
+  ScreenBuffer& screen = em_.Screen();
+  if (screen.TerminalColumns() != screen.UserColumns()) screen.SetHostColumns(screen.UserColumns());
+  em_.ResetVt100Modes();
+  em_.FullReset();
+  for (int line = 1; line <= screen.TerminalLines(); ++line) screen.SetLineSize(line, LineSize::Single);
 }
 
 // ---------------------------------------------------------------- rendition and colours
 
-void Vt100Parser::SelectRendition(std::string_view params) {
-  if (params.empty()) params = "0";
+void Vt100Parser::SelectRendition() {
   Rendition& r = em_.state.rendition;
-  const bool colours = em_.TerminalType() == tt::kVt100Colour;
-  const std::size_t size = params.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const bool hasNext = i + 1 < size;
-    switch (params[i]) {
-      case '0': r.DisplayOff(); break;
-      case '1': r.bold = true; break;
-      case '2':
-        if (!hasNext) break;
-        switch (params[++i]) {
-          case '2': r.bold = false; break;
-          case '4': r.underline = false; break;
-          case '5': r.blink = false; break;
-          case '7': r.reverse = false; break;
-          default: break;
+  const bool colours = Colours();
+  // No parameter is one 0.
+  const int count = std::min(std::max(csi_.count, 1), ControlSequence::kMaxParams);
+  for (int i = 0; i < count; ++i) {
+    const int p = csi_.Param(i);
+    switch (p) {
+      case 0:
+        // The character set stays; type 11 also takes its default colours again.
+        r.reverse = r.blink = r.bold = r.underline = r.invisible = false;
+        if (colours) DefaultColours();
+        break;
+      case 1: r.bold = true; break;
+      case 4: r.underline = true; break;
+      case 5: r.blink = true; break;
+      case 7: r.reverse = true; break;
+      case 8: r.invisible = true; break;
+      case 22: r.bold = false; break;
+      case 24: r.underline = false; break;
+      case 25: r.blink = false; break;
+      case 27: r.reverse = false; break;
+      case 28: r.invisible = false; break;
+      case 39:
+        if (colours) SetColourByte(true, 0);
+        break;
+      case 49:
+        if (colours) SetColourByte(false, 0);
+        break;
+      case 38:
+      case 48: {
+        // Extended colours: "5;n" or "2;r;g;b" belong to them and are no renditions.
+        const int kind = csi_.Param(i + 1);
+        if (kind == 5) {
+          const int index = csi_.Param(i + 2);
+          if (colours && index < 16) TableColour(p == 38, index % 8);
+          i += 2;
+        } else if (kind == 2) {
+          i += 4;
         }
         break;
-      case '3':
-        if (!hasNext) break;
-        ++i;
-        if (colours) TableColour(true, static_cast<std::uint8_t>(params[i]));
-        break;
-      case '4':
-        if (!colours) {
-          r.underline = true;
-        } else if (hasNext) {
-          TableColour(false, static_cast<std::uint8_t>(params[++i]));
+      }
+      default:
+        if (!colours) break;
+        if (p >= 30 && p <= 37) {
+          TableColour(true, p - 30);
+        } else if (p >= 40 && p <= 47) {
+          TableColour(false, p - 40);
+        } else if (p >= 90 && p <= 97) {
+          TableColour(true, p - 90);
+        } else if (p >= 100 && p <= 107) {
+          TableColour(false, p - 100);
         }
         break;
-      case '5': r.blink = true; break;
-      case '7': r.reverse = true; break;
-      case '8': r.invisible = true; break;
-      case ';':
-        if (i == 0) r.DisplayOff();
-        break;
-      default: break;
     }
   }
 }
@@ -531,9 +742,9 @@ void Vt100Parser::SetColourByte(bool foreground, int slot) {
                                      : static_cast<std::uint16_t>((colour & 0xFF00) | byte));
 }
 
-void Vt100Parser::TableColour(bool foreground, std::uint8_t digit) {
-  if (digit < '0' || digit > '7') return;
-  SetColourByte(foreground, em_.Colours().FindOrAddColour(kTableColours[digit - '0']));
+void Vt100Parser::TableColour(bool foreground, int index) {
+  if (index < 0 || index > 7) return;
+  SetColourByte(foreground, em_.Colours().FindOrAddColour(kTableColours[static_cast<std::size_t>(index)]));
 }
 
 void Vt100Parser::PaletteColour(bool foreground, int number) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,14 +10,36 @@
 
 namespace zel {
 
-// The VT100 parser (types 6 and 11, and the limited VT220): control bytes, escape and CSI
-// sequences, character sets, colours of type 11 and transparent printing.
+// The VT100 parser (types 6 and 11, and the limited VT220), as a VT102 behaves: control
+// bytes (also inside sequences, where they act as they come), escape and control sequences
+// with any number of parameters, modes, margins, editing, reports, character sets, double-size
+// lines, the colours of type 11 and transparent printing.
 class Vt100Parser final : public ByteParser {
  public:
   // A transparent-print buffer longer than this is printed as a piece; the last bytes stay
   // behind so that an end sequence split by the cut is still seen.
   static constexpr std::size_t kPrintPieceLimit = 230;
   static constexpr std::size_t kPrintCarry = 4;
+
+  // A control sequence as collected after ESC [: numbers separated by ";" (an empty one is
+  // 0), a private marker before them, an intermediate byte after them.
+  struct ControlSequence {
+    static constexpr int kMaxParams = 16;  // more are consumed and ignored
+    static constexpr int kMaxValue = 16383;
+
+    std::array<int, kMaxParams> params{};
+    int count = 0;                  // parameters begun (up to kMaxParams + 1)
+    std::uint8_t marker = 0;        // "<", "=", ">" or "?" before the parameters
+    std::uint8_t intermediate = 0;  // a byte 0x20..0x2F after them
+    bool malformed = false;         // no VT100 function has this form: it is ignored
+
+    void Take(std::uint8_t byte);
+    // The index-th parameter (0 first); 0 when missing or empty.
+    int Param(int index) const {
+      return index >= 0 && index < count && index < kMaxParams ? params[static_cast<std::size_t>(index)] : 0;
+    }
+    friend bool operator==(const ControlSequence&, const ControlSequence&) = default;
+  };
 
   explicit Vt100Parser(Emulation& emulation) : em_(emulation) {}
 
@@ -29,40 +52,59 @@ class Vt100Parser final : public ByteParser {
       ParseOtherByte(raw, shown);
     }
   }
-  // Text, and CSI sequences that lie whole in the run.
+  // Text, and control sequences that lie whole in the run.
   std::size_t ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
                         std::size_t count) override;
   void DefaultColours() override;
 
   bool TransparentPrinting() const { return transparentPrint_; }
   const std::string& PrintBuffer() const { return printBuffer_; }
+  // The control sequence being collected (or the last one).
+  const ControlSequence& Sequence() const { return csi_; }
 
  private:
   void ParseOtherByte(std::uint8_t raw, std::uint8_t shown);
   void TransparentByte(std::uint8_t raw);
   void EndTransparentPrint();
-  void SequenceByte(std::uint8_t raw);
-  void EscapeByte(std::uint8_t raw);
+  void SequenceByte(std::uint8_t raw, std::uint8_t shown);
+  void EscapeByte(std::uint8_t raw, std::uint8_t shown);
   void ControlByte(std::uint8_t raw, std::uint8_t shown);
+  // An escape sequence with an intermediate byte: ESC ( x, ESC ) x, ESC # x, ...
+  void EscapeFinal(std::uint8_t intermediate, std::uint8_t final);
   void Designate(std::uint8_t set, std::uint8_t choice);
-  void CompleteCsi();
+  void ShiftTo(bool g1);
+  void LineSizeOrAlignment(std::uint8_t final);
   // A whole "ESC [ parameters final" at the start of raw; returns its length, 0 when the
   // bytes are anything else or the sequence does not end within them.
   std::size_t TakeWholeCsi(const std::uint8_t* raw, const std::uint8_t* shown, std::size_t count);
+  void StartSequence();
+  void Dispatch(std::uint8_t final);
   void CsiFinal(std::uint8_t final);
-  void SetMode(std::string_view params, bool on);
-  void PrinterControl(std::string_view params);
-  void SelectRendition(std::string_view params);
-  void StatusReport(std::string_view params);
+  void PrivateFinal(std::uint8_t final);
+  void CursorPosition(int line, int column);
+  void EraseInDisplay(int how);
+  void EraseInLine(int how);
+  void SetMode(int mode, bool on);
+  void SetPrivateMode(int mode, bool on);
+  void SetColumns(int columns);
+  void PrinterControl(int how, bool privateForm);
+  void SelectRendition();
+  void StatusReport(int which);
+  void PrivateStatusReport(int which);
   void SetScrollingRegion();
+  void SaveCursor();
+  void RestoreCursor();
+  void SoftReset();
+  void FullReset();
   void PaletteColour(bool foreground, int number);
-  void TableColour(bool foreground, std::uint8_t digit);
+  void TableColour(bool foreground, int index);
   void SetColourByte(bool foreground, int slot);
-  std::string_view ParamText() const;
-  // The index-th decimal parameter (0 first), at most 8 digits; 0 when missing.
-  int Param(int index) const;
+  // A count parameter: missing or 0 is 1; bounded, so that a huge count costs no time.
+  int Count() const;
+  bool Colours() const { return em_.TerminalType() == terminal_types::kVt100Colour; }
 
   Emulation& em_;
+  ControlSequence csi_;
   bool transparentPrint_ = false;
   std::string printBuffer_;
 };

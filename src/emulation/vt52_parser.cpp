@@ -76,6 +76,12 @@ void Vt52Parser::EscapeByte(std::uint8_t raw, std::uint8_t shown) {
     case '=': st.keypadApplication = true; break;
     case '>': st.keypadApplication = false; break;
     case '<':
+      // A VT100 in its VT52 mode goes back; the VT52 itself has no way there.
+      if (st.vt52ReturnType != 0) {
+        em_.SelectTerminalType(st.vt52ReturnType);
+        em_.Session().RefreshStatusLine();
+      }
+      break;
     case '1':
     case '_':
     case ']':

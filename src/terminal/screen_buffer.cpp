@@ -24,6 +24,7 @@ constexpr std::array<bool, 256> kStoredByte = MakeStoredByteTable();
 void ScreenBuffer::SetTerminalSize(int columns, int lines) {
   terminalColumns_ = std::clamp(columns, 1, kMaxColumns - kSpareColumns);
   terminalLines_ = std::clamp(lines, 1, kMaxLines);
+  userColumns_ = terminalColumns_;
 }
 
 void ScreenBuffer::Allocate() {
@@ -34,6 +35,7 @@ void ScreenBuffer::Allocate() {
   chars_.assign(cells, kBlank);
   attrs_.assign(cells, 0);
   colours_.assign(cells, 0);
+  lineSizes_.assign(static_cast<std::size_t>(bufferRows_), LineSize::Single);
   rowIndex_.resize(static_cast<std::size_t>(bufferRows_));
   for (int row = 0; row < bufferRows_; ++row) rowIndex_[static_cast<std::size_t>(row)] = row;
   cursorX_ = std::min(cursorX_, bufferColumns_ - 1);
@@ -45,8 +47,10 @@ void ScreenBuffer::Free() {
   attrs_.clear();
   colours_.clear();
   rowIndex_.clear();
+  lineSizes_.clear();
   cursorX_ = 0;
   cursorY_ = 0;
+  wrapPending_ = false;
 }
 
 bool ScreenBuffer::ValidCell(int column, int line) const {
@@ -66,6 +70,7 @@ void ScreenBuffer::GotoXY(int column, int line) {
   const int lastRow = std::max(bufferRows_ - 1, 0);
   cursorX_ = std::clamp(column - 1, 0, lastColumn);
   cursorY_ = std::clamp(line - 1, 0, lastRow);
+  wrapPending_ = false;
   events_->CursorMoved();
 }
 
@@ -89,6 +94,7 @@ void ScreenBuffer::NewLine(int& spanLeft, int& spanRight) {
 
 void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
   if (!ReadyToWrite()) return;
+  wrapPending_ = false;
   int spanLeft = cursorX_;
   int spanRight = cursorX_ - 1;
   const bool colour = ColourMode();
@@ -136,6 +142,87 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
 void ScreenBuffer::WriteString(const std::string& text) {
   const int count = static_cast<int>(std::min<std::size_t>(text.size(), 255));
   WriteText(reinterpret_cast<const std::uint8_t*>(text.data()), count);
+}
+
+void ScreenBuffer::WriteInLine(const std::uint8_t* bytes, int count) {
+  if (count <= 0 || !ReadyToWrite()) return;
+  const int last = LineColumns(cursorY_ + 1) - 1;
+  // A cursor beyond the line's end (the right half of a double-width line) writes at its end.
+  const int left = std::min(cursorX_, last);
+  const int stored = std::min(count, last - left + 1);
+  const std::size_t cell = Offset(cursorY_) + static_cast<std::size_t>(left);
+  std::copy_n(bytes, stored, chars_.begin() + static_cast<std::ptrdiff_t>(cell));
+  if (count > stored) chars_[cell + static_cast<std::size_t>(stored - 1)] = bytes[count - 1];
+  std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(cell), stored, currentAttr_);
+  if (ColourMode()) {
+    std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), stored, currentColour_);
+  }
+  const int right = left + stored - 1;
+  wrapPending_ = right == last;
+  cursorX_ = wrapPending_ ? last : right + 1;
+  DrawSpan(cursorY_, left, right);
+  events_->CursorMoved();
+  events_->TextWritten();
+}
+
+void ScreenBuffer::InsertCells(int count) {
+  if (count <= 0 || !ReadyToWrite()) return;
+  wrapPending_ = false;
+  const int last = LineColumns(cursorY_ + 1) - 1;
+  if (cursorX_ > last) return;
+  const int n = std::min(count, last - cursorX_ + 1);
+  const auto first = static_cast<std::ptrdiff_t>(Offset(cursorY_)) + cursorX_;
+  const auto end = static_cast<std::ptrdiff_t>(Offset(cursorY_)) + last + 1;
+  std::copy_backward(chars_.begin() + first, chars_.begin() + end - n, chars_.begin() + end);
+  std::copy_backward(attrs_.begin() + first, attrs_.begin() + end - n, attrs_.begin() + end);
+  std::copy_backward(colours_.begin() + first, colours_.begin() + end - n, colours_.begin() + end);
+  FillCells(cursorY_, cursorX_, n, 0, ClearedColour());
+  DrawSpan(cursorY_, cursorX_, last);
+}
+
+void ScreenBuffer::DeleteCells(int count) {
+  if (count <= 0 || !ReadyToWrite()) return;
+  wrapPending_ = false;
+  const int last = LineColumns(cursorY_ + 1) - 1;
+  if (cursorX_ > last) return;
+  const int n = std::min(count, last - cursorX_ + 1);
+  const auto first = static_cast<std::ptrdiff_t>(Offset(cursorY_)) + cursorX_;
+  const auto end = static_cast<std::ptrdiff_t>(Offset(cursorY_)) + last + 1;
+  std::copy(chars_.begin() + first + n, chars_.begin() + end, chars_.begin() + first);
+  std::copy(attrs_.begin() + first + n, attrs_.begin() + end, attrs_.begin() + first);
+  std::copy(colours_.begin() + first + n, colours_.begin() + end, colours_.begin() + first);
+  FillCells(cursorY_, last - n + 1, n, 0, ClearedColour());
+  DrawSpan(cursorY_, cursorX_, last);
+}
+
+LineSize ScreenBuffer::GetLineSize(int line) const {
+  if (!Allocated() || line < 1 || line > bufferRows_) return LineSize::Single;
+  return RowLineSize(line - 1);
+}
+
+void ScreenBuffer::SetLineSize(int line, LineSize size) {
+  if (!Allocated() || line < 1 || line > bufferRows_ || GetLineSize(line) == size) return;
+  lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(line - 1)])] = size;
+  if (updatesHeld_) {
+    repaintOwed_ = true;
+  } else {
+    events_->RepaintCells(0, line - 1, bufferColumns_ - 1, line - 1);
+  }
+}
+
+int ScreenBuffer::LineColumns(int line) const {
+  if (GetLineSize(line) == LineSize::Single) return terminalColumns_;
+  return std::max(terminalColumns_ / 2, 1);
+}
+
+void ScreenBuffer::SetScreenReverse(bool on) {
+  if (screenReverse_ == on) return;
+  screenReverse_ = on;
+  if (updatesHeld_) {
+    repaintOwed_ = true;
+  } else {
+    RepaintTerminalArea();
+  }
 }
 
 std::uint8_t ScreenBuffer::GetCellChar(int column, int line) const {
@@ -205,6 +292,8 @@ void ScreenBuffer::ScrollRegion(int top, int bottom) {
     std::rotate(first, last - 1, last);
   }
   const int cleared = bottom - 1;
+  wrapPending_ = false;
+  lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(cleared)])] = LineSize::Single;
   FillCells(cleared, 0, bufferColumns_, 0, events_->DefaultColourWord());
   if (updatesHeld_) {
     repaintOwed_ = true;
@@ -225,8 +314,10 @@ void ScreenBuffer::ClearScreen() {
   std::fill(chars_.begin(), chars_.end(), kBlank);
   std::fill(attrs_.begin(), attrs_.end(), 0);
   std::fill(colours_.begin(), colours_.end(), 0);
+  std::fill(lineSizes_.begin(), lineSizes_.end(), LineSize::Single);
   cursorX_ = 0;
   cursorY_ = 0;
+  wrapPending_ = false;
   events_->ResetView();
   events_->CursorMoved();
   if (updatesHeld_) {
@@ -239,6 +330,7 @@ void ScreenBuffer::ClearScreen() {
 void ScreenBuffer::ClearToEndOfLine() {
   if (!ReadyToWrite()) return;
   const int count = bufferColumns_ - cursorX_;
+  wrapPending_ = false;
   FillCells(cursorY_, cursorX_, count, 0, 0);
   DrawSpan(cursorY_, cursorX_, bufferColumns_ - 1);
 }
@@ -246,7 +338,8 @@ void ScreenBuffer::ClearToEndOfLine() {
 void ScreenBuffer::ClearChars(int count) {
   if (count <= 0 || !ReadyToWrite()) return;
   const int n = std::min(count, bufferColumns_ - cursorX_);
-  FillCells(cursorY_, cursorX_, n, 0, ColourMode() ? currentColour_ : 0);
+  wrapPending_ = false;
+  FillCells(cursorY_, cursorX_, n, 0, ClearedColour());
   DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
 }
 
@@ -254,6 +347,7 @@ void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
   currentAttr_ = attr;
   if (count <= 0 || !ReadyToWrite()) return;
   const int n = std::min(count, bufferColumns_ - cursorX_);
+  wrapPending_ = false;
   const std::size_t start = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
   std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), n, kBlank);
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), n, attr);
@@ -270,6 +364,17 @@ void ScreenBuffer::ApplyBufferSize() {
 }
 
 void ScreenBuffer::SetBufferSize(int lines, int columns) {
+  Resize(lines, columns);
+  userColumns_ = terminalColumns_;
+}
+
+void ScreenBuffer::SetHostColumns(int columns) {
+  const int userColumns = userColumns_;
+  Resize(terminalLines_, columns);
+  userColumns_ = userColumns;
+}
+
+void ScreenBuffer::Resize(int lines, int columns) {
   const int column = WhereX();
   const int line = WhereY();
   const bool buttonsSaved = events_->BeforeResize();

@@ -18,6 +18,10 @@ enum CellAttrBits : std::uint8_t {
   kAttrDim2 = 0x80,
 };
 
+// How a line is shown: the DEC double-width lines, and the two halves of a double-height
+// line (each of its lines shows half of every character, at double width).
+enum class LineSize : std::uint8_t { Single, DoubleWidth, DoubleHeightTop, DoubleHeightBottom };
+
 // What the screen buffer asks of the window and the painter. Rows and columns here are
 // 0-based buffer positions; spans are inclusive.
 class ScreenEvents {
@@ -74,8 +78,9 @@ class NullScreenEvents final : public ScreenEvents {
 };
 
 // The character-cell model of the terminal area: three planes (character, attribute,
-// colour) of BufferColumns x BufferRows cells. Rows are reached through a row index, so that
-// scrolling moves row references instead of cells. Public coordinates are 1-based.
+// colour) of BufferColumns x BufferRows cells, and each line's size. Rows are reached through a
+// row index, so that scrolling moves row references (and a line's size with its line) instead
+// of cells. Public coordinates are 1-based.
 class ScreenBuffer {
  public:
   static constexpr int kSpareRows = 7;
@@ -93,6 +98,9 @@ class ScreenBuffer {
   int TerminalColumns() const { return terminalColumns_; }
   int TerminalLines() const { return terminalLines_; }
   void SetTerminalSize(int columns, int lines);
+  // The column count the user (or the settings) chose: a host's change of the column count
+  // (SetHostColumns) is the emulation's for the moment and does not change it.
+  int UserColumns() const { return userColumns_; }
   int BufferColumns() const { return bufferColumns_; }
   int BufferRows() const { return bufferRows_; }
   int StatusLine() const { return terminalLines_ + 2; }
@@ -110,6 +118,29 @@ class ScreenBuffer {
 
   void WriteText(const std::uint8_t* bytes, int count);
   void WriteString(const std::string& text);
+  // Writes every byte as a character at the cursor, within the cursor line: the cursor moves
+  // after the text, or, when the text reached the line's last column, stays on that column
+  // with the wrap pending (the writer decides what the next character does); bytes beyond
+  // the last column overwrite it.
+  void WriteInLine(const std::uint8_t* bytes, int count);
+  // True after WriteInLine filled the last column, until the cursor moves or the line changes.
+  bool WrapPending() const { return wrapPending_; }
+  // Within the cursor line, from the cursor to the line's last column: count blank cells
+  // inserted (the cells after them move right, those pushed past the end are lost), or count
+  // cells deleted (the cells after them move left, blanks come in at the end). The blanks get
+  // attribute 0 and, in colour mode, CurrentColour.
+  void InsertCells(int count);
+  void DeleteCells(int count);
+
+  // Line sizes (1-based lines; a line outside the buffer is single). Setting a size redraws
+  // the line; a scrolled-in line and a cleared screen are single.
+  LineSize GetLineSize(int line) const;
+  void SetLineSize(int line, LineSize size);
+  // The columns a line shows: half the terminal columns on a double-width or double-height line.
+  int LineColumns(int line) const;
+  // The whole screen drawn in reverse video.
+  bool ScreenReverse() const { return screenReverse_; }
+  void SetScreenReverse(bool on);
 
   std::uint8_t GetCellChar(int column, int line) const;
   std::uint8_t GetCellAttr(int column, int line) const;
@@ -128,6 +159,8 @@ class ScreenBuffer {
 
   void ApplyBufferSize();
   void SetBufferSize(int lines, int columns);
+  // SetBufferSize with another column count for the host, the user's choice kept.
+  void SetHostColumns(int columns);
 
   void HoldScreenUpdates() { updatesHeld_ = true; }
   void ResumeScreenUpdates();
@@ -153,6 +186,9 @@ class ScreenBuffer {
   const std::uint16_t* RowColours(int row) const { return &colours_[Offset(row)]; }
   // The painter stores glyph codes of line graphics back into the character plane.
   std::uint8_t* MutableRowChars(int row) { return &chars_[Offset(row)]; }
+  LineSize RowLineSize(int row) const {
+    return lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(row)])];
+  }
 
  private:
   std::size_t Offset(int row) const {
@@ -165,6 +201,9 @@ class ScreenBuffer {
   void NewLine(int& spanLeft, int& spanRight);
   void DrawSpan(int row, int left, int right);
   void FillCells(int row, int column, int count, std::uint8_t attr, std::uint16_t colour);
+  void Resize(int lines, int columns);
+  // The blank cells InsertCells, DeleteCells and ClearChars make.
+  std::uint16_t ClearedColour() const { return ColourMode() ? currentColour_ : 0; }
 
   NullScreenEvents nullEvents_;
   ScreenEvents* events_ = &nullEvents_;
@@ -178,6 +217,8 @@ class ScreenBuffer {
   std::vector<std::uint8_t> attrs_;
   std::vector<std::uint16_t> colours_;
   std::vector<int> rowIndex_;  // buffer row -> storage row
+  std::vector<LineSize> lineSizes_;  // by storage row
+  int userColumns_ = 80;
 
   int cursorX_ = 0;
   int cursorY_ = 0;
@@ -185,6 +226,8 @@ class ScreenBuffer {
   std::uint16_t currentColour_ = 0;
   bool colourCells_ = false;
   bool colourTerminal_ = false;
+  bool wrapPending_ = false;
+  bool screenReverse_ = false;
   bool updatesHeld_ = false;
   bool repaintOwed_ = false;
 };

@@ -154,14 +154,20 @@ TEST(SharedOperationsTest, LineFeedsWithScrollingRegionAndRoll) {
       {"LF on the last line without roll stays", false, tt::kVt100, 0, 0, false, 24, 24, {{1, "L1"}, {24, "L24"}}},
       {"LF at region bottom scrolls the region", false, tt::kVt100, 5, 10, true, 10, 10,
        {{4, "L4"}, {5, "L6"}, {9, "L10"}, {10, ""}, {11, "L11"}}},
-      {"LF below the region scrolls it and jumps to its bottom", false, tt::kVt100, 5, 10, true, 12, 10,
-       {{5, "L6"}, {10, ""}, {12, "L12"}}},
+      {"LF below the region moves down without scrolling", false, tt::kVt100, 5, 10, true, 12, 13,
+       {{5, "L5"}, {10, "L10"}, {12, "L12"}}},
+      {"LF on the last line below the region stays", false, tt::kVt100, 5, 10, true, 24, 24,
+       {{1, "L1"}, {5, "L5"}, {24, "L24"}}},
+      {"LF above the region moves into it", false, tt::kVt100, 5, 10, true, 4, 5, {{5, "L5"}}},
       {"LF inside the region moves down", false, tt::kVt100Colour, 5, 10, true, 6, 7, {{6, "L6"}}},
       {"LF ignores the region on other types", false, tt::kVip7200, 5, 10, true, 10, 11, {{10, "L10"}}},
       {"RLF at region top scrolls the region down", true, tt::kVt100, 5, 10, true, 5, 5,
        {{4, "L4"}, {5, ""}, {6, "L5"}, {10, "L9"}, {11, "L11"}}},
-      {"RLF above the region goes to its top and scrolls", true, tt::kVt100, 5, 10, true, 2, 5,
-       {{2, "L2"}, {5, ""}, {6, "L5"}}},
+      {"RLF above the region moves up without scrolling", true, tt::kVt100, 5, 10, true, 2, 1,
+       {{2, "L2"}, {5, "L5"}}},
+      {"RLF on line 1 above the region stays", true, tt::kVt100, 5, 10, true, 1, 1,
+       {{1, "L1"}, {2, "L2"}, {5, "L5"}}},
+      {"RLF below the region moves up into it", true, tt::kVt100, 5, 10, true, 11, 10, {{10, "L10"}}},
       {"RLF below line 1 moves up", true, tt::kVt100, 0, 0, true, 9, 8, {{9, "L9"}}},
       {"RLF on line 1 inserts a line", true, tt::kTty, 0, 0, true, 1, 1, {{1, ""}, {2, "L1"}, {24, "L23"}}},
   };
@@ -208,18 +214,26 @@ TEST(SharedOperationsTest, ErasingKeepsTheCursor) {
   struct Case {
     const char* name;
     void (Emulation::*op)();
+    int type;
     std::vector<std::pair<int, std::string_view>> lines;
   };
   using E = Emulation;
   const Case cases[] = {
-      {"EraseToEndOfLine", &E::EraseToEndOfLine, {{5, "abc"}, {6, "abcdefgh"}}},
-      {"EraseToStartOfLine", &E::EraseToStartOfLine, {{4, "abcdefgh"}, {5, "   defgh"}}},
-      {"EraseToEndOfScreen", &E::EraseToEndOfScreen, {{4, "abcdefgh"}, {5, "abc"}, {6, ""}, {24, ""}}},
-      {"EraseToStartOfScreen", &E::EraseToStartOfScreen, {{1, ""}, {4, ""}, {5, "   defgh"}, {6, "abcdefgh"}}},
+      {"EraseToEndOfLine", &E::EraseToEndOfLine, tt::kVt100, {{5, "abc"}, {6, "abcdefgh"}}},
+      {"EraseToStartOfLine stops before the cursor", &E::EraseToStartOfLine, tt::kVip7200,
+       {{4, "abcdefgh"}, {5, "   defgh"}}},
+      {"EraseToStartOfLine of the VT100 erases the cursor's cell", &E::EraseToStartOfLine, tt::kVt100,
+       {{4, "abcdefgh"}, {5, "    efgh"}}},
+      {"EraseToEndOfScreen", &E::EraseToEndOfScreen, tt::kVt100,
+       {{4, "abcdefgh"}, {5, "abc"}, {6, ""}, {24, ""}}},
+      {"EraseToStartOfScreen", &E::EraseToStartOfScreen, tt::kVt52,
+       {{1, ""}, {4, ""}, {5, "   defgh"}, {6, "abcdefgh"}}},
+      {"EraseToStartOfScreen of the VT100", &E::EraseToStartOfScreen, tt::kVt100Colour,
+       {{1, ""}, {4, ""}, {5, "    efgh"}, {6, "abcdefgh"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EmulationRig rig;
+    EmulationRig rig(c.type);
     for (int line = 1; line <= 24; ++line) {
       rig.screen.GotoXY(1, line);
       rig.screen.WriteString("abcdefgh");

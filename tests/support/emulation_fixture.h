@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -299,7 +300,18 @@ struct EmulationRig {
       }
     }
     dump += "|cursor " + std::to_string(screen.WhereX()) + "," + std::to_string(screen.WhereY());
-    dump += "|type " + std::to_string(em.TerminalType());
+    dump += screen.WrapPending() ? " wrap" : "";
+    dump += "|size " + std::to_string(screen.TerminalColumns()) + "x" +
+            std::to_string(screen.TerminalLines()) + " user " + std::to_string(screen.UserColumns());
+    dump += "|lines ";
+    for (int row = 1; row <= screen.BufferRows(); ++row) {
+      dump += static_cast<char>('0' + static_cast<int>(screen.GetLineSize(row)));
+    }
+    dump += screen.ScreenReverse() ? "|reverse" : "";
+    dump += "|attr " + std::to_string(screen.CurrentAttr()) + " colour " +
+            std::to_string(screen.CurrentColour());
+    dump += "|type " + std::to_string(em.TerminalType()) + (em.Vt220Limited() ? " vt220" : "");
+    dump += EmulationStateDump();
     dump += "|pending " + std::string(em.PendingText()) + "|log " + std::string(em.LineLog());
     dump += "|sent " + line.sent;
     for (const auto* list : {&links.logged, &links.scrollBack, &links.captured, &links.printed,
@@ -310,6 +322,41 @@ struct EmulationRig {
     for (const auto& [text, fromHost] : links.markedActions) {
       dump += "|action " + text + (fromHost ? " host" : "");
     }
+    return dump;
+  }
+  // The emulation's state and the VT100 parser's: modes, region, character sets, the saved
+  // cursor, tab stops and the sequence being collected.
+  std::string EmulationStateDump() const {
+    const EmulationState& st = em.state;
+    auto flags = [](std::initializer_list<bool> list) {
+      std::string text;
+      for (const bool b : list) text += b ? '1' : '0';
+      return text;
+    };
+    auto rendition = [&flags](const Rendition& r) {
+      return flags({r.reverse, r.blink, r.bold, r.underline, r.invisible, r.graphics, r.g0Graphics,
+                    r.g1Graphics, r.shiftedToG1, r.uk, r.g0Uk, r.g1Uk});
+    };
+    std::string dump = "|state " + flags({st.escapeSeen, st.sequenceActive, st.keypadApplication,
+                                          st.cursorKeysApplication, st.newLineMode, st.returnSendsCrLf,
+                                          st.insertMode, st.keyboardLocked, st.autoWrap, st.originMode,
+                                          st.rollMode, st.statusWriteMode});
+    dump += " intro " + std::to_string(st.sequenceIntro) + " length " + std::to_string(st.sequenceLength) +
+            " remaining " + std::to_string(st.sequenceRemaining) + " params ";
+    for (const std::uint8_t b : st.sequenceParams) dump += std::to_string(b) + ",";
+    dump += " region " + std::to_string(st.scrollTop) + "-" + std::to_string(st.scrollBottom);
+    dump += " vt52back " + std::to_string(st.vt52ReturnType) + " rendition " + rendition(st.rendition);
+    const SavedCursor& saved = st.savedCursor;
+    dump += " saved " + std::to_string(saved.position.column) + "," + std::to_string(saved.position.line) +
+            rendition(saved.rendition) + (saved.originMode ? "o" : "") + std::to_string(saved.colour);
+    dump += " tabs ";
+    for (const bool stop : st.tabStops) dump += stop ? '1' : '0';
+    dump += " status " + st.statusWriteText;
+    const Vt100Parser::ControlSequence& csi = receive.vt100().Sequence();
+    dump += "|csi " + std::to_string(csi.count) + " " + std::to_string(csi.marker) + " " +
+            std::to_string(csi.intermediate) + (csi.malformed ? " bad" : "");
+    for (const int p : csi.params) dump += "," + std::to_string(p);
+    dump += receive.vt100().TransparentPrinting() ? "|printing " + receive.vt100().PrintBuffer() : "";
     return dump;
   }
   std::uint8_t Attr(int column, int number) const { return screen.GetCellAttr(column, number); }
