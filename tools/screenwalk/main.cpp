@@ -4,7 +4,9 @@
 // records are given, compared with them.
 //
 //   zel-screenwalk --walk FILE [--terminal zel|xterm] [--type N] [--out FILE]
-//                  [--expect FILE [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR]
+//                  [--expect FILE... [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR]
+//
+// --expect may be given more than once: a screen of a later file replaces the earlier one.
 //
 // Needs a display with the XTest extension (DISPLAY). Exit status: 0 when every screen
 // matched (or failed as the known-failures file says), 1 when one did not, 2 when the walk
@@ -16,6 +18,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +49,7 @@ struct Options {
   std::string walk;
   std::string terminal = "zel";
   std::string out;
-  std::string expect;
+  std::vector<std::string> expect;  // later files replace earlier screens of the same name
   std::string knownFailures;
   std::string shots;  // a picture of each screen goes here
   TerminalOptions terminalOptions;
@@ -230,7 +233,7 @@ bool Compare(const std::vector<ScreenRecord>& taken, const std::vector<ScreenRec
 int Usage() {
   std::fprintf(stderr,
                "usage: zel-screenwalk --walk FILE [--terminal zel|xterm] [--type N] [--out FILE]\n"
-               "                      [--expect FILE [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR]\n");
+               "                      [--expect FILE... [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR]\n");
   return 2;
 }
 
@@ -253,7 +256,7 @@ int main(int argc, char** argv) {
     } else if (word == "--out") {
       options.out = value;
     } else if (word == "--expect") {
-      options.expect = value;
+      options.expect.push_back(value);
     } else if (word == "--known-failures") {
       options.knownFailures = value;
     } else if (word == "--shots") {
@@ -306,5 +309,17 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::string> known =
       options.knownFailures.empty() ? std::map<std::string, std::string>{}
                                     : ReadKnownFailures(options.knownFailures);
-  return Compare(records, ParseRecords(ReadFile(options.expect)), known) ? 0 : 1;
+  std::vector<ScreenRecord> expected;
+  for (const std::string& file : options.expect) {
+    for (ScreenRecord& record : ParseRecords(ReadFile(file))) {
+      const auto same = std::find_if(expected.begin(), expected.end(),
+                                     [&](const ScreenRecord& e) { return e.name == record.name; });
+      if (same != expected.end()) {
+        *same = std::move(record);
+      } else {
+        expected.push_back(std::move(record));
+      }
+    }
+  }
+  return Compare(records, expected, known) ? 0 : 1;
 }

@@ -137,7 +137,7 @@ std::vector<ScreenRecord> ParseRecords(std::string_view text) {
       block = Block::Rows;
       continue;
     }
-    if (records.empty()) continue;
+    if (records.empty() || (!line.empty() && line[0] == '#')) continue;
     ScreenRecord& record = records.back();
     if (line.substr(0, 7) == "cursor ") {
       int l = 0, c = 0;

@@ -48,7 +48,8 @@ struct ScreenRecord {
 // One record as text: a header line, the lines of text prefixed by "|", then the renditions
 // and line sizes of the lines that have any.
 std::string FormatRecord(const ScreenRecord& record);
-// The records of a file written by FormatRecord (one after another).
+// The records of a file written by FormatRecord (one after another); lines starting with "#"
+// are comments.
 std::vector<ScreenRecord> ParseRecords(std::string_view text);
 // What differs, one line each; empty when the records show the same.
 std::vector<std::string> Differences(const ScreenRecord& expected, const ScreenRecord& actual);

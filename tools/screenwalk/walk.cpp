@@ -63,7 +63,11 @@ Walk ParseWalk(std::string_view text) {
     if (command == "program" && words.size() > 1) {
       WalkPart part;
       part.program = defaults;
-      part.program.words.assign(words.begin() + 1, words.end());
+      for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const bool quoted = word.size() >= 2 && word.front() == '"';
+        part.program.words.push_back(quoted ? word.substr(1, word.size() - 2) : word);
+      }
       walk.parts.push_back(part);
     } else if (command == "env" && words.size() == 2) {
       defaults.environment.push_back(words[1]);

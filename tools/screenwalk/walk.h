@@ -3,6 +3,7 @@
 // terminal and the screens taken on the way. The walk file has one command a line:
 //
 //   program WORD...      starts a new part: this program on a fresh pty and a fresh terminal
+//                        (a "quoted text" is one word)
 //   env NAME=VALUE       the program's environment (for the parts that follow)
 //   size COLUMNSxLINES   the pty's size (for the parts that follow; 80x24 at first)
 //   keygap MS            the time between two typed keys (15 at first)

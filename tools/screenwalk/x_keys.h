@@ -22,6 +22,7 @@ class XKeys {
   XKeys& operator=(const XKeys&) = delete;
 
   bool Usable() const { return display_ != nullptr && hasXTest_; }
+  Display* XDisplay() const { return display_; }
 
   // The largest shown top-level window of a process, waiting up to timeoutMs for it.
   std::optional<Window> FindWindow(pid_t pid, int timeoutMs);

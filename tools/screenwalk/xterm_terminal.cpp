@@ -51,6 +51,9 @@ class XtermTerminal final : public Terminal {
     const std::optional<Window> window = keys_.FindWindow(pid_, 10000);
     if (!window) return false;
     window_ = *window;
+    XWindowAttributes a{};
+    XGetWindowAttributes(keys_.XDisplay(), window_, &a);
+    width80_ = a.width;
     return true;
   }
 
@@ -82,16 +85,15 @@ class XtermTerminal final : public Terminal {
       }
       if (!bytes.empty()) break;
     }
-    std::vector<ScreenRow> rows = ParseXtermPrint(bytes);
-    columns_ = 80;
-    for (const ScreenRow& row : rows) {
-      if (row.text.size() > 80) columns_ = 132;
-    }
-    return rows;
+    return ParseXtermPrint(bytes);
   }
 
-  // xterm's print drops trailing blanks: the widest line tells a 132-column screen.
-  int Columns() const override { return columns_; }
+  // 80 or 132 (the host's DECCOLM), told by the window's width against its width at the start.
+  int Columns() const override {
+    XWindowAttributes a{};
+    XGetWindowAttributes(keys_.XDisplay(), window_, &a);
+    return a.width > width80_ * 13 / 10 ? 132 : 80;
+  }
 
   void Stop() override {
     if (pid_ <= 0) return;
@@ -106,7 +108,7 @@ class XtermTerminal final : public Terminal {
   pid_t pid_ = -1;
   Window window_ = 0;
   std::string printPrefix_;
-  int columns_ = 80;
+  int width80_ = 0;
 };
 
 }  // namespace

@@ -52,6 +52,16 @@ char DecCharacterOfGlyph(std::uint8_t code) {
   }
 }
 
+screenwalk::LineSize SizeOf(zel::LineSize size) {
+  switch (size) {
+    case zel::LineSize::DoubleWidth: return screenwalk::LineSize::DoubleWidth;
+    case zel::LineSize::DoubleHeightTop: return screenwalk::LineSize::DoubleTop;
+    case zel::LineSize::DoubleHeightBottom: return screenwalk::LineSize::DoubleBottom;
+    case zel::LineSize::Single: break;
+  }
+  return screenwalk::LineSize::Single;
+}
+
 class ZelTerminal final : public Terminal {
  public:
   explicit ZelTerminal(const TerminalOptions& options) : options_(options) {}
@@ -117,6 +127,7 @@ class ZelTerminal final : public Terminal {
         if ((attr & kAttrReverse) != 0) r |= kReverse;
         row.renditions.push_back(r);
       }
+      row.size = SizeOf(screen.GetLineSize(line));
       rows.push_back(std::move(row));
     }
     return rows;
