@@ -178,10 +178,15 @@ bool RunPart(const WalkPart& part, const Options& options, XKeys& keys,
       case WalkStep::Kind::Settle:
         Settle(*terminal, host, step, lastKeys);
         break;
-      case WalkStep::Kind::Screen:
+      case WalkStep::Kind::Screen: {
+        const Clock::time_point start = Clock::now();
         records.push_back(TakeScreen(*terminal, host, keys, step, program, lastKeys));
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        if (ms > 1500ms) std::fprintf(stderr, "screen %s took %lld ms\n", step.name.c_str(),
+                                      static_cast<long long>(ms.count()));
         SaveShot(options, *terminal, step.name);
         break;
+      }
     }
   }
   host.Stop();
