@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool libx11-dev libxtst-dev
   inetutils-telnetd python3 util-linux
-  vttest xterm
+  vttest xterm vim less dialog tmux procps
 )
 
 missing=()

@@ -5,8 +5,9 @@
 //
 //   zel-screenwalk --walk FILE [--terminal zel|xterm] [--type N] [--out FILE]
 //                  [--expect FILE... [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR]
+//                  [--dir DIR] [--log FILE]
 //
-// --expect may be given more than once: a screen of a later file replaces the earlier one.
+// --dir names the directory the programs run in, --log a file that gets all they write; --expect may be given more than once: a screen of a later file replaces the earlier one.
 //
 // Needs a display with the XTest extension (DISPLAY). Exit status: 0 when every screen
 // matched (or failed as the known-failures file says), 1 when one did not, 2 when the walk
@@ -52,6 +53,8 @@ struct Options {
   std::vector<std::string> expect;  // later files replace earlier screens of the same name
   std::string knownFailures;
   std::string shots;  // a picture of each screen goes here
+  std::string dir;    // where the programs run (else a new empty directory)
+  std::string log;    // the programs' output goes here
   TerminalOptions terminalOptions;
 };
 
@@ -132,6 +135,12 @@ ScreenRecord TakeScreen(Terminal& terminal, PtyHost& host, XKeys& keys, const Wa
   }
   record.rows = terminal.Rows();
   record.rows.resize(static_cast<std::size_t>(program.lines));
+  if (step.firstLine > 0) {
+    for (std::size_t i = 0; i < record.rows.size(); ++i) {
+      const int line = static_cast<int>(i) + 1;
+      if (line < step.firstLine || line > step.lastLine) record.rows[i] = ScreenRow{};
+    }
+  }
   record.background = keys.Background(terminal.XWindow(), terminal.TextArea());
   record.Normalise(terminal.Columns());
   return record;
@@ -156,7 +165,10 @@ bool RunPart(const WalkPart& part, const Options& options, XKeys& keys,
     return false;
   }
   ProgramSpec program = part.program;
-  if (program.directory.empty()) program.directory = options.terminalOptions.workDir;
+  if (program.directory.empty()) {
+    program.directory = options.dir.empty() ? options.terminalOptions.workDir : options.dir;
+  }
+  program.log = options.log;
   if (!host.StartProgram(program)) {
     std::fprintf(stderr, "cannot start %s\n", program.words[0].c_str());
     return false;
@@ -238,7 +250,8 @@ bool Compare(const std::vector<ScreenRecord>& taken, const std::vector<ScreenRec
 int Usage() {
   std::fprintf(stderr,
                "usage: zel-screenwalk --walk FILE [--terminal zel|xterm] [--type N] [--out FILE]\n"
-               "                      [--expect FILE... [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR]\n");
+               "                      [--expect FILE... [--known-failures FILE]] [--xterm PROGRAM] [--shots DIR] [--dir DIR]\n"
+               "                      [--log FILE]\n");
   return 2;
 }
 
@@ -264,6 +277,10 @@ int main(int argc, char** argv) {
       options.expect.push_back(value);
     } else if (word == "--known-failures") {
       options.knownFailures = value;
+    } else if (word == "--log") {
+      options.log = value;
+    } else if (word == "--dir") {
+      options.dir = value;
     } else if (word == "--shots") {
       options.shots = value;
     } else if (word == "--xterm") {

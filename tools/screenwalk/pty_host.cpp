@@ -63,6 +63,7 @@ bool PtyHost::AcceptTerminal(int timeoutMs) {
 
 bool PtyHost::StartProgram(const ProgramSpec& spec) {
   if (client_ < 0 || spec.words.empty()) return false;
+  if (!spec.log.empty()) log_ = std::fopen(spec.log.c_str(), "ab");
   winsize size{};
   size.ws_row = static_cast<unsigned short>(spec.lines);
   size.ws_col = static_cast<unsigned short>(spec.columns);
@@ -86,6 +87,14 @@ bool PtyHost::StartProgram(const ProgramSpec& spec) {
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
     if (slave > STDERR_FILENO) close(slave);
+    // The program's environment is the walk's alone (and the paths it needs), so that a
+    // walk shows the same wherever it runs.
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/";
+    clearenv();
+    setenv("PATH", path.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("SHELL", "/bin/sh", 1);
     for (const std::string& setting : spec.environment) putenv(const_cast<char*>(setting.c_str()));
     if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
     execvp(argv[0], argv.data());
@@ -117,6 +126,8 @@ void PtyHost::Stop() {
   if (relay_.joinable()) relay_.join();
   if (master_ >= 0) close(master_);
   master_ = -1;
+  if (log_ != nullptr) std::fclose(log_);
+  log_ = nullptr;
   if (client_ >= 0) {
     shutdown(client_, SHUT_RDWR);
     close(client_);
@@ -197,6 +208,7 @@ void PtyHost::Relay() {
           lastOutput_ = Clock::now();
         }
         outputCount_ += static_cast<std::uint64_t>(n);
+        if (log_ != nullptr) std::fwrite(buffer, 1, static_cast<std::size_t>(n), log_);
         if (!SendToTerminal(buffer, static_cast<std::size_t>(n))) break;
       }
     }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ struct ProgramSpec {
   int lines = 24;
   int columns = 80;
   std::string directory;  // empty: the walk's own
+  std::string log;        // the program's output is added to this file (none: no log)
 };
 
 class PtyHost {
@@ -63,6 +65,7 @@ class PtyHost {
   int port_ = 0;
   int client_ = -1;
   int master_ = -1;
+  std::FILE* log_ = nullptr;
   pid_t child_ = -1;
   std::thread relay_;
   std::atomic<bool> stopping_{false};

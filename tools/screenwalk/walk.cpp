@@ -49,6 +49,7 @@ Walk ParseWalk(std::string_view text) {
   int quietMs = 300;
   int keyGapMs = 15;
   bool askCursor = true;
+  int firstLine = 0, lastLine = 0;
   int number = 0;
   while (!text.empty() && walk.error.empty()) {
     const std::size_t end = text.find('\n');
@@ -77,6 +78,12 @@ Walk ParseWalk(std::string_view text) {
       quietMs = std::atoi(words[1].c_str());
     } else if (command == "keygap" && words.size() == 2) {
       keyGapMs = std::atoi(words[1].c_str());
+    } else if (command == "lines" && words.size() == 2) {
+      firstLine = lastLine = 0;
+      if (words[1] != "all" &&
+          std::sscanf(words[1].c_str(), "%d-%d", &firstLine, &lastLine) != 2) {
+        fail();
+      }
     } else if (command == "cursor" && words.size() == 2) {
       askCursor = words[1] == "on";
     } else if (walk.parts.empty()) {
@@ -104,6 +111,8 @@ Walk ParseWalk(std::string_view text) {
       step.title = Rest(line, 2);
       step.quietMs = quietMs;
       step.askCursor = askCursor;
+      step.firstLine = firstLine;
+      step.lastLine = lastLine;
       walk.parts.back().steps.push_back(step);
     } else {
       fail();

@@ -9,6 +9,8 @@
 //   keygap MS            the time between two typed keys (15 at first)
 //   quiet MS             a screen is complete when the program has been quiet this long
 //   cursor on|off        whether each screen asks the terminal for its cursor
+//   lines FIRST-LAST     the screens keep only these lines (all: every line), for programs
+//                        whose other lines change from run to run
 //   keys TOKEN...        types keys: "text" types its characters, NAME is an X key name
 //                        (Return, Up, KP_1, F1), Ctrl+NAME and Shift+NAME add modifiers
 //   pause MS             waits, the terminal running
@@ -32,6 +34,8 @@ struct WalkStep {
   std::string name, title;        // for Screen
   int quietMs = 300;
   bool askCursor = true;
+  int firstLine = 0;  // 0: every line
+  int lastLine = 0;
 };
 
 struct WalkPart {

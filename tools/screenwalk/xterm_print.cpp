@@ -12,15 +12,13 @@ std::uint8_t ApplySgr(std::string_view params, std::uint8_t current) {
   std::size_t start = 0;
   while (start <= params.size()) {
     const std::size_t end = std::min(params.find(';', start), params.size());
-    const int n = std::atoi(std::string(params.substr(start, end - start)).c_str());
-    switch (n) {
-      case 0: current = 0; break;
-      case 1: current |= kBold; break;
-      case 4: current |= kUnderline; break;
-      case 5: current |= kBlink; break;
-      case 7: current |= kReverse; break;
-      default: break;
-    }
+    // xterm also writes its colours, as 3N and 4N (N -1 for the default colour).
+    const std::string_view token = params.substr(start, end - start);
+    if (token == "0") current = 0;
+    if (token == "1") current |= kBold;
+    if (token == "4") current |= kUnderline;
+    if (token == "5") current |= kBlink;
+    if (token == "7") current |= kReverse;
     start = end + 1;
   }
   return current;
@@ -50,7 +48,9 @@ std::vector<ScreenRow> ParseXtermPrint(std::string_view bytes) {
     } else if (c == 0x1B && i + 1 < text.size() && text[i + 1] == U'[') {
       std::string params;
       std::size_t j = i + 2;
-      for (; j < text.size() && (text[j] == U';' || (text[j] >= U'0' && text[j] <= U'9')); ++j) {
+      for (; j < text.size() &&
+             (text[j] == U';' || text[j] == U'-' || (text[j] >= U'0' && text[j] <= U'9'));
+           ++j) {
         params += static_cast<char>(text[j]);
       }
       if (j < text.size() && text[j] == U'm') rendition = ApplySgr(params, rendition);

@@ -1,6 +1,7 @@
 // xterm as a VT100 (-ti vt100), black on cyan like Zel, running this program's relay to the
 // walk's host. Its screen is read through its print-immediate action, bound to Ctrl+F12 and
-// typed like any key, which writes the screen with its renditions and line sizes to a file.
+// typed like any key, which writes the screen with its renditions and line sizes to a file
+// (print mode 2: with mode 1 xterm leaves out the reverse of cells that have colours).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ class XtermTerminal final : public Terminal {
         "-xrm", "XTerm*c132: true",
         "-xrm", "XTerm*numLock: false",
         "-xrm", "XTerm*printFileImmediate: " + printPrefix_,
-        "-xrm", "XTerm*printModeImmediate: 1",
+        "-xrm", "XTerm*printModeImmediate: 2",
         "-xrm", "XTerm*printOptsImmediate: 1",
         "-xrm", "XTerm*VT100.translations: #override Ctrl<Key>F12: print-immediate()",
         "-e", options_.self, "--relay", port_};
@@ -58,6 +59,12 @@ class XtermTerminal final : public Terminal {
   }
 
   Window XWindow() const override { return window_; }
+  // The cells fill the window but for a border of 2 pixels.
+  Area TextArea() const override {
+    XWindowAttributes a{};
+    XGetWindowAttributes(keys_.XDisplay(), window_, &a);
+    return {2, 2, a.width - 4, a.height - 4};
+  }
 
   void Run(std::chrono::milliseconds time) override { std::this_thread::sleep_for(time); }
 
