@@ -44,6 +44,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kSettleLimit = 10s;     // a screen that never settles is taken anyway
 constexpr auto kCursorTimeout = 1500ms;
+constexpr auto kFocusTimeout = 10s;
+constexpr auto kStartQuiet = 600ms;
 constexpr auto kAnswerWait = 1s;       // keys the program may not answer at all
 
 struct Options {
@@ -94,24 +96,40 @@ void TypeKeys(Terminal& terminal, XKeys& keys, const WalkStep& step) {
 }
 
 // The last keys typed: when, and how much the program had written by then.
+constexpr std::uint64_t kNoKeysYet = ~std::uint64_t{0};
 struct LastKeys {
   Clock::time_point at = Clock::now();
-  std::uint64_t outputBefore = 0;
+  std::uint64_t outputBefore = kNoKeysYet;
 };
 
 // Waits until the program has answered the last keys (or has had a second to) and has then
 // written nothing for the step's quiet time: a slow terminal that hands a key on late does
 // not make the screen be taken before the program's answer.
 void Settle(Terminal& terminal, PtyHost& host, const WalkStep& step, const LastKeys& lastKeys) {
-  const auto quiet = std::chrono::milliseconds(step.quietMs);
+  // A program starting often asks the terminal something first and goes on once it has the
+  // answer: the first screen waits longer.
+  const auto quiet = std::max(std::chrono::milliseconds(step.quietMs),
+                              lastKeys.outputBefore == kNoKeysYet ? kStartQuiet : 0ms);
   const auto limit = Clock::now() + kSettleLimit;
   while (Clock::now() < limit) {
-    const bool answered = host.OutputCount() > lastKeys.outputBefore ||
+    const std::uint64_t before = lastKeys.outputBefore == kNoKeysYet ? 0 : lastKeys.outputBefore;
+    const bool answered = host.OutputCount() > before ||
                           Clock::now() - lastKeys.at >= kAnswerWait;
     const Clock::time_point last = std::max(host.LastOutput(), lastKeys.at);
     if (answered && Clock::now() - last >= quiet) break;
     terminal.Run(10ms);
   }
+}
+
+// Gives the terminal the keyboard focus and waits until it has it: a key typed before then
+// would be lost.
+void FocusTerminal(Terminal& terminal, XKeys& keys) {
+  for (const auto end = Clock::now() + kFocusTimeout; Clock::now() < end;) {
+    keys.Focus(terminal.XWindow());
+    terminal.Run(20ms);
+    if (terminal.HasFocus()) return;
+  }
+  std::fprintf(stderr, "the terminal did not get the keyboard focus\n");
 }
 
 // Once the screen has settled: asks for the cursor and takes the screen.
@@ -173,13 +191,12 @@ bool RunPart(const WalkPart& part, const Options& options, XKeys& keys,
     std::fprintf(stderr, "cannot start %s\n", program.words[0].c_str());
     return false;
   }
-  keys.Focus(terminal->XWindow());
-  terminal->Run(100ms);
+  FocusTerminal(*terminal, keys);
   LastKeys lastKeys;
   for (const WalkStep& step : part.steps) {
     switch (step.kind) {
       case WalkStep::Kind::Keys:
-        keys.Focus(terminal->XWindow());
+        if (!terminal->HasFocus()) FocusTerminal(*terminal, keys);
         lastKeys.outputBefore = host.OutputCount();
         TypeKeys(*terminal, keys, step);
         lastKeys.at = Clock::now();

@@ -29,6 +29,8 @@ class Terminal {
   virtual Window XWindow() const = 0;
   // Where the cells are drawn in that window.
   virtual Area TextArea() const { return {}; }
+  // Whether typed keys reach the terminal now (it has the focus and knows it).
+  virtual bool HasFocus() const = 0;
   // Lets the terminal work for this long (Zel runs its main cycle in this thread).
   virtual void Run(std::chrono::milliseconds time) = 0;
   // The lines of the screen as the terminal holds them now.

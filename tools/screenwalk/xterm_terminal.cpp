@@ -59,6 +59,13 @@ class XtermTerminal final : public Terminal {
   }
 
   Window XWindow() const override { return window_; }
+  bool HasFocus() const override {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(keys_.XDisplay(), &focus, &revert);
+    return focus == window_;
+  }
+
   // The cells fill the window but for a border of 2 pixels.
   Area TextArea() const override {
     XWindowAttributes a{};

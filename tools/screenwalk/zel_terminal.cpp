@@ -1,7 +1,9 @@
 // Zel in this process: the program's own objects over the Qt platform, its window shown on
 // the display, its line a raw TCP connection to the walk's host. Keys come through the X
 // server into the window like any typed key.
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <array>
 #include <thread>
@@ -88,6 +90,11 @@ class ZelTerminal final : public Terminal {
 
   Window XWindow() const override {
     return static_cast<Window>(qt_->windows.Widget()->window()->winId());
+  }
+
+  bool HasFocus() const override {
+    const QWidget* top = qt_->windows.Widget()->window();
+    return top->isVisible() && QGuiApplication::focusWindow() == top->windowHandle();
   }
 
   Area TextArea() const override {
