@@ -70,7 +70,7 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   r.terminalType = em.TerminalType();
   r.terminalSubtype = em.Vt220Limited() ? 1 : 0;
   r.terminalLines = p.screen.TerminalLines();
-  r.terminalColumns = p.screen.TerminalColumns();
+  r.terminalColumns = p.screen.UserColumns();  // a host's 80/132 switch is not the user's
   r.newLineMode = em.state.newLineMode;
   r.returnSendsCrLf = em.state.returnSendsCrLf;
   r.inqThreshold = p.receive.inqThreshold;

@@ -41,6 +41,25 @@ constexpr std::array<std::string_view, 7> kVt220PfTail = {"\x1b[17~", "\x1b[18~"
 // VT52: ESC and this letter for keys 1..8.
 constexpr std::string_view kVt52PfLetters = "PQRSTUVX";
 
+// The keypad's internal codes are the letters of its application sequences (ESC O p for 0 ..
+// ESC O y for 9, m minus, n point, l comma); the plus key, in the place of the VT100's comma
+// key, has its own code "k" so that it types "+".
+constexpr std::uint8_t kKeypadPlus = 'k';
+bool IsKeypadCode(std::uint8_t internal) {
+  return (internal >= 'p' && internal <= 'y') || internal == 'm' || internal == 'n' ||
+         internal == 'l' || internal == kKeypadPlus;
+}
+// What a keypad key types in numeric mode.
+std::uint8_t KeypadCharacter(std::uint8_t internal) {
+  switch (internal) {
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'l': return ',';
+    case kKeypadPlus: return '+';
+    default: return static_cast<std::uint8_t>('0' + (internal - 'p'));
+  }
+}
+
 std::uint8_t Upper(std::uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }
@@ -155,6 +174,12 @@ std::array<std::uint8_t, 256> KeyboardMapping::DefaultKeyCodeTable() {
   set(0xFC, 0xF3);
   set(0xFD, 0xF4);
   set(0xFE, 0xF5);
+  set(kNulKeyCode, 0x00);
+  for (int digit = 0; digit < 10; ++digit) set(kKeypadDigitCode + digit, 'p' + digit);
+  set(kKeypadMinusCode, 'm');
+  set(kKeypadPlusCode, kKeypadPlus);
+  set(kKeypadPointCode, 'n');
+  set(kKeypadSeparatorCode, 'l');
   return table;
 }
 
@@ -302,6 +327,10 @@ void KeyboardMapping::KeyAction(std::uint8_t internal) {
     SfKey(static_cast<int>(sf) + 1);
     return;
   }
+  if (IsKeypadCode(internal)) {
+    KeypadKey(internal);
+    return;
+  }
   switch (internal) {
     case 'A': Press(KeyFunction::Up); break;
     case 'B': Press(KeyFunction::Down); break;
@@ -424,6 +453,19 @@ void KeyboardMapping::KeypadEnter() {
     SendQuiet("\x1b?M");
   } else {
     Return();
+  }
+}
+
+void KeyboardMapping::KeypadKey(std::uint8_t internal) {
+  const std::uint8_t letter = internal == kKeypadPlus ? 'l' : internal;
+  if (em_.state.keypadApplication && IsVt100Type(Type())) {
+    SendQuiet("\x1bO");
+    SendKeyByteQuiet(letter);
+  } else if (em_.state.keypadApplication && Type() == tt::kVt52) {
+    SendQuiet("\x1b?");
+    SendKeyByteQuiet(letter);
+  } else {
+    TypedChar(KeypadCharacter(internal));
   }
 }
 

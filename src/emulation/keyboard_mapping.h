@@ -166,6 +166,8 @@ class KeyboardMapping {
   void Transmit();
   void Return();
   void KeypadEnter();
+  // A key of the numeric keypad: its character, or in application mode its sequence.
+  void KeypadKey(std::uint8_t internal);
   void FunctionKey(int number, bool shifted);
   void PressName(const std::string& name, bool prefixed, std::string_view original);
 

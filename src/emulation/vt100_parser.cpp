@@ -577,7 +577,10 @@ void Vt100Parser::SetColumns(int columns) {
   ScreenBuffer& screen = em_.Screen();
   // The screen is made that wide (its lines stay), so that the buffer is never narrower than
   // the emulation's column count; the user's own screen size stays what it was.
-  if (screen.TerminalColumns() != columns) screen.SetHostColumns(columns);
+  if (screen.TerminalColumns() != columns) {
+    screen.SetHostColumns(columns);
+    em_.Session().MarkStatusLine();  // the new screen's status line is drawn again
+  }
   em_.state.scrollTop = 0;
   em_.state.scrollBottom = 0;
   em_.Home();

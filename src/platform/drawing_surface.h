@@ -22,6 +22,11 @@ struct FontRequest {
   bool fixedPitch = true;
 };
 
+// How a text run is scaled: double-width lines show each character twice as wide, the two
+// lines of a double-height line also twice as high, the first its top half, the second its
+// bottom half.
+enum class TextScale : std::uint8_t { Normal, DoubleWidth, DoubleHeightTop, DoubleHeightBottom };
+
 // Pixel drawing into the terminal window's client area. Coordinates are client pixels.
 class DrawingSurface {
  public:
@@ -35,6 +40,11 @@ class DrawingSurface {
   // the cells first filled with background.
   virtual void DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                            Rgb foreground, Rgb background) = 0;
+  // The same with the characters scaled: each drawn in the font's cell (half of cellWidth wide,
+  // the font's height) and enlarged pixel by pixel into its cell of cellWidth pixels and the
+  // font's height (the top or bottom half of a character twice as high).
+  virtual void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                                 Rgb foreground, Rgb background, TextScale scale) = 0;
   // A line from `from` up to `to`, the end point itself not drawn.
   virtual void DrawLine(Point from, Point to, Rgb colour, int width) = 0;
   virtual void InvertRect(const Rect& rect) = 0;

@@ -23,8 +23,12 @@ struct SpecialKeyRow {
   std::uint8_t code;
 };
 
-constexpr std::array<SpecialKeyRow, 61> BuildSpecialKeyTable() {
-  std::array<SpecialKeyRow, 61> t{};
+constexpr std::uint32_t kVkNumpad0 = 0x60;
+constexpr std::uint32_t kVkAdd = 0x6B, kVkSeparator = 0x6C, kVkSubtract = 0x6D, kVkDecimal = 0x6E;
+constexpr std::size_t kSpecialKeyRows = 75;
+
+constexpr std::array<SpecialKeyRow, kSpecialKeyRows> BuildSpecialKeyTable() {
+  std::array<SpecialKeyRow, kSpecialKeyRows> t{};
   std::size_t n = 0;
   constexpr std::array<std::uint8_t, 12> plain = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
   constexpr std::array<std::uint8_t, 12> shift = {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95};
@@ -53,10 +57,24 @@ constexpr std::array<SpecialKeyRow, 61> BuildSpecialKeyTable() {
       {vk::kBack, false, true, false, kBackspaceKeyCode},
   };
   for (const SpecialKeyRow& row : others) t[n++] = row;
+  // The keypad (with Num Lock on): its keys are keys of the terminal, not characters.
+  for (std::uint32_t digit = 0; digit < 10; ++digit) {
+    t[n++] = {kVkNumpad0 + digit, false, false, false,
+              static_cast<std::uint8_t>(kKeypadDigitCode + digit)};
+  }
+  t[n++] = {kVkSubtract, false, false, false, kKeypadMinusCode};
+  t[n++] = {kVkAdd, false, false, false, kKeypadPlusCode};
+  t[n++] = {kVkDecimal, false, false, false, kKeypadPointCode};
+  t[n++] = {kVkSeparator, false, false, false, kKeypadSeparatorCode};
   return t;
 }
 
-constexpr std::array<SpecialKeyRow, 61> kSpecialKeyTable = BuildSpecialKeyTable();
+constexpr std::array<SpecialKeyRow, kSpecialKeyRows> kSpecialKeyTable = BuildSpecialKeyTable();
+
+bool IsKeypadKey(std::uint32_t virtualKey) {
+  return (virtualKey >= kVkNumpad0 && virtualKey < kVkNumpad0 + 10) ||
+         (virtualKey >= kVkAdd && virtualKey <= kVkDecimal);
+}
 
 struct ScrollKeyRow {
   std::uint32_t virtualKey;
@@ -95,12 +113,23 @@ void KeyboardInput::PutSpecial(int code) {
 
 void KeyboardInput::OnChar(const Message& message) {
   const auto ch = static_cast<std::uint8_t>(message.key);
+  if (keypadCharOwed_) {
+    keypadCharOwed_ = false;
+    return;
+  }
   if (ch == 9) return;
   // The character of the Backspace key; its key message gave the special key already.
   if (ch == 8 && !message.modifiers.ctrl) return;
   if (ch == 13 && (message.flags & kKeyFlagExtended) != 0) return;
   if (ch == kEsc) {
-    if (message.modifiers.shift) window_.PutSpecialKey(248);
+    // The Esc key's own message gave its key; Shift+Esc and Ctrl+[ send ESC.
+    if ((message.modifiers.shift || message.modifiers.ctrl) && window_.KeysBuffered() < kSpecialKeyRoom) {
+      PutSpecial(248);
+    }
+    return;
+  }
+  if (ch == 0) {
+    if (window_.KeysBuffered() < kSpecialKeyRoom) PutSpecial(kNulKeyCode);
     return;
   }
   if (keyClick) window_.Beep();
@@ -108,6 +137,7 @@ void KeyboardInput::OnChar(const Message& message) {
 }
 
 void KeyboardInput::OnKeyDown(const Message& message) {
+  keypadCharOwed_ = false;
   std::uint32_t key = message.key;
   bool ctrl = message.modifiers.ctrl;
   bool shift = message.modifiers.shift;
@@ -135,7 +165,9 @@ void KeyboardInput::OnKeyDown(const Message& message) {
   if (key >= 'A' && key <= 'Z' && (ctrl || !shift)) return;
   if (window_.KeysBuffered() >= kSpecialKeyRoom) return;
   const int code = SpecialKeyCode(key, ctrl, shift, false);
-  if (code >= 0) PutSpecial(code);
+  if (code < 0) return;
+  PutSpecial(code);
+  keypadCharOwed_ = IsKeypadKey(key);
 }
 
 bool KeyboardInput::OnSysKeyDown(const Message& message) {

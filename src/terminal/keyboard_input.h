@@ -10,6 +10,16 @@ class TerminalWindow;
 
 // The key code of the Backspace key (its PC scan code) in the key buffer.
 inline constexpr std::uint8_t kBackspaceKeyCode = 14;
+// The key code of NUL (Ctrl+Space, Ctrl+@): a 0 in the key buffer would begin a special key.
+inline constexpr std::uint8_t kNulKeyCode = 3;
+// The key codes of the numeric keypad: the digits from kKeypadDigitCode on, then minus,
+// plus, the decimal point and the separator. The keyboard mapping sends them as the
+// terminal's keypad does (characters, or the application mode's sequences).
+inline constexpr std::uint8_t kKeypadDigitCode = 0xC0;
+inline constexpr std::uint8_t kKeypadMinusCode = 0xCA;
+inline constexpr std::uint8_t kKeypadPlusCode = 0xCB;
+inline constexpr std::uint8_t kKeypadPointCode = 0xCC;
+inline constexpr std::uint8_t kKeypadSeparatorCode = 0xCD;
 
 // Turns key messages of the terminal window into key-buffer bytes: plain characters as
 // themselves, special keys as ESC and a PC key code, Alt+letters as ESC 255 letter.
@@ -32,6 +42,8 @@ class KeyboardInput {
   void PutSpecial(int code);
 
   TerminalWindow& window_;
+  // A keypad key went in as its key code: the character its key message brings is not typed.
+  bool keypadCharOwed_ = false;
 };
 
 }  // namespace zel

@@ -14,12 +14,34 @@ constexpr Rgb kBlack = 0x000000;
 constexpr int kTypeVip7800 = 2;
 constexpr int kTypeDku7001 = 3;
 constexpr int kTypeDku7102 = 4;
+constexpr int kTypeVt52 = 5;
 constexpr int kTypeVt100 = 6;
 constexpr int kTypeVideotex = 8;
 constexpr int kType5250 = 10;
 constexpr int kTypeVt100Colour = 11;
 
 bool IsVtType(int type) { return type == kTypeVt100 || type == kTypeVt100Colour; }
+// The DEC terminals, whose attribute 0x02 is blink.
+bool IsDecType(int type) { return type == kTypeVt52 || IsVtType(type); }
+
+TextScale ScaleOf(LineSize size) {
+  switch (size) {
+    case LineSize::DoubleWidth: return TextScale::DoubleWidth;
+    case LineSize::DoubleHeightTop: return TextScale::DoubleHeightTop;
+    case LineSize::DoubleHeightBottom: return TextScale::DoubleHeightBottom;
+    case LineSize::Single: break;
+  }
+  return TextScale::Normal;
+}
+
+// Windows-1252 characters the fonts have for some set glyphs.
+constexpr std::uint8_t kDegree = 0xB0;
+constexpr std::uint8_t kPlusMinus = 0xB1;
+constexpr std::uint8_t kPound = 0xA3;
+constexpr std::uint8_t kMiddleDot = 0xB7;
+constexpr std::uint8_t kEllipsis = 0x85;
+constexpr std::uint8_t kDivide = 0xF7;
+constexpr std::uint8_t kPilcrow = 0xB6;
 
 std::uint8_t MapVip7800(std::uint8_t b) {
   if (b == ' ') return 0;
@@ -47,11 +69,11 @@ std::uint8_t MapDku(std::uint8_t b) {
   }
 }
 
-// The VT100 special graphics set.
+// The VT100 special graphics set: its boxes and scan lines become the glyph codes; the other
+// bytes stay and are drawn by the set's glyphs.
 std::uint8_t MapVt100(std::uint8_t b) {
   switch (b) {
     case 0x5F: return 0;
-    case 0x61: return 16;
     case 0x6A: return 4;
     case 0x6B: return 2;
     case 0x6C: return 1;
@@ -179,6 +201,8 @@ CellColours Painter::SelectCellColours(std::uint8_t attr, std::uint16_t colourWo
   }
   Rgb fore = SlotOrDefault(f, kBlack);
   const Rgb back = SlotOrDefault(b, kWhite);
+  // The DEC terminals' 0x02 is blink, drawn with the other attributes.
+  if (IsDecType(terminalType)) attr = static_cast<std::uint8_t>(attr & ~kAttrDim);
   const bool reverse = (attr & kAttrReverse) != 0;
   const bool high = (attr & kAttrHigh) != 0;
   if ((attr & (kAttrDim | kAttrDim2)) != 0) {
@@ -194,6 +218,17 @@ CellColours Painter::SelectCellColours(std::uint8_t attr, std::uint16_t colourWo
   }
   if ((attr & kAttrInvisible) != 0) return {back, back};
   return {fore, back};
+}
+
+bool Painter::Blinks(std::uint8_t attr) const {
+  return IsDecType(terminalType) && (attr & kAttrDim) != 0;
+}
+
+CellColours Painter::ShownColours(std::uint8_t attr, std::uint16_t colourWord) const {
+  CellColours colours = SelectCellColours(attr, colourWord);
+  if (screen_.ScreenReverse()) std::swap(colours.text, colours.back);
+  if (blinkHidden_ && Blinks(attr)) colours.text = colours.back;
+  return colours;
 }
 
 Painter::Pens Painter::ThreeDPens(std::uint8_t attr) const {
@@ -303,7 +338,9 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
   const int statusRow = screen_.StatusLine() - 1;
   int limit;
   if (row < screen_.TerminalLines()) {
-    limit = screen_.TerminalColumns() - 1;
+    // A double-size line shows half the columns, each twice as wide.
+    limit = screen_.RowLineSize(row) == LineSize::Single ? screen_.TerminalColumns() - 1
+                                                          : screen_.LineColumns(row + 1) - 1;
   } else if (row == statusRow) {
     limit = screen_.TerminalColumns() - 2;
   } else {
@@ -335,9 +372,11 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
 
 void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr,
                           std::uint16_t colour) {
-  const int x = CellToPixelX(firstColumn + 1);
+  const LineSize size = statusRun_ ? LineSize::Single : screen_.RowLineSize(row);
+  const int scale = size == LineSize::Single ? 1 : 2;
+  const int x = CellToPixelX(firstColumn * scale + 1);
   const int y = CellToPixelY(row + 1);
-  const int cw = window_.CharWidth();
+  const int cw = window_.CharWidth() * scale;
   const int ch = window_.CharHeight();
   CellColours cell;
   Rgb fill;
@@ -345,18 +384,27 @@ void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr
     cell = {colours_.RoleColour(ColourSlots::kBorderText), colours_.RoleColour(ColourSlots::kBorderBack)};
     fill = cell.back;
   } else {
-    cell = SelectCellColours(attr, colour);
+    cell = ShownColours(attr, colour);
     fill = cell.back;
     const bool reverse = (attr & kAttrReverse) != 0;
     const bool high = (attr & kAttrHigh) != 0;
     const bool dim = (attr & (kAttrDim | kAttrDim2)) != 0;
     if (!dim && high && !reverse && !IsVtType(terminalType)) {
       // High intensity keeps the normal background except on the VT100 types.
-      fill = SelectCellColours(0, colour).back;
+      fill = ShownColours(0, colour).back;
     }
+    if (Blinks(attr)) blinkShown_ = true;
   }
-  surface_.DrawTextRun(x, y, cw, screen_.RowChars(row) + firstColumn, count, cell.text, fill);
-  if ((attr & kAttrUnderline) != 0) Line(x, y + ch - 2, x + count * cw - 1, y + ch - 2, cell.text);
+  const std::uint8_t* bytes = screen_.RowChars(row) + firstColumn;
+  if (size == LineSize::Single) {
+    surface_.DrawTextRun(x, y, cw, bytes, count, cell.text, fill);
+  } else {
+    surface_.DrawScaledTextRun(x, y, cw, bytes, count, cell.text, fill, ScaleOf(size));
+  }
+  // The underline is at the foot of the character: not on the top half of a double-height one.
+  if ((attr & kAttrUnderline) != 0 && size != LineSize::DoubleHeightTop) {
+    Line(x, y + ch - 2, x + count * cw - 1, y + ch - 2, cell.text);
+  }
 }
 
 // ---------------------------------------------------------------- line graphics
@@ -368,12 +416,43 @@ void Painter::Line(int x1, int y1, int x2, int y2, Rgb colour) {
   } else if (x1 == x2) {
     y2 += y2 >= y1 ? 1 : -1;
   }
+  if (clipping_) {
+    // Only the part within the pixel rows of the double-height line's own line is drawn.
+    if (y1 == y2) {
+      if (y1 < clipTop_ || y1 >= clipBottom_) return;
+    } else {
+      const double t1 = (std::clamp(y1, clipTop_, clipBottom_) - y1) / static_cast<double>(y2 - y1);
+      const double t2 = (std::clamp(y2, clipTop_, clipBottom_) - y1) / static_cast<double>(y2 - y1);
+      if (t1 >= t2) return;
+      const int dx = x2 - x1;
+      const int dy = y2 - y1;
+      x2 = x1 + static_cast<int>(t2 * dx);
+      y2 = y1 + static_cast<int>(t2 * dy);
+      x1 = x1 + static_cast<int>(t1 * dx);
+      y1 = y1 + static_cast<int>(t1 * dy);
+      if (x1 == x2 && y1 == y2) return;
+    }
+  }
   surface_.DrawLine(Point{x1, y1}, Point{x2, y2}, colour, 1);
+}
+
+void Painter::Fill(const Rect& rect, Rgb colour) {
+  if (!clipping_) {
+    surface_.FillRect(rect, colour);
+    return;
+  }
+  const Rect clipped{rect.left, std::max(rect.top, clipTop_), rect.right, std::min(rect.bottom, clipBottom_)};
+  if (clipped.top < clipped.bottom && clipped.left < clipped.right) surface_.FillRect(clipped, colour);
 }
 
 void Painter::DrawGlyphText(const Cell& cell, std::uint8_t byte) {
   const std::uint8_t shown = byte == 0 ? static_cast<std::uint8_t>(' ') : byte;
-  surface_.DrawTextRun(cell.box.left, cell.box.top, cell.box.Width(), &shown, 1, cell.fore, cell.back);
+  if (cell.scale == TextScale::Normal) {
+    surface_.DrawTextRun(cell.box.left, cell.rowTop, cell.box.Width(), &shown, 1, cell.fore, cell.back);
+  } else {
+    surface_.DrawScaledTextRun(cell.box.left, cell.rowTop, cell.box.Width(), &shown, 1, cell.fore,
+                               cell.back, cell.scale);
+  }
 }
 
 void Painter::DrawGlyphFlat(const Cell& cell, int code, Rgb pen) {
@@ -399,8 +478,192 @@ void Painter::DrawGlyphFlat(const Cell& cell, int code, Rgb pen) {
     case 13: Line(r.left, r.top + hy / 2, right, r.top + hy / 2, pen); break;
     case 14: Line(r.left, bottom - hy / 2, right, bottom - hy / 2, pen); break;
     case 15: Line(r.left, bottom, right, bottom, pen); break;
-    case 16: surface_.FillRect(r, pen); break;
-    default: DrawGlyphText(cell, static_cast<std::uint8_t>(code)); break;
+    case 16: Fill(r, pen); break;
+    default:
+      if (!DrawSetGlyph(cell, static_cast<std::uint8_t>(code))) {
+        DrawGlyphText(cell, static_cast<std::uint8_t>(code));
+      }
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- the sets' own glyphs
+
+namespace {
+
+using Stroke = Painter::Stroke;
+// Letters and digits of the small glyphs, on a grid of 0..8 each way.
+constexpr Stroke kSmallH[] = {{0, 0, 0, 8}, {8, 0, 8, 8}, {0, 4, 8, 4}};
+constexpr Stroke kSmallT[] = {{0, 0, 8, 0}, {4, 0, 4, 8}};
+constexpr Stroke kSmallF[] = {{0, 0, 0, 8}, {0, 0, 8, 0}, {0, 4, 6, 4}};
+constexpr Stroke kSmallC[] = {{8, 0, 0, 0}, {0, 0, 0, 8}, {0, 8, 8, 8}};
+constexpr Stroke kSmallR[] = {{0, 8, 0, 0}, {0, 0, 8, 0}, {8, 0, 8, 4}, {8, 4, 0, 4}, {0, 4, 8, 8}};
+constexpr Stroke kSmallL[] = {{0, 0, 0, 8}, {0, 8, 8, 8}};
+constexpr Stroke kSmallN[] = {{0, 8, 0, 0}, {0, 0, 8, 8}, {8, 8, 8, 0}};
+constexpr Stroke kSmallV[] = {{0, 0, 4, 8}, {4, 8, 8, 0}};
+constexpr Stroke kDigit0[] = {{0, 0, 8, 0}, {8, 0, 8, 8}, {8, 8, 0, 8}, {0, 8, 0, 0}};
+constexpr Stroke kDigit1[] = {{4, 0, 4, 8}, {2, 2, 4, 0}};
+constexpr Stroke kDigit2[] = {{0, 0, 8, 0}, {8, 0, 8, 4}, {8, 4, 0, 4}, {0, 4, 0, 8}, {0, 8, 8, 8}};
+constexpr Stroke kDigit3[] = {{0, 0, 8, 0}, {8, 0, 8, 8}, {8, 8, 0, 8}, {2, 4, 8, 4}};
+constexpr Stroke kDigit4[] = {{0, 0, 0, 4}, {0, 4, 8, 4}, {8, 0, 8, 8}};
+constexpr Stroke kDigit5[] = {{8, 0, 0, 0}, {0, 0, 0, 4}, {0, 4, 8, 4}, {8, 4, 8, 8}, {8, 8, 0, 8}};
+constexpr Stroke kDigit6[] = {{8, 0, 0, 0}, {0, 0, 0, 8}, {0, 8, 8, 8}, {8, 8, 8, 4}, {8, 4, 0, 4}};
+constexpr Stroke kDigit7[] = {{0, 0, 8, 0}, {8, 0, 8, 8}};
+constexpr Stroke kDigit8[] = {{0, 0, 8, 0}, {8, 0, 8, 8}, {8, 8, 0, 8}, {0, 8, 0, 0}, {0, 4, 8, 4}};
+constexpr Stroke kDigit9[] = {{8, 4, 0, 4}, {0, 4, 0, 0}, {0, 0, 8, 0}, {8, 0, 8, 8}, {8, 8, 0, 8}};
+
+std::span<const Stroke> SmallCharacter(char c) {
+  switch (c) {
+    case 'H': return kSmallH;
+    case 'T': return kSmallT;
+    case 'F': return kSmallF;
+    case 'C': return kSmallC;
+    case 'R': return kSmallR;
+    case 'L': return kSmallL;
+    case 'N': return kSmallN;
+    case 'V': return kSmallV;
+    case '0': return kDigit0;
+    case '1': return kDigit1;
+    case '2': return kDigit2;
+    case '3': return kDigit3;
+    case '4': return kDigit4;
+    case '5': return kDigit5;
+    case '6': return kDigit6;
+    case '7': return kDigit7;
+    case '8': return kDigit8;
+    case '9': return kDigit9;
+    default: return {};
+  }
+}
+
+constexpr Stroke kLessEqual[] = {{8, 0, 0, 3}, {0, 3, 8, 6}, {0, 8, 8, 8}};
+constexpr Stroke kGreaterEqual[] = {{0, 0, 8, 3}, {8, 3, 0, 6}, {0, 8, 8, 8}};
+constexpr Stroke kPi[] = {{0, 2, 8, 2}, {2, 2, 2, 8}, {6, 2, 6, 8}};
+constexpr Stroke kNotEqual[] = {{0, 3, 8, 3}, {0, 6, 8, 6}, {6, 0, 2, 8}};
+constexpr Stroke kRightArrow[] = {{0, 4, 8, 4}, {5, 1, 8, 4}, {8, 4, 5, 7}};
+constexpr Stroke kDownArrow[] = {{4, 0, 4, 8}, {1, 5, 4, 8}, {4, 8, 7, 5}};
+
+// The box of a whole small glyph: the cell less a margin, at the height of small letters.
+Rect SymbolBox(const Rect& r) {
+  const int mx = std::max(r.Width() / 8, 1);
+  return Rect{r.left + mx, r.top + r.Height() / 4, r.right - 1 - mx, r.bottom - 1 - r.Height() / 4};
+}
+
+}  // namespace
+
+void Painter::DrawStrokes(const Rect& box, std::span<const Stroke> strokes, Rgb pen) {
+  // box is inclusive here: its right and bottom are the last pixels.
+  auto x = [&box](int g) { return box.left + g * (box.right - box.left) / 8; };
+  auto y = [&box](int g) { return box.top + g * (box.bottom - box.top) / 8; };
+  for (const Stroke& s : strokes) {
+    const int x1 = x(s.x1), y1 = y(s.y1), x2 = x(s.x2), y2 = y(s.y2);
+    if (x1 == x2 || y1 == y2) {
+      Line(x1, y1, x2, y2, pen);
+    } else {
+      // A slanted stroke: the surface leaves out its end point, which is drawn on its own.
+      Line(x1, y1, x2, y2, pen);
+      Fill(Rect{x2, y2, x2 + 1, y2 + 1}, pen);
+    }
+  }
+}
+
+void Painter::DrawPair(const Cell& cell, char first, char second) {
+  const Rect& r = cell.box;
+  const int midX = r.left + r.Width() / 2;
+  const int midY = r.top + r.Height() / 2;
+  DrawStrokes(Rect{r.left + 1, r.top + 1, midX - 1, midY - 1}, SmallCharacter(first), cell.fore);
+  DrawStrokes(Rect{midX, midY, r.right - 2, r.bottom - 2}, SmallCharacter(second), cell.fore);
+}
+
+void Painter::DrawDiamond(const Cell& cell) {
+  const Rect& r = cell.box;
+  const int cx = r.left + r.Width() / 2;
+  const int cy = r.top + r.Height() / 2;
+  const int halfHeight = std::max(r.Height() / 4, 1);
+  const int halfWidth = std::max(r.Width() / 2 - 1, 1);
+  for (int dy = -halfHeight; dy <= halfHeight; ++dy) {
+    const int span = halfWidth * (halfHeight - std::abs(dy)) / halfHeight;
+    Line(cx - span, cy + dy, cx + span, cy + dy, cell.fore);
+  }
+}
+
+void Painter::DrawCheckerboard(const Cell& cell) {
+  const Rect& r = cell.box;
+  for (int y = r.top; y < r.bottom; ++y) {
+    if (clipping_ && (y < clipTop_ || y >= clipBottom_)) continue;
+    for (int x = r.left + (y - r.top) % 2; x < r.right; x += 2) Fill(Rect{x, y, x + 1, y + 1}, cell.fore);
+  }
+}
+
+bool Painter::DrawSetGlyph(const Cell& cell, std::uint8_t byte) {
+  if (IsVtType(terminalType)) return DrawDecGlyph(cell, byte);
+  if (terminalType == kTypeVt52) return DrawVt52Glyph(cell, byte);
+  return false;
+}
+
+bool Painter::DrawDecGlyph(const Cell& cell, std::uint8_t byte) {
+  const Rect box = SymbolBox(cell.box);
+  switch (byte) {
+    case 0x60: DrawDiamond(cell); return true;
+    case 0x61: DrawCheckerboard(cell); return true;
+    case 0x62: DrawPair(cell, 'H', 'T'); return true;
+    case 0x63: DrawPair(cell, 'F', 'F'); return true;
+    case 0x64: DrawPair(cell, 'C', 'R'); return true;
+    case 0x65: DrawPair(cell, 'L', 'F'); return true;
+    case 0x66: DrawGlyphText(cell, kDegree); return true;
+    case 0x67: DrawGlyphText(cell, kPlusMinus); return true;
+    case 0x68: DrawPair(cell, 'N', 'L'); return true;
+    case 0x69: DrawPair(cell, 'V', 'T'); return true;
+    case 0x79: DrawStrokes(box, kLessEqual, cell.fore); return true;
+    case 0x7A: DrawStrokes(box, kGreaterEqual, cell.fore); return true;
+    case 0x7B: DrawStrokes(box, kPi, cell.fore); return true;
+    case 0x7C: DrawStrokes(box, kNotEqual, cell.fore); return true;
+    case 0x7D: DrawGlyphText(cell, kPound); return true;
+    case 0x7E: DrawGlyphText(cell, kMiddleDot); return true;
+    default: return false;
+  }
+}
+
+bool Painter::DrawVt52Glyph(const Cell& cell, std::uint8_t byte) {
+  const Rect& r = cell.box;
+  if (byte == 0x5F || byte == 0x60) return true;  // blank (0x60 is reserved)
+  if (byte == 0x61) {
+    Fill(r, cell.fore);  // a solid rectangle
+    return true;
+  }
+  if (byte >= 0x62 && byte <= 0x65) {
+    // The fractions 1/, 3/, 5/ and 7/: the numerator small at the top left, then the slash.
+    const char numerator = static_cast<char>('1' + 2 * (byte - 0x62));
+    const int midX = r.left + r.Width() / 2;
+    const int midY = r.top + r.Height() / 2;
+    DrawStrokes(Rect{r.left + 1, r.top + 1, midX - 1, midY - 1}, SmallCharacter(numerator), cell.fore);
+    constexpr Stroke kSlash[] = {{0, 8, 8, 0}};
+    DrawStrokes(Rect{midX - 1, r.top + r.Height() / 4, r.right - 2, r.bottom - 2}, kSlash, cell.fore);
+    return true;
+  }
+  if (byte >= 0x6C && byte <= 0x73) {
+    // Eight scan lines from the top of the cell to its bottom.
+    const int y = r.top + (byte - 0x6C) * (r.Height() - 1) / 7;
+    Line(r.left, y, r.right - 1, y, cell.fore);
+    return true;
+  }
+  if (byte >= 0x74 && byte <= 0x7D) {
+    // Subscript digits: small, in the lower half.
+    const int quarter = r.Width() / 4;
+    DrawStrokes(Rect{r.left + quarter, r.top + r.Height() / 2, r.right - 1 - quarter, r.bottom - 2},
+                SmallCharacter(static_cast<char>('0' + (byte - 0x74))), cell.fore);
+    return true;
+  }
+  const Rect box = SymbolBox(r);
+  switch (byte) {
+    case 0x66: DrawGlyphText(cell, kDegree); return true;
+    case 0x67: DrawGlyphText(cell, kPlusMinus); return true;
+    case 0x68: DrawStrokes(box, kRightArrow, cell.fore); return true;
+    case 0x69: DrawGlyphText(cell, kEllipsis); return true;
+    case 0x6A: DrawGlyphText(cell, kDivide); return true;
+    case 0x6B: DrawStrokes(box, kDownArrow, cell.fore); return true;
+    case 0x7E: DrawGlyphText(cell, kPilcrow); return true;
+    default: return false;
   }
 }
 
@@ -539,7 +802,7 @@ void Painter::DrawMosaic(const Cell& cell, std::uint8_t byte) {
     return;
   }
   const Rect& r = cell.box;
-  surface_.FillRect(r, cell.back);
+  Fill(r, cell.back);
   const int bits = byte - 0x20;
   const int midX = r.left + r.Width() / 2;
   const int third = r.Height() / 3;
@@ -550,7 +813,7 @@ void Painter::DrawMosaic(const Cell& cell, std::uint8_t byte) {
     const int rowIndex = i / 2;
     const Rect part{(i % 2 == 0) ? r.left : midX, rows[rowIndex], (i % 2 == 0) ? midX : r.right,
                     rows[rowIndex + 1]};
-    surface_.FillRect(part, cell.fore);
+    Fill(part, cell.fore);
   }
 }
 
@@ -561,16 +824,29 @@ void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
   const bool byColour = ColourFromWord();
   spanStart_ = firstColumn;
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> codes{};
+  // Double-size lines: each glyph twice as wide; on double-height lines twice as high as
+  // well, the line showing its top or bottom half.
+  const LineSize size = screen_.RowLineSize(row);
+  const int scale = size == LineSize::Single ? 1 : 2;
+  const bool tall = size == LineSize::DoubleHeightTop || size == LineSize::DoubleHeightBottom;
+  const int rowTop = CellToPixelY(row + 1);
+  clipping_ = tall;
+  clipTop_ = rowTop;
+  clipBottom_ = rowTop + window_.CharHeight();
   for (int c = firstColumn; c <= lastColumn; ++c) {
-    const CellColours plain = SelectCellColours(0, byColour ? colourWords[c] : 0);
+    const CellColours plain = ShownColours(0, byColour ? colourWords[c] : 0);
     const bool reverse = (attrs[c] & kAttrReverse) != 0;
     Cell cell{row, c, Rect{}, reverse ? plain.back : plain.text, reverse ? plain.text : plain.back,
-              attrs[c]};
-    cell.box.left = CellToPixelX(c + 1);
-    cell.box.top = CellToPixelY(row + 1);
-    cell.box.right = cell.box.left + window_.CharWidth();
-    cell.box.bottom = cell.box.top + window_.CharHeight();
-    surface_.FillRect(cell.box, cell.back);
+              attrs[c], ScaleOf(size), rowTop};
+    if (Blinks(attrs[c])) {
+      blinkShown_ = true;
+      if (blinkHidden_) cell.fore = cell.back;
+    }
+    cell.box.left = CellToPixelX(c * scale + 1);
+    cell.box.top = size == LineSize::DoubleHeightBottom ? rowTop - window_.CharHeight() : rowTop;
+    cell.box.right = cell.box.left + window_.CharWidth() * scale;
+    cell.box.bottom = cell.box.top + window_.CharHeight() * (tall ? 2 : 1);
+    Fill(cell.box, cell.back);
     int code = chars[c];
     if (terminalType == kTypeVideotex) {
       DrawMosaic(cell, chars[c]);
@@ -583,6 +859,7 @@ void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
     }
     codes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(code);
   }
+  clipping_ = false;
   if (terminalType == kTypeVideotex) return;
   for (int c = firstColumn; c <= lastColumn; ++c) chars[c] = codes[static_cast<std::size_t>(c)];
 }
@@ -622,7 +899,8 @@ void Painter::PaintBorderAndFrame() {
   const Size client = window_.ClientSizeForPaint();
   const Rect frame = TerminalFrame();
   const Rgb border = colours_.RoleColour(ColourSlots::kBorderBack);
-  const Rgb back = colours_.RoleColour(ColourSlots::kBack);
+  // A screen in reverse video has the text colour for its background.
+  const Rgb back = colours_.RoleColour(screen_.ScreenReverse() ? ColourSlots::kText : ColourSlots::kBack);
   surface_.FillRect(Rect{0, 0, client.width, frame.top}, border);
   surface_.FillRect(Rect{0, frame.top, frame.left, frame.bottom}, border);
   surface_.FillRect(Rect{frame.right, frame.top, client.width, frame.bottom}, border);
@@ -702,6 +980,36 @@ void Painter::WindowPaint(const Rect&) {
   }
   if (selection_ != nullptr) selection_->ShowSelection();
   inPaint_ = false;
+}
+
+bool Painter::BlinkStep() {
+  blinkHidden_ = !blinkHidden_;
+  if (!IsDecType(terminalType) || !screen_.Allocated()) {
+    blinkHidden_ = false;
+    return false;
+  }
+  const int lines = std::min(screen_.TerminalLines(), screen_.BufferRows());
+  const int columns = std::min(screen_.TerminalColumns(), ScreenBuffer::kMaxColumns);
+  const bool draw = Drawable() && !screen_.UpdatesAreHeld();
+  bool any = false;
+  bool hidden = false;  // the selection's highlight, taken off for the drawing
+  for (int row = 0; row < lines; ++row) {
+    const std::uint8_t* attrs = screen_.RowAttrs(row);
+    if (std::none_of(attrs, attrs + columns, [](std::uint8_t a) { return (a & kAttrDim) != 0; })) {
+      continue;
+    }
+    any = true;
+    if (!draw) continue;
+    if (!hidden && selection_ != nullptr) {
+      selection_->HideSelection();
+      hidden = true;
+    }
+    DrawRow(row, 0, columns - 1);
+  }
+  if (hidden) selection_->ShowSelection();
+  blinkShown_ = false;
+  if (!any) blinkHidden_ = false;
+  return any;
 }
 
 void Painter::RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,19 @@ struct CellColours {
 
 // Draws the screen buffer into the terminal window: the changed span right after a write,
 // the full repaint with border, frame and status line, line-graphic glyphs in three styles
-// and Videotex mosaics. Colours come from the colour slots, cell sizes from the window.
+// (with the DEC special graphics and the VT52 graphics), Videotex mosaics, double-size lines,
+// the whole screen in reverse video and blinking cells. Colours come from the colour slots,
+// cell sizes from the window.
 class Painter {
  public:
   static constexpr int kScreenFontSlots = 12;
   static constexpr int kButtonFontSlots = 6;
   static constexpr int kEdgeListSize = 10;
+
+  // A stroke of a drawn glyph, its ends on a grid of 0..8 across and down its box.
+  struct Stroke {
+    std::uint8_t x1, y1, x2, y2;
+  };
 
   struct EdgeCell {
     int column = 0;  // 1-based
@@ -73,6 +81,8 @@ class Painter {
   static FontRequest ButtonFontRequest(int slot);
 
   // --- colours
+  // On the VT types (VT52, VT100) the attribute bit 0x02 is blink: the cell is drawn as
+  // without it (with its other attributes), and its text hidden in the blink's off phase.
   CellColours SelectCellColours(std::uint8_t attr, std::uint16_t colourWord) const;
   // The first, second, third and middle 3D pens for an attribute.
   struct Pens {
@@ -95,6 +105,18 @@ class Painter {
   bool InPaint() const { return inPaint_; }
   int paintSuppress = 0;
 
+  // --- blinking
+  // True once after a blinking cell was drawn: the blink's timer is wanted.
+  bool TakeBlinkShown() {
+    const bool shown = blinkShown_;
+    blinkShown_ = false;
+    return shown;
+  }
+  // The blink's next phase: blinking cells are drawn again, shown or hidden. False when none
+  // is left on the screen (the timer can stop; the next one drawn starts it again).
+  bool BlinkStep();
+  bool BlinkHidden() const { return blinkHidden_; }
+
   // --- geometry (1-based cells, client pixels)
   int CellToPixelX(int column) const;
   int CellToPixelY(int line) const;
@@ -111,10 +133,13 @@ class Painter {
  private:
   struct Cell {
     int row, column;
-    Rect box;
+    Rect box;  // on double-height lines the whole character, of which the row shows half
     Rgb fore, back;
     std::uint8_t attr;
+    TextScale scale = TextScale::Normal;
+    int rowTop = 0;
   };
+
 
   bool Drawable() const;
   bool ColourFromWord() const;
@@ -127,8 +152,23 @@ class Painter {
   int DrawGlyphEdge(const Cell& cell, int code);
   void DrawMosaic(const Cell& cell, std::uint8_t byte);
   void DrawGlyphText(const Cell& cell, std::uint8_t byte);
+  // The bytes of the DEC special graphics (VT100 types) and the VT52 graphics that have no
+  // line-box code: drawn from the byte; false when it is none and is drawn as text.
+  bool DrawSetGlyph(const Cell& cell, std::uint8_t byte);
+  bool DrawDecGlyph(const Cell& cell, std::uint8_t byte);
+  bool DrawVt52Glyph(const Cell& cell, std::uint8_t byte);
+  void DrawStrokes(const Rect& box, std::span<const Stroke> strokes, Rgb pen);
+  // Two small letters or digits (the control-character symbols, the VT52 fractions).
+  void DrawPair(const Cell& cell, char first, char second);
+  void DrawDiamond(const Cell& cell);
+  void DrawCheckerboard(const Cell& cell);
   int LeftNeighbour(const Cell& cell) const;
   void Line(int x1, int y1, int x2, int y2, Rgb colour);
+  // FillRect within the clip of a double-height line.
+  void Fill(const Rect& rect, Rgb colour);
+  bool Blinks(std::uint8_t attr) const;
+  // The colours a cell is shown in: SelectCellColours, the screen's reverse video, the blink.
+  CellColours ShownColours(std::uint8_t attr, std::uint16_t colourWord) const;
   void PaintBorderAndFrame();
   void PaintStatusLine();
   Rgb SlotOrDefault(int slot, Rgb fallback) const;
@@ -153,6 +193,12 @@ class Painter {
   const std::array<std::uint8_t, 256>* writtenBytes_ = nullptr;
   int spanStart_ = 0;
   std::vector<EdgeCell> openLeft_, openRight_, openBottom_;
+  // While a glyph of a double-height line is drawn: the pixel rows of its line.
+  bool clipping_ = false;
+  int clipTop_ = 0;
+  int clipBottom_ = 0;  // exclusive
+  bool blinkHidden_ = false;
+  bool blinkShown_ = false;
 };
 
 }  // namespace zel

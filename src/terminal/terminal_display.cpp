@@ -26,6 +26,20 @@ void TerminalDisplay::EnsureWindow() {
 
 void TerminalDisplay::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   painter_.ShowSpan(row, firstColumn, lastColumn, draw);
+  StartBlinkingIfShown();
+}
+
+void TerminalDisplay::Paint(const Rect& area) {
+  painter_.WindowPaint(area);
+  StartBlinkingIfShown();
+}
+
+void TerminalDisplay::StartBlinkingIfShown() {
+  if (painter_.TakeBlinkShown()) window_.SetTimer(kBlinkTimer, kBlinkMs);
+}
+
+void TerminalDisplay::OnTimer(const Message& message) {
+  if (message.code == kBlinkTimer && !painter_.BlinkStep()) window_.KillTimer(kBlinkTimer);
 }
 
 void TerminalDisplay::ScrollPicture(int top, int bottom, bool up) {
@@ -35,6 +49,7 @@ void TerminalDisplay::ScrollPicture(int top, int bottom, bool up) {
 
 void TerminalDisplay::RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow) {
   painter_.RepaintCells(firstColumn, firstRow, lastColumn, lastRow);
+  StartBlinkingIfShown();
 }
 
 void TerminalDisplay::TextWritten() {

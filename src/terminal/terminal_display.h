@@ -12,6 +12,10 @@ namespace zel {
 // it answers the buffer's drawing requests and the window procedure's hand-offs.
 class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
  public:
+  // The window's timer that makes blinking cells blink, while any is on the screen.
+  static constexpr int kBlinkTimer = 1;
+  static constexpr int kBlinkMs = 500;
+
   TerminalDisplay(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
                   KeyboardInput& keyboard, MouseSelection& selection);
   ~TerminalDisplay() override;
@@ -36,7 +40,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   void ScreenApplied() override { window_.SetSessionEnding(false); }
 
   // WindowHandlers
-  void Paint(const Rect& area) override { painter_.WindowPaint(area); }
+  void Paint(const Rect& area) override;
   void OnChar(const Message& message) override { keyboard_.OnChar(message); }
   void OnKeyDown(const Message& message) override { keyboard_.OnKeyDown(message); }
   bool OnSysKeyDown(const Message& message) override { return keyboard_.OnSysKeyDown(message); }
@@ -45,8 +49,12 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   void ReleaseDrawingResources() override {}
   void PlaceCaret(const Rect& rect) override { painter_.PlaceCaret(rect); }
   FontMetrics FitScreenFont(Size cell) override { return painter_.FitScreenFont(cell); }
+  void OnTimer(const Message& message) override;
 
  private:
+  // A blinking cell was drawn: the timer runs (again).
+  void StartBlinkingIfShown();
+
   ScreenBuffer& screen_;
   TerminalWindow& window_;
   Painter& painter_;

@@ -285,8 +285,10 @@ void TerminalWindow::HandleMessage(const Message& message) {
     case MessageKind::KeyUp:
       shortcutKey_.reset();
       break;
-    case MessageKind::None:
     case MessageKind::Timer:
+      if (handlers_ != nullptr) handlers_->OnTimer(message);
+      break;
+    case MessageKind::None:
       break;
   }
 }
@@ -350,7 +352,10 @@ void TerminalWindow::PumpWait(int ms) {
   // deadline, so that waiting never spins; messages are handled as soon as they come.
   const std::int64_t deadline = clock_.NowMs() + ms;
   for (std::int64_t now = clock_.NowMs(); now < deadline; now = clock_.NowMs()) {
-    if (windows_.WaitMessage(&message, static_cast<int>(deadline - now))) PumpOne(message);
+    if (windows_.WaitMessage(&message, WaitUntilTimer(static_cast<int>(deadline - now)))) {
+      PumpOne(message);
+    }
+    DispatchDueTimer();
   }
   (void)kTimerThresholdMs;
 }
@@ -358,6 +363,36 @@ void TerminalWindow::PumpWait(int ms) {
 void TerminalWindow::PumpPending() {
   Message message;
   while (windows_.PeekMessage(&message)) PumpOne(message);
+  DispatchDueTimer();
+}
+
+void TerminalWindow::SetTimer(int id, int intervalMs) {
+  if (id == 0 || TimerRunning(id)) return;
+  timerId_ = id;
+  timerInterval_ = std::max(intervalMs, 1);
+  timerDue_ = clock_.NowMs() + timerInterval_;
+}
+
+void TerminalWindow::KillTimer(int id) {
+  if (TimerRunning(id)) timerId_ = 0;
+}
+
+int TerminalWindow::WaitUntilTimer(int timeoutMs) const {
+  if (timerId_ == 0) return timeoutMs;
+  const std::int64_t left = std::max<std::int64_t>(timerDue_ - clock_.NowMs(), 0);
+  return static_cast<int>(std::min<std::int64_t>(left, timeoutMs));
+}
+
+void TerminalWindow::DispatchDueTimer() {
+  if (timerId_ == 0 || sessionEnding_) return;
+  const std::int64_t now = clock_.NowMs();
+  if (now < timerDue_) return;
+  // A late timer comes once, not once for every interval it missed.
+  timerDue_ = now + timerInterval_;
+  Message message;
+  message.kind = MessageKind::Timer;
+  message.code = timerId_;
+  HandleMessage(message);
 }
 
 bool TerminalWindow::KeyAvailable() {
@@ -396,13 +431,14 @@ bool TerminalWindow::KeyAvailable() {
 
 void TerminalWindow::WaitForMessage(int timeoutMs) {
   Message message;
-  if (windows_.WaitMessage(&message, timeoutMs)) {
+  if (windows_.WaitMessage(&message, WaitUntilTimer(timeoutMs))) {
     if (message.kind == MessageKind::Quit || message.kind == MessageKind::Destroy) {
       sessionEnding_ = true;
       return;
     }
     PumpOne(message);
   }
+  DispatchDueTimer();
 }
 
 std::uint8_t TerminalWindow::ReadKey() {
@@ -661,14 +697,17 @@ void TerminalWindow::PlaceCaret() {
     handlers_->PlaceCaret(Rect{});
     return;
   }
-  const Rect cell = CellRect(screen_.CursorX(), screen_.CursorY(), screen_.CursorX(),
-                             screen_.CursorY());
+  // On a double-width or double-height line the cursor's cell is twice as wide.
+  const bool wide = screen_.GetLineSize(screen_.WhereY()) != LineSize::Single;
+  const int column = wide ? 2 * screen_.CursorX() : screen_.CursorX();
+  const int width = wide ? 2 * charWidth_ : charWidth_;
+  const Rect cell = CellRect(column, screen_.CursorY(), column, screen_.CursorY());
   if (blockCaret) {
     const int top = cell.top + charAscent_ + charDescent_ - charHeight_;
-    handlers_->PlaceCaret(Rect{cell.left, top, cell.left + charWidth_, top + charHeight_});
+    handlers_->PlaceCaret(Rect{cell.left, top, cell.left + width, top + charHeight_});
   } else {
     const int top = cell.top + charAscent_;
-    handlers_->PlaceCaret(Rect{cell.left, top, cell.left + charWidth_, top + 2});
+    handlers_->PlaceCaret(Rect{cell.left, top, cell.left + width, top + 2});
   }
 }
 

@@ -34,6 +34,8 @@ class WindowHandlers {
   // width, height) fits `cell`, never below the font's own size; an empty cell selects its
   // own size. Returns the metrics of the font selected.
   virtual FontMetrics FitScreenFont(Size cell) = 0;
+  // A Timer message of the window's timer (its number in the message's code).
+  virtual void OnTimer(const Message&) {}
 };
 
 // A queue of fixed capacity: take returns the first entry (or a default value) and moves
@@ -154,6 +156,14 @@ class TerminalWindow {
   // Blocks until the next message (at most timeoutMs) and dispatches it.
   void WaitForMessage(int timeoutMs);
 
+  // --- the window's timer
+  // Every intervalMs a Timer message with the timer's number reaches the handlers, made by
+  // the pump and the waits when its time has come (a wait ends for it as for any message).
+  // One timer runs at a time; setting the running one again keeps its time.
+  void SetTimer(int id, int intervalMs);
+  void KillTimer(int id);
+  bool TimerRunning(int id) const { return timerId_ == id && id != 0; }
+
   // --- key buffer and paste text
   // A key goes in only when all its bytes fit; special keys need room for both bytes.
   bool PutKey(std::uint8_t byte);
@@ -234,6 +244,10 @@ class TerminalWindow {
   int ScaledX(int pixels) const { return pixels * charWidth_ / naturalWidth_; }
   int ScaledY(int pixels) const { return pixels * charHeight_ / naturalHeight_; }
   void UpdateScrollBars();
+  // The timer's message, when its time has come.
+  void DispatchDueTimer();
+  // A wait of at most timeoutMs, shortened to end when the timer is due.
+  int WaitUntilTimer(int timeoutMs) const;
 
   ScreenBuffer& screen_;
   WindowSystem& windows_;
@@ -247,6 +261,9 @@ class TerminalWindow {
   bool reading_ = false;
   bool caretShown_ = false;
   bool timerMode_ = false;
+  int timerId_ = 0;  // 0: none
+  int timerInterval_ = 0;
+  std::int64_t timerDue_ = 0;
   std::string shortcutTable_;
   // The modifiers of the key message the shortcut table took last, until the next key
   // message: the characters that key brings (they come with the same modifiers) are not typed.

@@ -116,6 +116,89 @@ TEST(KeysAndClipboardTest, BackspaceSendsDelOrBsByTerminalTypeAndChoice) {
   }
 }
 
+// A keypad key as the toolkit gives it with Num Lock on: its key message, then its character.
+std::vector<Message> KeypadKey(std::uint32_t virtualKey, char character) {
+  return {KeyDownMessage(virtualKey), CharMessage(static_cast<std::uint8_t>(character))};
+}
+// The keypad's Enter: the extended Return, its character with the same flags.
+std::vector<Message> KeypadEnter() {
+  Message character = CharMessage(13);
+  character.flags = kKeyFlagExtended;
+  return {KeyDownMessage(0x0D, {}, kKeyFlagExtended), character};
+}
+
+// The keypad sends its characters, or in the keypad application mode the VT100's sequences
+// (the VT52's in its alternate keypad mode); plus stands in the place of the VT100's comma key.
+TEST(KeysAndClipboardTest, KeypadKeysByModeAndTerminalType) {
+  struct Case {
+    const char* name;
+    int type;
+    bool application;
+    std::vector<Message> key;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"VT100 digit 0", tt::kVt100, false, KeypadKey(0x60, '0'), "0"},
+      {"VT100 digit 9", tt::kVt100, false, KeypadKey(0x69, '9'), "9"},
+      {"VT100 minus", tt::kVt100, false, KeypadKey(0x6D, '-'), "-"},
+      {"VT100 plus", tt::kVt100, false, KeypadKey(0x6B, '+'), "+"},
+      {"VT100 point", tt::kVt100, false, KeypadKey(0x6E, '.'), "."},
+      {"VT100 separator", tt::kVt100, false, KeypadKey(0x6C, ','), ","},
+      {"application 0", tt::kVt100, true, KeypadKey(0x60, '0'), "\x1bOp"},
+      {"application 1", tt::kVt100, true, KeypadKey(0x61, '1'), "\x1bOq"},
+      {"application 5", tt::kVt100Colour, true, KeypadKey(0x65, '5'), "\x1bOu"},
+      {"application 9", tt::kVt100, true, KeypadKey(0x69, '9'), "\x1bOy"},
+      {"application minus", tt::kVt100, true, KeypadKey(0x6D, '-'), "\x1bOm"},
+      {"application plus is the comma key", tt::kVt100, true, KeypadKey(0x6B, '+'), "\x1bOl"},
+      {"application separator", tt::kVt100, true, KeypadKey(0x6C, ','), "\x1bOl"},
+      {"application point", tt::kVt100, true, KeypadKey(0x6E, '.'), "\x1bOn"},
+      {"application Enter", tt::kVt100, true, KeypadEnter(), "\x1bOM"},
+      {"numeric Enter", tt::kVt100, false, KeypadEnter(), "\r"},
+      {"keypad * stays a character", tt::kVt100, true, KeypadKey(0x6A, '*'), "*"},
+      {"VT52 alternate keypad", tt::kVt52, true, KeypadKey(0x67, '7'), "\x1b?w"},
+      {"VT52 numeric keypad", tt::kVt52, false, KeypadKey(0x67, '7'), "7"},
+      {"TTY types the digit", tt::kTty, true, KeypadKey(0x63, '3'), "3"},
+      {"VIP types the digit", tt::kVip7200, false, KeypadKey(0x64, '4'), "4"},
+      {"digits of the main block are characters", tt::kVt100, true,
+       {KeyDownMessage(0x35), CharMessage('5')}, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeysRig rig(c.type);
+    ASSERT_TRUE(rig.opened);
+    rig.program.receive.emulation().state.keypadApplication = c.application;
+    rig.program.port.hostActivity = true;  // the host has spoken: no key waits for it
+    rig.Send(c.key);
+    EXPECT_EQ(rig.Sent(), c.sent);
+  }
+}
+
+// Ctrl+Space and Ctrl+@ type NUL, Ctrl+[ types ESC, as on the terminal's keyboard.
+TEST(KeysAndClipboardTest, ControlKeysForNulAndEsc) {
+  const KeyModifiers ctrl{false, true, false};
+  const KeyModifiers ctrlShift{true, true, false};
+  struct Case {
+    const char* name;
+    std::vector<Message> key;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"Ctrl+Space", {KeyDownMessage(0x20, ctrl), CharMessage(0, ctrl)}, std::string(1, '\0')},
+      {"Ctrl+@", {KeyDownMessage(0x32, ctrlShift), CharMessage(0, ctrlShift)}, std::string(1, '\0')},
+      {"Ctrl+[", {KeyDownMessage(0xDB, ctrl), CharMessage(27, ctrl)}, "\x1b"},
+      {"the Esc key", {KeyDownMessage(0x1B), CharMessage(27)}, "\x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeysRig rig;
+    ASSERT_TRUE(rig.opened);
+    rig.program.port.hostActivity = true;
+    rig.Send(c.key);
+    rig.Send({CharMessage('x')});
+    EXPECT_EQ(rig.Sent(), c.sent + "x");
+  }
+}
+
 // The local echo and the locked keyboard treat the Backspace key as the character it sends.
 TEST(KeysAndClipboardTest, BackspaceIsTypedLikeItsCharacter) {
   KeysRig rig(tt::kVt100);

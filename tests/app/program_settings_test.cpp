@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "app/program_object.h"
 #include "settings/settings_file.h"
@@ -91,6 +92,26 @@ TEST_F(ProgramSettingsTest, WrittenSettingsReadBackIntoTheirOwnersAndWriteTheSam
   const std::string again = Path("again.zel");
   b.parts.WriteSettingsFile(again);
   EXPECT_EQ(Contents(again), Contents(written));
+}
+
+// The host switches the screen to 132 columns and back to 80; the settings keep the width the
+// user chose.
+TEST_F(ProgramSettingsTest, AHostsColumnSwitchIsNotWrittenAsTheScreenSize) {
+  Rig rig;
+  Program& p = rig.program;
+  p.screen.SetTerminalSize(100, 24);
+  p.screen.ApplyBufferSize();
+  for (const std::string_view switchTo : {std::string_view("\x1b[?3h"), std::string_view("\x1b[?3l")}) {
+    for (const char c : switchTo) {
+      p.receive.vt100().ParseByte(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c));
+    }
+    const std::string name = Path("size.zel");
+    p.parts.WriteSettingsFile(name);
+    Rig other;
+    ASSERT_EQ(other.program.parts.ReadSettingsFile(name), SettingsReadResult::Read);
+    EXPECT_EQ(other.program.screen.TerminalColumns(), 100) << switchTo.substr(1);
+  }
+  EXPECT_EQ(p.screen.TerminalColumns(), 80);
 }
 
 // A settings file written before Backspace could be chosen leaves it to the terminal type,

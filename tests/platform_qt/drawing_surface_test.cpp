@@ -107,6 +107,45 @@ TEST_F(Surface, TextRunsDrawTheSameWhetherTheirCellsAreNewOrReused) {
   }
 }
 
+// Double-size characters are the font's own cells enlarged pixel by pixel: twice as wide,
+// and for double height twice as high, the top or the bottom half in the one cell row.
+TEST_F(Surface, ScaledTextRunsDoubleThePixelsOfTheFontsCells) {
+  const FontMetrics m = surface.Metrics();
+  const int w = m.averageWidth;
+  const int h = m.height;
+  const std::uint8_t text[] = {'H', 'g'};
+  const Rgb green = MakeRgb(0, 100, 0);
+  surface.DrawTextRun(0, 0, w, text, 2, kWhite, green);
+  struct Case {
+    const char* name;
+    TextScale scale;
+    int top;
+    int (*sourceRow)(int row, int height);
+  };
+  const Case cases[] = {
+      {"double width", TextScale::DoubleWidth, 100, [](int row, int) { return row; }},
+      {"double height, top half", TextScale::DoubleHeightTop, 200, [](int row, int) { return row / 2; }},
+      {"double height, bottom half", TextScale::DoubleHeightBottom, 300,
+       [](int row, int height) { return height / 2 + row / 2; }},
+  };
+  const QImage& image = surface.Image();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    surface.DrawScaledTextRun(0, c.top, 2 * w, text, 2, kWhite, green, c.scale);
+    int mismatches = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < 4 * w; ++x) {
+        mismatches += image.pixel(x, c.top + y) != image.pixel(x / 2, c.sourceRow(y, h)) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(PixelsNotOf(image, QRect(0, c.top, 4 * w, h), qRgb(0, 100, 0)), 0);
+    // Nothing beyond its cells.
+    EXPECT_EQ(PixelsNotOf(image, QRect(4 * w, c.top, 4, h), kBluePixel), 0);
+    EXPECT_EQ(PixelsNotOf(image, QRect(0, c.top + h, 4 * w, 4), kBluePixel), 0);
+  }
+}
+
 TEST_F(Surface, InvertRectInvertsAndASecondInversionRestores) {
   surface.FillRect(Rect{0, 0, 8, 8}, MakeRgb(0x12, 0x34, 0x56));
   surface.InvertRect(Rect{2, 2, 6, 6});
@@ -251,6 +290,60 @@ TEST(SurfaceOnWindow, EveryChangeReachesTheWindowThoughPaintingIsHeldToFrames) {
     test::Drain(w.windows);
     EXPECT_TRUE(QRegion(first).subtracted(painted).isEmpty());
     EXPECT_TRUE(QRegion(second).subtracted(painted).isEmpty());
+  }
+}
+
+// A window made smaller (a host switching from 132 columns back to 80) while a change beyond
+// its new size waited to be shown, or a picture made larger before its window (132 columns
+// drawn before the window has grown): later changes are still shown.
+TEST(SurfaceOnWindow, ChangesReachTheWindowAfterItShrankOrGrew) {
+  test::ShownWindow w(400, 100);
+  QtDrawingSurface& surface = w.windows.QtSurface();
+  QRegion painted;
+  class PaintRecorder : public QObject {
+   public:
+    explicit PaintRecorder(QRegion& painted) : painted_(painted) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted_ += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+   private:
+    QRegion& painted_;
+  } recorder(painted);
+  w.windows.Widget()->installEventFilter(&recorder);
+  surface.FillRect(Rect{0, 0, 400, 100}, kBlue);
+  test::Drain(w.windows);
+  QThread::msleep(40);
+  test::Drain(w.windows);
+  surface.FillRect(Rect{300, 50, 310, 60}, kWhite);  // asked for, not shown yet
+  w.windows.ResizeClient(200, 100);
+  test::Drain(w.windows);
+  QThread::msleep(40);
+  test::Drain(w.windows);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    painted = QRegion();
+    const QRect change(10 + 20 * round, 10, 10, 10);
+    surface.FillRect(Rect{change.left(), change.top(), change.right() + 1, change.bottom() + 1}, kWhite);
+    test::Drain(w.windows);
+    QThread::msleep(40);
+    test::Drain(w.windows);
+    EXPECT_TRUE(QRegion(change).subtracted(painted).isEmpty());
+  }
+  surface.ResizeImage(400, 100);  // the window follows later
+  surface.FillRect(Rect{300, 50, 310, 60}, kWhite);
+  test::Drain(w.windows);
+  QThread::msleep(40);
+  test::Drain(w.windows);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round + 2);
+    painted = QRegion();
+    const QRect change(60 + 20 * round, 10, 10, 10);
+    surface.FillRect(Rect{change.left(), change.top(), change.right() + 1, change.bottom() + 1}, kBlue);
+    test::Drain(w.windows);
+    QThread::msleep(40);
+    test::Drain(w.windows);
+    EXPECT_TRUE(QRegion(change).subtracted(painted).isEmpty());
   }
 }
 

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +131,42 @@ TEST(KeysInTheWindow, BackspaceAndCtrlHFromToolkitKeyEvents) {
     QtKeysRig rig(c.type);
     ASSERT_TRUE(rig.opened);
     rig.Key(c.key, c.modifiers, QString::fromLatin1(c.text));
+    rig.Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_TRUE(rig.RunUntilSent(c.sent.size() + 1));
+    EXPECT_EQ(rig.Sent(), c.sent + "x");
+  }
+}
+
+// The keys for NUL and ESC and the keypad, as the toolkit's key events bring them.
+TEST(KeysInTheWindow, ControlKeysAndTheKeypadFromToolkitKeyEvents) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    bool application;
+    std::string sent;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+Space is NUL", Qt::Key_Space, Qt::ControlModifier, " ", false, std::string(1, '\0')},
+      {"Ctrl+@ is NUL", Qt::Key_At, Qt::ControlModifier | Qt::ShiftModifier, "\0", false,
+       std::string(1, '\0')},
+      {"Ctrl+[ is ESC", Qt::Key_BracketLeft, Qt::ControlModifier, "\x1b", false, "\x1b"},
+      {"keypad 7 types 7", Qt::Key_7, Qt::KeypadModifier, "7", false, "7"},
+      {"keypad 7 in application mode", Qt::Key_7, Qt::KeypadModifier, "7", true, "\x1bOw"},
+      {"keypad minus in application mode", Qt::Key_Minus, Qt::KeypadModifier, "-", true, "\x1bOm"},
+      {"keypad point in application mode", Qt::Key_Period, Qt::KeypadModifier, ".", true, "\x1bOn"},
+      {"7 of the main block", Qt::Key_7, Qt::NoModifier, "7", true, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QtKeysRig rig;
+    ASSERT_TRUE(rig.opened);
+    rig.program.receive.emulation().state.keypadApplication = c.application;
+    rig.program.port.hostActivity = true;  // the host has spoken: no key waits for it
+    // The toolkit gives Ctrl+@ the text NUL.
+    const int length = c.text[0] == 0 ? 1 : static_cast<int>(std::strlen(c.text));
+    rig.Key(c.key, c.modifiers, QString::fromLatin1(c.text, length));
     rig.Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     EXPECT_TRUE(rig.RunUntilSent(c.sent.size() + 1));
     EXPECT_EQ(rig.Sent(), c.sent + "x");

@@ -224,7 +224,9 @@ TEST_F(PaintedPixelsTest, AttributeColoursInPixels) {
   // Reverse high intensity: HighBackColour text on a HighTextColour fill.
   WriteAt(1, 6, " ", kAttrReverse | kAttrHigh);
   EXPECT_EQ(At(Centre(1, 6)), program.colours.RoleColour(ColourSlots::kHighText));
-  // Dim on black draws grey ink; on blue the normal text colour.
+  // Dim on black draws grey ink; on blue the normal text colour (on a GCOS terminal: the DEC
+  // terminals' 0x02 is blink).
+  program.painter.terminalType = 2;
   program.colours.SetRole(ColourSlots::kBack, program.colours.BaseSlot(ColourSlots::kBlack));
   WriteAt(1, 7, "HH", kAttrDim);
   program.colours.SetRole(ColourSlots::kBack, program.colours.BaseSlot(ColourSlots::kBlue));
@@ -248,6 +250,83 @@ TEST_F(PaintedPixelsTest, AttributeColoursInPixels) {
   };
   EXPECT_LT(distance(inkOf(7, Base(ColourSlots::kBlack)), Base(ColourSlots::kGrey)), 48);
   EXPECT_LT(distance(inkOf(8, Base(ColourSlots::kBlue)), Base(ColourSlots::kBlack)), 48);
+}
+
+// The DEC special graphics that are no boxes, in pixels: the diamond's middle is ink and its
+// corners paper; the checkerboard alternates ink and paper; a double-width line's characters
+// cover two cells each.
+TEST_F(PaintedPixelsTest, DecGraphicsAndDoubleWidthLinesInPixels) {
+  program.painter.terminalType = 6;
+  WriteAt(1, 1, "`a", kAttrLineGraphics);
+  const int cw = program.window.CharWidth(), ch = program.window.CharHeight();
+  const Rgb ink = Base(ColourSlots::kBlack), paper = Base(ColourSlots::kLightBlue);
+  const Point diamond = Centre(1, 1);
+  EXPECT_EQ(At(diamond), ink);
+  EXPECT_EQ(At(Point{program.painter.CellToPixelX(1), program.painter.CellToPixelY(1)}), paper);
+  const Point board = Centre(2, 1);
+  EXPECT_NE(At(board), At(Point{board.x + 1, board.y}));
+  EXPECT_EQ(At(board), At(Point{board.x + 1, board.y + 1}));
+  EXPECT_EQ(At(Point{board.x + 2, board.y}), At(board));
+
+  // "HH" on a single line and on a double-width line: the ink's extent doubles.
+  WriteAt(1, 3, "HH", 0);
+  program.screen.SetLineSize(5, LineSize::DoubleWidth);
+  WriteAt(1, 5, "HH", 0);
+  auto inkColumns = [&](int line) {
+    int first = -1, last = -1;
+    const int top = program.painter.CellToPixelY(line);
+    for (int x = program.painter.CellToPixelX(1); x < program.painter.CellToPixelX(9); ++x) {
+      for (int y = top; y < top + ch; ++y) {
+        if (At(Point{x, y}) == paper) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    return last - first;
+  };
+  const int single = inkColumns(3);
+  ASSERT_GT(single, cw / 2);
+  EXPECT_NEAR(inkColumns(5), 2 * single + 1, 2);
+}
+
+// The host switches the window to 132 columns and back to 80: the text written afterwards
+// is drawn where its cells are.
+TEST_F(PaintedPixelsTest, TextAfterTheHostsColumnSwitchesIsDrawn) {
+  program.window.FitWindowToBuffer();
+  HandleWindowMessages();
+  auto feed = [&](std::string_view bytes) {
+    for (const char c : bytes) {
+      program.receive.vt100().ParseByte(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c));
+    }
+    program.receive.emulation().FlushAll();
+    HandleWindowMessages();
+  };
+  const Rgb paper = Base(ColourSlots::kLightBlue);
+  auto inked = [&](int column, int line) {
+    const int left = program.painter.CellToPixelX(column), top = program.painter.CellToPixelY(line);
+    int ink = 0;
+    for (int y = top; y < top + program.window.CharHeight(); ++y) {
+      for (int x = left; x < left + program.window.CharWidth(); ++x) ink += At(Point{x, y}) != paper ? 1 : 0;
+    }
+    return ink;
+  };
+  // (A desktop narrower than 132 columns shows the wide screen's left part.)
+  feed("\x1b[?3h\x1b[1;132HW");
+  EXPECT_EQ(program.screen.TerminalColumns(), 132);
+  feed("\x1b[?3l\x1b[22;1HPush");
+  EXPECT_EQ(program.screen.TerminalColumns(), 80);
+  EXPECT_EQ(program.window.OriginX(), 0);
+  EXPECT_GT(inked(1, 22), 0);
+  feed("\x1b[1;80HE");
+  EXPECT_GT(inked(80, 1), 0);
+  // The same while drawing is held for a stream of host data, and repainted at its end.
+  feed("\x1b[?3h");
+  program.screen.HoldScreenUpdates();
+  program.screen.OweRepaint();
+  feed("\x1b[?3l\x1b[5;1HHeld");
+  program.screen.ResumeScreenUpdates();
+  HandleWindowMessages();
+  EXPECT_GT(inked(1, 5), 0);
 }
 
 TEST_F(PaintedPixelsTest, MosaicSextantsInPixels) {

@@ -18,11 +18,16 @@ void FakeSurface::FillRect(const Rect& rect, Rgb colour) {
   fillColours.push_back(colour);
 }
 
-void FakeSurface::DrawTextRun(int x, int y, int, const std::uint8_t* bytes, int count,
+void FakeSurface::DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                               Rgb foreground, Rgb background) {
+  DrawScaledTextRun(x, y, cellWidth, bytes, count, foreground, background, TextScale::Normal);
+}
+
+void FakeSurface::DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes,
+                                    int count, Rgb foreground, Rgb background, TextScale scale) {
   runs.push_back(TextRun{x, y, std::string(reinterpret_cast<const char*>(bytes),
                                            static_cast<std::size_t>(count)),
-                         foreground, background});
+                         foreground, background, cellWidth, scale});
 }
 
 void FakeSurface::ScrollArea(const Rect& area, int dx, int dy) {

@@ -37,6 +37,8 @@ class FakeSurface final : public DrawingSurface {
     int x, y;
     std::string text;
     Rgb foreground, background;
+    int cellWidth = 0;
+    TextScale scale = TextScale::Normal;
   };
 
   void SelectFont(const FontRequest& font) override;
@@ -44,6 +46,8 @@ class FakeSurface final : public DrawingSurface {
   void FillRect(const Rect& rect, Rgb colour) override;
   void DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                    Rgb foreground, Rgb background) override;
+  void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                         Rgb foreground, Rgb background, TextScale scale) override;
   void DrawLine(Point from, Point to, Rgb colour, int) override {
     lines.push_back(LineOp{from, to, colour});
   }

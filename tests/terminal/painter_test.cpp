@@ -238,6 +238,260 @@ TEST_F(PainterTest, RepaintDrawsRunsOfEqualAttribute) {
   EXPECT_EQ(firstLine[3].size(), 75u);
 }
 
+// What a graphics cell was drawn with: nothing but its background, strokes (lines and fills
+// in the ink), or a character of the font.
+struct GlyphCase {
+  std::uint8_t byte;
+  int code;           // in the buffer after the write
+  const char* kind;   // "blank", "strokes", "fill" or "text"
+  std::uint8_t text;  // the character of a "text" glyph
+};
+
+class SetGlyphTest : public PainterTest {
+ protected:
+  // Draws the byte as a graphics cell on line 1 and checks what was drawn.
+  std::string Draw(const GlyphCase& c) {
+    surface().Reset();
+    WriteAt(1, 1, std::string(1, static_cast<char>(c.byte)), kAttrLineGraphics);
+    EXPECT_EQ(screen.GetCellChar(1, 1), c.code);
+    const Rgb ink = Base(C::kBlack);
+    int inkFills = 0;
+    for (Rgb colour : surface().fillColours) inkFills += colour == ink ? 1 : 0;
+    const std::string kind = c.kind;
+    if (kind == "text") {
+      EXPECT_TRUE(surface().lines.empty());
+      EXPECT_EQ(surface().runs.size(), 1u);
+      if (!surface().runs.empty()) {
+        EXPECT_EQ(surface().runs[0].text, std::string(1, static_cast<char>(c.text)));
+      }
+    } else {
+      EXPECT_TRUE(surface().runs.empty()) << "no character of the font";
+      if (kind == "blank") {
+        EXPECT_TRUE(surface().lines.empty() && inkFills == 0);
+      } else if (kind == "strokes") {
+        EXPECT_FALSE(surface().lines.empty());
+      } else {
+        EXPECT_GT(inkFills, 0);
+      }
+    }
+    // Every stroke lies within the cell.
+    const int left = painter.CellToPixelX(1), top = painter.CellToPixelY(1);
+    std::string strokes;
+    for (const auto& l : surface().lines) {
+      EXPECT_GE(std::min(l.from.x, l.to.x), left);
+      EXPECT_LE(std::max(l.from.x, l.to.x), left + window.CharWidth());
+      EXPECT_GE(std::min(l.from.y, l.to.y), top);
+      EXPECT_LE(std::max(l.from.y, l.to.y), top + window.CharHeight());
+      strokes += std::to_string(l.from.x - left) + "," + std::to_string(l.from.y - top) + "-" +
+                 std::to_string(l.to.x - left) + "," + std::to_string(l.to.y - top) + " ";
+    }
+    for (std::size_t i = 0; i < surface().fills.size(); ++i) {
+      if (surface().fillColours[i] != ink) continue;
+      const Rect& f = surface().fills[i];
+      strokes += "f" + std::to_string(f.left - left) + "," + std::to_string(f.top - top) + " ";
+    }
+    return strokes;
+  }
+  void DrawAll(const std::vector<GlyphCase>& cases) {
+    std::vector<std::string> drawn;
+    for (const GlyphCase& c : cases) {
+      SCOPED_TRACE(c.byte);
+      const std::string strokes = Draw(c);
+      // No two stroke glyphs look alike.
+      if (std::string(c.kind) == "strokes") {
+        for (const std::string& other : drawn) EXPECT_NE(strokes, other);
+        drawn.push_back(strokes);
+      }
+    }
+  }
+};
+
+// The whole DEC special graphics set, from ` to ~: boxes and scan lines as the glyph codes,
+// the other symbols drawn from their byte or as the font's Windows-1252 character.
+TEST_F(SetGlyphTest, TheWholeDecSpecialGraphicsSetIsDrawn) {
+  painter.terminalType = 6;
+  DrawAll({
+      {0x5F, 0, "text", ' '},      {0x60, 0x60, "strokes", 0}, {0x61, 0x61, "fill", 0},
+      {0x62, 0x62, "strokes", 0},  {0x63, 0x63, "strokes", 0}, {0x64, 0x64, "strokes", 0},
+      {0x65, 0x65, "strokes", 0},  {0x66, 0x66, "text", 0xB0}, {0x67, 0x67, "text", 0xB1},
+      {0x68, 0x68, "strokes", 0},  {0x69, 0x69, "strokes", 0}, {0x6A, 4, "strokes", 0},
+      {0x6B, 2, "strokes", 0},     {0x6C, 1, "strokes", 0},    {0x6D, 3, "strokes", 0},
+      {0x6E, 11, "strokes", 0},    {0x6F, 12, "strokes", 0},   {0x70, 13, "strokes", 0},
+      {0x71, 9, "strokes", 0},     {0x72, 14, "strokes", 0},   {0x73, 15, "strokes", 0},
+      {0x74, 7, "strokes", 0},     {0x75, 6, "strokes", 0},    {0x76, 8, "strokes", 0},
+      {0x77, 5, "strokes", 0},     {0x78, 10, "strokes", 0},   {0x79, 0x79, "strokes", 0},
+      {0x7A, 0x7A, "strokes", 0},  {0x7B, 0x7B, "strokes", 0}, {0x7C, 0x7C, "strokes", 0},
+      {0x7D, 0x7D, "text", 0xA3},  {0x7E, 0x7E, "text", 0xB7},
+  });
+  // The checkerboard is every other pixel, not the whole cell.
+  Draw({0x61, 0x61, "fill", 0});
+  int inkFills = 0;
+  for (Rgb colour : surface().fillColours) inkFills += colour == Base(C::kBlack) ? 1 : 0;
+  EXPECT_EQ(inkFills, window.CharWidth() * window.CharHeight() / 2);
+  // A repaint draws the same.
+  const std::string first = Draw({0x62, 0x62, "strokes", 0});
+  const auto lines = surface().lines.size();
+  surface().Reset();
+  painter.RepaintCells(0, 0, 0, 0);
+  EXPECT_EQ(surface().lines.size(), lines);
+}
+
+TEST_F(SetGlyphTest, TheVt52GraphicsSetIsDrawn) {
+  painter.terminalType = 5;
+  DrawAll({
+      {0x5F, 0x5F, "blank", 0},    {0x60, 0x60, "blank", 0},    {0x61, 0x61, "fill", 0},
+      {0x62, 0x62, "strokes", 0},  {0x63, 0x63, "strokes", 0},  {0x64, 0x64, "strokes", 0},
+      {0x65, 0x65, "strokes", 0},  {0x66, 0x66, "text", 0xB0},  {0x67, 0x67, "text", 0xB1},
+      {0x68, 0x68, "strokes", 0},  {0x69, 0x69, "text", 0x85},  {0x6A, 0x6A, "text", 0xF7},
+      {0x6B, 0x6B, "strokes", 0},  {0x6C, 0x6C, "strokes", 0},  {0x6D, 0x6D, "strokes", 0},
+      {0x6E, 0x6E, "strokes", 0},  {0x6F, 0x6F, "strokes", 0},  {0x70, 0x70, "strokes", 0},
+      {0x71, 0x71, "strokes", 0},  {0x72, 0x72, "strokes", 0},  {0x73, 0x73, "strokes", 0},
+      {0x74, 0x74, "strokes", 0},  {0x75, 0x75, "strokes", 0},  {0x76, 0x76, "strokes", 0},
+      {0x77, 0x77, "strokes", 0},  {0x78, 0x78, "strokes", 0},  {0x79, 0x79, "strokes", 0},
+      {0x7A, 0x7A, "strokes", 0},  {0x7B, 0x7B, "strokes", 0},  {0x7C, 0x7C, "strokes", 0},
+      {0x7D, 0x7D, "strokes", 0},  {0x7E, 0x7E, "text", 0xB6},
+  });
+  // Other bytes stay characters of the font.
+  Draw({'A', 'A', "text", 'A'});
+}
+
+TEST_F(PainterTest, DoubleWidthLinesDrawEachCellTwiceAsWide) {
+  painter.terminalType = 6;
+  screen.SetLineSize(2, LineSize::DoubleWidth);
+  surface().Reset();
+  WriteAt(3, 2, "ab", 0);
+  ASSERT_EQ(surface().runs.size(), 1u);
+  EXPECT_EQ(surface().runs[0].x, painter.CellToPixelX(5));
+  EXPECT_EQ(surface().runs[0].cellWidth, 2 * window.CharWidth());
+  EXPECT_EQ(surface().runs[0].scale, TextScale::DoubleWidth);
+  // The right half of the buffer line is not shown.
+  surface().Reset();
+  WriteAt(45, 2, "z", 0);
+  EXPECT_TRUE(surface().runs.empty());
+  // A repaint shows the line's 40 cells at double width, the other lines as they are.
+  surface().Reset();
+  painter.WindowPaint(Rect{});
+  int cells = 0;
+  for (const auto& run : surface().runs) {
+    if (run.y == painter.CellToPixelY(2)) {
+      EXPECT_EQ(run.scale, TextScale::DoubleWidth);
+      cells += static_cast<int>(run.text.size());
+    } else if (run.y == painter.CellToPixelY(1)) {
+      EXPECT_EQ(run.scale, TextScale::Normal);
+    }
+  }
+  EXPECT_EQ(cells, 40);
+}
+
+TEST_F(PainterTest, DoubleHeightLinesDrawTheirHalvesWithinTheirLines) {
+  painter.terminalType = 6;
+  screen.SetLineSize(3, LineSize::DoubleHeightTop);
+  screen.SetLineSize(4, LineSize::DoubleHeightBottom);
+  surface().Reset();
+  WriteAt(1, 3, "Hi", 0);
+  WriteAt(1, 4, "Hi", 0);
+  ASSERT_EQ(surface().runs.size(), 2u);
+  EXPECT_EQ(surface().runs[0].scale, TextScale::DoubleHeightTop);
+  EXPECT_EQ(surface().runs[1].scale, TextScale::DoubleHeightBottom);
+  EXPECT_EQ(surface().runs[1].y, painter.CellToPixelY(4));
+  // Box glyphs are drawn twice as large, each line keeping to its own pixel rows: the
+  // horizontal stroke through the character's middle is at the seam, in the bottom half.
+  for (int line : {3, 4}) {
+    SCOPED_TRACE(line);
+    surface().Reset();
+    WriteAt(1, line, "xq", kAttrLineGraphics);
+    const int top = painter.CellToPixelY(line);
+    bool horizontal = false;
+    for (const auto& l : surface().lines) {
+      EXPECT_GE(std::min(l.from.y, l.to.y), top);
+      EXPECT_LE(std::max(l.from.y, l.to.y), top + window.CharHeight());
+      horizontal |= l.from.y == l.to.y;
+    }
+    EXPECT_EQ(horizontal, line == 4);
+    for (const Rect& f : surface().fills) {
+      EXPECT_GE(f.top, top);
+      EXPECT_LE(f.bottom, top + window.CharHeight());
+    }
+  }
+}
+
+TEST_F(PainterTest, BlinkingCellsBlinkWithTheirOtherAttributes) {
+  painter.terminalType = 6;
+  surface().Reset();
+  WriteAt(1, 1, "B", kAttrDim | kAttrReverse);
+  ASSERT_EQ(surface().runs.size(), 1u);
+  // Reverse as without blink: the background colour on the text colour, not dimmed.
+  EXPECT_EQ(surface().runs[0].foreground, Base(C::kLightBlue));
+  EXPECT_EQ(surface().runs[0].background, Base(C::kBlack));
+  EXPECT_TRUE(window.TimerRunning(TerminalDisplay::kBlinkTimer));
+  // The off phase hides the text, the on phase shows it again.
+  surface().Reset();
+  EXPECT_TRUE(painter.BlinkStep());
+  EXPECT_TRUE(painter.BlinkHidden());
+  bool hidden = false;
+  for (const auto& run : surface().runs) {
+    if (run.text[0] == 'B') hidden = run.foreground == run.background && run.background == Base(C::kBlack);
+  }
+  EXPECT_TRUE(hidden);
+  surface().Reset();
+  EXPECT_TRUE(painter.BlinkStep());
+  EXPECT_FALSE(painter.BlinkHidden());
+  ASSERT_FALSE(surface().runs.empty());
+  EXPECT_EQ(surface().runs[0].foreground, Base(C::kLightBlue));
+  // No blinking cell left: the blink stops, shown.
+  WriteAt(1, 1, "B", kAttrReverse);
+  EXPECT_FALSE(painter.BlinkStep());
+  EXPECT_FALSE(painter.BlinkHidden());
+  // On the GCOS terminals 0x02 is dim and does not blink.
+  window.KillTimer(TerminalDisplay::kBlinkTimer);
+  painter.terminalType = 2;
+  WriteAt(1, 1, "D", kAttrDim);
+  EXPECT_FALSE(window.TimerRunning(TerminalDisplay::kBlinkTimer));
+  EXPECT_FALSE(painter.BlinkStep());
+}
+
+// The window's timer drives the blink, and only while something blinks.
+TEST_F(PainterTest, TheBlinkTimerRunsOnlyWhileSomethingBlinks) {
+  painter.terminalType = 6;
+  WriteAt(1, 1, "plain", 0);
+  EXPECT_FALSE(window.TimerRunning(TerminalDisplay::kBlinkTimer));
+  WriteAt(1, 2, "blink", kAttrDim);
+  EXPECT_TRUE(window.TimerRunning(TerminalDisplay::kBlinkTimer));
+  window.PumpWait(TerminalDisplay::kBlinkMs + 1);
+  EXPECT_TRUE(painter.BlinkHidden());
+  window.PumpWait(TerminalDisplay::kBlinkMs + 1);
+  EXPECT_FALSE(painter.BlinkHidden());
+  screen.GotoXY(1, 2);
+  screen.ClearChars(80);
+  window.PumpWait(TerminalDisplay::kBlinkMs + 1);
+  EXPECT_FALSE(window.TimerRunning(TerminalDisplay::kBlinkTimer));
+  // An idle wait then lasts its whole time: no timer wakes it.
+  const std::int64_t before = fake.clock.now;
+  window.WaitForMessage(1000);
+  EXPECT_EQ(fake.clock.now - before, 1000);
+}
+
+TEST_F(PainterTest, AScreenInReverseVideoSwapsEveryCellsColours) {
+  WriteAt(1, 1, "n", 0);
+  WriteAt(2, 1, "r", kAttrReverse);
+  screen.SetScreenReverse(true);
+  surface().Reset();
+  painter.WindowPaint(Rect{});
+  std::vector<std::pair<Rgb, Rgb>> first;
+  for (const auto& run : surface().runs) {
+    if (run.y == painter.CellToPixelY(1)) first.push_back({run.foreground, run.background});
+  }
+  ASSERT_GE(first.size(), 2u);
+  EXPECT_EQ(first[0], std::make_pair(Base(C::kLightBlue), Base(C::kBlack)));
+  EXPECT_EQ(first[1], std::make_pair(Base(C::kBlack), Base(C::kLightBlue)));
+  // The terminal rectangle is filled in the text colour.
+  bool filled = false;
+  for (std::size_t i = 0; i < surface().fills.size(); ++i) {
+    filled |= surface().fillColours[i] == Base(C::kBlack) && surface().fills[i].Width() > 80 * 8;
+  }
+  EXPECT_TRUE(filled);
+}
+
 TEST_F(PainterTest, PixelsAndCellsConvertBothWays) {
   EXPECT_EQ(painter.CellToPixelX(1), 20);
   EXPECT_EQ(painter.CellToPixelY(2), 26);

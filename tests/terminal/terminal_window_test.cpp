@@ -484,6 +484,18 @@ TEST_F(TerminalWindowTest, CaretFollowsTheCursorOnlyWhileFocused) {
   EXPECT_TRUE(fake.windows.surface.caret.Empty());
 }
 
+// On a double-width (or double-height) line the cursor's cell, and the caret, are twice as wide.
+TEST_F(TerminalWindowTest, TheCaretOfADoubleWidthLineIsTwiceAsWide) {
+  Message focus;
+  focus.kind = MessageKind::SetFocus;
+  window.HandleMessage(focus);
+  screen.SetLineSize(2, LineSize::DoubleWidth);
+  screen.GotoXY(3, 2);
+  EXPECT_EQ(fake.windows.surface.caret, (Rect{20 + 4 * 8, 10 + 16 + 12, 20 + 6 * 8, 10 + 16 + 14}));
+  screen.GotoXY(3, 3);
+  EXPECT_EQ(fake.windows.surface.caret, (Rect{20 + 2 * 8, 10 + 32 + 12, 20 + 3 * 8, 10 + 32 + 14}));
+}
+
 // A shell prompt ends without a control: the caret still stands after it, not where the
 // last cursor move left it. Text that wraps takes the caret to the next line.
 TEST_F(TerminalWindowTest, CaretStandsAfterWrittenText) {

@@ -99,7 +99,7 @@ int ControlCharacterOf(int key) {
     case Qt::Key_BracketRight: return 29;
     case Qt::Key_AsciiCircum: return 30;
     case Qt::Key_Underscore: return 31;
-    case Qt::Key_Space: return ' ';
+    case Qt::Key_Space: return 0;  // NUL, as Ctrl+@
     case Qt::Key_Return: case Qt::Key_Enter: return '\n';
     case Qt::Key_Backspace: return 0x7F;
     default: return -1;

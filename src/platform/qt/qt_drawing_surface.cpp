@@ -229,6 +229,40 @@ void QtDrawingSurface::DrawTextRun(int x, int y, int cellWidth, const std::uint8
   Changed(visible);
 }
 
+void QtDrawingSurface::DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes,
+                                         int count, Rgb foreground, Rgb background, TextScale scale) {
+  if (scale == TextScale::Normal) {
+    DrawTextRun(x, y, cellWidth, bytes, count, foreground, background);
+    return;
+  }
+  if (count <= 0 || bytes == nullptr) return;
+  const int fontWidth = cellWidth > 1 ? cellWidth / 2 : current_->metrics.averageWidth;
+  cellWidth = 2 * fontWidth;
+  const int height = current_->metrics.height;
+  const QRect cells(x, y, count * cellWidth, height);
+  const QRect visible = cells & image_.rect();
+  if (visible.isEmpty()) return;
+  // The characters of the font's own cell, each pixel doubled across (and down).
+  CellImages& images = CellImagesFor(fontWidth, foreground, background);
+  const bool tall = scale != TextScale::DoubleWidth;
+  const int firstSourceRow = scale == TextScale::DoubleHeightBottom ? height / 2 : 0;
+  const int firstCell = (visible.left() - x) / cellWidth;
+  const int lastCell = (visible.right() - x) / cellWidth;
+  for (int i = firstCell; i <= lastCell; ++i) {
+    const std::vector<QRgb>& pixels = CellImage(images, bytes[i], foreground, background);
+    const int cellLeft = x + i * cellWidth;
+    const int from = std::max(cellLeft, visible.left());
+    const int to = std::min(cellLeft + cellWidth - 1, visible.right());
+    for (int row = visible.top(); row <= visible.bottom(); ++row) {
+      const int sourceRow = tall ? firstSourceRow + (row - y) / 2 : row - y;
+      const QRgb* source = pixels.data() + sourceRow * fontWidth;
+      QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+      for (int px = from; px <= to; ++px) line[px] = source[(px - cellLeft) / 2];
+    }
+  }
+  Changed(visible);
+}
+
 void QtDrawingSurface::DrawLine(Point from, Point to, Rgb colour, int width) {
   width = std::max(1, width);
   if (from == to) return;
@@ -313,11 +347,17 @@ void QtDrawingSurface::ResizeImage(int width, int height) {
   const auto rowBytes = static_cast<std::size_t>(std::min(width, image_.width()) * kBytesPerPixel);
   for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), image_.constScanLine(y), rowBytes);
   image_ = std::move(next);
+  // What was asked for beyond a smaller image can never be painted: left in, it would keep the
+  // request from ever being done, and no later change inside it would be asked for again.
+  askedRepaint_ &= image_.rect();
 }
 
 void QtDrawingSurface::Paint(QPainter& painter, const QRegion& region) const {
-  // A painting of only part of it (an expose) leaves the rest still to be asked for.
-  if (QRegion(askedRepaint_).subtracted(region).isEmpty()) askedRepaint_ = QRect();
+  // A painting of only part of it (an expose) leaves the rest still to be asked for. What lies
+  // beyond the window (a window that grows or shrinks) is not asked of it: once the window
+  // is larger, the toolkit paints the new part itself.
+  const QRect shown = widget_ != nullptr ? widget_->rect() & image_.rect() : image_.rect();
+  if (QRegion(askedRepaint_ & shown).subtracted(region).isEmpty()) askedRepaint_ = QRect();
   sincePaint_.start();
   painter.save();
   painter.setClipRegion(region, Qt::IntersectClip);

@@ -38,6 +38,8 @@ class QtDrawingSurface final : public DrawingSurface {
   void FillRect(const Rect& rect, Rgb colour) override;
   void DrawTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                    Rgb foreground, Rgb background) override;
+  void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                         Rgb foreground, Rgb background, TextScale scale) override;
   void DrawLine(Point from, Point to, Rgb colour, int width) override;
   void InvertRect(const Rect& rect) override;
   void ScrollArea(const Rect& area, int dx, int dy) override;
