@@ -30,7 +30,8 @@ constexpr std::u32string_view kDecGraphics =
     U"\u253C\u23BA\u23BB\u2500\u23BC\u23BD\u251C\u2524\u2534\u252C\u2502\u2264\u2265\u03C0"
     U"\u2260\u00A3\u00B7";
 
-// The painter's glyph codes (below 0x20) and the DEC character each stands for.
+// The painter's glyph codes (below 0x20) and the DEC character each stands for (16, the
+// checkerboard, is what older painters stored for a).
 char DecCharacterOfGlyph(std::uint8_t code) {
   switch (code) {
     case 0: return '_';
@@ -157,8 +158,12 @@ class ZelTerminal final : public Terminal {
 }  // namespace
 
 char32_t ZelCellCharacter(std::uint8_t byte, std::uint8_t attr) {
-  if ((attr & kAttrLineGraphics) != 0 && byte < 0x20) {
-    const char dec = DecCharacterOfGlyph(byte);
+  if ((attr & kAttrLineGraphics) != 0) {
+    // The painter turns the boxes and scan lines into glyph codes and draws the other bytes
+    // of the set (` to i, y to ~) by their own glyphs.
+    const char dec = byte < 0x20 ? DecCharacterOfGlyph(byte)
+                     : byte >= 0x60 && byte <= 0x7E ? static_cast<char>(byte)
+                                                    : 0;
     if (dec == '_') return U' ';
     if (dec != 0) return kDecGraphics[static_cast<std::size_t>(dec - '`')];
   }
