@@ -312,12 +312,17 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_LibvtermAddressedLines", BM_LibvtermAddressedLines)
       ->Apply(Repeated);
 #endif
-  XtermJsPeer xtermJs;
-  benchmark::RegisterBenchmark("BM_XtermJsPlainLines", [&xtermJs](benchmark::State& state) {
-    RunXtermJs(state, xtermJs, "plain", PlainStream());
+  // node starts when an xterm.js benchmark first runs (not at all when a filter leaves them out).
+  std::optional<XtermJsPeer> xtermJs;
+  const auto peer = [&xtermJs]() -> XtermJsPeer& {
+    if (!xtermJs) xtermJs.emplace();
+    return *xtermJs;
+  };
+  benchmark::RegisterBenchmark("BM_XtermJsPlainLines", [&peer](benchmark::State& state) {
+    RunXtermJs(state, peer(), "plain", PlainStream());
   })->Apply(Repeated)->UseManualTime();
-  benchmark::RegisterBenchmark("BM_XtermJsAddressedLines", [&xtermJs](benchmark::State& state) {
-    RunXtermJs(state, xtermJs, "addressed", AddressedStream());
+  benchmark::RegisterBenchmark("BM_XtermJsAddressedLines", [&peer](benchmark::State& state) {
+    RunXtermJs(state, peer(), "addressed", AddressedStream());
   })->Apply(Repeated)->UseManualTime();
   MedianKeeper reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
