@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every benchmark: the screen buffer, repaint, line
-# and receive-path benchmarks (Google Benchmark programs) and two timing programs under a
+# and receive-path benchmarks (Google Benchmark programs; the receive path beside libvterm and
+# the xterm.js headless terminal) and two timing programs under a
 # virtual display, beside xterm: the window timing program, which shows a 100 MB host stream
 # in Zel's window, and the latency timing program, which types keys into the running program
 # and watches host output reach the screen.
