@@ -130,7 +130,7 @@ std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint
   } else {
     while (length < count && shown[length] >= 0x20 && raw[length] != 0x7F) ++length;
   }
-  const int lastFreeReach = LastFreeReach(margin);
+  int lastFreeReach = LastFreeReach(margin);
   // A control byte (not NUL, which is skipped) follows and would write the run at once: the
   // run goes to the line log and the screen now, as BeginControl would send it.
   if (controlsFlush && length < count && length > 0 && raw[length] != 0 &&
@@ -148,6 +148,8 @@ std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint
     const int reach = WriteColumn() + static_cast<int>(pendingText_.size());
     if (reach > lastFreeReach || pendingText_.size() >= kMaxText) {
       AtRightMargin(margin);
+      // The wrap may have gone to a line of another size.
+      lastFreeReach = LastFreeReach(margin);
       pendingText_.push_back(static_cast<char>(shown[taken++]));
       continue;
     }

@@ -208,6 +208,11 @@ void KeyboardMapping::TypedChar(std::uint8_t byte) {
   }
   if (em_.state.localEcho) out_.InjectChar(byte);
   out_.WriteChar(byte);
+  // In new-line mode the VT100's Return key sends CR LF.
+  if (byte == kCr && ReturnSendsLineFeed()) {
+    if (em_.state.localEcho) out_.InjectChar(kLf);
+    out_.WriteChar(kLf);
+  }
 }
 
 // Block and form states: the local parser edits the screen; nothing goes to the host.

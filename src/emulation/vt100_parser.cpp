@@ -62,25 +62,8 @@ constexpr int kPaletteWindowBackground = 17;
 
 // ---------------------------------------------------------------- control sequence bytes
 
-void Vt100Parser::ControlSequence::Take(std::uint8_t byte) {
-  if (byte >= '0' && byte <= '9') {
-    if (intermediate != 0) {
-      malformed = true;
-      return;
-    }
-    if (count == 0) count = 1;
-    if (count <= kMaxParams) {
-      int& value = params[static_cast<std::size_t>(count - 1)];
-      value = std::min(value * 10 + (byte - '0'), kMaxValue);
-    }
-  } else if (byte == ';') {
-    if (intermediate != 0) {
-      malformed = true;
-      return;
-    }
-    if (count == 0) count = 1;
-    count = std::min(count + 1, kMaxParams + 1);
-  } else if (byte >= '<' && byte <= '?') {
+void Vt100Parser::ControlSequence::TakeOther(std::uint8_t byte) {
+  if (byte >= '<' && byte <= '?') {
     // A private marker stands before every parameter; anywhere else the sequence is not one
     // a VT100 knows.
     if (count == 0 && marker == 0 && intermediate == 0) {
@@ -123,13 +106,24 @@ std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* 
   const EmulationState& st = em_.state;
   const int type = em_.TerminalType();
   std::size_t done = 0;
-  while (done < count && !transparentPrint_ && !st.sequenceActive && !st.escapeSeen) {
-    const bool control = shown[done] < 0x20 || raw[done] == kDel;
-    std::size_t taken = control ? 0
-                                : em_.TakePrintableRun(raw + done, shown + done, count - done,
-                                                       Emulation::Margin::PastLastColumn, true);
-    if (taken == 0) taken = TakeWholeCsi(raw + done, shown + done, count - done);
-    if (taken == 0) break;
+  while (done < count) {
+    std::size_t taken = 0;
+    if (!transparentPrint_ && !st.sequenceActive && !st.escapeSeen) {
+      // Text and whole control sequences in one piece each.
+      const bool control = shown[done] < 0x20 || raw[done] == kDel;
+      taken = control ? TakeWholeCsi(raw + done, shown + done, count - done)
+                      : em_.TakePrintableRun(raw + done, shown + done, count - done,
+                                             Emulation::Margin::PastLastColumn, true);
+    }
+    if (taken == 0) {
+      // Any other byte as it comes alone: NUL skipped, an ESC known to come from the line.
+      const std::uint8_t byte = raw[done];
+      if (byte != 0) {
+        if (byte == kEsc) em_.escapeFromLine = true;
+        ParseByte(byte, shown[done]);
+      }
+      taken = 1;
+    }
     done += taken;
     if (em_.TerminalType() != type || em_.lineInput.active || em_.actionPending) break;
   }
@@ -137,8 +131,13 @@ std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* 
 }
 
 void Vt100Parser::StartSequence() {
-  em_.state.StartCollecting('[', 0);
-  csi_ = ControlSequence{};
+  // The collected parameters are the parser's own: the shared parameter bytes stay unused.
+  EmulationState& st = em_.state;
+  st.sequenceActive = true;
+  st.sequenceIntro = '[';
+  st.sequenceLength = 0;
+  st.sequenceRemaining = 0;
+  csi_.Clear();
 }
 
 std::size_t Vt100Parser::TakeWholeCsi(const std::uint8_t* raw, const std::uint8_t* shown,

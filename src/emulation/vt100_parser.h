@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -33,12 +34,48 @@ class Vt100Parser final : public ByteParser {
     std::uint8_t intermediate = 0;  // a byte 0x20..0x2F after them
     bool malformed = false;         // no VT100 function has this form: it is ignored
 
-    void Take(std::uint8_t byte);
+    // A new sequence; each parameter is cleared when it begins.
+    void Clear() {
+      count = 0;
+      marker = 0;
+      intermediate = 0;
+      malformed = false;
+    }
+    void Take(std::uint8_t byte) {
+      if (byte >= '0' && byte <= '9') {
+        if (intermediate != 0) {
+          malformed = true;
+          return;
+        }
+        if (count == 0) Begin();
+        if (count <= kMaxParams) {
+          int& value = params[static_cast<std::size_t>(count - 1)];
+          value = std::min(value * 10 + (byte - '0'), kMaxValue);
+        }
+      } else if (byte == ';') {
+        if (intermediate != 0) {
+          malformed = true;
+          return;
+        }
+        if (count == 0) Begin();
+        Begin();
+      } else {
+        TakeOther(byte);
+      }
+    }
     // The index-th parameter (0 first); 0 when missing or empty.
     int Param(int index) const {
       return index >= 0 && index < count && index < kMaxParams ? params[static_cast<std::size_t>(index)] : 0;
     }
     friend bool operator==(const ControlSequence&, const ControlSequence&) = default;
+
+   private:
+    void Begin() {
+      if (count < kMaxParams) params[static_cast<std::size_t>(count)] = 0;
+      count = std::min(count + 1, kMaxParams + 1);
+    }
+    // Markers, intermediates and the bytes that make the sequence malformed.
+    void TakeOther(std::uint8_t byte);
   };
 
   explicit Vt100Parser(Emulation& emulation) : em_(emulation) {}

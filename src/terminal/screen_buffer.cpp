@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "terminal/byte_runs.h"
 
@@ -210,11 +211,6 @@ void ScreenBuffer::SetLineSize(int line, LineSize size) {
   }
 }
 
-int ScreenBuffer::LineColumns(int line) const {
-  if (GetLineSize(line) == LineSize::Single) return terminalColumns_;
-  return std::max(terminalColumns_ / 2, 1);
-}
-
 void ScreenBuffer::SetScreenReverse(bool on) {
   if (screenReverse_ == on) return;
   screenReverse_ = on;
@@ -277,7 +273,12 @@ void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
   const std::size_t start = Offset(row) + static_cast<std::size_t>(column);
   std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), count, kBlank);
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), count, attr);
-  std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
+  if (colour == 0) {
+    // The usual case (no colours, default colours) is one memset.
+    std::memset(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
+  } else {
+    std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
+  }
 }
 
 void ScreenBuffer::ScrollRegion(int top, int bottom) {

@@ -137,7 +137,14 @@ class ScreenBuffer {
   LineSize GetLineSize(int line) const;
   void SetLineSize(int line, LineSize size);
   // The columns a line shows: half the terminal columns on a double-width or double-height line.
-  int LineColumns(int line) const;
+  int LineColumns(int line) const {
+    if (line < 1 || line > static_cast<int>(rowIndex_.size()) ||
+        lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(line - 1)])] ==
+            LineSize::Single) {
+      return terminalColumns_;
+    }
+    return terminalColumns_ > 1 ? terminalColumns_ / 2 : 1;
+  }
   // The whole screen drawn in reverse video.
   bool ScreenReverse() const { return screenReverse_; }
   void SetScreenReverse(bool on);

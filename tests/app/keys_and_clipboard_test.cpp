@@ -173,6 +173,31 @@ TEST(KeysAndClipboardTest, KeypadKeysByModeAndTerminalType) {
   }
 }
 
+// The Return key sends CR, and CR LF in the VT100's new-line mode (set by the host with
+// ESC [ 20 h); other types keep CR.
+TEST(KeysAndClipboardTest, ReturnSendsCrLfInNewLineMode) {
+  struct Case {
+    const char* name;
+    int type;
+    bool newLine;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"VT100", tt::kVt100, false, "\r"},
+      {"VT100 in new-line mode", tt::kVt100, true, "\r\n"},
+      {"VT100 with colours in new-line mode", tt::kVt100Colour, true, "\r\n"},
+      {"VT52 has no new-line mode", tt::kVt52, true, "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeysRig rig(c.type);
+    ASSERT_TRUE(rig.opened);
+    rig.program.receive.emulation().state.returnSendsCrLf = c.newLine;
+    rig.Send({KeyDownMessage(0x0D), CharMessage(13)});
+    EXPECT_EQ(rig.Sent(), c.sent);
+  }
+}
+
 // Ctrl+Space and Ctrl+@ type NUL, Ctrl+[ types ESC, as on the terminal's keyboard.
 TEST(KeysAndClipboardTest, ControlKeysForNulAndEsc) {
   const KeyModifiers ctrl{false, true, false};
