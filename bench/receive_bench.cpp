@@ -2,15 +2,27 @@
 // buffers (as the port layer does) -> ReceiveStep -> VT100 parser -> screen buffer. Two
 // streams of 64 MB: plain 78-character lines ending in CR LF on a 24-line screen, and lines
 // that address the cursor, switch bold and reverse and erase to the end of the line. With
-// libvterm present the same streams go through its screen layer for comparison.
+// libvterm present the same streams go through its screen layer, and with node and the
+// xterm.js headless terminal (bench/xtermjs, installed by scripts/bench.sh) through that, in
+// the same run and in the same 1000-byte writes; a table of the medians and Zel's ratios to
+// each peer ends the run.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "emulation/host_line.h"
 #include "emulation/receive_path.h"
@@ -126,8 +138,6 @@ void BM_ZelAddressedLines(benchmark::State& state) { RunZel(state, AddressedStre
 void Repeated(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 }
-BENCHMARK(BM_ZelPlainLines)->Apply(Repeated);
-BENCHMARK(BM_ZelAddressedLines)->Apply(Repeated);
 
 #ifdef ZEL_HAVE_LIBVTERM
 void RunVterm(benchmark::State& state, const std::string& stream) {
@@ -154,8 +164,169 @@ void RunVterm(benchmark::State& state, const std::string& stream) {
 
 void BM_LibvtermPlainLines(benchmark::State& state) { RunVterm(state, PlainStream()); }
 void BM_LibvtermAddressedLines(benchmark::State& state) { RunVterm(state, AddressedStream()); }
-BENCHMARK(BM_LibvtermPlainLines)->Apply(Repeated);
-BENCHMARK(BM_LibvtermAddressedLines)->Apply(Repeated);
 #endif
 
+// The xterm.js headless terminal in a node process of its own, which reads both streams once
+// and runs one of them on request; its own clock times each run (manual time here).
+class XtermJsPeer {
+ public:
+  XtermJsPeer() {
+    if (!std::filesystem::exists(std::filesystem::path(ZEL_XTERMJS_DIR) / "node_modules")) {
+      why_ = "bench/xtermjs/node_modules is missing (scripts/bench.sh runs npm ci there)";
+      return;
+    }
+    char pattern[] = "/tmp/zel-receive-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir_ = pattern;
+    const std::string plain = dir_ + "/plain", addressed = dir_ + "/addressed";
+    std::ofstream(plain, std::ios::binary) << PlainStream();
+    std::ofstream(addressed, std::ios::binary) << AddressedStream();
+    int toNode[2], fromNode[2];
+    if (pipe(toNode) != 0 || pipe(fromNode) != 0) return;
+    const std::string script = std::string(ZEL_XTERMJS_DIR) + "/receive.js";
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toNode[0], STDIN_FILENO);
+      dup2(fromNode[1], STDOUT_FILENO);
+      close(toNode[1]);
+      close(fromNode[0]);
+      execlp("node", "node", script.c_str(), plain.c_str(), addressed.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toNode[0]);
+    close(fromNode[1]);
+    requests_ = fdopen(toNode[1], "w");
+    answers_ = fdopen(fromNode[0], "r");
+    why_ = ReadLine() == "ready" ? "" : "node did not start bench/xtermjs/receive.js";
+  }
+  ~XtermJsPeer() {
+    if (requests_ != nullptr) std::fclose(requests_);
+    if (answers_ != nullptr) std::fclose(answers_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  XtermJsPeer(const XtermJsPeer&) = delete;
+  XtermJsPeer& operator=(const XtermJsPeer&) = delete;
+
+  // Why the peer cannot run; empty when it can.
+  const std::string& Unavailable() const { return why_; }
+  // One run of the named stream, in seconds.
+  std::optional<double> Run(const char* stream) {
+    if (!why_.empty()) return std::nullopt;
+    std::fprintf(requests_, "%s\n", stream);
+    std::fflush(requests_);
+    const std::string answer = ReadLine();
+    char* end = nullptr;
+    const double seconds = std::strtod(answer.c_str(), &end);
+    if (end == answer.c_str()) return std::nullopt;
+    return seconds;
+  }
+
+ private:
+  std::string ReadLine() {
+    char line[128] = {};
+    if (answers_ == nullptr || std::fgets(line, sizeof line, answers_) == nullptr) return "";
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+
+  std::string why_ = "node did not start";
+  std::string dir_;
+  pid_t pid_ = -1;
+  std::FILE* requests_ = nullptr;
+  std::FILE* answers_ = nullptr;
+};
+
+void RunXtermJs(benchmark::State& state, XtermJsPeer& peer, const char* name,
+                const std::string& stream) {
+  if (!peer.Unavailable().empty()) {
+    state.SkipWithError(peer.Unavailable().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const std::optional<double> seconds = peer.Run(name);
+    if (!seconds) {
+      state.SkipWithError("the xterm.js run failed");
+      break;
+    }
+    state.SetIterationTime(*seconds);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+// The console report, keeping the median of each benchmark for the table at the end.
+class MedianKeeper final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+        const auto bytes = run.counters.find("bytes_per_second");
+        if (bytes != run.counters.end()) medians[run.run_name.function_name] = bytes->second;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;  // bytes a second by benchmark
+};
+
+void PrintTable(const MedianKeeper& kept) {
+  const auto rate = [&](const std::string& name) -> std::optional<double> {
+    const auto it = kept.medians.find(name);
+    if (it == kept.medians.end()) return std::nullopt;
+    return it->second / (1 << 20);
+  };
+  const auto cell = [](std::optional<double> value, const char* format) {
+    char text[32] = "-";
+    if (value) std::snprintf(text, sizeof text, format, *value);
+    return std::string(text);
+  };
+  const auto ratio = [](std::optional<double> zel, std::optional<double> peer) {
+    return zel && peer && *peer > 0 ? std::optional(*zel / *peer) : std::nullopt;
+  };
+  std::printf("\nMedian MB/s on the 64 MB streams     plain lines   addressed lines\n");
+  for (const char* who : {"Zel", "Libvterm", "XtermJs"}) {
+    const std::string prefix = std::string("BM_") + who;
+    std::printf("%-36s %11s %17s\n", who, cell(rate(prefix + "PlainLines"), "%.1f").c_str(),
+                cell(rate(prefix + "AddressedLines"), "%.1f").c_str());
+  }
+  for (const char* peer : {"Libvterm", "XtermJs"}) {
+    const std::string prefix = std::string("BM_") + peer;
+    std::printf("%-36s %11s %17s\n", (std::string("Zel / ") + peer).c_str(),
+                cell(ratio(rate("BM_ZelPlainLines"), rate(prefix + "PlainLines")), "%.1fx").c_str(),
+                cell(ratio(rate("BM_ZelAddressedLines"), rate(prefix + "AddressedLines")), "%.1fx")
+                    .c_str());
+  }
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  signal(SIGPIPE, SIG_IGN);
+  benchmark::RegisterBenchmark("BM_ZelPlainLines", BM_ZelPlainLines)->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_ZelAddressedLines", BM_ZelAddressedLines)->Apply(Repeated);
+#ifdef ZEL_HAVE_LIBVTERM
+  benchmark::RegisterBenchmark("BM_LibvtermPlainLines", BM_LibvtermPlainLines)->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_LibvtermAddressedLines", BM_LibvtermAddressedLines)
+      ->Apply(Repeated);
+#endif
+  // node starts when an xterm.js benchmark first runs (not at all when a filter leaves them out).
+  std::optional<XtermJsPeer> xtermJs;
+  const auto peer = [&xtermJs]() -> XtermJsPeer& {
+    if (!xtermJs) xtermJs.emplace();
+    return *xtermJs;
+  };
+  benchmark::RegisterBenchmark("BM_XtermJsPlainLines", [&peer](benchmark::State& state) {
+    RunXtermJs(state, peer(), "plain", PlainStream());
+  })->Apply(Repeated)->UseManualTime();
+  benchmark::RegisterBenchmark("BM_XtermJsAddressedLines", [&peer](benchmark::State& state) {
+    RunXtermJs(state, peer(), "addressed", AddressedStream());
+  })->Apply(Repeated)->UseManualTime();
+  MedianKeeper reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintTable(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

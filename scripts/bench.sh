@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every benchmark: the screen buffer, repaint, line
-# and receive-path benchmarks (Google Benchmark programs) and two timing programs under a
+# and receive-path benchmarks (Google Benchmark programs; the receive path beside libvterm and
+# the xterm.js headless terminal) and two timing programs under a
 # virtual display, beside xterm: the window timing program, which shows a 100 MB host stream
 # in Zel's window, and the latency timing program, which types keys into the running program
 # and watches host output reach the screen.
@@ -25,6 +26,18 @@ if ! dpkg-query -W -f='${Status}' xterm 2>/dev/null | grep -q "install ok instal
     exit 1
   fi
 fi
+
+# node and the xterm.js headless terminal are the receive benchmark's second peer; npm ci
+# installs the exact version bench/xtermjs/package-lock.json names.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm
+  else
+    echo "The receive benchmark needs node and npm: sudo apt-get install -y nodejs npm"
+    exit 1
+  fi
+fi
+(cd bench/xtermjs && npm ci --no-audit --no-fund --loglevel=error)
 
 scripts/build.sh
 

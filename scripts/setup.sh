@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool libx11-dev libxtst-dev
   inetutils-telnetd python3 util-linux
   cups printer-driver-cups-pdf poppler-utils
+  vttest xterm vim less dialog tmux procps
 )
 
 missing=()
