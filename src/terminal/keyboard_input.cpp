@@ -113,11 +113,10 @@ void KeyboardInput::PutSpecial(int code) {
 
 void KeyboardInput::OnChar(const Message& message) {
   const auto ch = static_cast<std::uint8_t>(message.key);
-  if (keypadCharOwed_) {
-    keypadCharOwed_ = false;
+  if (keyCharOwed_) {
+    keyCharOwed_ = false;
     return;
   }
-  if (ch == 9) return;
   // The character of the Backspace key; its key message gave the special key already.
   if (ch == 8 && !message.modifiers.ctrl) return;
   if (ch == 13 && (message.flags & kKeyFlagExtended) != 0) return;
@@ -137,7 +136,7 @@ void KeyboardInput::OnChar(const Message& message) {
 }
 
 void KeyboardInput::OnKeyDown(const Message& message) {
-  keypadCharOwed_ = false;
+  keyCharOwed_ = false;
   std::uint32_t key = message.key;
   bool ctrl = message.modifiers.ctrl;
   bool shift = message.modifiers.shift;
@@ -163,11 +162,13 @@ void KeyboardInput::OnKeyDown(const Message& message) {
     }
   }
   if (key >= 'A' && key <= 'Z' && (ctrl || !shift)) return;
+  // The Tab and keypad keys are special keys: the character their key message brings after
+  // them is theirs and types nothing (Ctrl+I's is the HT it types).
+  keyCharOwed_ = IsKeypadKey(key) || key == vk::kTab;
   if (window_.KeysBuffered() >= kSpecialKeyRoom) return;
   const int code = SpecialKeyCode(key, ctrl, shift, false);
   if (code < 0) return;
   PutSpecial(code);
-  keypadCharOwed_ = IsKeypadKey(key);
 }
 
 bool KeyboardInput::OnSysKeyDown(const Message& message) {

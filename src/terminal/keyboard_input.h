@@ -43,7 +43,7 @@ class KeyboardInput {
 
   TerminalWindow& window_;
   // A keypad key went in as its key code: the character its key message brings is not typed.
-  bool keypadCharOwed_ = false;
+  bool keyCharOwed_ = false;
 };
 
 }  // namespace zel

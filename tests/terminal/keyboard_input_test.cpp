@@ -63,7 +63,6 @@ TEST_F(KeyboardInputTest, KeyMessagesBecomeKeyBufferBytes) {
       {"plain Escape character adds nothing", CharMessage(27), ""},
       {"Tab", KeyDownMessage(0x09), "\x1b\x09"},
       {"Shift+Tab", KeyDownMessage(0x09, kShift), "\x1b\xf9"},
-      {"Tab character is ignored", CharMessage(9), ""},
       {"Backspace is a key of its own", KeyDownMessage(0x08), "\x1b\x0e"},
       {"Shift+Backspace as well", KeyDownMessage(0x08, kShift), "\x1b\x0e"},
       {"Backspace character is ignored", CharMessage(8), ""},
@@ -89,6 +88,31 @@ TEST_F(KeyboardInputTest, KeyMessagesBecomeKeyBufferBytes) {
       case MessageKind::SysChar: EXPECT_TRUE(keyboard.OnSysChar(c.message)); break;
       case MessageKind::SysKeyDown: EXPECT_TRUE(keyboard.OnSysKeyDown(c.message)); break;
       default: break;
+    }
+    EXPECT_EQ(Buffered(), c.bytes);
+  }
+}
+
+// A key message and the character that follows it, as the toolkit hands them in.
+TEST_F(KeyboardInputTest, TheTabKeysCharacterIsItsOwnAndCtrlITypesHt) {
+  const struct {
+    const char* name;
+    std::vector<Message> messages;
+    std::string bytes;
+  } cases[] = {
+      {"Tab", {KeyDownMessage(0x09), CharMessage(9)}, "\x1b\x09"},
+      {"Shift+Tab", {KeyDownMessage(0x09, kShift), CharMessage(9, kShift)}, "\x1b\xf9"},
+      {"Ctrl+Tab", {KeyDownMessage(0x09, kCtrl), CharMessage(9, kCtrl)}, ""},
+      {"Ctrl+I", {KeyDownMessage('I', kCtrl), CharMessage(9, kCtrl)}, "\x09"},
+      {"Ctrl+I after a Tab", {KeyDownMessage(0x09), CharMessage(9), KeyDownMessage('I', kCtrl),
+                              CharMessage(9, kCtrl)}, "\x1b\x09\x09"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.Initialise();
+    for (const Message& message : c.messages) {
+      if (message.kind == MessageKind::KeyDown) keyboard.OnKeyDown(message);
+      if (message.kind == MessageKind::Char) keyboard.OnChar(message);
     }
     EXPECT_EQ(Buffered(), c.bytes);
   }
