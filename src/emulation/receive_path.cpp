@@ -51,8 +51,11 @@ ReceivePath::ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clo
       emulation_(screen, window, clock, colours),
       tty_(emulation_),
       vt52_(emulation_),
-      vt100_(emulation_) {
+      vt100_(emulation_),
+      vip_(emulation_, window) {
   emulation_.SetParser(tt::kTty, &tty_);
+  emulation_.SetParser(tt::kVip7200, &vip_);
+  emulation_.SetParser(tt::kVip7800, &vip_);
   emulation_.SetParser(tt::kVt52, &vt52_);
   emulation_.SetParser(tt::kVt100, &vt100_);
   emulation_.SetParser(tt::kVt100Colour, &vt100_);

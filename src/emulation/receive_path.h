@@ -9,6 +9,7 @@
 #include "emulation/host_line.h"
 #include "emulation/receive_links.h"
 #include "emulation/tty_parser.h"
+#include "emulation/vip_parser.h"
 #include "emulation/vt100_parser.h"
 #include "emulation/vt52_parser.h"
 #include "print/translation_tables.h"
@@ -75,6 +76,7 @@ class ReceivePath {
   const Emulation& emulation() const { return emulation_; }
   Vt100Parser& vt100() { return vt100_; }
   const Vt100Parser& vt100() const { return vt100_; }
+  VipParser& vip() { return vip_; }
 
  private:
   // Bytes the line offers as one run, each handled as ReceiveOneByte would, with window
@@ -118,6 +120,7 @@ class ReceivePath {
   TtyParser tty_;
   Vt52Parser vt52_;
   Vt100Parser vt100_;
+  VipParser vip_;
   int idleCounter_ = 0;            // IdleCounter
   std::int64_t nextCheckTick_ = 0;  // NextCheckTick
   bool checkOwed_ = false;          // host data arrived since the last 50 ms check

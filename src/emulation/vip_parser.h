@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "emulation/receive_links.h"
+#include "print/translation_tables.h"
+
+namespace zel {
+
+class Emulation;
+class TerminalWindow;
+
+// The parser of the VIP7200 and VIP7800 (types 1 and 2): control bytes, the ESC commands,
+// cursor addressing (ESC f), field attributes (ESC s), the VIP's own CSI commands, the
+// answers of both types, the VIP7800's form editing (fields cleared, a character deleted or
+// inserted within its field) and the block transmit.
+class VipParser final : public ByteParser {
+ public:
+  static constexpr int kMaxCsiBytes = 10;  // a CSI without a command within these is dropped
+  static constexpr int kReportPauseMs = 100;  // before the answer to a cursor report request
+
+  VipParser(Emulation& emulation, TerminalWindow& window) : em_(emulation), window_(window) {}
+
+  void ParseByte(std::uint8_t raw, std::uint8_t shown) override;
+  std::size_t ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
+                        std::size_t count) override;
+
+  // The table the transmitted characters go through (typed byte to host byte); nullptr: none.
+  void SetSendTable(const SendTable* table) { sendTable_ = table != nullptr ? table : &noTable_; }
+
+  // Sends the unprotected fields of the transmit range to the host: in FORM state the whole
+  // screen, otherwise from the field cursor to the cursor; then EOT, or CR in CHAR state.
+  void TransmitBlock();
+
+ private:
+  void ControlByte(std::uint8_t raw, std::uint8_t shown);
+  void EscapeByte(std::uint8_t raw, std::uint8_t shown);
+  void SequenceByte(std::uint8_t raw);
+  void Printable(std::uint8_t shown);
+  // A CSI command byte: true when the byte is one (and it was carried out).
+  bool CsiCommand(std::uint8_t command);
+  void CursorAddress();
+  void FieldAttribute(std::uint8_t letter);
+  void CursorReport();
+  void ShowUnknownEscape(std::uint8_t shown);
+
+  // Form editing (VIP7800 in FORM state).
+  bool FormState() const;
+  void ClearFieldsToEndOfScreen();
+  void ClearFieldUnderCursor();
+  void DeleteInField();
+  void InsertInField(std::uint8_t shown);
+  void DeleteCharacter();
+
+  // A mode the status line shows changed.
+  void ModesChanged();
+
+  Emulation& em_;
+  TerminalWindow& window_;
+  SendTable noTable_;
+  const SendTable* sendTable_ = &noTable_;
+};
+
+}  // namespace zel
