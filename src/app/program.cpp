@@ -71,7 +71,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   links.print = &printing;
   receive.SetLinks(links);
   receive.SetReceiveTable(&tables.receiveTable);
-  receive.vip().SetSendTable(&tables.sendTable);
+  receive.families().Vip().parser().SetSendTable(&tables.sendTable);
   printing.SetNotices(&printNotices);
   script.SetSession(&parts);
   script.SetTranslator(&scriptCommands);

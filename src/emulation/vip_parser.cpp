@@ -10,7 +10,6 @@
 #include "emulation/emulation.h"
 #include "emulation/vip_fields.h"
 #include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
 
 namespace zel {
 namespace tt = terminal_types;
@@ -295,7 +294,7 @@ void VipParser::FieldAttribute(std::uint8_t letter) {
 }
 
 void VipParser::CursorReport() {
-  window_.PumpWait(kReportPauseMs);
+  em_.PumpWait(kReportPauseMs);
   const CellPosition cursor = em_.Cursor();
   HostLine& host = em_.Host();
   host.WriteChar(kEsc);

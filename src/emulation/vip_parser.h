@@ -9,7 +9,6 @@
 namespace zel {
 
 class Emulation;
-class TerminalWindow;
 
 // The parser of the VIP7200 and VIP7800 (types 1 and 2): control bytes, the ESC commands,
 // cursor addressing (ESC f), field attributes (ESC s), the VIP's own CSI commands, the
@@ -20,7 +19,7 @@ class VipParser final : public ByteParser {
   static constexpr int kMaxCsiBytes = 10;  // a CSI without a command within these is dropped
   static constexpr int kReportPauseMs = 100;  // before the answer to a cursor report request
 
-  VipParser(Emulation& emulation, TerminalWindow& window) : em_(emulation), window_(window) {}
+  explicit VipParser(Emulation& emulation) : em_(emulation) {}
 
   void ParseByte(std::uint8_t raw, std::uint8_t shown) override;
   std::size_t ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
@@ -57,7 +56,6 @@ class VipParser final : public ByteParser {
   void ModesChanged();
 
   Emulation& em_;
-  TerminalWindow& window_;
   SendTable noTable_;
   const SendTable* sendTable_ = &noTable_;
 };

@@ -149,7 +149,7 @@ TEST(VipTransmitTest, CharactersGoThroughTheSendTable) {
   EmulationRig rig(tt::kVip7800);
   SendTable table;
   table.bytes[static_cast<std::uint8_t>('A')] = '[';
-  rig.receive.vip().SetSendTable(&table);
+  rig.receive.families().Vip().parser().SetSendTable(&table);
   rig.Feed(kForm + Field(10, 3, 4) + Text(10, 3, "AB ") + std::string(kTransmit));
   EXPECT_EQ(rig.line.sent, "[B\x04");
 }
