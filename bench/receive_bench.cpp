@@ -5,7 +5,9 @@
 // libvterm present the same streams go through its screen layer, and with node and the
 // xterm.js headless terminal (bench/xtermjs, installed by scripts/bench.sh) through that, in
 // the same run and in the same 1000-byte writes; a table of the medians and Zel's ratios to
-// each peer ends the run.
+// each peer ends the run. A third stream goes through Zel alone, beside its addressed lines:
+// VIP7800 forms in FORM state (protected text at cursor addresses, line graphics, fields made
+// with ESC s, their values) whose fields the host asks for with ESC i and the terminal sends.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,6 +29,7 @@
 #include "emulation/host_line.h"
 #include "emulation/receive_path.h"
 #include "support/fake_platform.h"
+#include "support/vip_forms.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
@@ -71,6 +74,35 @@ const std::string& AddressedStream() {
   return stream;
 }
 
+// One VIP7800 form as a forms host sends it: keyboard locked, screen cleared, FORM state,
+// a title and a line of graphics, six labelled fields (one dim), their values, the cursor into
+// the first field, keyboard unlocked; then the host asks for the fields (ESC i).
+std::string VipForm(std::size_t n) {
+  namespace vip = zel::test::vip;
+  const std::string text = Line78(n);
+  std::string s = std::string(vip::kLock) + std::string(vip::kClear) + std::string(vip::kFormState);
+  s += vip::Text(2, 1, "ORDER ENTRY " + std::to_string(n % 1000)) + vip::At(1, 2) + "\x1b" "F" +
+       std::string(78, 'I') + "\x1bG";
+  for (int f = 0; f < 6; ++f) {
+    const int line = 4 + 3 * f;
+    s += vip::Text(3, line, text.substr(static_cast<std::size_t>(f) * 10, 18) + " :");
+    s += vip::Field(24, line, 20, f == 2 ? "UDJ" : "UD");
+    s += vip::Text(24, line, text.substr(static_cast<std::size_t>(f) * 7, 5 + n % 10));
+  }
+  s += vip::Text(2, 23, text.substr(20, 40)) + vip::At(24, 4) + std::string(vip::kUnlock);
+  return s + std::string(vip::kTransmit);
+}
+
+const std::string& VipFormStream() {
+  static const std::string stream = [] {
+    std::string s;
+    s.reserve(kStreamBytes + 4000);
+    for (std::size_t n = 0; s.size() < kStreamBytes; ++n) s += VipForm(n);
+    return s;
+  }();
+  return stream;
+}
+
 // The port layer's side: a receive buffer of up to 1000 bytes refilled from the stream.
 class StreamLine final : public zel::HostLine {
  public:
@@ -99,8 +131,9 @@ class StreamLine final : public zel::HostLine {
     }
     return hits;
   }
-  void WriteChar(std::uint8_t) override {}
+  void WriteChar(std::uint8_t) override { ++sent_; }
   bool LastByteFromLine() const override { return true; }
+  std::size_t Sent() const { return sent_; }
   void ReportError(const std::string&, int) override {}
   void DataDumpLineBreak() override {}
   void SetHostActivity() override {}
@@ -110,9 +143,11 @@ class StreamLine final : public zel::HostLine {
   std::string_view stream_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::size_t sent_ = 0;  // what the terminal answered
 };
 
-void RunZel(benchmark::State& state, const std::string& stream) {
+void RunZel(benchmark::State& state, const std::string& stream,
+            int type = zel::terminal_types::kVt100) {
   for (auto _ : state) {
     state.PauseTiming();
     zel::test::FakePlatform fake;
@@ -125,15 +160,23 @@ void RunZel(benchmark::State& state, const std::string& stream) {
     zel::ReceivePath receive(screen, window, fake.clock, colours);
     StreamLine line(stream);
     receive.SetHostLine(&line);
+    if (type != zel::terminal_types::kVt100) {
+      receive.emulation().SetTerminalType(type, false);
+      receive.emulation().FullReset();
+    }
     state.ResumeTiming();
     while (!line.Done()) receive.ReceiveStep();
     benchmark::DoNotOptimize(screen.GetCellChar(1, 1));
+    benchmark::DoNotOptimize(line.Sent());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 
 void BM_ZelPlainLines(benchmark::State& state) { RunZel(state, PlainStream()); }
 void BM_ZelAddressedLines(benchmark::State& state) { RunZel(state, AddressedStream()); }
+void BM_ZelVipForms(benchmark::State& state) {
+  RunZel(state, VipFormStream(), zel::terminal_types::kVip7800);
+}
 // This machine's timings wander; the median of several repetitions is the figure to read.
 void Repeated(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -298,6 +341,9 @@ void PrintTable(const MedianKeeper& kept) {
                 cell(ratio(rate("BM_ZelAddressedLines"), rate(prefix + "AddressedLines")), "%.1fx")
                     .c_str());
   }
+  std::printf("\nZel, VIP7800 form stream: %s MB/s (VT100 addressed lines in this run: %s MB/s)\n",
+              cell(rate("BM_ZelVipForms"), "%.1f").c_str(),
+              cell(rate("BM_ZelAddressedLines"), "%.1f").c_str());
 }
 
 }  // namespace
@@ -307,6 +353,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   benchmark::RegisterBenchmark("BM_ZelPlainLines", BM_ZelPlainLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_ZelAddressedLines", BM_ZelAddressedLines)->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_ZelVipForms", BM_ZelVipForms)->Apply(Repeated);
 #ifdef ZEL_HAVE_LIBVTERM
   benchmark::RegisterBenchmark("BM_LibvtermPlainLines", BM_LibvtermPlainLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_LibvtermAddressedLines", BM_LibvtermAddressedLines)
