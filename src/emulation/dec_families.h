@@ -19,9 +19,13 @@ class Vt52Family final : public TerminalFamily {
     return loop.Run(parser_, raw, shown, count);
   }
   EdgeRules Rules(int type) const override;
-  const KeyTable& Keys(int type, bool vt220Limited) const override;
+  void Enter(TypeChange& change) override;
+  void Leave(TypeChange& change) override;
+  void SendAnswerback() override;
 
-  Vt52Parser& parser() { return parser_; }
+  const KeyTable& Keys(int type, bool vt220Limited) const override;
+  void KeyHook(KeyFunction function, KeySender& keys) override;
+  bool KeypadKey(std::uint8_t letter, KeySender& keys) override;
 
  private:
   Emulation& em_;
@@ -39,8 +43,14 @@ class Vt100Family final : public TerminalFamily {
     return loop.Run(parser_, raw, shown, count);
   }
   EdgeRules Rules(int type) const override;
+  void Enter(TypeChange& change) override;
   void DefaultColours() override { parser_.DefaultColours(); }
+  void SendAnswerback() override;
+
   const KeyTable& Keys(int type, bool vt220Limited) const override;
+  void KeyHook(KeyFunction function, KeySender& keys) override;
+  bool KeypadKey(std::uint8_t letter, KeySender& keys) override;
+  bool ReturnSendsLineFeed() const override;
 
   Vt100Parser& parser() { return parser_; }
   const Vt100Parser& parser() const { return parser_; }

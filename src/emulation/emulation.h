@@ -97,8 +97,6 @@ struct EmulationState {
   bool keyboardLocked = false;
   bool localEcho = false;
   int blockState = block_states::kChar;
-  CellPosition fieldCursor;
-  std::string messageTerminator = "\x11";  // DC1; ETX once a DKU type was selected
 
   bool statusWriteMode = false;
   std::string statusWriteText;
@@ -335,14 +333,11 @@ class Emulation {
   void AutoWrap();
   // LineFeed without its effect on the script's line input; true when it rolled the screen.
   bool Index();
-  bool FormState() const;
   void EndLineInputIfActive();
   void LineInputErase();
   void TypeInForce();
   void DefaultColours();
   void ApplyScreenSize(ScreenSize size);
-  void FormTab();
-  void FormBackTab();
 
   ScreenBuffer& screen_;
   TerminalWindow& window_;
