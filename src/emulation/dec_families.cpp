@@ -86,7 +86,8 @@ bool KeypadSequence(bool application, std::string_view prefix, std::uint8_t lett
 
 // ---------------------------------------------------------------- VT52
 
-Vt52Family::Vt52Family(Emulation& emulation) : em_(emulation), parser_(emulation) {
+Vt52Family::Vt52Family(Emulation& emulation, DecModes& modes)
+    : em_(emulation), dec_(modes), parser_(emulation, modes) {
   emulation.RegisterFamily(*this, {tt::kVt52});
 }
 
@@ -98,24 +99,25 @@ EdgeRules Vt52Family::Rules(int) const {
 
 // Only the VT100's own switch to the VT52 mode gives it a way back, which the VT100 parser
 // sets after the switch.
-void Vt52Family::Enter(TypeChange&) { em_.state.vt52ReturnType = 0; }
-void Vt52Family::Leave(TypeChange&) { em_.state.vt52ReturnType = 0; }
+void Vt52Family::Enter(TypeChange&) { dec_.vt52ReturnType = 0; }
+void Vt52Family::Leave(TypeChange&) { dec_.vt52ReturnType = 0; }
 
 void Vt52Family::SendAnswerback() { em_.Host().WriteString("\x1b/Z"); }
 
 const KeyTable& Vt52Family::Keys(int, bool) const { return kVt52Keys; }
 
 void Vt52Family::KeyHook(KeyFunction function, KeySender& keys) {
-  if (function == F::KeypadEnter) KeypadEnter(em_.state.keypadApplication, "\x1b?M", keys);
+  if (function == F::KeypadEnter) KeypadEnter(dec_.keypadApplication, "\x1b?M", keys);
 }
 
 bool Vt52Family::KeypadKey(std::uint8_t letter, KeySender& keys) {
-  return KeypadSequence(em_.state.keypadApplication, "\x1b?", letter, keys);
+  return KeypadSequence(dec_.keypadApplication, "\x1b?", letter, keys);
 }
 
 // ---------------------------------------------------------------- VT100
 
-Vt100Family::Vt100Family(Emulation& emulation) : em_(emulation), parser_(emulation) {
+Vt100Family::Vt100Family(Emulation& emulation, DecModes& modes)
+    : em_(emulation), dec_(modes), parser_(emulation, modes) {
   emulation.RegisterFamily(*this, {tt::kVt100, tt::kVt100Colour});
 }
 
@@ -145,10 +147,10 @@ const KeyTable& Vt100Family::Keys(int type, bool vt220Limited) const {
   return vt220Limited ? kVt220Keys : kVt100Keys;
 }
 
-bool Vt100Family::ReturnSendsLineFeed() const { return em_.state.returnSendsCrLf; }
+bool Vt100Family::ReturnSendsLineFeed() const { return dec_.returnSendsCrLf; }
 
 void Vt100Family::KeyHook(KeyFunction function, KeySender& keys) {
-  const EmulationState& st = em_.state;
+  const DecModes& st = dec_;
   switch (function) {
     case F::Left:
     case F::Right:
@@ -174,7 +176,7 @@ void Vt100Family::KeyHook(KeyFunction function, KeySender& keys) {
 }
 
 bool Vt100Family::KeypadKey(std::uint8_t letter, KeySender& keys) {
-  return KeypadSequence(em_.state.keypadApplication, "\x1bO", letter, keys);
+  return KeypadSequence(dec_.keypadApplication, "\x1bO", letter, keys);
 }
 
 }  // namespace zel

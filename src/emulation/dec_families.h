@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulation/dec_modes.h"
 #include "emulation/terminal_family.h"
 #include "emulation/vt100_parser.h"
 #include "emulation/vt52_parser.h"
@@ -11,7 +12,7 @@ class Emulation;
 // The VT52 (type 5).
 class Vt52Family final : public TerminalFamily {
  public:
-  explicit Vt52Family(Emulation& emulation);
+  Vt52Family(Emulation& emulation, DecModes& modes);
 
   ByteParser* Parser() override { return &parser_; }
   std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
@@ -29,13 +30,14 @@ class Vt52Family final : public TerminalFamily {
 
  private:
   Emulation& em_;
+  DecModes& dec_;
   Vt52Parser parser_;
 };
 
 // The VT100 (type 6, also as the limited VT220) and the VT100 with colours (type 11).
 class Vt100Family final : public TerminalFamily {
  public:
-  explicit Vt100Family(Emulation& emulation);
+  Vt100Family(Emulation& emulation, DecModes& modes);
 
   ByteParser* Parser() override { return &parser_; }
   std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
@@ -57,6 +59,7 @@ class Vt100Family final : public TerminalFamily {
 
  private:
   Emulation& em_;
+  DecModes& dec_;
   Vt100Parser parser_;
 };
 

@@ -592,8 +592,6 @@ void Emulation::ResetVt100Modes() {
   state.autoWrap = true;
   state.originMode = false;
   state.insertMode = false;
-  state.keypadApplication = false;
-  state.cursorKeysApplication = false;
   state.scrollTop = 0;
   state.scrollBottom = 0;
   state.rendition = Rendition{};

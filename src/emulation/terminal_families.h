@@ -19,6 +19,9 @@ class TerminalFamilies {
   TerminalFamilies(const TerminalFamilies&) = delete;
   TerminalFamilies& operator=(const TerminalFamilies&) = delete;
 
+  // The DEC types' own modes.
+  DecModes& Dec() { return dec_; }
+  const DecModes& Dec() const { return dec_; }
   Vt100Family& Vt100() { return vt100_; }
   const Vt100Family& Vt100() const { return vt100_; }
   VipFamily& Vip() { return vip_; }
@@ -26,9 +29,10 @@ class TerminalFamilies {
 
  private:
   Emulation& em_;
+  DecModes dec_;
   TtyFamily tty_{em_};
-  Vt52Family vt52_{em_};
-  Vt100Family vt100_{em_};
+  Vt52Family vt52_{em_, dec_};
+  Vt100Family vt100_{em_, dec_};
   VipFamily vip_{em_};
   DkuFamily dku_{em_};
   VideotexFamily videotex_{em_};

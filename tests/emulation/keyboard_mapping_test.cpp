@@ -67,9 +67,10 @@ struct KeyRig {
   explicit KeyRig(int type, unsigned setup = kPlain) : rig(type) {
     keys.SetLinks(&links);
     EmulationState& s = rig.em.state;
-    s.cursorKeysApplication = (setup & kCursorApp) != 0;
-    s.keypadApplication = (setup & kKeypadApp) != 0;
-    s.returnSendsCrLf = (setup & kCrLf) != 0;
+    DecModes& dec = rig.receive.families().Dec();
+    dec.cursorKeysApplication = (setup & kCursorApp) != 0;
+    dec.keypadApplication = (setup & kKeypadApp) != 0;
+    dec.returnSendsCrLf = (setup & kCrLf) != 0;
     s.localEcho = (setup & kEcho) != 0;
     s.keyboardLocked = (setup & kLocked) != 0;
     if ((setup & kBlck) != 0) s.blockState = block_states::kBlck;
