@@ -8,13 +8,12 @@
 #include <string_view>
 
 #include "emulation/emulation.h"
-#include "emulation/vip_fields.h"
+#include "emulation/vip_family.h"
 #include "terminal/screen_buffer.h"
 
 namespace zel {
 namespace tt = terminal_types;
 namespace bs = block_states;
-namespace fields = vip_fields;
 
 namespace {
 
@@ -42,20 +41,29 @@ int AddressValue(std::uint8_t byte, int limit) {
   return value > limit ? 1 : value;
 }
 
-// The attribute bit an ESC s letter adds; 0 for the letters that clear every bit; nullopt
-// for a letter that changes nothing.
-std::optional<std::uint8_t> FieldAttributeBit(std::uint8_t letter) {
+// What an ESC s letter adds: a display attribute bit and a field bit; clear: the letters
+// that take every bit away. nullopt for a letter that changes nothing.
+struct FieldLetter {
+  std::uint8_t attr = 0;
+  std::uint16_t field = 0;
+  bool clear = false;
+};
+std::optional<FieldLetter> FieldLetterOf(std::uint8_t letter) {
   switch (letter) {
-    case 'D': case 'd': case '_': return kAttrUnderline;
-    case 'H': case 'h': return kAttrInvisible;
-    case 'I': case 'i': return kAttrReverse;
-    case 'J': case 'j': return kAttrDim2;
-    case 'L': case 'l': return kAttrHigh;
-    case 'U': case 'u': return kAttrUnprotected;
-    case 'P': case 'R': case 'r': return std::uint8_t{0};
+    case 'D': case 'd': case '_': return FieldLetter{kAttrUnderline, 0};
+    case 'H': case 'h': return FieldLetter{kAttrInvisible, 0};
+    case 'I': case 'i': return FieldLetter{kAttrReverse, 0};
+    // A dim field is shown dim, and ends where the dim bit changes.
+    case 'J': case 'j': return FieldLetter{kAttrDim2, kFieldDim};
+    case 'L': case 'l': return FieldLetter{kAttrHigh, 0};
+    case 'U': case 'u': return FieldLetter{0, kFieldUnprotected};
+    case 'P': case 'R': case 'r': return FieldLetter{0, 0, true};
     default: return std::nullopt;
   }
 }
+
+// The field bits that are part of a cell's attribute for ESC s.
+constexpr std::uint16_t kFieldKind = kFieldUnprotected | kFieldDim;
 
 bool RunIsBlank(const ScreenBuffer& screen, int line, int first, int last) {
   for (int column = first; column <= last; ++column) {
@@ -101,7 +109,7 @@ void VipParser::Printable(std::uint8_t shown) {
     em_.AppendPendingToLog();
     em_.FlushPendingText();
     const ScreenBuffer& screen = em_.Screen();
-    if (fields::Unprotected(screen, screen.WhereX(), screen.WhereY())) {
+    if (screen.Unprotected(screen.WhereX(), screen.WhereY())) {
       InsertInField(shown);
       return;
     }
@@ -264,8 +272,8 @@ void VipParser::CursorAddress() {
 }
 
 void VipParser::FieldAttribute(std::uint8_t letter) {
-  const std::optional<std::uint8_t> bit = FieldAttributeBit(letter);
-  if (!bit) return;
+  const std::optional<FieldLetter> change = FieldLetterOf(letter);
+  if (!change) return;
   ScreenBuffer& screen = em_.Screen();
   const int columns = screen.TerminalColumns();
   if (screen.WhereX() > columns) {
@@ -274,23 +282,49 @@ void VipParser::FieldAttribute(std::uint8_t letter) {
   }
   const int line = screen.WhereY();
   const int first = screen.WhereX();
-  // The run: the cells from the cursor that have the cursor cell's attribute.
+  // The run: the cells from the cursor with the cursor cell's attribute and kind of field.
   const std::uint8_t old = screen.GetCellAttr(first, line);
+  const std::uint16_t oldKind = screen.GetFieldWord(first, line) & kFieldKind;
   int last = first;
-  while (last < columns && screen.GetCellAttr(last + 1, line) == old) ++last;
-  const std::uint8_t changed = *bit == 0 ? std::uint8_t{0} : static_cast<std::uint8_t>(old | *bit);
-  const std::uint8_t difference = old ^ changed;
+  while (last < columns && screen.GetCellAttr(last + 1, line) == old &&
+         (screen.GetFieldWord(last + 1, line) & kFieldKind) == oldKind) {
+    ++last;
+  }
   const int count = last - first + 1;
-  // What does not change the picture is only stored: the field bit alone, or blanks that
-  // are neither reversed nor underlined before or after (a blank shows no other attribute).
-  constexpr std::uint8_t kSeenOnBlanks = kAttrReverse | kAttrUnderline;
-  const bool unseen = (difference & ~kAttrUnprotected) == 0 ||
-                      (((old | changed) & kSeenOnBlanks) == 0 && RunIsBlank(screen, line, first, last));
+  const std::uint8_t changed = change->clear ? std::uint8_t{0} : static_cast<std::uint8_t>(old | change->attr);
+  if (change->clear) {
+    screen.WriteFieldRun(0, first, line, count);
+  } else if (change->field != 0) {
+    screen.ChangeFieldBits(change->field, true, first, line, count);
+  }
+  if (changed == old) return;
   screen.WriteAttrRun(changed, first, line, count);
-  if (unseen) return;
+  // Blanks that are neither reversed nor underlined, before or after, look the same: the
+  // attribute is only stored.
+  constexpr std::uint8_t kSeenOnBlanks = kAttrReverse | kAttrUnderline;
+  if (((old | changed) & kSeenOnBlanks) == 0 && RunIsBlank(screen, line, first, last)) return;
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> text{};
   for (int i = 0; i < count; ++i) text[static_cast<std::size_t>(i)] = screen.GetCellChar(first + i, line);
-  fields::RewriteCells(screen, line, first, text.data(), count);
+  RewriteCells(first, line, text.data(), count);
+}
+
+void VipParser::RewriteCells(int column, int line, const std::uint8_t* bytes, int count) {
+  ScreenBuffer& screen = em_.Screen();
+  const CellPosition cursor = em_.Cursor();
+  const std::uint8_t currentAttr = screen.CurrentAttr();
+  count = std::min(count, screen.TerminalColumns() - column + 1);
+  // One write for each run of cells that share an attribute.
+  for (int done = 0; done < count;) {
+    const std::uint8_t attr = screen.GetCellAttr(column + done, line);
+    int run = 1;
+    while (done + run < count && screen.GetCellAttr(column + done + run, line) == attr) ++run;
+    screen.GotoXY(column + done, line);
+    screen.SetCurrentAttr(attr);
+    screen.WriteInLine(bytes + done, run);
+    done += run;
+  }
+  screen.SetCurrentAttr(currentAttr);
+  screen.GotoXY(cursor.column, cursor.line);
 }
 
 void VipParser::CursorReport() {
@@ -341,7 +375,7 @@ bool VipParser::CsiCommand(std::uint8_t command) {
     case 'P': DeleteInField(); return true;
     case 'Q': DeleteCharacter(); return true;
     case 'W':
-      if (st.blockState == bs::kForm) st.fieldCursor = em_.Cursor();
+      if (st.blockState == bs::kForm) family_.fieldCursor = em_.Cursor();
       st.keyboardLocked = false;
       ModesChanged();
       return true;
@@ -362,66 +396,58 @@ bool VipParser::CsiCommand(std::uint8_t command) {
 
 // ---------------------------------------------------------------- form editing
 
-void VipParser::ClearFieldUnderCursor() {
+void VipParser::ClearField(int column, int line, int length, int trailingBlanks) {
   ScreenBuffer& screen = em_.Screen();
-  const std::optional<fields::LineField> field = fields::FieldAt(screen, screen.WhereX(), screen.WhereY());
-  if (!field) return;
   const CellPosition cursor = em_.Cursor();
-  const int filled = field->Length() - fields::TrailingBlanks(screen, *field);
-  screen.GotoXY(field->first, field->line);
-  screen.FillChars(filled, screen.GetCellAttr(field->first, field->line));
+  screen.GotoXY(column, line);
+  screen.FillChars(length - trailingBlanks, screen.GetCellAttr(column, line));
   screen.GotoXY(cursor.column, cursor.line);
 }
 
-void VipParser::ClearFieldsToEndOfScreen() {
-  ScreenBuffer& screen = em_.Screen();
+void VipParser::ClearFieldUnderCursor() {
   const CellPosition cursor = em_.Cursor();
-  const int columns = screen.TerminalColumns();
+  const FieldSpan field = em_.Screen().FieldAt(cursor.column, cursor.line, FieldReach::Line);
+  if (field.length > 0) ClearField(field.column, field.line, field.length, field.trailingBlanks);
+}
+
+void VipParser::ClearFieldsToEndOfScreen() {
+  const ScreenBuffer& screen = em_.Screen();
+  const CellPosition cursor = em_.Cursor();
   // The walk starts at the cursor: a field the cursor stands in is cleared from there on.
-  int column = cursor.column;
-  for (int line = cursor.line; line <= screen.TerminalLines(); ++line, column = 1) {
-    while (column <= columns) {
-      const std::optional<fields::LineField> field = fields::FieldFrom(screen, column, line);
-      if (!field) {
-        ++column;
-        continue;
-      }
-      const int filled = field->Length() - fields::TrailingBlanks(screen, *field);
-      screen.GotoXY(field->first, line);
-      screen.FillChars(filled, screen.GetCellAttr(field->first, line));
-      column = field->last + 1;
-    }
+  for (const FieldSpan& field : screen.FieldsIn(cursor.column, cursor.line, screen.TerminalColumns(),
+                                                 screen.TerminalLines(), FieldReach::Line)) {
+    ClearField(field.column, field.line, field.length, field.trailingBlanks);
   }
-  screen.GotoXY(cursor.column, cursor.line);
 }
 
 void VipParser::DeleteInField() {
   if (!FormState()) return;
-  ScreenBuffer& screen = em_.Screen();
+  const ScreenBuffer& screen = em_.Screen();
   const CellPosition cursor = em_.Cursor();
-  const std::optional<fields::LineField> field = fields::FieldAt(screen, cursor.column, cursor.line);
-  if (!field) return;
+  const FieldSpan field = screen.FieldAt(cursor.column, cursor.line, FieldReach::Line);
+  if (field.length == 0) return;
+  // The rest of the field moves one cell left; a blank comes in at its end.
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> text{};
-  const int count = field->last - cursor.column + 1;
+  const int count = field.column + field.length - cursor.column;
   for (int i = 0; i + 1 < count; ++i) {
     text[static_cast<std::size_t>(i)] = screen.GetCellChar(cursor.column + i + 1, cursor.line);
   }
   text[static_cast<std::size_t>(count - 1)] = kBlank;
-  fields::RewriteCells(screen, cursor.line, cursor.column, text.data(), count);
+  RewriteCells(cursor.column, cursor.line, text.data(), count);
 }
 
 void VipParser::InsertInField(std::uint8_t shown) {
-  ScreenBuffer& screen = em_.Screen();
+  const ScreenBuffer& screen = em_.Screen();
   const CellPosition cursor = em_.Cursor();
-  const std::optional<fields::LineField> field = fields::FieldAt(screen, cursor.column, cursor.line);
-  if (!field) return;
+  const FieldSpan field = screen.FieldAt(cursor.column, cursor.line, FieldReach::Line);
+  if (field.length == 0) return;
   // The rest of the field moves one cell right; its last character drops off.
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> text{};
-  const int count = field->last - cursor.column;
+  const int count = field.column + field.length - 1 - cursor.column;
   for (int i = 0; i < count; ++i) {
     text[static_cast<std::size_t>(i)] = screen.GetCellChar(cursor.column + i, cursor.line);
   }
-  if (count > 0) fields::RewriteCells(screen, cursor.line, cursor.column + 1, text.data(), count);
+  if (count > 0) RewriteCells(cursor.column + 1, cursor.line, text.data(), count);
   // The character itself is written as any received text is, and moves the cursor on.
   em_.TakePrintable(shown, Emulation::Margin::AtLastColumn);
   em_.AppendPendingToLog();
@@ -438,10 +464,12 @@ void VipParser::DeleteCharacter() {
   for (int i = 0; i < count; ++i) {
     text[static_cast<std::size_t>(i)] = screen.GetCellChar(cursor.column + i + 1, cursor.line);
   }
-  // The characters that move are written with attribute 0; the last column stays as it was.
+  // The characters that move are written with attribute 0, as protected cells; the last
+  // column stays as it was.
   const std::uint8_t currentAttr = screen.CurrentAttr();
   screen.SetCurrentAttr(0);
   screen.WriteInLine(text.data(), count);
+  screen.WriteFieldRun(0, cursor.column, cursor.line, count);
   screen.SetCurrentAttr(currentAttr);
   screen.GotoXY(cursor.column, cursor.line);
 }
@@ -450,39 +478,41 @@ void VipParser::DeleteCharacter() {
 
 void VipParser::TransmitBlock() {
   const ScreenBuffer& screen = em_.Screen();
-  EmulationState& st = em_.state;
+  const EmulationState& st = em_.state;
   const CellPosition cursor = em_.Cursor();
-  fields::Cell first{1, 1};
-  fields::Cell last{screen.TerminalColumns(), screen.TerminalLines()};
+  CellPosition first{1, 1};
+  CellPosition last{screen.TerminalColumns(), screen.TerminalLines()};
   if (st.blockState != bs::kForm) {
     // Both ends on the screen, whatever size it had when the field cursor was kept.
     const auto onScreen = [&](const CellPosition& p) {
-      return fields::Cell{std::clamp(p.column, 1, last.column), std::clamp(p.line, 1, last.line)};
+      return CellPosition{std::clamp(p.column, 1, last.column), std::clamp(p.line, 1, last.line)};
     };
-    first = onScreen(st.fieldCursor);
+    first = onScreen(family_.fieldCursor);
     last = onScreen(cursor);
-    if (fields::Before(last, first)) std::swap(first, last);
+    if (last.line < first.line || (last.line == first.line && last.column < first.column)) {
+      std::swap(first, last);
+    }
   }
   HostLine& host = em_.Host();
-  fields::RangeFields range(screen, first, last);
   bool firstField = true;
   int previousBlanks = 0;
-  while (const std::optional<fields::RangeField> field = range.Next()) {
-    const int blanks = field->TrailingBlanks();
+  for (const FieldSpan& field :
+       screen.FieldsIn(first.column, first.line, last.column, last.line, FieldReach::Screen)) {
     if (!firstField) host.WriteChar(previousBlanks > 0 ? kHt : kUs);
     // A dim field goes right-aligned: its trailing blanks first.
-    if (field->dim) {
-      for (int i = 0; i < blanks; ++i) host.WriteChar(kBlank);
+    if ((field.word & kFieldDim) != 0) {
+      for (int i = 0; i < field.trailingBlanks; ++i) host.WriteChar(kBlank);
     }
-    const std::size_t kept = field->text.size() - static_cast<std::size_t>(blanks);
+    const std::string text = screen.FieldText(field);
+    const std::size_t kept = text.size() - static_cast<std::size_t>(field.trailingBlanks);
     for (std::size_t i = 0; i < kept; ++i) {
-      host.WriteChar(sendTable_->Translate(static_cast<std::uint8_t>(field->text[i])));
+      host.WriteChar(sendTable_->Translate(static_cast<std::uint8_t>(text[i])));
     }
     firstField = false;
-    previousBlanks = blanks;
+    previousBlanks = field.trailingBlanks;
   }
   host.WriteChar(st.blockState != bs::kChar ? kEot : kCr);
-  st.fieldCursor = cursor;
+  family_.fieldCursor = cursor;
 }
 
 }  // namespace zel

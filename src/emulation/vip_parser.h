@@ -9,6 +9,7 @@
 namespace zel {
 
 class Emulation;
+class VipFamily;
 
 // The parser of the VIP7200 and VIP7800 (types 1 and 2): control bytes, the ESC commands,
 // cursor addressing (ESC f), field attributes (ESC s), the VIP's own CSI commands, the
@@ -19,7 +20,7 @@ class VipParser final : public ByteParser {
   static constexpr int kMaxCsiBytes = 10;  // a CSI without a command within these is dropped
   static constexpr int kReportPauseMs = 100;  // before the answer to a cursor report request
 
-  explicit VipParser(Emulation& emulation) : em_(emulation) {}
+  VipParser(Emulation& emulation, VipFamily& family) : em_(emulation), family_(family) {}
 
   void ParseByte(std::uint8_t raw, std::uint8_t shown) override;
   std::size_t ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
@@ -54,8 +55,14 @@ class VipParser final : public ByteParser {
 
   // A mode the status line shows changed.
   void ModesChanged();
+  // Writes bytes from (column, line) on within the line, each cell keeping its own display
+  // attribute; the cursor and the current attribute stay.
+  void RewriteCells(int column, int line, const std::uint8_t* bytes, int count);
+  // Blanks a field's text (its trailing blanks are blank already) in its own attribute.
+  void ClearField(int column, int line, int length, int trailingBlanks);
 
   Emulation& em_;
+  VipFamily& family_;  // its field cursor
   SendTable noTable_;
   const SendTable* sendTable_ = &noTable_;
 };

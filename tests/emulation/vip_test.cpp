@@ -25,13 +25,21 @@ using test::vip::Text;
 
 constexpr int kVip7200 = tt::kVip7200;
 constexpr int kVip7800 = tt::kVip7800;
-constexpr std::uint8_t kU = kAttrUnprotected;
+constexpr std::uint16_t kU = kFieldUnprotected;
+constexpr std::uint16_t kDimField = kFieldUnprotected | kFieldDim;
 constexpr std::uint8_t kD = kAttrUnderline;
 
 // The VIP7800's answer to ENQ, ESC ENQ and ESC Z with local echo off.
 constexpr std::string_view kVip7800Id = "\x1b[y7800    C";
 
-// A case: host bytes in, then the screen, what was sent, and the modes.
+// The field word of a cell.
+struct FieldWordAt {
+  int column;
+  int line;
+  std::uint16_t word;
+};
+
+// A case: host bytes in, then the screen, the field plane, what was sent, and the modes.
 struct VipCase {
   std::string name;
   std::string in;
@@ -40,6 +48,7 @@ struct VipCase {
   std::optional<CellPosition> cursor = std::nullopt;
   std::optional<std::string> sent = std::nullopt;
   std::vector<AttrAt> attrs = {};
+  std::vector<FieldWordAt> fields = {};
   std::optional<int> blockState = std::nullopt;
   std::optional<bool> locked = std::nullopt;
   std::optional<bool> insert = std::nullopt;
@@ -60,6 +69,9 @@ void RunVipCases(const std::vector<VipCase>& cases) {
                        .cursor = c.cursor, .attrs = c.attrs};
     if (c.sent) base.sent = *c.sent;
     test::CheckCase(base, rig);
+    for (const FieldWordAt& f : c.fields) {
+      EXPECT_EQ(rig.screen.GetFieldWord(f.column, f.line), f.word) << "field word at " << f.column << "," << f.line;
+    }
     const EmulationState& st = rig.em.state;
     if (c.blockState) {
       EXPECT_EQ(st.blockState, *c.blockState) << "block state";
@@ -77,7 +89,7 @@ void RunVipCases(const std::vector<VipCase>& cases) {
       EXPECT_EQ(st.rollMode, *c.roll) << "roll mode";
     }
     if (c.fieldCursor) {
-      EXPECT_EQ(st.fieldCursor, *c.fieldCursor) << "field cursor";
+      EXPECT_EQ(rig.receive.families().Vip().fieldCursor, *c.fieldCursor) << "field cursor";
     }
     if (c.beeps) {
       EXPECT_EQ(rig.fake.windows.beeps, *c.beeps) << "beeps";
@@ -260,15 +272,19 @@ TEST(VipParserTest, FieldAttributes) {
        .in = At(1, 1) + "\x1bsd" + At(1, 2) + "\x1bs_" + At(1, 3) + "\x1bsH" + At(1, 4) + "\x1bsi" +
              At(1, 5) + "\x1bsJ" + At(1, 6) + "\x1bsl" + At(1, 7) + "\x1bsu",
        .attrs = {{1, 1, kD}, {1, 2, kD}, {1, 3, kAttrInvisible}, {1, 4, kAttrReverse},
-                 {1, 5, kAttrDim2}, {1, 6, kAttrHigh}, {1, 7, kU}}},
+                 {1, 5, kAttrDim2}, {1, 6, kAttrHigh}, {1, 7, 0}},
+       .fields = {{1, 4, 0}, {1, 5, kFieldDim}, {1, 7, kU}, {80, 7, kU}}},
       {.name = "the run ends at a cell with another attribute", .in = Field(10, 2, 5),
-       .attrs = {{9, 2, 0}, {10, 2, kU}, {14, 2, kU}, {15, 2, 0}, {80, 2, 0}}},
+       .attrs = {{9, 2, 0}, {10, 2, 0}, {15, 2, 0}, {80, 2, 0}},
+       .fields = {{9, 2, 0}, {10, 2, kU}, {14, 2, kU}, {15, 2, 0}, {80, 2, 0}}},
       {.name = "letters add up", .in = Field(10, 2, 5, "UDJ"),
-       .attrs = {{10, 2, kU | kD | kAttrDim2}, {14, 2, kU | kD | kAttrDim2}, {15, 2, 0}}},
+       .attrs = {{10, 2, kD | kAttrDim2}, {14, 2, kD | kAttrDim2}, {15, 2, 0}},
+       .fields = {{10, 2, kDimField}, {14, 2, kDimField}, {15, 2, 0}}},
       {.name = "P, R and r clear every bit",
        .in = Field(10, 2, 5, "UD") + At(10, 2) + "\x1bsP" + Field(10, 3, 5, "UD") + At(10, 3) +
              "\x1bsR" + Field(10, 4, 5, "UD") + At(10, 4) + "\x1bsr",
-       .attrs = {{10, 2, 0}, {10, 3, 0}, {10, 4, 0}}},
+       .attrs = {{10, 2, 0}, {10, 3, 0}, {10, 4, 0}},
+       .fields = {{10, 2, 0}, {14, 2, 0}, {10, 3, 0}, {10, 4, 0}}},
       {.name = "another letter changes nothing and is not shown", .in = "\x1bsQ",
        .lines = {{1, ""}}, .attrs = {{1, 1, 0}}},
       {.name = "the cursor stays", .in = At(10, 2) + "\x1bsU", .cursor = CellPosition{10, 2}},
@@ -279,7 +295,8 @@ TEST(VipParserTest, FieldAttributes) {
        .cursor = CellPosition{20, 5}},
       {.name = "text written into a field keeps the field",
        .in = std::string(kFormState) + Field(20, 5, 4, "UD") + At(20, 5) + "ab",
-       .lines = {{5, Spaces(19) + "ab"}}, .attrs = {{20, 5, kU | kD}, {21, 5, kU | kD}}},
+       .lines = {{5, Spaces(19) + "ab"}}, .attrs = {{20, 5, kD}, {21, 5, kD}},
+       .fields = {{20, 5, kU}, {21, 5, kU}, {23, 5, kU}, {24, 5, 0}}},
   });
 }
 
@@ -356,7 +373,8 @@ TEST(VipParserTest, FormEditing) {
   RunVipCases({
       {.name = "ESC K clears the field under the cursor and the cursor returns",
        .in = form + Text(10, 3, "ABC") + At(12, 3) + "\x1bK", .lines = {{3, ""}},
-       .cursor = CellPosition{12, 3}, .attrs = {{10, 3, kU | kD}, {15, 3, kU | kD}, {16, 3, 0}}},
+       .cursor = CellPosition{12, 3}, .attrs = {{10, 3, kD}, {15, 3, kD}, {16, 3, 0}},
+       .fields = {{10, 3, kU}, {15, 3, kU}, {16, 3, 0}}},
       {.name = "ESC K on a protected cell does nothing",
        .in = form + Text(1, 3, "keep") + Text(10, 3, "ABC") + At(2, 3) + "\x1bK",
        .lines = {{3, "keep     ABC"}}},
@@ -375,7 +393,7 @@ TEST(VipParserTest, FormEditing) {
       {.name = "ESC [ P deletes in the field, a blank enters at its end",
        .in = form + Text(10, 3, "ABCDEF") + Text(16, 3, "|") + At(11, 3) + "\x1b[P",
        .lines = {{3, Spaces(9) + "ACDEF |"}}, .cursor = CellPosition{11, 3},
-       .attrs = {{15, 3, kU | kD}, {16, 3, 0}}},
+       .attrs = {{15, 3, kD}, {16, 3, 0}}, .fields = {{15, 3, kU}, {16, 3, 0}}},
       {.name = "ESC [ P on a protected cell does nothing",
        .in = form + Text(1, 3, "keep") + At(2, 3) + "\x1b[P", .lines = {{3, "keep"}}},
       {.name = "ESC [ P outside FORM state does nothing",
@@ -389,7 +407,8 @@ TEST(VipParserTest, InsertModeInAField) {
       {.name = "the character goes in, the rest of the field moves right",
        .in = form + Text(10, 3, "ABCD") + At(11, 3) + "\x1b[IX",
        .lines = {{3, Spaces(9) + "AXBCD|"}}, .cursor = CellPosition{12, 3},
-       .attrs = {{11, 3, kU | kD}, {14, 3, kU | kD}, {15, 3, 0}}},
+       .attrs = {{11, 3, kD}, {14, 3, kD}, {15, 3, 0}},
+       .fields = {{11, 3, kU}, {14, 3, kU}, {15, 3, 0}}},
       {.name = "the last character of the field drops",
        .in = form + Text(10, 3, "ABCDE") + At(10, 3) + "\x1b[IXY",
        .lines = {{3, Spaces(9) + "XYABC|"}}, .cursor = CellPosition{12, 3}},

@@ -40,7 +40,7 @@ void RunTransmitCases(const std::vector<TransmitCase>& cases) {
     rig.Feed(c.in);
     EXPECT_EQ(Readable(rig.line.sent), Readable(c.sent));
     if (c.fieldCursor) {
-      EXPECT_EQ(rig.em.state.fieldCursor, *c.fieldCursor);
+      EXPECT_EQ(rig.receive.families().Vip().fieldCursor, *c.fieldCursor);
     }
   }
 }
@@ -121,8 +121,12 @@ TEST(VipTransmitTest, FieldCursorRangesOutsideFormState) {
        .in = TwoFields("AB", "CD") + At(1, 10) + std::string(kTransmit), .sent = "AB\tCD\r"},
       {.name = "the range ends at the cursor, within a field",
        .in = TwoFields("AB", "CD") + At(12, 3) + std::string(kTransmit), .sent = "AB\r"},
-      {.name = "the cursor on a field's first cell takes that cell",
-       .in = TwoFields("AB", "CD") + At(10, 5) + std::string(kTransmit), .sent = "AB\tC\r"},
+      {.name = "a field the range ends in is sent whole",
+       .in = TwoFields("AB", "CD") + At(10, 5) + std::string(kTransmit), .sent = "AB\tCD\r"},
+      {.name = "a range that starts within a field sends it from there",
+       .in = TwoFields("ABCD", "EF") + kForm + At(12, 3) + "\x1b[W" + kChar + At(1, 10) +
+             std::string(kTransmit),
+       .sent = "CD\x1f" "EF\r"},
       {.name = "a field cursor after the cursor: the range runs from the cursor",
        .in = kForm + At(1, 10) + "\x1b[W" + kChar + TwoFields("AB", "CD") + At(1, 4) +
              std::string(kTransmit),
