@@ -17,6 +17,7 @@ class PortKeyOutput final : public KeyOutput {
   void AppendPendingKeys(std::string_view text) override { port_.AppendPendingKeys(text); }
   void SendBreak() override { port_.SendBreak(); }
   void ToggleDump() override { port_.ToggleDump(); }
+  bool Collecting() const override { return port_.collectOutput; }
 
  private:
   PortLayer& port_;

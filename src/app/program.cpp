@@ -72,6 +72,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   receive.SetLinks(links);
   receive.SetReceiveTable(&tables.receiveTable);
   receive.families().Vip().parser().SetSendTable(&tables.sendTable);
+  receive.families().Vip().parser().SetReceiveTable(&tables.receiveTable);
   printing.SetNotices(&printNotices);
   script.SetSession(&parts);
   script.SetTranslator(&scriptCommands);

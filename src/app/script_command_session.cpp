@@ -17,7 +17,11 @@ int ProgramScriptSession::BlockState() const {
 int ProgramScriptSession::TerminalColumns() const { return program_.screen.TerminalColumns(); }
 int ProgramScriptSession::TerminalLines() const { return program_.screen.TerminalLines(); }
 int ProgramScriptSession::CursorLine() const { return program_.screen.WhereY(); }
-void ProgramScriptSession::MoveCursor(int column, int line) { program_.screen.GotoXY(column, line); }
+void ProgramScriptSession::MoveCursor(int column, int line) {
+  // Text still held back belongs where the cursor was.
+  program_.receive.emulation().FlushAll();
+  program_.screen.GotoXY(column, line);
+}
 void ProgramScriptSession::ClearReceivedFlags() { program_.port.ClearReceivedSeen(); }
 void ProgramScriptSession::Paste(bool addLineFeeds) {
   program_.selection.PasteClipboard(addLineFeeds);

@@ -198,7 +198,7 @@ void Emulation::FlushAll() {
   FlushPendingText();
 }
 
-void Emulation::WriteWithRendition(std::string_view text) {
+void Emulation::WriteWithRendition(std::string_view text, bool withinLine) {
   session_->HideCaret();
   const Rendition& r = state.rendition;
   std::uint8_t attr = 0;
@@ -229,6 +229,8 @@ void Emulation::WriteWithRendition(std::string_view text) {
       bytes = uk.data();
     }
     if (state.insertMode) screen_.InsertCells(static_cast<int>(count));
+    screen_.WriteInLine(bytes, static_cast<int>(count));
+  } else if (withinLine) {
     screen_.WriteInLine(bytes, static_cast<int>(count));
   } else {
     screen_.WriteText(bytes, static_cast<int>(count));

@@ -253,7 +253,9 @@ class Emulation {
   void AfterTextWritten();
   void EndLogLine();
   void FlushAll();
-  void WriteWithRendition(std::string_view text);
+  // withinLine: the text stays on the cursor line, the last column written over (as the
+  // VT100 always writes); otherwise writing the last column goes on to the next line.
+  void WriteWithRendition(std::string_view text, bool withinLine = false);
   void WriteStatusByte(std::uint8_t byte);
   std::string_view PendingText() const { return pendingText_; }
   std::string_view LineLog() const { return lineLog_; }

@@ -321,7 +321,7 @@ void KeyboardMapping::SendKeyByteQuiet(std::uint8_t byte) {
 
 void KeyboardMapping::SendBlockAware(std::uint8_t byte) {
   if (em_.Family().KeysStayLocal()) {
-    out_.InjectChar(byte);
+    Inject(byte);
   } else {
     SendKeyByte(byte);
   }
@@ -359,7 +359,11 @@ void KeyboardMapping::Send(std::string_view bytes, KeyWay way) {
   }
 }
 
-void KeyboardMapping::Inject(std::uint8_t byte) { out_.InjectChar(byte); }
+void KeyboardMapping::Inject(std::uint8_t byte) {
+  // A key pressed by its name acts after the keys pending before it: its bytes wait in the
+  // input. What the local parser would send now (a transmit) must not be collected either.
+  if (out_.Collecting() || !em_.Family().ParseLocally(byte)) out_.InjectChar(byte);
+}
 void KeyboardMapping::Beep() { em_.Beep(); }
 
 // --- the actions, by the key table of the terminal type

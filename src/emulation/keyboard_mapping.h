@@ -22,6 +22,8 @@ class KeyOutput {
   virtual void AppendPendingKeys(std::string_view /*text*/) {}
   virtual void SendBreak() {}
   virtual void ToggleDump() {}
+  // True while what is written is collected as pending keys (a key pressed by its name).
+  virtual bool Collecting() const { return false; }
 };
 
 // The parts a key reaches that live elsewhere: on-screen buttons, keyboard macros, file

@@ -139,6 +139,10 @@ class TerminalFamily {
   virtual bool ReturnSendsLineFeed() const { return false; }
   // True while the block-aware key bytes go to the local parser instead of the host.
   virtual bool KeysStayLocal() const { return false; }
+  // A key byte for the local parser: true when the family parsed it at once (what a key does
+  // to a form is on the screen before the next key is looked at); false: it is injected into
+  // the input, to be parsed with the host's bytes.
+  virtual bool ParseLocally(std::uint8_t /*byte*/) { return false; }
   // After a PF or SF key was sent.
   virtual void AfterFunctionKey(KeySender& /*keys*/) {}
 };

@@ -176,8 +176,11 @@ void VipFamily::KeyHook(KeyFunction function, KeySender& keys) {
   const bool form = FormState();
   switch (function) {
     case F::Home:
+      // In FORM state the local parser moves the cursor (its own Home goes on to a field),
+      // after the text it holds is written where it belongs.
       if (form) {
-        em_.Home();
+        keys.Inject(kEsc);
+        keys.Inject('H');
       } else {
         keys.Send("\x1bH", KeyWay::Aware);
       }
@@ -197,14 +200,16 @@ void VipFamily::KeyHook(KeyFunction function, KeySender& keys) {
       return;
     case F::Tab:
       if (form) {
-        em_.Tab();
+        keys.Inject(kHt);
       } else {
         keys.Send("\t", KeyWay::Plain);
       }
       return;
     case F::BackTab:
       if (form) {
-        em_.BackTab();
+        keys.Inject(kEsc);
+        keys.Inject('[');
+        keys.Inject('Z');
       } else {
         keys.Send("\x1b[Z", KeyWay::Aware);
       }
@@ -215,6 +220,11 @@ void VipFamily::KeyHook(KeyFunction function, KeySender& keys) {
 }
 
 bool VipFamily::KeysStayLocal() const { return Vip7800() && BlockOrForm(); }
+
+bool VipFamily::ParseLocally(std::uint8_t byte) {
+  parser_.LocalInput(byte);
+  return true;
+}
 
 void VipFamily::AfterFunctionKey(KeySender& keys) {
   if (Vip7800() && BlockOrForm()) keys.Send("\x04", KeyWay::Quiet);
@@ -239,6 +249,7 @@ void VipFamily::TypedInBlock(std::uint8_t byte, KeySender& keys) {
   const int lines = screen.TerminalLines();
   if (byte == kHt || byte == kBs || byte == kLf || byte == kCr) {
     if (byte == kLf && line >= lines) {
+      em_.FlushAll();
       screen.GotoXY(column, 1);
     } else {
       keys.Inject(byte);
@@ -259,13 +270,10 @@ void VipFamily::TypedInBlock(std::uint8_t byte, KeySender& keys) {
   if (!keys.AutoTab()) return;
   if (column < columns) {
     if (!screen.Unprotected(column + 1, line)) keys.Inject(kHt);
-  } else if (line < lines) {
-    if (!screen.Unprotected(1, line + 1)) {
-      keys.Inject(kHt);
-    } else {
-      keys.Inject(kCr);
-      keys.Inject(kLf);
-    }
+  } else if (line < lines && !screen.Unprotected(1, line + 1)) {
+    // Writing the last column went on to column 1 of the next line: the field goes on
+    // there, or the cursor goes to the next field.
+    keys.Inject(kHt);
   }
 }
 

@@ -30,6 +30,7 @@ class VipFamily final : public TerminalFamily {
   void KeyHook(KeyFunction function, KeySender& keys) override;
   bool TakeTyped(std::uint8_t byte, KeySender& keys) override;
   bool KeysStayLocal() const override;
+  bool ParseLocally(std::uint8_t byte) override;
   void AfterFunctionKey(KeySender& keys) override;
 
   // FieldCursor: where the range of a transmit outside FORM state starts.

@@ -99,11 +99,38 @@ std::size_t VipParser::ParseMany(const std::uint8_t* raw, const std::uint8_t* sh
                                  std::size_t count) {
   const EmulationState& st = em_.state;
   if (st.sequenceActive || st.escapeSeen || (st.insertMode && FormState())) return 0;
+  if (FormState()) {
+    // A form's text in runs that stay on their line: the last cell of the screen is
+    // written byte by byte (a form does not roll).
+    const int room = em_.Screen().TerminalColumns() - 1 - em_.WriteColumn() -
+                     static_cast<int>(em_.PendingText().size());
+    if (room <= 0) return 0;
+    count = std::min(count, static_cast<std::size_t>(room));
+  }
   // Every control byte of the VIP writes the pending text first.
   return em_.TakePrintableRun(raw, shown, count, Emulation::Margin::AtLastColumn, true);
 }
 
+void VipParser::LocalInput(std::uint8_t byte) {
+  if (byte == 0) return;  // as NUL never reaches a parser from the line
+  const std::uint8_t shown = receiveTable_->Translate(byte);
+  em_.rawByte = byte;
+  em_.shownByte = shown;
+  if (byte == kEsc) em_.escapeFromLine = false;
+  ParseByte(byte, shown);
+  // The next key is checked at the cell after what this one wrote.
+  if (!em_.PendingText().empty()) {
+    em_.AppendPendingToLog();
+    em_.FlushPendingText();
+  }
+  em_.TakeCaretTime();
+}
+
 void VipParser::Printable(std::uint8_t shown) {
+  if (FormState() && !em_.state.statusWriteMode && AtLastCell()) {
+    WriteLastCellOfForm(shown);
+    return;
+  }
   if (em_.state.insertMode && FormState() && !em_.state.statusWriteMode) {
     // The cell the character goes to is the one after the text still pending.
     em_.AppendPendingToLog();
@@ -115,6 +142,22 @@ void VipParser::Printable(std::uint8_t shown) {
     }
   }
   em_.TakePrintable(shown, Emulation::Margin::AtLastColumn);
+}
+
+bool VipParser::AtLastCell() const {
+  const ScreenBuffer& screen = em_.Screen();
+  return screen.WhereY() == screen.TerminalLines() &&
+         em_.WriteColumn() + static_cast<int>(em_.PendingText().size()) >= screen.TerminalColumns();
+}
+
+void VipParser::WriteLastCellOfForm(std::uint8_t shown) {
+  em_.AppendPendingToLog();
+  em_.FlushPendingText();
+  const char c = static_cast<char>(shown);
+  // A form does not roll: the cursor goes on to the first cell, as the VIP's moves wrap.
+  em_.WriteWithRendition(std::string_view(&c, 1), true);
+  em_.Screen().GotoXY(1, 1);
+  em_.FlushAll();
 }
 
 void VipParser::ControlByte(std::uint8_t raw, std::uint8_t shown) {

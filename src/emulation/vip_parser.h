@@ -27,7 +27,15 @@ class VipParser final : public ByteParser {
                         std::size_t count) override;
 
   // The table the transmitted characters go through (typed byte to host byte); nullptr: none.
-  void SetSendTable(const SendTable* table) { sendTable_ = table != nullptr ? table : &noTable_; }
+  void SetSendTable(const SendTable* table) { sendTable_ = table != nullptr ? table : &noSend_; }
+  // The table the host's bytes go through, also those the keyboard gives the local parser.
+  void SetReceiveTable(const ReceiveTable* table) {
+    receiveTable_ = table != nullptr ? table : &noReceive_;
+  }
+
+  // A byte of the local keyboard (BLCK and FORM states), parsed at once as if the host had
+  // sent it, and what it wrote is on the screen when it returns.
+  void LocalInput(std::uint8_t byte);
 
   // Sends the unprotected fields of the transmit range to the host: in FORM state the whole
   // screen, otherwise from the field cursor to the cursor; then EOT, or CR in CHAR state.
@@ -38,6 +46,9 @@ class VipParser final : public ByteParser {
   void EscapeByte(std::uint8_t raw, std::uint8_t shown);
   void SequenceByte(std::uint8_t raw);
   void Printable(std::uint8_t shown);
+  // The next character goes to the last cell of the screen.
+  bool AtLastCell() const;
+  void WriteLastCellOfForm(std::uint8_t shown);
   // A CSI command byte: true when the byte is one (and it was carried out).
   bool CsiCommand(std::uint8_t command);
   void CursorAddress();
@@ -63,8 +74,10 @@ class VipParser final : public ByteParser {
 
   Emulation& em_;
   VipFamily& family_;  // its field cursor
-  SendTable noTable_;
-  const SendTable* sendTable_ = &noTable_;
+  SendTable noSend_;
+  ReceiveTable noReceive_;
+  const SendTable* sendTable_ = &noSend_;
+  const ReceiveTable* receiveTable_ = &noReceive_;
 };
 
 }  // namespace zel

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,9 @@ struct ExtendedCase {
   std::uint8_t code;
   std::string sent;
   std::string injected;
+  // What the local parser answered the host, and where it left the cursor.
+  std::string parserSent = "";
+  std::optional<CellPosition> cursor = std::nullopt;
 };
 
 TEST(KeyboardMappingTest, ExtendedKeysByTerminalType) {
@@ -232,18 +236,20 @@ TEST(KeyboardMappingTest, ExtendedKeysByTerminalType) {
       {tt::kVip7800, kPlain, kPgUp, "\x1b`", ""},
       {tt::kVip7800, kPlain, F(1), "\x1b" "0", ""},
       {tt::kVip7800, kText, kIns, "\x04", ""},
-      {tt::kVip7800, kBlck, kUp, "", "\x1b" "A"},
+      {tt::kVip7800, kBlck, kUp, "", "", "", CellPosition{1, 24}},
       {tt::kVip7800, kBlck, kIns, "\r", ""},
       {tt::kVip7800, kBlck, kPgUp, "\x1b`\x04", ""},
       {tt::kVip7800, kBlck, F(1), "\x1b" "0\x04", ""},
-      {tt::kVip7800, kForm, kUp, "", "\x1b" "A"},
-      {tt::kVip7800, kForm, kEnd, "", "\x1bK"},
-      {tt::kVip7800, kForm, kIns, "", "\x1bi"},
-      {tt::kVip7800, kForm, kXmit, "", "\x1bi"},
-      {tt::kVip7800, kForm, kPgDn, "", "\n"},
+      {tt::kVip7800, kForm, kUp, "", "", "", CellPosition{1, 24}},
+      // In FORM state the local parser takes the block-aware bytes at once: its transmit
+      // reaches the host, its moves the screen.
+      {tt::kVip7800, kForm, kEnd, "", "", "", CellPosition{1, 1}},
+      {tt::kVip7800, kForm, kIns, "", "", "\x04"},
+      {tt::kVip7800, kForm, kXmit, "", "", "\x04"},
+      {tt::kVip7800, kForm, kPgDn, "", "", "", CellPosition{1, 2}},
       {tt::kVip7800, kForm, kPgUp, "\x1b`\x04", ""},
       {tt::kVip7800, kForm, SF(2), "\x1b" "5\x04", ""},
-      {tt::kVip7800, kForm, kEscKey, "", "\x1b"},
+      {tt::kVip7800, kForm, kEscKey, "", ""},
       // DKU7001 and DKU7102
       {tt::kDku7001, kPlain, kUp, "\x1b" "A", ""},
       {tt::kDku7001, kPlain, kIns, "", ""},
@@ -264,6 +270,10 @@ TEST(KeyboardMappingTest, ExtendedKeysByTerminalType) {
     EXPECT_EQ(k.out.injected, c.injected);
     EXPECT_EQ(k.out.pending, "");
     EXPECT_EQ(k.scriptLine, "");
+    EXPECT_EQ(k.rig.line.sent, c.parserSent);
+    if (c.cursor) {
+      EXPECT_EQ(k.rig.Cursor(), *c.cursor);
+    }
   }
 }
 
@@ -384,33 +394,37 @@ TEST(KeyboardMappingTest, TypedCharactersOutsideBlockStates) {
 }
 
 TEST(KeyboardMappingTest, TypedCharactersInBlockAndFormStates) {
+  // What the local parser made of the key at once: the character at the cell typed at (a
+  // blank: none written), and where the cursor is for the next key.
   struct Case {
     unsigned setup;
     CellPosition at;
     std::uint8_t byte;
-    std::string injected;
+    char shown;
     int beeps;
     CellPosition after;
   };
   const std::vector<Case> cases = {
-      {kForm, {5, 1}, 'x', "x", 0, {5, 1}},
-      {kForm | kAutoTab, {5, 1}, 'x', "x", 0, {5, 1}},
-      {kForm | kAutoTab, {7, 1}, 'x', "x\t", 0, {7, 1}},
-      {kForm, {7, 1}, 'x', "x", 0, {7, 1}},
-      {kForm | kAutoTab, {80, 1}, 'x', "x\r\n", 0, {80, 1}},
-      {kForm | kAutoTab, {80, 2}, 'x', "x\t", 0, {80, 2}},
-      {kForm | kAutoTab, {80, 24}, 'x', "x", 0, {80, 24}},
-      {kForm, {10, 1}, 'x', "", 1, {10, 1}},
-      {kForm | kEcho, {5, 1}, 0x7F, "\x1b[P", 0, {5, 1}},
-      {kForm, {10, 1}, '\t', "\t", 0, {10, 1}},
-      {kForm, {10, 1}, '\b', "\b", 0, {10, 1}},
-      {kForm, {10, 1}, '\r', "\r", 0, {10, 1}},
-      {kForm, {10, 5}, '\n', "\n", 0, {10, 5}},
-      {kForm, {10, 24}, '\n', "", 0, {10, 1}},
-      {kBlck, {10, 1}, 'x', "x", 0, {10, 1}},
-      {kBlck | kAutoTab, {10, 1}, 'x', "x\t", 0, {10, 1}},
-      {kBlck | kAutoTab, {5, 1}, 'x', "x", 0, {5, 1}},
-      {kForm | kLocked, {5, 1}, 'x', "", 1, {5, 1}},
+      {kForm, {5, 1}, 'x', 'x', 0, {6, 1}},
+      {kForm | kAutoTab, {5, 1}, 'x', 'x', 0, {6, 1}},
+      {kForm | kAutoTab, {7, 1}, 'x', 'x', 0, {78, 1}},
+      {kForm, {7, 1}, 'x', 'x', 0, {8, 1}},
+      // The field at the end of line 1 goes on at line 2: writing its last column went there.
+      {kForm | kAutoTab, {80, 1}, 'x', 'x', 0, {1, 2}},
+      {kForm | kAutoTab, {80, 2}, 'x', 'x', 0, {80, 24}},
+      // The last cell of a form: the cursor goes home, the form does not roll.
+      {kForm | kAutoTab, {80, 24}, 'x', 'x', 0, {1, 1}},
+      {kForm, {10, 1}, 'x', ' ', 1, {10, 1}},
+      {kForm | kEcho, {5, 1}, 0x7F, ' ', 0, {5, 1}},
+      {kForm, {10, 1}, '\t', ' ', 0, {78, 1}},
+      {kForm, {10, 1}, '\b', ' ', 0, {9, 1}},
+      {kForm, {10, 1}, '\r', ' ', 0, {1, 1}},
+      {kForm, {10, 5}, '\n', ' ', 0, {10, 6}},
+      {kForm, {10, 24}, '\n', ' ', 0, {10, 1}},
+      {kBlck, {10, 1}, 'x', 'x', 0, {11, 1}},
+      {kBlck | kAutoTab, {10, 1}, 'x', 'x', 0, {17, 1}},
+      {kBlck | kAutoTab, {5, 1}, 'x', 'x', 0, {6, 1}},
+      {kForm | kLocked, {5, 1}, 'x', ' ', 1, {5, 1}},
   };
   for (const Case& c : cases) {
     KeyRig k(tt::kVip7800, c.setup);
@@ -425,7 +439,9 @@ TEST(KeyboardMappingTest, TypedCharactersInBlockAndFormStates) {
     SCOPED_TRACE(std::to_string(c.at.column) + "," + std::to_string(c.at.line) + " byte " +
                  std::to_string(c.byte));
     EXPECT_EQ(k.out.sent, "");
-    EXPECT_EQ(k.out.injected, c.injected);
+    EXPECT_EQ(k.out.injected, "");
+    EXPECT_EQ(k.rig.line.sent, "");
+    EXPECT_EQ(static_cast<char>(screen.GetCellChar(c.at.column, c.at.line)), c.shown);
     EXPECT_EQ(k.Beeps(), c.beeps);
     EXPECT_EQ(k.rig.Cursor(), c.after);
   }

@@ -112,6 +112,12 @@ TEST(VipParserTest, CursorAddressing) {
        .cursor = CellPosition{2, 1}},
       {.name = "the last cell of the screen wraps and rolls", .in = At(80, 24) + "X",
        .lines = {{23, Spaces(79) + "X"}, {24, ""}}},
+      {.name = "in FORM state the last cell of the screen does not roll: the cursor goes home",
+       .in = "top" + std::string(kFormState) + At(78, 24) + "XYZ",
+       .lines = {{1, "top"}, {24, Spaces(77) + "XYZ"}}, .cursor = CellPosition{1, 1}},
+      {.name = "nor does it in a run that starts on the line above",
+       .in = "top" + std::string(kFormState) + At(75, 23) + std::string(10, 'a'),
+       .lines = {{1, "top"}, {23, Spaces(74) + "aaaaaa"}, {24, "aaaa"}}, .cursor = CellPosition{5, 24}},
       {.name = "the VIP7200 addresses the same way", .in = At(40, 12) + "X", .type = kVip7200,
        .lines = {{12, Spaces(39) + "X"}}},
   });

@@ -1,0 +1,158 @@
+// A VIP7800 form worked from the keyboard and by a script, through the whole program over the
+// fake platform: the host's form arrives on the line, key messages go into the window, the
+// main cycle and the keyboard mapping type into the fields, and the transmit reaches the host.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program_object.h"
+#include "support/fake_platform.h"
+#include "support/vip_forms.h"
+
+namespace zel {
+namespace {
+
+namespace tt = terminal_types;
+using test::CharMessage;
+using test::KeyDownMessage;
+namespace vip = test::vip;
+
+constexpr std::uint32_t kVkInsert = 0x2D;
+constexpr std::uint32_t kVkTab = 0x09;
+
+// A VIP7800 session on a raw TCP line; the host's form has two fields of four cells, on
+// lines 3 and 5, and leaves the cursor in the first.
+class VipFormRig {
+ public:
+  VipFormRig() {
+    program.parts.InitialiseWindowModule();
+    program.parts.SetSessionDefaults();
+    program.receive.emulation().SetTerminalType(tt::kVip7800, false);
+    program.screen.ApplyBufferSize();
+    program.window.LoadShortcutTable("MYACCEL");
+    program.lineSettings.currentPort = kPortNetwork;
+    program.lineSettings.hostName = "10.1.2.3";
+    program.lineSettings.hostPort = 7800;
+    opened = program.port.OpenWithDialogs();
+    program.receive.emulation().FullReset();
+    HostSends(std::string(vip::kLock) + std::string(vip::kClear) + std::string(vip::kFormState) +
+              vip::Text(2, 3, "first:") + vip::Text(2, 5, "second:") + vip::Field(10, 3, 4, "UD") +
+              vip::Field(10, 5, 4, "UD") + vip::Text(15, 3, "|") + vip::At(10, 3) +
+              std::string(vip::kUnlock));
+  }
+
+  void HostSends(const std::string& bytes) {
+    test::FakeNetPeer& peer = fake.lines.peer;
+    peer.incoming.insert(peer.incoming.end(), bytes.begin(), bytes.end());
+    fake.windows.PostMessage(test::PortEventMessage(peer.tag, kLineEventRead));
+    Cycles();
+  }
+  // Every message is queued before the main cycle runs: keys typed faster than it takes them.
+  void Type(const std::string& text) {
+    for (const char c : text) fake.windows.PostMessage(CharMessage(static_cast<std::uint8_t>(c)));
+  }
+  void Key(std::uint32_t virtualKey) { fake.windows.PostMessage(KeyDownMessage(virtualKey)); }
+  // The Tab key: its key message, then its character.
+  void TabKey() {
+    Key(kVkTab);
+    fake.windows.PostMessage(CharMessage(0x09));
+  }
+  // stepMs: the time each pass takes (the 50 ms check of held-back text comes after 50 ms).
+  void Cycles(int stepMs = 60) {
+    for (int i = 0; i < 20; ++i) {
+      fake.clock.now += stepMs;
+      program.mainLoop.Cycle();
+    }
+  }
+  std::string Line(int line) const {
+    std::string text = program.screen.GetLineText(line);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  const std::string& Sent() const { return fake.lines.peer.sent; }
+
+  test::FakePlatform fake;
+  Program program{fake.platform, {}};
+  bool opened = false;
+};
+
+TEST(VipFormKeysTest, KeysTypedFasterThanTheCycleStayInTheirField) {
+  VipFormRig rig;
+  ASSERT_TRUE(rig.opened);
+  rig.Type("ABCDE");
+  rig.Cycles();
+  // The fifth key meets the protected cell after the field: a beep, the cell kept.
+  EXPECT_EQ(rig.Line(3), " first:  ABCD |");
+  EXPECT_EQ(rig.fake.windows.beeps, 1);
+  EXPECT_EQ(rig.program.screen.GetCellAttr(14, 3), 0);
+  EXPECT_EQ(rig.Sent(), "");
+}
+
+TEST(VipFormKeysTest, AutoTabGoesOnToTheNextFieldAsTheKeysCome) {
+  VipFormRig rig;
+  rig.program.keys.autoTab = true;
+  rig.Type("ABCDXY");
+  rig.Cycles();
+  EXPECT_EQ(rig.Line(3), " first:  ABCD |");
+  EXPECT_EQ(rig.Line(5), " second: XY");
+}
+
+TEST(VipFormKeysTest, TransmitSendsWhatWasTypedBeforeItAndNothingTypedAfter) {
+  VipFormRig rig;
+  rig.Type("AB");
+  rig.TabKey();
+  rig.Type("XY");
+  rig.Key(kVkInsert);
+  rig.Type("Z");
+  rig.Cycles();
+  EXPECT_EQ(rig.Sent(), "AB\tXY\x04");
+  EXPECT_EQ(rig.Line(5), " second: XYZ");
+}
+
+TEST(VipFormKeysTest, AScriptMovesToAFieldAndTypesIntoIt) {
+  VipFormRig rig;
+  for (const char* line : {"MOVETO 10 5", "SEND GHIJK", "MOVETO 10 3", "SEND AB", "SENDCOMM XMIT"}) {
+    rig.program.script.QueueScriptCommand(line);
+  }
+  // Each line in a pass of its own, quicker than the 50 ms check of held-back text.
+  rig.Cycles(1);
+  EXPECT_EQ(rig.Line(3), " first:  AB   |");
+  EXPECT_EQ(rig.Line(5), " second: GHIJ");
+  EXPECT_EQ(rig.Sent(), "AB\tGHIJ\x04");
+}
+
+// The host's text at (20, 7) that no control byte followed: still held back after one pass.
+void HostLeavesTextPending(VipFormRig& rig) {
+  test::FakeNetPeer& peer = rig.fake.lines.peer;
+  const std::string text = vip::At(20, 7) + "host text";
+  peer.incoming.insert(peer.incoming.end(), text.begin(), text.end());
+  rig.fake.windows.PostMessage(test::PortEventMessage(peer.tag, kLineEventRead));
+  rig.program.mainLoop.Cycle();
+}
+
+TEST(VipFormKeysTest, TextTheHostLeftPendingIsWrittenBeforeAScriptMovesTheCursor) {
+  VipFormRig rig;
+  HostLeavesTextPending(rig);
+  rig.program.script.QueueScriptCommand("MOVETO 10 5");
+  rig.Cycles(1);
+  rig.Cycles();
+  EXPECT_EQ(rig.Line(7), std::string(19, ' ') + "host text");
+  EXPECT_EQ(rig.Line(5), " second:");
+  EXPECT_EQ(rig.program.screen.WhereY(), 5);
+}
+
+TEST(VipFormKeysTest, TextTheHostLeftPendingIsWrittenBeforeAKeyMovesTheCursor) {
+  VipFormRig rig;
+  HostLeavesTextPending(rig);
+  rig.TabKey();
+  rig.Cycles(1);
+  rig.Cycles();
+  EXPECT_EQ(rig.Line(7), std::string(19, ' ') + "host text");
+  EXPECT_EQ(rig.Line(5), " second:");
+  EXPECT_EQ(rig.program.screen.WhereY(), 3);
+}
+
+}  // namespace
+}  // namespace zel
