@@ -9,6 +9,7 @@ namespace {
 using F = KeyFunction;
 
 constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kEot = 0x04;
 constexpr std::uint8_t kHt = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
@@ -231,7 +232,9 @@ void VipFamily::AfterFunctionKey(KeySender& keys) {
 }
 
 bool VipFamily::TakeTyped(std::uint8_t byte, KeySender& keys) {
-  if (!BlockOrForm()) return false;
+  // EOT ends a message to the host: the PF and Clear keys pressed by their names end theirs
+  // with it, and their bytes come back this way from the pending keys.
+  if (!BlockOrForm() || byte == kEot) return false;
   TypedInBlock(byte, keys);
   return true;
 }

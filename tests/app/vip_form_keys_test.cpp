@@ -123,6 +123,20 @@ TEST(VipFormKeysTest, AScriptMovesToAFieldAndTypesIntoIt) {
   EXPECT_EQ(rig.Sent(), "AB\tGHIJ\x04");
 }
 
+TEST(VipFormKeysTest, KeysPressedByNameEndTheirMessageWithEot) {
+  for (const auto& [name, sent] : std::vector<std::pair<std::string, std::string>>{
+           {"PF3", "\x1b" "6\x04"}, {"SF1", "\x1b" "1\x04"}, {"CLR", "\x1b`\x04"}}) {
+    SCOPED_TRACE(name);
+    VipFormRig rig;
+    // On a protected cell, where a typed character would only beep.
+    rig.program.script.QueueScriptCommand("MOVETO 1 1");
+    rig.program.script.QueueScriptCommand("SENDCOMM " + name);
+    rig.Cycles();
+    EXPECT_EQ(rig.Sent(), sent);
+    EXPECT_EQ(rig.fake.windows.beeps, 0);
+  }
+}
+
 // The host's text at (20, 7) that no control byte followed: still held back after one pass.
 void HostLeavesTextPending(VipFormRig& rig) {
   test::FakeNetPeer& peer = rig.fake.lines.peer;
