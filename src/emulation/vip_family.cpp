@@ -40,6 +40,7 @@ constexpr KeyTable MakeVipKeys(bool vip7800) {
     keys[F::Transmit] = KeyEntry::Hook();
     keys[F::Tab] = KeyEntry::Hook();
     keys[F::BackTab] = KeyEntry::Hook().AfterText(9);
+    keys[F::Delete] = KeyEntry::Hook();
   }
   return keys;
 }
@@ -184,6 +185,19 @@ void VipFamily::KeyHook(KeyFunction function, KeySender& keys) {
         keys.Inject('H');
       } else {
         keys.Send("\x1bH", KeyWay::Aware);
+      }
+      return;
+    case F::Delete:
+      // In BLCK and FORM states the key deletes in the field, as a typed DEL does; nothing
+      // goes to the host before a transmit.
+      if (!BlockOrForm()) {
+        keys.Send("\x7f", KeyWay::Plain);
+      } else if (Writable(em_.Screen().WhereX(), em_.Screen().WhereY())) {
+        keys.Inject(kEsc);
+        keys.Inject('[');
+        keys.Inject('P');
+      } else {
+        keys.Beep();
       }
       return;
     case F::Clear:

@@ -21,6 +21,8 @@ namespace vip = test::vip;
 
 constexpr std::uint32_t kVkInsert = 0x2D;
 constexpr std::uint32_t kVkTab = 0x09;
+constexpr std::uint32_t kVkLeft = 0x25;
+constexpr std::uint32_t kVkDelete = 0x2E;
 
 // A VIP7800 session on a raw TCP line; the host's form has two fields of four cells, on
 // lines 3 and 5, and leaves the cursor in the first.
@@ -135,6 +137,19 @@ TEST(VipFormKeysTest, KeysPressedByNameEndTheirMessageWithEot) {
     EXPECT_EQ(rig.Sent(), sent);
     EXPECT_EQ(rig.fake.windows.beeps, 0);
   }
+}
+
+TEST(VipFormKeysTest, TheDeleteKeyDeletesInTheFieldAndSendsNothing) {
+  VipFormRig rig;
+  rig.Type("ABCD");
+  rig.Key(kVkLeft);
+  rig.Key(kVkLeft);
+  rig.Key(kVkLeft);
+  rig.Key(kVkDelete);
+  rig.Cycles();
+  EXPECT_EQ(rig.Line(3), " first:  ACD  |");
+  EXPECT_EQ(rig.program.screen.WhereX(), 11);
+  EXPECT_EQ(rig.Sent(), "");
 }
 
 // The host's text at (20, 7) that no control byte followed: still held back after one pass.
