@@ -1,7 +1,9 @@
 // Drives the screen buffer with operations and arguments taken from the input: no sequence
-// may crash or touch memory outside the planes.
+// may crash or touch memory outside the planes, and the field queries always describe the
+// field plane as it is.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "terminal/screen_buffer.h"
 
@@ -27,6 +29,25 @@ class Input {
   std::size_t pos_ = 0;
 };
 
+// Every field the queries give lies on the screen, is made of unprotected cells, and has no
+// more trailing blanks than cells; FieldsIn gives fields one after the other.
+void CheckFields(const zel::ScreenBuffer& screen, zel::FieldReach reach) {
+  const int columns = screen.TerminalColumns();
+  int end = -1;
+  for (const zel::FieldSpan& field :
+       screen.FieldsIn(1, 1, columns, screen.TerminalLines(), reach)) {
+    const int start = (field.line - 1) * columns + field.column - 1;
+    if (field.length < 1 || field.trailingBlanks > field.length || start < end ||
+        start + field.length > columns * screen.TerminalLines() ||
+        (reach == zel::FieldReach::Line && field.column + field.length - 1 > columns) ||
+        !screen.Unprotected(field.column, field.line) ||
+        static_cast<int>(screen.FieldText(field).size()) != field.length) {
+      std::abort();
+    }
+    end = start + field.length;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::ScreenBuffer screen;
   screen.ApplyBufferSize();
   while (in.More()) {
-    switch (in.Byte() % 22) {
+    switch (in.Byte() % 25) {
       case 0: {
         int count = 0;
         const std::uint8_t* bytes = in.Take(&count);
@@ -88,6 +109,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 19: screen.SetHostColumns(in.Signed() * 2); break;
       case 20: screen.SetScreenReverse(in.Byte() & 1); break;
+      case 21: {
+        const auto word = static_cast<std::uint16_t>(in.Byte() << 8 | in.Byte());
+        const int c = in.Signed(), l = in.Signed();
+        screen.WriteFieldRun(word, c, l, in.Signed());
+        break;
+      }
+      case 22: {
+        const auto bits = static_cast<std::uint16_t>(in.Byte());
+        const bool on = (bits & 0x80) != 0;
+        const int c = in.Signed(), l = in.Signed();
+        screen.ChangeFieldBits(bits & 0x0F, on, c, l, in.Signed());
+        break;
+      }
+      case 23: {
+        const int c = in.Signed(), l = in.Signed();
+        const auto reach = (in.Byte() & 1) != 0 ? zel::FieldReach::Screen : zel::FieldReach::Line;
+        const zel::FieldSpan field = screen.FieldAt(c, l, reach);
+        if (field.length > 0 && !screen.Unprotected(c, l)) std::abort();
+        const int c2 = in.Signed();
+        (void)screen.FieldsIn(c, l, c2, in.Signed(), reach);
+        break;
+      }
+      case 24:
+        CheckFields(screen, zel::FieldReach::Line);
+        CheckFields(screen, zel::FieldReach::Screen);
+        break;
       default: screen.SetCurrentAttr(in.Byte()); break;
     }
   }

@@ -27,6 +27,7 @@ class TerminalFamilies {
   VipFamily& Vip() { return vip_; }
   const VipFamily& Vip() const { return vip_; }
   DkuFamily& Dku() { return dku_; }
+  const DkuFamily& Dku() const { return dku_; }
 
  private:
   Emulation& em_;
