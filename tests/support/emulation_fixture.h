@@ -325,8 +325,6 @@ struct EmulationRig {
     dump += "|attr " + std::to_string(screen.CurrentAttr()) + " colour " +
             std::to_string(screen.CurrentColour());
     dump += "|type " + std::to_string(em.TerminalType()) + (em.Vt220Limited() ? " vt220" : "");
-    const CellPosition fieldCursor = receive.families().Vip().fieldCursor;
-    dump += "|field cursor " + std::to_string(fieldCursor.column) + "," + std::to_string(fieldCursor.line);
     dump += EmulationStateDump();
     dump += "|pending " + std::string(em.PendingText()) + "|log " + std::string(em.LineLog());
     dump += "|sent " + line.sent;
