@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <string>
@@ -66,10 +67,8 @@ std::optional<FieldLetter> FieldLetterOf(std::uint8_t letter) {
 constexpr std::uint16_t kFieldKind = kFieldUnprotected | kFieldDim;
 
 bool RunIsBlank(const ScreenBuffer& screen, int line, int first, int last) {
-  for (int column = first; column <= last; ++column) {
-    if (screen.GetCellChar(column, line) != kBlank) return false;
-  }
-  return true;
+  const std::uint8_t* chars = screen.RowChars(line - 1);
+  return std::all_of(chars + first - 1, chars + last, [](std::uint8_t c) { return c == kBlank; });
 }
 
 }  // namespace
@@ -326,13 +325,12 @@ void VipParser::FieldAttribute(std::uint8_t letter) {
   const int line = screen.WhereY();
   const int first = screen.WhereX();
   // The run: the cells from the cursor with the cursor cell's attribute and kind of field.
-  const std::uint8_t old = screen.GetCellAttr(first, line);
-  const std::uint16_t oldKind = screen.GetFieldWord(first, line) & kFieldKind;
+  const std::uint8_t* attrs = screen.RowAttrs(line - 1);
+  const std::uint16_t* words = screen.RowFields(line - 1);
+  const std::uint8_t old = attrs[first - 1];
+  const std::uint16_t oldKind = words[first - 1] & kFieldKind;
   int last = first;
-  while (last < columns && screen.GetCellAttr(last + 1, line) == old &&
-         (screen.GetFieldWord(last + 1, line) & kFieldKind) == oldKind) {
-    ++last;
-  }
+  while (last < columns && attrs[last] == old && (words[last] & kFieldKind) == oldKind) ++last;
   const int count = last - first + 1;
   const std::uint8_t changed = change->clear ? std::uint8_t{0} : static_cast<std::uint8_t>(old | change->attr);
   if (change->clear) {
@@ -347,7 +345,7 @@ void VipParser::FieldAttribute(std::uint8_t letter) {
   constexpr std::uint8_t kSeenOnBlanks = kAttrReverse | kAttrUnderline;
   if (((old | changed) & kSeenOnBlanks) == 0 && RunIsBlank(screen, line, first, last)) return;
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> text{};
-  for (int i = 0; i < count; ++i) text[static_cast<std::size_t>(i)] = screen.GetCellChar(first + i, line);
+  std::memcpy(text.data(), screen.RowChars(line - 1) + first - 1, static_cast<std::size_t>(count));
   RewriteCells(first, line, text.data(), count);
 }
 
@@ -523,8 +521,9 @@ void VipParser::TransmitBlock() {
   const ScreenBuffer& screen = em_.Screen();
   const EmulationState& st = em_.state;
   const CellPosition cursor = em_.Cursor();
+  const int columns = screen.TerminalColumns();
   CellPosition first{1, 1};
-  CellPosition last{screen.TerminalColumns(), screen.TerminalLines()};
+  CellPosition last{columns, screen.TerminalLines()};
   if (st.blockState != bs::kForm) {
     // Both ends on the screen, whatever size it had when the field cursor was kept.
     const auto onScreen = [&](const CellPosition& p) {
@@ -539,23 +538,49 @@ void VipParser::TransmitBlock() {
   HostLine& host = em_.Host();
   bool firstField = true;
   int previousBlanks = 0;
-  for (const FieldSpan& field :
-       screen.FieldsIn(first.column, first.line, last.column, last.line, FieldReach::Screen)) {
+  CellPosition at = first;
+  while (at.line < last.line || (at.line == last.line && at.column <= last.column)) {
+    // The protected cells up to the next field, a row at a time.
+    const std::uint16_t* row = screen.RowFields(at.line - 1);
+    const int end = at.line == last.line ? last.column : columns;
+    while (at.column <= end && (row[at.column - 1] & kFieldUnprotected) == 0) ++at.column;
+    if (at.column > end) {
+      at = {1, at.line + 1};
+      continue;
+    }
+    FieldSpan field = screen.FieldAt(at.column, at.line, FieldReach::Screen);
+    if (field.column != at.column || field.line != at.line) {
+      // The range starts within this field: it is taken from the range's first cell.
+      const int skipped = (at.line - field.line) * columns + at.column - field.column;
+      field.length -= skipped;
+      field.trailingBlanks = std::min(field.trailingBlanks, field.length);
+      field.column = at.column;
+      field.line = at.line;
+      field.word = screen.GetFieldWord(at.column, at.line);
+    }
     if (!firstField) host.WriteChar(previousBlanks > 0 ? kHt : kUs);
-    // A dim field goes right-aligned: its trailing blanks first.
-    if ((field.word & kFieldDim) != 0) {
-      for (int i = 0; i < field.trailingBlanks; ++i) host.WriteChar(kBlank);
-    }
-    const std::string text = screen.FieldText(field);
-    const std::size_t kept = text.size() - static_cast<std::size_t>(field.trailingBlanks);
-    for (std::size_t i = 0; i < kept; ++i) {
-      host.WriteChar(sendTable_->Translate(static_cast<std::uint8_t>(text[i])));
-    }
+    SendField(field);
     firstField = false;
     previousBlanks = field.trailingBlanks;
+    // On after the field, which may have run past the range's end.
+    const int next = (field.line - 1) * columns + field.column - 1 + field.length;
+    at = {next % columns + 1, next / columns + 1};
   }
   host.WriteChar(st.blockState != bs::kChar ? kEot : kCr);
   family_.fieldCursor = cursor;
+}
+
+void VipParser::SendField(const FieldSpan& field) {
+  HostLine& host = em_.Host();
+  // A dim field goes right-aligned: its trailing blanks first.
+  if ((field.word & kFieldDim) != 0) {
+    for (int i = 0; i < field.trailingBlanks; ++i) host.WriteChar(kBlank);
+  }
+  const std::string text = em_.Screen().FieldText(field);
+  const std::size_t kept = text.size() - static_cast<std::size_t>(field.trailingBlanks);
+  for (std::size_t i = 0; i < kept; ++i) {
+    host.WriteChar(sendTable_->Translate(static_cast<std::uint8_t>(text[i])));
+  }
 }
 
 }  // namespace zel

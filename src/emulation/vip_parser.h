@@ -5,6 +5,7 @@
 
 #include "emulation/receive_links.h"
 #include "print/translation_tables.h"
+#include "terminal/screen_buffer.h"
 
 namespace zel {
 
@@ -64,6 +65,8 @@ class VipParser final : public ByteParser {
   void InsertInField(std::uint8_t shown);
   void DeleteCharacter();
 
+  // One field's text to the host (without the separator before it).
+  void SendField(const FieldSpan& field);
   // A mode the status line shows changed.
   void ModesChanged();
   // Writes bytes from (column, line) on within the line, each cell keeping its own display
