@@ -207,7 +207,12 @@ void VipParser::EscapeByte(std::uint8_t raw, std::uint8_t shown) {
     case 'Z': em_.SendAnswerback(); break;
     case '%': em_.MarkAction(); break;
     case '3':
-    case 'e': r.DisplayOff(); break;
+    case 'e': {
+      const bool graphics = r.graphics;
+      r.DisplayOff();
+      if (vip7800 && graphics) ModesChanged();
+      break;
+    }
     case '4': r.bold = true; break;
     case '5': r.reverse = true; break;
     case '6': r.blink = true; break;

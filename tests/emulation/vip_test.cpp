@@ -435,12 +435,23 @@ TEST(VipParserTest, InsertModeInAField) {
 }
 
 TEST(VipParserTest, ModeChangesRefreshTheStatusLine) {
-  const std::string changes[] = {"\x1b[h", "\x1b[F", "\x1b[E", "\x1b[l", "\x1bk", "\x1bl", "\x1bm",
-                                 "\x1bq", "\x1br", "\x1b[X", "\x1b[W", "\x1b[I", "\x1b[J", "\x1b" "F"};
-  for (const std::string& change : changes) {
-    SCOPED_TRACE(test::vip::Readable(change));
+  struct Change {
+    std::string before;  // host bytes first
+    std::string change;  // the change the status line shows
+  };
+  const Change changes[] = {
+      {"", "\x1b[h"}, {"", "\x1b[F"}, {"\x1b[h", "\x1b[E"}, {"", "\x1b[l"}, {"\x1b[h", "\x1bk"},
+      {"", "\x1bl"}, {"\x1bl", "\x1bm"}, {"", "\x1bq"}, {"\x1bq", "\x1br"}, {"", "\x1b[X"},
+      {"\x1b[X", "\x1b[W"}, {"", "\x1b[I"}, {"\x1b[I", "\x1b[J"}, {"\x1b[I", "\x1b`"},
+      {"", "\x1b" "F"}, {"\x1b" "F", "\x1bG"}, {"\x1b" "F", "\x1b" "3"}, {"\x1b" "F", "\x1b" "e"},
+      {"\x1b[h\x1b[X", "\x1b" "c"},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(test::vip::Readable(c.before + c.change));
     EmulationRig rig(kVip7800);
-    rig.Feed(change);
+    rig.Feed(c.before);
+    rig.links.events.clear();
+    rig.Feed(c.change);
     EXPECT_TRUE(rig.links.Saw("RefreshStatusLine"));
   }
 }
