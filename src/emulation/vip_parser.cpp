@@ -172,7 +172,10 @@ void VipParser::ControlByte(std::uint8_t raw, std::uint8_t shown) {
     case kEsc: em_.state.escapeSeen = true; break;
     default:
       // US, DEL and bytes the receive table made controls are shown as characters.
-      if (raw >= kUs) em_.WriteWithRendition(std::string(1, static_cast<char>(shown)));
+      if (raw >= kUs) {
+        const char c = static_cast<char>(shown);
+        WriteShown(std::string_view(&c, 1));
+      }
       break;
   }
   em_.EndControl(before);
@@ -180,7 +183,22 @@ void VipParser::ControlByte(std::uint8_t raw, std::uint8_t shown) {
 
 void VipParser::ShowUnknownEscape(std::uint8_t shown) {
   const char text[] = {static_cast<char>(kEsc), static_cast<char>(shown)};
-  em_.WriteWithRendition(std::string_view(text, sizeof text));
+  WriteShown(std::string_view(text, sizeof text));
+}
+
+void VipParser::WriteShown(std::string_view text) {
+  if (!FormState()) {
+    em_.WriteWithRendition(text);
+    return;
+  }
+  // In a form each character on its own, so that the last cell does not roll the screen.
+  const ScreenBuffer& screen = em_.Screen();
+  for (const char c : text) {
+    const bool lastCell =
+        screen.WhereX() == screen.TerminalColumns() && screen.WhereY() == screen.TerminalLines();
+    em_.WriteWithRendition(std::string_view(&c, 1), lastCell);
+    if (lastCell) em_.Screen().GotoXY(1, 1);
+  }
 }
 
 void VipParser::EscapeByte(std::uint8_t raw, std::uint8_t shown) {

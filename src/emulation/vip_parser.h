@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "emulation/receive_links.h"
 #include "print/translation_tables.h"
@@ -56,6 +57,8 @@ class VipParser final : public ByteParser {
   void FieldAttribute(std::uint8_t letter);
   void CursorReport();
   void ShowUnknownEscape(std::uint8_t shown);
+  // Characters written at once with the rendition (bytes shown as characters).
+  void WriteShown(std::string_view text);
 
   // Form editing (VIP7800 in FORM state).
   bool FormState() const;
