@@ -256,7 +256,7 @@ class Emulation {
   }
   // After it acted: the line is finished when the cursor moved.
   void EndControl(CellPosition before) {
-    if (Cursor() != before) FlushAll();
+    if (Cursor() != before && (!pendingText_.empty() || !LogText().empty())) FlushAll();
   }
   void AppendPendingToLog();
   void FlushPendingText();
