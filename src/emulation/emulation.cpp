@@ -382,7 +382,7 @@ bool Emulation::Index() {
     return false;
   }
   if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0) return false;
-  if (!state.rollMode || !Family().Rolls()) return false;
+  if (!state.rollMode || (rules_.asksRolls && !Family().Rolls())) return false;
   screen_.ScrollRegion(1, lines);
   session_->RedrawButtons(1, lines);
   return true;

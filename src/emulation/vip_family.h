@@ -14,7 +14,7 @@ class VipFamily final : public TerminalFamily {
   explicit VipFamily(Emulation& emulation);
 
   ByteParser* Parser() override { return nullptr; }
-  EdgeRules Rules(int) const override { return {}; }
+  EdgeRules Rules(int type) const override;
   void Reset() override;
   void SendAnswerback() override;
 

@@ -351,15 +351,17 @@ void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
   // Erasures are mostly short (the rest of a line): filled in place, not by library calls.
   FillShortRun(chars_.data() + start, kBlank, static_cast<std::size_t>(count));
   FillShortRun(attrs_.data() + start, attr, static_cast<std::size_t>(count));
-  if (fieldsInUse_) {
-    FillShortRun(fields_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
-  }
+  if (fieldsInUse_) [[unlikely]] ClearFieldWords(start, count);
   if (colour == 0) {
     // The usual case (no colours, default colours): zero bytes.
     FillShortRun(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
   } else {
     std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
   }
+}
+
+void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {
+  std::fill_n(fields_.begin() + static_cast<std::ptrdiff_t>(start), count, std::uint16_t{0});
 }
 
 void ScreenBuffer::ScrollRegion(int top, int bottom) {

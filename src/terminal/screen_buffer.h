@@ -304,6 +304,8 @@ class ScreenBuffer {
     return (before & next & kFieldUnprotected) != 0 && (next & kFieldStart) == 0 &&
            (before & kFieldDim) == (next & kFieldDim);
   }
+  // Field words 0 for count cells from the storage offset (FillCells, while fields are in use).
+  void ClearFieldWords(std::size_t start, int count);
   // The blank cells InsertCells, DeleteCells and ClearChars make.
   std::uint16_t ClearedColour() const { return ColourMode() ? currentColour_ : 0; }
 
@@ -318,10 +320,6 @@ class ScreenBuffer {
   std::vector<std::uint8_t> chars_;
   std::vector<std::uint8_t> attrs_;
   std::vector<std::uint16_t> colours_;
-  std::vector<std::uint16_t> fields_;
-  // False while every field word is 0 (no form on the screen): then the field plane needs no
-  // moving or clearing, and the types without forms pay nothing for it.
-  bool fieldsInUse_ = false;
   std::vector<int> rowIndex_;  // buffer row -> storage row
   std::vector<LineSize> lineSizes_;  // by storage row
   int userColumns_ = 80;
@@ -336,6 +334,12 @@ class ScreenBuffer {
   bool screenReverse_ = false;
   bool updatesHeld_ = false;
   bool repaintOwed_ = false;
+
+  // The field plane, after the members the text path reads. fieldsInUse_ is false while every
+  // field word is 0 (no form on the screen): then the plane needs no moving or clearing, and
+  // the types without forms pay nothing for it.
+  std::vector<std::uint16_t> fields_;
+  bool fieldsInUse_ = false;
 };
 
 }  // namespace zel
