@@ -24,7 +24,6 @@ constexpr int kClearedTabColumns = 81;
 Emulation::Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
                      ColourSlots& colours)
     : screen_(screen), window_(window), clock_(clock), colours_(colours) {
-  lastLogLine_.reserve(kMaxText);
   SetDefaultTabStops();
   TypeInForce();
 }
@@ -106,7 +105,7 @@ std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint
       WriteColumn() <= lastFreeReach &&
       length <= std::min(static_cast<std::size_t>(lastFreeReach - WriteColumn() + 1), kMaxText)) {
     const std::string_view run(reinterpret_cast<const char*>(shown), length);
-    lineLog_.append(run);
+    LogText().append(run);
     WriteWithRendition(run);
     AfterTextWritten();
     return length;
@@ -153,7 +152,7 @@ void Emulation::AutoWrap() {
 
 void Emulation::AppendPendingToLog() {
   if (pendingText_.empty()) return;
-  lineLog_.append(pendingText_);  // what fits of it
+  LogText().append(pendingText_);  // what fits of it
 }
 
 void Emulation::FlushPendingText() {
@@ -185,12 +184,13 @@ void Emulation::AfterTextWritten() {
 
 void Emulation::EndLogLine() {
   AppendPendingToLog();
-  if (lineLog_.empty()) return;
-  lastLogLine_ = lineLog_.view();
-  lineLog_.clear();
-  lines_->LogLine(lastLogLine_);
-  lines_->ScrollBackLine(lastLogLine_);
-  lines_->CaptureLine(lastLogLine_);
+  if (LogText().empty()) return;
+  logIndex_ = 1 - logIndex_;
+  LogText().clear();
+  const std::string_view line = LastLogLine();
+  lines_->LogLine(line);
+  lines_->ScrollBackLine(line);
+  lines_->CaptureLine(line);
 }
 
 void Emulation::FlushAll() {
@@ -199,7 +199,8 @@ void Emulation::FlushAll() {
 }
 
 void Emulation::WriteWithRendition(std::string_view text, bool withinLine) {
-  session_->HideCaret();
+  // Only the idle check shows the caret; once a write hid it, it stays hidden until then.
+  if (caretShowTick == kCaretShown) session_->HideCaret();
   const Rendition& r = state.rendition;
   std::uint8_t attr = 0;
   switch (rules_.textAttr) {
@@ -383,7 +384,7 @@ bool Emulation::Index() {
     return false;
   }
   if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0) return false;
-  if (!state.rollMode || !Family().Rolls()) return false;
+  if (!state.rollMode || (rules_.asksRolls && !Family().Rolls())) return false;
   screen_.ScrollRegion(1, lines);
   session_->RedrawButtons(1, lines);
   return true;

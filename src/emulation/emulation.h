@@ -244,7 +244,7 @@ class Emulation {
   }
   // After it acted: the line is finished when the cursor moved.
   void EndControl(CellPosition before) {
-    if (Cursor() != before) FlushAll();
+    if (Cursor() != before && (!pendingText_.empty() || !LogText().empty())) FlushAll();
   }
   void AppendPendingToLog();
   void FlushPendingText();
@@ -258,8 +258,8 @@ class Emulation {
   void WriteWithRendition(std::string_view text, bool withinLine = false);
   void WriteStatusByte(std::uint8_t byte);
   std::string_view PendingText() const { return pendingText_; }
-  std::string_view LineLog() const { return lineLog_; }
-  const std::string& LastLogLine() const { return lastLogLine_; }
+  std::string_view LineLog() const { return LogText(); }
+  std::string_view LastLogLine() const { return logTexts_[1 - logIndex_].view(); }
 
   // --- shared screen operations (1-based cells)
   CellPosition Cursor() const { return {screen_.WhereX(), screen_.WhereY()}; }
@@ -361,8 +361,13 @@ class Emulation {
   bool vt220Limited_ = false;
 
   BoundedText<kMaxText> pendingText_;  // PendingText
-  BoundedText<kMaxText> lineLog_;      // LineLog
-  std::string lastLogLine_;  // LastLogLine
+  // LineLog and LastLogLine: a finished line becomes the last line by a change of index.
+  std::array<BoundedText<kMaxText>, 2> logTexts_;
+  int logIndex_ = 0;
+  BoundedText<kMaxText>& LogText() { return logTexts_[static_cast<std::size_t>(logIndex_)]; }
+  const BoundedText<kMaxText>& LogText() const {
+    return logTexts_[static_cast<std::size_t>(logIndex_)];
+  }
 };
 
 }  // namespace zel

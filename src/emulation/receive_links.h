@@ -85,9 +85,9 @@ class PrintLink {
 class LineConsumers {
  public:
   virtual ~LineConsumers() = default;
-  virtual void LogLine(const std::string&) {}
-  virtual void ScrollBackLine(const std::string&) {}
-  virtual void CaptureLine(const std::string&) {}
+  virtual void LogLine(std::string_view) {}
+  virtual void ScrollBackLine(std::string_view) {}
+  virtual void CaptureLine(std::string_view) {}
 };
 
 // The rest of the session: status line, menus, on-screen buttons, the settings record, the

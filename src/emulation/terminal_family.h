@@ -67,6 +67,9 @@ struct EdgeRules {
   bool coloursOnReset = false;
   // Backspace sends DEL by default (the hosts of the VT100 types erase with it), else BS.
   bool backspaceIsDel = false;
+  // The family's Rolls() decides whether a line feed on the last line rolls the screen (a
+  // form does not); without it the screen rolls, and a line feed costs no call.
+  bool asksRolls = false;
 };
 
 // A change of terminal type as SelectTerminalType makes it. The family left and the family
@@ -115,7 +118,8 @@ class TerminalFamily {
   virtual void SendAnswerback() {}
 
   // --- shared screen operations the family's state changes
-  // False while a line feed on the last line must not roll the screen (a form).
+  // False while a line feed on the last line must not roll the screen (a form); asked only
+  // when the type's rules have asksRolls.
   virtual bool Rolls() const { return true; }
   // Tab and BackTab: true when the family moved the cursor itself (to a form's next field).
   virtual bool Tab() { return false; }

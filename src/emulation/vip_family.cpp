@@ -54,6 +54,12 @@ VipFamily::VipFamily(Emulation& emulation) : em_(emulation), parser_(emulation, 
   emulation.RegisterFamily(*this, {tt::kVip7200, tt::kVip7800});
 }
 
+EdgeRules VipFamily::Rules(int type) const {
+  EdgeRules rules;
+  rules.asksRolls = type == tt::kVip7800;  // its form stays on the last line
+  return rules;
+}
+
 bool VipFamily::Vip7800() const { return em_.TerminalType() == tt::kVip7800; }
 
 bool VipFamily::FormState() const {

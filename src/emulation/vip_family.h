@@ -16,7 +16,7 @@ class VipFamily final : public TerminalFamily {
 
   ByteParser* Parser() override { return &parser_; }
   VipParser& parser() { return parser_; }
-  EdgeRules Rules(int) const override { return {}; }
+  EdgeRules Rules(int type) const override;
   void Reset() override;
   void SendAnswerback() override;
 

@@ -56,6 +56,32 @@ constexpr std::array<Rgb, 17> kPalette = {
     MakeRgb(0, 255, 255),   MakeRgb(255, 0, 255), 0,                      MakeRgb(128, 0, 0),
     MakeRgb(0, 128, 0),     MakeRgb(128, 128, 0), MakeRgb(128, 0, 128),   MakeRgb(0, 0, 128)};
 constexpr int kPaletteNone = 11;
+
+// SGR 0..29: the display flags each one sets and clears.
+constexpr std::uint8_t kReverseBit = 1;
+constexpr std::uint8_t kBlinkBit = 2;
+constexpr std::uint8_t kBoldBit = 4;
+constexpr std::uint8_t kUnderlineBit = 8;
+constexpr std::uint8_t kInvisibleBit = 16;
+struct DisplayRendition {
+  std::uint8_t set = 0;
+  std::uint8_t clear = 0;
+};
+constexpr std::array<DisplayRendition, 30> kDisplayRenditions = [] {
+  std::array<DisplayRendition, 30> table{};
+  table[0].clear = kReverseBit | kBlinkBit | kBoldBit | kUnderlineBit | kInvisibleBit;
+  table[1].set = kBoldBit;
+  table[4].set = kUnderlineBit;
+  table[5].set = kBlinkBit;
+  table[7].set = kReverseBit;
+  table[8].set = kInvisibleBit;
+  table[22].clear = kBoldBit;
+  table[24].clear = kUnderlineBit;
+  table[25].clear = kBlinkBit;
+  table[27].clear = kReverseBit;
+  table[28].clear = kInvisibleBit;
+  return table;
+}();
 constexpr int kPaletteWindowBackground = 17;
 
 }  // namespace
@@ -101,7 +127,7 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
   }
 }
 
-std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
+[[gnu::flatten]] std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
                                    std::size_t count) {
   const EmulationState& st = em_.state;
   const int type = em_.TerminalType();
@@ -144,21 +170,60 @@ std::size_t Vt100Parser::TakeWholeCsi(const std::uint8_t* raw, const std::uint8_
                                       std::size_t count) {
   // The ESC must be one that acts as a control byte (the receive table may show it as text).
   if (count < 3 || raw[0] != kEsc || shown[0] >= 0x20 || raw[1] != '[') return 0;
-  // Control bytes inside act where they are, DEL and 8-bit bytes are dropped: those take the
-  // byte-by-byte way.
-  std::size_t length = 2;
-  while (length < count && IsSequenceByte(raw[length])) ++length;
-  if (length >= count || !IsFinalByte(raw[length])) return 0;
+  // Most sequences are numbers and ";" alone: they are parsed in the scan that finds the end.
+  std::size_t length = ScanPlainParameters(raw, count);
+  if (length >= count) return 0;
+  const bool plain = IsFinalByte(raw[length]);
+  if (!plain) {
+    // Markers and intermediates take the full collection. Control bytes inside act where
+    // they are, DEL and 8-bit bytes are dropped: those take the byte-by-byte way.
+    while (length < count && IsSequenceByte(raw[length])) ++length;
+    if (length >= count || !IsFinalByte(raw[length])) return 0;
+  }
   EmulationState& st = em_.state;
   const CellPosition before = em_.BeginControl();  // what the ESC does first
-  StartSequence();
-  for (std::size_t i = 2; i < length; ++i) csi_.Take(raw[i]);
+  st.sequenceIntro = '[';
+  st.sequenceLength = 0;
+  st.sequenceRemaining = 0;
   st.sequenceActive = false;
   st.escapeSeen = false;
   em_.escapeFromLine = true;
-  Dispatch(raw[length]);
+  if (plain) {
+    CsiFinal(raw[length]);
+  } else {
+    csi_.Clear();
+    for (std::size_t i = 2; i < length; ++i) csi_.Take(raw[i]);
+    Dispatch(raw[length]);
+  }
   em_.EndControl(before);
   return length + 1;
+}
+
+std::size_t Vt100Parser::ScanPlainParameters(const std::uint8_t* raw, std::size_t count) {
+  // The same values ControlSequence::Take collects from these bytes.
+  csi_.Clear();
+  int begun = 0;
+  int value = 0;
+  std::size_t length = 2;
+  for (; length < count; ++length) {
+    const std::uint8_t byte = raw[length];
+    if (static_cast<unsigned>(byte - '0') < 10) {
+      begun = std::max(begun, 1);
+      value = std::min(value * 10 + (byte - '0'), ControlSequence::kMaxValue);
+    } else if (byte == ';') {
+      begun = std::max(begun, 1);
+      if (begun <= ControlSequence::kMaxParams) csi_.params[static_cast<std::size_t>(begun - 1)] = value;
+      value = 0;
+      begun = std::min(begun + 1, ControlSequence::kMaxParams + 1);
+    } else {
+      break;
+    }
+  }
+  if (begun > 0 && begun <= ControlSequence::kMaxParams) {
+    csi_.params[static_cast<std::size_t>(begun - 1)] = value;
+  }
+  csi_.count = begun;
+  return length;
 }
 
 void Vt100Parser::DefaultColours() { em_.Screen().SetCurrentColour(0); }
@@ -693,22 +758,21 @@ void Vt100Parser::SelectRendition() {
   const int count = std::min(std::max(csi_.count, 1), ControlSequence::kMaxParams);
   for (int i = 0; i < count; ++i) {
     const int p = csi_.Param(i);
+    if (p < static_cast<int>(kDisplayRenditions.size())) {
+      // 0 and the display flags, taken from a table: hosts send them all the time.
+      const DisplayRendition change = kDisplayRenditions[static_cast<std::size_t>(p)];
+      r.reverse = (r.reverse && (change.clear & kReverseBit) == 0) || (change.set & kReverseBit) != 0;
+      r.blink = (r.blink && (change.clear & kBlinkBit) == 0) || (change.set & kBlinkBit) != 0;
+      r.bold = (r.bold && (change.clear & kBoldBit) == 0) || (change.set & kBoldBit) != 0;
+      r.underline =
+          (r.underline && (change.clear & kUnderlineBit) == 0) || (change.set & kUnderlineBit) != 0;
+      r.invisible =
+          (r.invisible && (change.clear & kInvisibleBit) == 0) || (change.set & kInvisibleBit) != 0;
+      // The character set stays after 0; type 11 also takes its default colours again.
+      if (colours && p == 0) DefaultColours();
+      continue;
+    }
     switch (p) {
-      case 0:
-        // The character set stays; type 11 also takes its default colours again.
-        r.reverse = r.blink = r.bold = r.underline = r.invisible = false;
-        if (colours) DefaultColours();
-        break;
-      case 1: r.bold = true; break;
-      case 4: r.underline = true; break;
-      case 5: r.blink = true; break;
-      case 7: r.reverse = true; break;
-      case 8: r.invisible = true; break;
-      case 22: r.bold = false; break;
-      case 24: r.underline = false; break;
-      case 25: r.blink = false; break;
-      case 27: r.reverse = false; break;
-      case 28: r.invisible = false; break;
       case 39:
         if (colours) SetColourByte(true, 0);
         break;

@@ -118,6 +118,8 @@ class Vt100Parser final : public ByteParser {
   // A whole "ESC [ parameters final" at the start of raw; returns its length, 0 when the
   // bytes are anything else or the sequence does not end within them.
   std::size_t TakeWholeCsi(const std::uint8_t* raw, const std::uint8_t* shown, std::size_t count);
+  // Collects the numbers and ";" after ESC [ into the sequence; returns where they end.
+  std::size_t ScanPlainParameters(const std::uint8_t* raw, std::size_t count);
   void StartSequence();
   void Dispatch(std::uint8_t final);
   void CsiFinal(std::uint8_t final);

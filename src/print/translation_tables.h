@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zel {
 
@@ -22,6 +23,16 @@ struct BlankRuleTable {
   }
   // True when no entry changes its byte.
   bool LeavesAllBytes() const {
+    // The receive path asks once per run of host bytes; a table left blank is the common case
+    // and is seen a word at a time.
+    constexpr std::uint64_t kBlankWord = 0x0101010101010101ull * kUntranslated;
+    bool allBlank = true;
+    for (std::size_t b = 0; b < bytes.size(); b += sizeof(std::uint64_t)) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + b, sizeof word);
+      allBlank &= word == kBlankWord;
+    }
+    if (allBlank) return true;
     for (std::size_t b = 0; b < bytes.size(); ++b) {
       if (bytes[b] != kUntranslated && bytes[b] != b) return false;
     }

@@ -21,16 +21,16 @@ LineKeeper::LineKeeper(MouseSelection& selection, KeepFileStore* store)
 
 LineKeeper::~LineKeeper() { CloseFile(); }
 
-void LineKeeper::LogLine(const std::string& line) {
-  if (fileOpen_) store_->WriteLine(line);
+void LineKeeper::LogLine(std::string_view line) {
+  if (fileOpen_) store_->WriteLine(std::string(line));
 }
 
-void LineKeeper::ScrollBackLine(const std::string& line) {
+void LineKeeper::ScrollBackLine(std::string_view line) {
   if (scrollBack_ != nullptr) scrollBack_->ScrollBackLine(line);
 }
 
-void LineKeeper::CaptureLine(const std::string& line) {
-  if (toClipboard_) selection_.AppendLineToClipboard(line, selection_.smartCopy);
+void LineKeeper::CaptureLine(std::string_view line) {
+  if (toClipboard_) selection_.AppendLineToClipboard(std::string(line), selection_.smartCopy);
 }
 
 bool LineKeeper::KeepToFile(const std::string& name, bool append, WriteRule rule) {

@@ -47,9 +47,9 @@ class LineKeeper final : public LineConsumers {
   void SetScrollBack(LineConsumers* scrollBack) { scrollBack_ = scrollBack; }
 
   // LineConsumers
-  void LogLine(const std::string& line) override;
-  void ScrollBackLine(const std::string& line) override;
-  void CaptureLine(const std::string& line) override;
+  void LogLine(std::string_view line) override;
+  void ScrollBackLine(std::string_view line) override;
+  void CaptureLine(std::string_view line) override;
 
   // An open keep file is closed first; false when the new one cannot be opened.
   bool KeepToFile(const std::string& name, bool append, WriteRule rule = WriteRule::AsNamed);

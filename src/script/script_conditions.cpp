@@ -117,7 +117,7 @@ ConditionOutcome Choose(const std::string& line, bool truth) {
 
 std::string EmulationLineLog::LineLog() const { return std::string(emulation_.LineLog()); }
 
-std::string EmulationLineLog::LastLogLine() const { return emulation_.LastLogLine(); }
+std::string EmulationLineLog::LastLogLine() const { return std::string(emulation_.LastLogLine()); }
 
 // ---------------------------------------------------------------- operands
 

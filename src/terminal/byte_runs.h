@@ -44,13 +44,39 @@ inline void CopyShortRun(void* to, const void* from, std::size_t count) {
   }
 }
 
+// Sets count bytes to value in the same manner as CopyShortRun copies them.
+// Long runs go to memset, which is faster there.
+inline void FillShortRun(void* to, std::uint8_t value, std::size_t count) {
+  auto* d = static_cast<unsigned char*>(to);
+  const std::uint64_t word = 0x0101010101010101ull * value;
+  if (count > 64) {
+    std::memset(d, value, count);
+  } else if (count >= 8) {
+    for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(d + i, &word, 8);
+    std::memcpy(d + count - 8, &word, 8);
+  } else if (count >= 4) {
+    std::memcpy(d, &word, 4);
+    std::memcpy(d + count - 4, &word, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) d[i] = value;
+  }
+}
+
+// The index of the first flagged byte of a nonzero AnyBelow/AnyEqual result: the borrow
+// that may flag a later byte falsely never reaches an earlier one.
+inline std::size_t FirstFlagged(std::uint64_t flags) {
+  return static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
+}
+
 // How many of the first count bytes come before the first byte below low (low at most 128).
 inline std::size_t LeadingRun(const std::uint8_t* bytes, std::size_t count, std::uint8_t low) {
   std::size_t length = 0;
   while (length + 8 <= count) {
     std::uint64_t word;
     std::memcpy(&word, bytes + length, sizeof word);
-    if (byte_runs::AnyBelow(word, low) != 0) break;
+    if (const std::uint64_t flags = byte_runs::AnyBelow(word, low); flags != 0) {
+      return length + FirstFlagged(flags);
+    }
     length += 8;
   }
   while (length < count && bytes[length] >= low) ++length;
@@ -64,7 +90,10 @@ inline std::size_t LeadingRun(const std::uint8_t* bytes, std::size_t count, std:
   while (length + 8 <= count) {
     std::uint64_t word;
     std::memcpy(&word, bytes + length, sizeof word);
-    if ((byte_runs::AnyBelow(word, low) | byte_runs::AnyEqual(word, except)) != 0) break;
+    if (const std::uint64_t flags = byte_runs::AnyBelow(word, low) | byte_runs::AnyEqual(word, except);
+        flags != 0) {
+      return length + FirstFlagged(flags);
+    }
     length += 8;
   }
   while (length < count && bytes[length] >= low && bytes[length] != except) ++length;

@@ -63,28 +63,6 @@ bool ScreenBuffer::ValidCell(int column, int line) const {
          line <= bufferRows_;
 }
 
-bool ScreenBuffer::ReadyToWrite() {
-  if (events_->WindowGoing()) return false;
-  events_->EnsureWindow();
-  if (!Allocated()) Allocate();
-  return true;
-}
-
-void ScreenBuffer::GotoXY(int column, int line) {
-  const int lastColumn = std::max(bufferColumns_ - 1, 0);
-  const int lastRow = std::max(bufferRows_ - 1, 0);
-  cursorX_ = std::clamp(column - 1, 0, lastColumn);
-  cursorY_ = std::clamp(line - 1, 0, lastRow);
-  wrapPending_ = false;
-  events_->CursorMoved();
-}
-
-void ScreenBuffer::DrawSpan(int row, int left, int right) {
-  if (right < left) return;
-  if (updatesHeld_) repaintOwed_ = true;
-  events_->ShowSpan(row, left, right, !updatesHeld_);
-}
-
 void ScreenBuffer::NewLine(int& spanLeft, int& spanRight) {
   DrawSpan(cursorY_, spanLeft, spanRight);
   cursorX_ = 0;
@@ -147,27 +125,6 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
 void ScreenBuffer::WriteString(const std::string& text) {
   const int count = static_cast<int>(std::min<std::size_t>(text.size(), 255));
   WriteText(reinterpret_cast<const std::uint8_t*>(text.data()), count);
-}
-
-void ScreenBuffer::WriteInLine(const std::uint8_t* bytes, int count) {
-  if (count <= 0 || !ReadyToWrite()) return;
-  const int last = LineColumns(cursorY_ + 1) - 1;
-  // A cursor beyond the line's end (the right half of a double-width line) writes at its end.
-  const int left = std::min(cursorX_, last);
-  const int stored = std::min(count, last - left + 1);
-  const std::size_t cell = Offset(cursorY_) + static_cast<std::size_t>(left);
-  std::copy_n(bytes, stored, chars_.begin() + static_cast<std::ptrdiff_t>(cell));
-  if (count > stored) chars_[cell + static_cast<std::size_t>(stored - 1)] = bytes[count - 1];
-  std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(cell), stored, currentAttr_);
-  if (ColourMode()) {
-    std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), stored, currentColour_);
-  }
-  const int right = left + stored - 1;
-  wrapPending_ = right == last;
-  cursorX_ = wrapPending_ ? last : right + 1;
-  DrawSpan(cursorY_, left, right);
-  events_->CursorMoved();
-  events_->TextWritten();
 }
 
 void ScreenBuffer::InsertCells(int count) {
@@ -390,17 +347,21 @@ std::string ScreenBuffer::GetLineAttrs(int line) const {
 void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
                              std::uint16_t colour) {
   const std::size_t start = Offset(row) + static_cast<std::size_t>(column);
-  std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), count, kBlank);
-  std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), count, attr);
-  if (fieldsInUse_) {
-    std::memset(fields_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
-  }
+  if (count <= 0) return;
+  // Erasures are mostly short (the rest of a line): filled in place, not by library calls.
+  FillShortRun(chars_.data() + start, kBlank, static_cast<std::size_t>(count));
+  FillShortRun(attrs_.data() + start, attr, static_cast<std::size_t>(count));
+  if (fieldsInUse_) [[unlikely]] ClearFieldWords(start, count);
   if (colour == 0) {
-    // The usual case (no colours, default colours) is one memset.
-    std::memset(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
+    // The usual case (no colours, default colours): zero bytes.
+    FillShortRun(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
   } else {
     std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
   }
+}
+
+void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {
+  std::fill_n(fields_.begin() + static_cast<std::ptrdiff_t>(start), count, std::uint16_t{0});
 }
 
 void ScreenBuffer::ScrollRegion(int top, int bottom) {

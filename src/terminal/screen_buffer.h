@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "terminal/byte_runs.h"
 
 namespace zel {
 
@@ -136,7 +139,14 @@ class ScreenBuffer {
   void Allocate();
   void Free();
 
-  void GotoXY(int column, int line);
+  void GotoXY(int column, int line) {
+    const int lastColumn = std::max(bufferColumns_ - 1, 0);
+    const int lastRow = std::max(bufferRows_ - 1, 0);
+    cursorX_ = std::clamp(column - 1, 0, lastColumn);
+    cursorY_ = std::clamp(line - 1, 0, lastRow);
+    wrapPending_ = false;
+    events_->CursorMoved();
+  }
   int WhereX() const { return cursorX_ + 1; }
   int WhereY() const { return cursorY_ + 1; }
   int CursorX() const { return cursorX_; }
@@ -148,7 +158,26 @@ class ScreenBuffer {
   // after the text, or, when the text reached the line's last column, stays on that column
   // with the wrap pending (the writer decides what the next character does); bytes beyond
   // the last column overwrite it.
-  void WriteInLine(const std::uint8_t* bytes, int count);
+  void WriteInLine(const std::uint8_t* bytes, int count) {
+    if (count <= 0 || !ReadyToWrite()) return;
+    const int last = LineColumns(cursorY_ + 1) - 1;
+    // A cursor beyond the line's end (the right half of a double-width line) writes at its end.
+    const int left = std::min(cursorX_, last);
+    const int stored = std::min(count, last - left + 1);
+    const std::size_t cell = Offset(cursorY_) + static_cast<std::size_t>(left);
+    CopyShortRun(chars_.data() + cell, bytes, static_cast<std::size_t>(stored));
+    if (count > stored) chars_[cell + static_cast<std::size_t>(stored - 1)] = bytes[count - 1];
+    FillShortRun(attrs_.data() + cell, currentAttr_, static_cast<std::size_t>(stored));
+    if (ColourMode()) {
+      std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), stored, currentColour_);
+    }
+    const int right = left + stored - 1;
+    wrapPending_ = right == last;
+    cursorX_ = wrapPending_ ? last : right + 1;
+    DrawSpan(cursorY_, left, right);
+    events_->CursorMoved();
+    events_->TextWritten();
+  }
   // True after WriteInLine filled the last column, until the cursor moves or the line changes.
   bool WrapPending() const { return wrapPending_; }
   // Within the cursor line, from the cursor to the line's last column: count blank cells
@@ -254,9 +283,18 @@ class ScreenBuffer {
   }
   bool ValidCell(int column, int line) const;
   // Prepares a write: false while the window goes; creates window and planes if needed.
-  bool ReadyToWrite();
+  bool ReadyToWrite() {
+    if (events_->WindowGoing()) return false;
+    events_->EnsureWindow();
+    if (!Allocated()) Allocate();
+    return true;
+  }
   void NewLine(int& spanLeft, int& spanRight);
-  void DrawSpan(int row, int left, int right);
+  void DrawSpan(int row, int left, int right) {
+    if (right < left) return;
+    if (updatesHeld_) repaintOwed_ = true;
+    events_->ShowSpan(row, left, right, !updatesHeld_);
+  }
   void FillCells(int row, int column, int count, std::uint8_t attr, std::uint16_t colour);
   void Resize(int lines, int columns);
   // The field walk: the cell after (column, line) in a field's reach, false at its end.
@@ -266,6 +304,8 @@ class ScreenBuffer {
     return (before & next & kFieldUnprotected) != 0 && (next & kFieldStart) == 0 &&
            (before & kFieldDim) == (next & kFieldDim);
   }
+  // Field words 0 for count cells from the storage offset (FillCells, while fields are in use).
+  void ClearFieldWords(std::size_t start, int count);
   // The blank cells InsertCells, DeleteCells and ClearChars make.
   std::uint16_t ClearedColour() const { return ColourMode() ? currentColour_ : 0; }
 
@@ -280,10 +320,6 @@ class ScreenBuffer {
   std::vector<std::uint8_t> chars_;
   std::vector<std::uint8_t> attrs_;
   std::vector<std::uint16_t> colours_;
-  std::vector<std::uint16_t> fields_;
-  // False while every field word is 0 (no form on the screen): then the field plane needs no
-  // moving or clearing, and the types without forms pay nothing for it.
-  bool fieldsInUse_ = false;
   std::vector<int> rowIndex_;  // buffer row -> storage row
   std::vector<LineSize> lineSizes_;  // by storage row
   int userColumns_ = 80;
@@ -298,6 +334,12 @@ class ScreenBuffer {
   bool screenReverse_ = false;
   bool updatesHeld_ = false;
   bool repaintOwed_ = false;
+
+  // The field plane, after the members the text path reads. fieldsInUse_ is false while every
+  // field word is 0 (no form on the screen): then the plane needs no moving or clearing, and
+  // the types without forms pay nothing for it.
+  std::vector<std::uint16_t> fields_;
+  bool fieldsInUse_ = false;
 };
 
 }  // namespace zel

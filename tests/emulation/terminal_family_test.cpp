@@ -43,6 +43,7 @@ class RecordingFamily final : public TerminalFamily {
   EdgeRules Rules(int) const override {
     EdgeRules rules;
     rules.cursorStops = true;
+    rules.asksRolls = true;
     return rules;
   }
   void Enter(TypeChange& change) override {
@@ -53,6 +54,7 @@ class RecordingFamily final : public TerminalFamily {
     calls.push_back("Leave to " + std::to_string(change.type));
   }
   void Reset() override { calls.push_back("Reset"); }
+  bool Rolls() const override { return rolls; }
   void SendAnswerback() override { em_.Host().WriteString("me"); }
   bool Tab() override {
     calls.push_back("Tab");
@@ -65,6 +67,7 @@ class RecordingFamily final : public TerminalFamily {
   }
 
   RecordingParser parser;
+  bool rolls = true;
   KeyTable keys = key_tables::CommonKeys();
   std::vector<std::string> calls;
 
@@ -139,6 +142,15 @@ TEST(TerminalFamilyTest, TheSharedOperationsFollowTheFamilysRulesAndHooks) {
   EXPECT_EQ(rig.Cursor(), (CellPosition{1, 5}));
   rig.em.SendAnswerback();
   EXPECT_EQ(rig.line.sent, "me");
+  // Its Rolls(): a line feed on the last line rolls the screen only while it says so.
+  rig.screen.GotoXY(1, 24);
+  rig.screen.WriteString("last");
+  family.rolls = false;
+  rig.em.LineFeed();
+  EXPECT_EQ(rig.Text(24), "last");
+  family.rolls = true;
+  rig.em.LineFeed();
+  EXPECT_EQ(rig.Text(23), "last");
   // A reset reaches every family, also those not in force.
   rig.em.SetTerminalType(tt::kVt100, false);
   rig.em.ResetEmulation();

@@ -212,9 +212,9 @@ class RecordingLinks final : public ScriptLink,
   std::int64_t PrintIdleDeadline() const override { return printIdleDeadline; }
 
   // LineConsumers
-  void LogLine(const std::string& line) override { logged.push_back(line); }
-  void ScrollBackLine(const std::string& line) override { scrollBack.push_back(line); }
-  void CaptureLine(const std::string& line) override { captured.push_back(line); }
+  void LogLine(std::string_view line) override { logged.emplace_back(line); }
+  void ScrollBackLine(std::string_view line) override { scrollBack.emplace_back(line); }
+  void CaptureLine(std::string_view line) override { captured.emplace_back(line); }
 
   // SessionLink
   void MarkStatusLine() override { events.push_back("MarkStatusLine"); }
