@@ -96,8 +96,33 @@ void VipParser::ParseByte(std::uint8_t raw, std::uint8_t shown) {
 
 std::size_t VipParser::ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
                                  std::size_t count) {
-  const EmulationState& st = em_.state;
-  if (st.sequenceActive || st.escapeSeen || (st.insertMode && FormState())) return 0;
+  // Text in runs; the control bytes and sequences between them as they come, without the run
+  // loop's work for each (no VIP byte changes the type or starts a line input).
+  std::size_t done = 0;
+  while (done < count) {
+    const EmulationState& st = em_.state;
+    const std::uint8_t byte = raw[done];
+    const bool text = !st.sequenceActive && !st.escapeSeen && shown[done] >= 0x20 && byte != kDel;
+    if (text) {
+      if (const std::size_t taken = TextRun(raw + done, shown + done, count - done)) {
+        done += taken;
+        continue;
+      }
+    }
+    // NUL bytes never reach a parser; an ESC here came from the line.
+    if (byte != 0) {
+      if (byte == kEsc) em_.escapeFromLine = true;
+      ParseByte(byte, shown[done]);
+    }
+    ++done;
+    // The action command after an ESC % marker is the receive path's to collect.
+    if (em_.actionPending) break;
+  }
+  return done;
+}
+
+std::size_t VipParser::TextRun(const std::uint8_t* raw, const std::uint8_t* shown, std::size_t count) {
+  if (em_.state.insertMode && FormState()) return 0;
   if (FormState()) {
     // A form's text in runs that stay on their line: the last cell of the screen is
     // written byte by byte (a form does not roll).

@@ -44,6 +44,8 @@ class VipParser final : public ByteParser {
   void TransmitBlock();
 
  private:
+  // The printable bytes at the start taken as TakePrintable takes them; 0: byte by byte.
+  std::size_t TextRun(const std::uint8_t* raw, const std::uint8_t* shown, std::size_t count);
   void ControlByte(std::uint8_t raw, std::uint8_t shown);
   void EscapeByte(std::uint8_t raw, std::uint8_t shown);
   void SequenceByte(std::uint8_t raw);
