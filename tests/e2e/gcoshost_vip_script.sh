@@ -2,7 +2,8 @@
 # An unattended run that works the demo GCOS host's VIP7800 forms with a script: it signs
 # on, chooses order entry, fills the order form's fields with MOVETO and typed text and
 # transmits it; the host refuses a quantity of 0 (the script reads the message on the form
-# and corrects the field), then places the order; PF3 goes back to the menu and 9 signs off.
+# and corrects the field), then places the order; PF3 goes back to the menu, and the script
+# disconnects (a sign-off would have the host close the line, and Zel open it again).
 # The host's log shows what each transmit carried, field by field, and is checked here.
 set -u
 zel=$1
@@ -42,10 +43,6 @@ sendcomm xmit
 wait for "order confirmed"
 sendcomm pf3
 wait for "main menu"
-moveto 32 13
-send 9
-sendcomm xmit
-wait for "signed off"
 disconnect
 SCRIPT
 
@@ -73,9 +70,8 @@ expect 'host: refused: Quantity must be a number from 1 to 999'
 expect 'message: transmit of 4 fields: "004711" <US> "A100" <US> " 12" <HT> "e2e order" <EOT>'
 expect 'host: order 100001 placed'
 expect 'message: PF3 <ESC>6'
-expect 'message: transmit of 1 field: "9" <EOT>'
-expect 'host: signed off'
+expect 'host: sent the menu'
 # One beep: the host's bell with its refusal. Nothing the script typed met a protected cell
 # or a locked keyboard.
 [ "$(grep -c '^beep' zel.err)" -eq 1 ] || fail "zel beeped $(grep -c '^beep' zel.err) times, not once"
-echo "the script signed on, filled and transmitted the order form, corrected the field the host refused, and signed off"
+echo "the script signed on, filled and transmitted the order form, corrected the field the host refused, and went back to the menu"
