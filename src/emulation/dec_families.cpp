@@ -157,7 +157,8 @@ void Vt100Family::KeyHook(KeyFunction function, KeySender& keys) {
     case F::Up:
     case F::Down: {
       constexpr std::string_view kLetters = "DCAB";
-      const char letter = kLetters[static_cast<std::size_t>(function) - static_cast<std::size_t>(F::Left)];
+      const auto key = static_cast<std::size_t>(function) - static_cast<std::size_t>(F::Left);
+      const char letter = kLetters[key];
       const char sequence[] = {'\x1b', st.cursorKeysApplication ? 'O' : '[', letter};
       keys.Send(std::string_view(sequence, 3), KeyWay::Plain);
       return;

@@ -52,7 +52,9 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 // What Backspace sends when the user has not chosen: hosts of the VT100 types erase with DEL.
-std::uint8_t TerminalTypeBackspace(const EdgeRules& rules) { return rules.backspaceIsDel ? kDel : kBs; }
+std::uint8_t TerminalTypeBackspace(const EdgeRules& rules) {
+  return rules.backspaceIsDel ? kDel : kBs;
+}
 
 // A number 1..12 written with one or two digits; 0 otherwise.
 int KeyNumber(std::string_view digits) {

@@ -12,7 +12,6 @@
 #include "terminal/text_helpers.h"
 
 namespace zel {
-namespace tt = terminal_types;
 namespace {
 
 constexpr std::uint8_t kLf = 0x0A;
@@ -130,7 +129,9 @@ void ReceivePath::ReceiveOneByte() {
   if (ReadHostByte(&shown) == HostLine::kByteRead) {
     if (emulation_.lineInput.active) EchoLineInput(shown);
     // A type without a parser (none, 9) takes the byte and drops it.
-    if (ByteParser* parser = emulation_.Family().Parser()) parser->ParseByte(emulation_.rawByte, shown);
+    if (ByteParser* parser = emulation_.Family().Parser()) {
+      parser->ParseByte(emulation_.rawByte, shown);
+    }
   }
 }
 

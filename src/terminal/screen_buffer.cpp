@@ -351,13 +351,14 @@ void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
   // Erasures are mostly short (the rest of a line): filled in place, not by library calls.
   FillShortRun(chars_.data() + start, kBlank, static_cast<std::size_t>(count));
   FillShortRun(attrs_.data() + start, attr, static_cast<std::size_t>(count));
-  if (fieldsInUse_) [[unlikely]] ClearFieldWords(start, count);
   if (colour == 0) {
     // The usual case (no colours, default colours): zero bytes.
     FillShortRun(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
   } else {
     std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
   }
+  // Last, so that the text types' fills keep their shape: a form's field words go too.
+  if (fieldsInUse_) [[unlikely]] ClearFieldWords(start, count);
 }
 
 void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {
