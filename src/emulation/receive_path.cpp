@@ -51,11 +51,14 @@ ReceivePath::ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clo
       emulation_(screen, window, clock, colours),
       tty_(emulation_),
       vt52_(emulation_),
-      vt100_(emulation_) {
+      vt100_(emulation_),
+      dku_(emulation_) {
   emulation_.SetParser(tt::kTty, &tty_);
   emulation_.SetParser(tt::kVt52, &vt52_);
   emulation_.SetParser(tt::kVt100, &vt100_);
   emulation_.SetParser(tt::kVt100Colour, &vt100_);
+  emulation_.SetParser(tt::kDku7001, &dku_);
+  emulation_.SetParser(tt::kDku7102, &dku_);
 }
 
 void ReceivePath::SetHostLine(HostLine* line) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "emulation/dku_parser.h"
 #include "emulation/emulation.h"
 #include "emulation/host_line.h"
 #include "emulation/receive_links.h"
@@ -118,6 +119,7 @@ class ReceivePath {
   TtyParser tty_;
   Vt52Parser vt52_;
   Vt100Parser vt100_;
+  DkuParser dku_;
   int idleCounter_ = 0;            // IdleCounter
   std::int64_t nextCheckTick_ = 0;  // NextCheckTick
   bool checkOwed_ = false;          // host data arrived since the last 50 ms check
