@@ -42,16 +42,16 @@ void Emulation::SetLinks(const ReceiveLinks& links) {
   TypeInForce();
 }
 
-void Emulation::SetParser(int type, ByteParser* parser) {
-  if (type >= 0 && type < static_cast<int>(parsers_.size())) {
-    parsers_[static_cast<std::size_t>(type)] = parser;
-  }
+void Emulation::RegisterFamily(TerminalFamily& family, std::initializer_list<int> types) {
+  families_.Register(family, types);
+  TypeInForce();
 }
 
 // ---------------------------------------------------------------- terminal type
 
 void Emulation::TypeInForce() {
-  screen_.SetColourTerminal(terminalType_ == tt::k5250 || terminalType_ == tt::kVt100Colour);
+  rules_ = Family().Rules(terminalType_);
+  screen_.SetColourTerminal(terminalType_ == tt::k5250 || rules_.colourTerminal);
   session_->TerminalTypeInForce(terminalType_);
 }
 
@@ -237,7 +237,7 @@ void Emulation::WriteWithRendition(std::string_view text) {
   if (terminalType_ == tt::k5250) {
     attr = static_cast<std::uint8_t>((r.invisible ? kAttrInvisible : 0) | (r.bold ? kAttrHigh : 0) |
                                      (r.underline ? kAttrUnderline : 0));
-  } else if (IsVt100Type(terminalType_)) {
+  } else if (Vt100()) {
     attr = 0;
   } else {
     // Field positions keep their kind: the cell's own attribute is the starting value.
@@ -566,7 +566,7 @@ void Emulation::BackTab() {
       return;
     }
   }
-  if (IsVt100Type(terminalType_)) {
+  if (Vt100()) {
     screen_.GotoXY(1, cursor.line);
     return;
   }
@@ -691,9 +691,7 @@ void Emulation::UnlockKeyboard() {
 
 // ---------------------------------------------------------------- resets, answerback
 
-void Emulation::DefaultColours() {
-  if (ByteParser* parser = ParserFor(terminalType_)) parser->DefaultColours();
-}
+void Emulation::DefaultColours() { Family().DefaultColours(); }
 
 void Emulation::ResetEmulation() {
   state.rendition = Rendition{};

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "emulation/family_registry.h"
 #include "emulation/host_line.h"
 #include "emulation/receive_links.h"
+#include "emulation/terminal_family.h"
 #include "emulation/terminal_type.h"
 #include "terminal/byte_runs.h"
 #include "terminal/screen_buffer.h"
@@ -154,12 +156,6 @@ class BoundedText {
   std::size_t size_ = 0;
 };
 
-struct ScreenSize {
-  int lines = 24;
-  int columns = 80;
-  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
-};
-
 // The terminal type, the shared emulation state and the operations every parser uses:
 // cursor moves with the edge rules of each family, erasing, tab stops, line feeds with
 // roll and scrolling region, resets and the answerback; and the text buffering: printable
@@ -180,12 +176,12 @@ class Emulation {
 
   void SetHostLine(HostLine* line) { host_ = line != nullptr ? line : &nullHost_; }
   void SetLinks(const ReceiveLinks& links);
-  // The parser of a terminal type (nullptr: bytes of that type are dropped).
-  void SetParser(int type, ByteParser* parser);
-  ByteParser* ParserFor(int type) const {
-    return type >= 0 && type < static_cast<int>(parsers_.size()) ? parsers_[static_cast<std::size_t>(type)]
-                                                                 : nullptr;
-  }
+  // The families: each registers itself for its types when it is built.
+  void RegisterFamily(TerminalFamily& family, std::initializer_list<int> types);
+  const FamilyRegistry& Families() const { return families_; }
+  // The family of the type in force, and its rules.
+  TerminalFamily& Family() const { return families_.For(terminalType_); }
+  const EdgeRules& Rules() const { return rules_; }
 
   // --- terminal type
   int TerminalType() const { return terminalType_; }
@@ -323,8 +319,8 @@ class Emulation {
   SessionLink& Session() { return *session_; }
 
  private:
-  bool Vt() const { return IsVtType(terminalType_); }
-  bool Vt100() const { return IsVt100Type(terminalType_); }
+  bool Vt() const { return rules_.cursorStops; }
+  bool Vt100() const { return rules_.vt100; }
   // The largest reach (WriteColumn + pending length) at which a byte joins the pending text
   // without a write first: for the VT100 the cursor line's last column (half the screen on
   // double-width lines), for the others the column before the last.
@@ -365,7 +361,8 @@ class Emulation {
   PrintLink* print_ = &nullPrint_;
   LineConsumers* lines_ = &nullLines_;
   SessionLink* session_ = &nullSession_;
-  std::array<ByteParser*, terminal_types::kVt100Colour + 1> parsers_{};
+  FamilyRegistry families_;
+  EdgeRules rules_;  // of the type in force
 
   int terminalType_ = terminal_types::kVt100;
   bool vt220Limited_ = false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "emulation/key_table.h"
+
 namespace zel {
 
 class DialogRunner;
@@ -75,13 +77,6 @@ class ProgrammableTexts {
 
   std::array<std::string, 12 + 12 + 9 + 26> texts_;
   std::string none_;
-};
-
-// The actions a key can run; each terminal type sends its own bytes for them.
-enum class KeyFunction {
-  Left, Right, Up, Down, Home, EraseLine, ErasePage, Clear, Delete, Insert, Transmit, Tab,
-  BackTab, LineFeedKey, Return, KeypadEnter, Bs, Bell, Esc, Ff, Att, SysReq, Print, Reset,
-  Break, Wait,
 };
 
 // What the Backspace key sends: by default DEL for the VT100 types (their hosts erase with

@@ -49,17 +49,7 @@ ReceivePath::ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clo
       window_(window),
       clock_(clock),
       emulation_(screen, window, clock, colours),
-      tty_(emulation_),
-      vt52_(emulation_),
-      vt100_(emulation_),
-      dku_(emulation_) {
-  emulation_.SetParser(tt::kTty, &tty_);
-  emulation_.SetParser(tt::kVt52, &vt52_);
-  emulation_.SetParser(tt::kVt100, &vt100_);
-  emulation_.SetParser(tt::kVt100Colour, &vt100_);
-  emulation_.SetParser(tt::kDku7001, &dku_);
-  emulation_.SetParser(tt::kDku7102, &dku_);
-}
+      families_(emulation_) {}
 
 void ReceivePath::SetHostLine(HostLine* line) {
   host_ = line != nullptr ? line : &nullHost_;
@@ -139,36 +129,16 @@ void ReceivePath::ReceiveOneByte() {
   std::uint8_t shown = 0;
   if (ReadHostByte(&shown) == HostLine::kByteRead) {
     if (emulation_.lineInput.active) EchoLineInput(shown);
-    // The built-in parsers are called directly; the other families through their registration.
-    const std::uint8_t raw = emulation_.rawByte;
-    switch (emulation_.TerminalType()) {
-      case tt::kVt100:
-      case tt::kVt100Colour:
-        vt100_.ParseByte(raw, shown);
-        break;
-      case tt::kVt52:
-        vt52_.ParseByte(raw, shown);
-        break;
-      case tt::kTty:
-        tty_.ParseByte(raw, shown);
-        break;
-      case tt::kNone:
-      case tt::kNoTerminal:
-        break;
-      default:
-        if (ByteParser* parser = emulation_.ParserFor(emulation_.TerminalType())) {
-          parser->ParseByte(raw, shown);
-        }
-        break;
-    }
+    // A type without a parser (none, 9) takes the byte and drops it.
+    if (ByteParser* parser = emulation_.Family().Parser()) parser->ParseByte(emulation_.rawByte, shown);
   }
 }
 
 bool ReceivePath::ReceiveRun() {
   if (emulation_.lineInput.active) return false;
   const int type = emulation_.TerminalType();
-  ByteParser* parser = emulation_.ParserFor(type);
-  if (parser == nullptr) return false;
+  TerminalFamily& family = emulation_.Family();
+  if (family.Parser() == nullptr) return false;
   window_.PumpPending();
   const std::span<const std::uint8_t> offered = host_->PeekRun();
   if (offered.size() < 2 || emulation_.lineInput.active || emulation_.TerminalType() != type) {
@@ -183,15 +153,8 @@ bool ReceivePath::ReceiveRun() {
     for (std::size_t i = 0; i < count; ++i) translated[i] = receiveTable_->Translate(raw[i]);
     shown = translated.data();
   }
-  // The built-in parsers are called directly, so that their byte handling is inlined.
-  std::size_t done;
-  switch (type) {
-    case tt::kVt100:
-    case tt::kVt100Colour: done = ParseRun(vt100_, raw, shown, count); break;
-    case tt::kVt52: done = ParseRun(vt52_, raw, shown, count); break;
-    case tt::kTty: done = ParseRun(tty_, raw, shown, count); break;
-    default: done = ParseRun(*parser, raw, shown, count); break;
-  }
+  // The family hands its own parser to the loop, so that its byte handling is inlined.
+  const std::size_t done = family.ParseRun(runs_, raw, shown, count);
   matchCheckDue = std::min(matchCheckDue + static_cast<int>(done) - 1, kMaxMatchCheck);
   return true;
 }
@@ -243,6 +206,23 @@ std::size_t ReceivePath::ParseRun(Parser& parser, const std::uint8_t* raw,
   }
   host_->TakeRun(done - handedBack);
   return done;
+}
+
+std::size_t ReceivePath::Runs::Run(ByteParser& parser, const std::uint8_t* raw,
+                                  const std::uint8_t* shown, std::size_t count) {
+  return path_.ParseRun(parser, raw, shown, count);
+}
+std::size_t ReceivePath::Runs::Run(TtyParser& parser, const std::uint8_t* raw,
+                                  const std::uint8_t* shown, std::size_t count) {
+  return path_.ParseRun(parser, raw, shown, count);
+}
+std::size_t ReceivePath::Runs::Run(Vt52Parser& parser, const std::uint8_t* raw,
+                                  const std::uint8_t* shown, std::size_t count) {
+  return path_.ParseRun(parser, raw, shown, count);
+}
+std::size_t ReceivePath::Runs::Run(Vt100Parser& parser, const std::uint8_t* raw,
+                                  const std::uint8_t* shown, std::size_t count) {
+  return path_.ParseRun(parser, raw, shown, count);
 }
 
 int ReceivePath::ReadHostByte(std::uint8_t* byte) {

@@ -5,13 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "emulation/dku_parser.h"
 #include "emulation/emulation.h"
 #include "emulation/host_line.h"
 #include "emulation/receive_links.h"
-#include "emulation/tty_parser.h"
-#include "emulation/vt100_parser.h"
-#include "emulation/vt52_parser.h"
+#include "emulation/terminal_families.h"
 #include "print/translation_tables.h"
 
 namespace zel {
@@ -25,7 +22,7 @@ class TerminalWindow;
 bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern);
 
 // The receive step of the main cycle: one host byte from the line through the receive table
-// to the parser of the terminal type; or, when none is waiting, the idle work: resuming held
+// to the parser of the terminal type's family (FamilyRegistry); or, when none is waiting, the idle work: resuming held
 // drawing, the 50 ms text flush and string checks, printer time-outs, the caret, the script
 // step, and after enough idle passes a wait for the next window message, so that an idle
 // session does not spin.
@@ -54,8 +51,6 @@ class ReceivePath {
     receiveTable_ = table != nullptr ? table : &noTranslation_;
   }
   void SetLinks(const ReceiveLinks& links) { emulation_.SetLinks(links); }
-  // The parsers of the other families (VIP, DKU, Videotex, 5250) register here.
-  void SetParser(int type, ByteParser* parser) { emulation_.SetParser(type, parser); }
 
   int receivedPending = 0;  // ReceivedPending: reported by the line, not yet taken
   int inqThreshold = kDefaultInqThreshold;  // InqThreshold; 0: never hold
@@ -74,14 +69,31 @@ class ReceivePath {
   void RestartIdleCounter() { idleCounter_ = 1; }
   Emulation& emulation() { return emulation_; }
   const Emulation& emulation() const { return emulation_; }
-  Vt100Parser& vt100() { return vt100_; }
-  const Vt100Parser& vt100() const { return vt100_; }
+  TerminalFamilies& families() { return families_; }
+  Vt100Parser& vt100() { return families_.Vt100().parser(); }
+  const Vt100Parser& vt100() const { return families_.Vt100().parser(); }
 
  private:
   // Bytes the line offers as one run, each handled as ReceiveOneByte would, with window
   // messages pumped once for the run; false when the line offers no run.
   bool ReceiveRun();
   void ReceiveOneByte();
+  // The run loop the families hand their parsers to: ParseRun over each concrete parser.
+  class Runs final : public RunLoop {
+   public:
+    explicit Runs(ReceivePath& path) : path_(path) {}
+    std::size_t Run(ByteParser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
+                    std::size_t count) override;
+    std::size_t Run(TtyParser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
+                    std::size_t count) override;
+    std::size_t Run(Vt52Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
+                    std::size_t count) override;
+    std::size_t Run(Vt100Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
+                    std::size_t count) override;
+
+   private:
+    ReceivePath& path_;
+  };
   // The bytes of a run through one parser, up to a byte after which the run must stop;
   // returns how many were taken.
   template <typename Parser>
@@ -116,10 +128,8 @@ class ReceivePath {
   const ReceiveTable* receiveTable_ = &noTranslation_;
   HostLine* host_ = &nullHost_;
   Emulation emulation_;
-  TtyParser tty_;
-  Vt52Parser vt52_;
-  Vt100Parser vt100_;
-  DkuParser dku_;
+  TerminalFamilies families_;
+  Runs runs_{*this};
   int idleCounter_ = 0;            // IdleCounter
   std::int64_t nextCheckTick_ = 0;  // NextCheckTick
   bool checkOwed_ = false;          // host data arrived since the last 50 ms check

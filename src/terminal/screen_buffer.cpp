@@ -36,6 +36,7 @@ void ScreenBuffer::Allocate() {
   chars_.assign(cells, kBlank);
   attrs_.assign(cells, 0);
   colours_.assign(cells, 0);
+  fields_.assign(cells, 0);
   lineSizes_.assign(static_cast<std::size_t>(bufferRows_), LineSize::Single);
   rowIndex_.resize(static_cast<std::size_t>(bufferRows_));
   for (int row = 0; row < bufferRows_; ++row) rowIndex_[static_cast<std::size_t>(row)] = row;
@@ -47,6 +48,7 @@ void ScreenBuffer::Free() {
   chars_.clear();
   attrs_.clear();
   colours_.clear();
+  fields_.clear();
   rowIndex_.clear();
   lineSizes_.clear();
   cursorX_ = 0;
@@ -177,6 +179,7 @@ void ScreenBuffer::InsertCells(int count) {
   std::copy_backward(chars_.begin() + first, chars_.begin() + end - n, chars_.begin() + end);
   std::copy_backward(attrs_.begin() + first, attrs_.begin() + end - n, attrs_.begin() + end);
   std::copy_backward(colours_.begin() + first, colours_.begin() + end - n, colours_.begin() + end);
+  std::copy_backward(fields_.begin() + first, fields_.begin() + end - n, fields_.begin() + end);
   FillCells(cursorY_, cursorX_, n, 0, ClearedColour());
   DrawSpan(cursorY_, cursorX_, last);
 }
@@ -192,6 +195,7 @@ void ScreenBuffer::DeleteCells(int count) {
   std::copy(chars_.begin() + first + n, chars_.begin() + end, chars_.begin() + first);
   std::copy(attrs_.begin() + first + n, attrs_.begin() + end, attrs_.begin() + first);
   std::copy(colours_.begin() + first + n, colours_.begin() + end, colours_.begin() + first);
+  std::copy(fields_.begin() + first + n, fields_.begin() + end, fields_.begin() + first);
   FillCells(cursorY_, last - n + 1, n, 0, ClearedColour());
   DrawSpan(cursorY_, cursorX_, last);
 }
@@ -256,6 +260,115 @@ void ScreenBuffer::FillColourPlane(std::uint16_t colour, bool repaint) {
   if (repaint) RepaintWindow();
 }
 
+std::uint16_t ScreenBuffer::GetFieldWord(int column, int line) const {
+  if (!ValidCell(column, line)) return 0;
+  return fields_[Offset(line - 1) + static_cast<std::size_t>(column - 1)];
+}
+
+void ScreenBuffer::WriteFieldRun(std::uint16_t word, int column, int line, int count) {
+  if (!ValidCell(column, line)) return;
+  const int n = std::min(count, bufferColumns_ - column + 1);
+  if (n <= 0) return;
+  std::fill_n(fields_.begin() + static_cast<std::ptrdiff_t>(Offset(line - 1)) + (column - 1), n, word);
+}
+
+void ScreenBuffer::ChangeFieldBits(std::uint16_t bits, bool on, int column, int line, int count) {
+  if (!ValidCell(column, line)) return;
+  const int n = std::min(count, bufferColumns_ - column + 1);
+  std::uint16_t* word = fields_.data() + Offset(line - 1) + (column - 1);
+  for (int i = 0; i < n; ++i, ++word) {
+    *word = static_cast<std::uint16_t>(on ? *word | bits : *word & ~bits);
+  }
+}
+
+bool ScreenBuffer::NextFieldCell(int& column, int& line, FieldReach reach) const {
+  if (column < terminalColumns_) {
+    ++column;
+    return true;
+  }
+  if (reach == FieldReach::Line || line >= terminalLines_) return false;
+  column = 1;
+  ++line;
+  return true;
+}
+
+FieldSpan ScreenBuffer::FieldAt(int column, int line, FieldReach reach) const {
+  if (!Unprotected(column, line) || column > terminalColumns_ || line > terminalLines_) return {};
+  // Back to the field's first cell.
+  int firstColumn = column;
+  int firstLine = line;
+  for (;;) {
+    int c = firstColumn - 1;
+    int l = firstLine;
+    if (c < 1) {
+      if (reach == FieldReach::Line || l <= 1) break;
+      c = terminalColumns_;
+      --l;
+    }
+    if (!SameField(GetFieldWord(c, l), GetFieldWord(firstColumn, firstLine))) break;
+    firstColumn = c;
+    firstLine = l;
+  }
+  FieldSpan field{firstColumn, firstLine, 1, 0, GetFieldWord(firstColumn, firstLine)};
+  int c = firstColumn;
+  int l = firstLine;
+  field.trailingBlanks = GetCellChar(c, l) == kBlank ? 1 : 0;
+  for (std::uint16_t before = field.word; NextFieldCell(c, l, reach);) {
+    const std::uint16_t word = GetFieldWord(c, l);
+    if (!SameField(before, word)) break;
+    before = word;
+    ++field.length;
+    field.trailingBlanks = GetCellChar(c, l) == kBlank ? field.trailingBlanks + 1 : 0;
+  }
+  return field;
+}
+
+std::vector<FieldSpan> ScreenBuffer::FieldsIn(int column1, int line1, int column2, int line2,
+                                              FieldReach reach) const {
+  std::vector<FieldSpan> fields;
+  if (!Allocated()) return fields;
+  const int columns = terminalColumns_;
+  const auto place = [columns](int column, int line) { return (line - 1) * columns + column - 1; };
+  const int last = std::min(place(column2, line2), place(columns, terminalLines_));
+  bool first = true;
+  for (int cell = std::max(place(column1, line1), 0); cell <= last;) {
+    const int column = cell % columns + 1;
+    const int line = cell / columns + 1;
+    if (!Unprotected(column, line)) {
+      ++cell;
+      continue;
+    }
+    FieldSpan field = FieldAt(column, line, reach);
+    if (first && (field.column != column || field.line != line)) {
+      // The range starts inside this field: it is taken from the range's first cell.
+      const int skipped = place(column, line) - place(field.column, field.line);
+      field.column = column;
+      field.line = line;
+      field.length -= skipped;
+      field.word = GetFieldWord(column, line);
+      field.trailingBlanks = std::min(field.trailingBlanks, field.length);
+    }
+    first = false;
+    fields.push_back(field);
+    cell = place(field.column, field.line) + field.length;
+  }
+  return fields;
+}
+
+std::string ScreenBuffer::FieldText(const FieldSpan& field) const {
+  std::string text;
+  int column = field.column;
+  int line = field.line;
+  for (int i = 0; i < field.length; ++i) {
+    text.push_back(static_cast<char>(GetCellChar(column, line)));
+    if (++column > terminalColumns_) {
+      column = 1;
+      ++line;
+    }
+  }
+  return text;
+}
+
 std::string ScreenBuffer::GetLineText(int line) const {
   if (!Allocated() || line < 1 || line > bufferRows_) return {};
   const auto* row = RowChars(line - 1);
@@ -273,6 +386,7 @@ void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
   const std::size_t start = Offset(row) + static_cast<std::size_t>(column);
   std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), count, kBlank);
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), count, attr);
+  std::memset(fields_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
   if (colour == 0) {
     // The usual case (no colours, default colours) is one memset.
     std::memset(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
@@ -315,6 +429,7 @@ void ScreenBuffer::ClearScreen() {
   std::fill(chars_.begin(), chars_.end(), kBlank);
   std::fill(attrs_.begin(), attrs_.end(), 0);
   std::fill(colours_.begin(), colours_.end(), 0);
+  std::fill(fields_.begin(), fields_.end(), 0);
   std::fill(lineSizes_.begin(), lineSizes_.end(), LineSize::Single);
   cursorX_ = 0;
   cursorY_ = 0;

@@ -18,6 +18,31 @@ enum CellAttrBits : std::uint8_t {
   kAttrDim2 = 0x80,
 };
 
+// Field words: one 16-bit word per cell beside the display attributes, the form of the
+// block-mode terminals. The painter never reads them; they scroll, clear and move with their
+// cells as the attributes do, and writing text leaves them as they are.
+enum FieldBits : std::uint16_t {
+  kFieldUnprotected = 0x0001,  // an input position
+  kFieldDim = 0x0002,          // a dim field (a field ends where this bit changes)
+  kFieldStart = 0x0004,        // a field starts here, also after an unprotected cell
+  kFieldModified = 0x0008,     // typed into since the host wrote the field
+  kField5250Mask = 0x0FF0,     // kept for the 5250's field format word
+  kFieldSerialMask = 0xF000,   // kept for a Videotex serial attribute standing in the cell
+};
+
+// Where a field may run: to the end of its line, or on to column 1 of the next line.
+enum class FieldReach : std::uint8_t { Line, Screen };
+
+// One field of the field plane (1-based cells).
+struct FieldSpan {
+  int column = 1;  // its first cell
+  int line = 1;
+  int length = 0;          // its cells; 0: no field
+  int trailingBlanks = 0;  // the blanks at its end
+  std::uint16_t word = 0;  // the field word of its first cell
+  friend bool operator==(const FieldSpan&, const FieldSpan&) = default;
+};
+
 // How a line is shown: the DEC double-width lines, and the two halves of a double-height
 // line (each of its lines shows half of every character, at double width).
 enum class LineSize : std::uint8_t { Single, DoubleWidth, DoubleHeightTop, DoubleHeightBottom };
@@ -78,7 +103,8 @@ class NullScreenEvents final : public ScreenEvents {
 };
 
 // The character-cell model of the terminal area: three planes (character, attribute,
-// colour) of BufferColumns x BufferRows cells, and each line's size. Rows are reached through a
+// colour) of BufferColumns x BufferRows cells and the field plane beside them (see FieldBits),
+// and each line's size. Rows are reached through a
 // row index, so that scrolling moves row references (and a line's size with its line) instead
 // of cells. Public coordinates are 1-based.
 class ScreenBuffer {
@@ -155,6 +181,29 @@ class ScreenBuffer {
   void WriteAttrRun(std::uint8_t attr, int column, int line, int count);
   void WriteColourRun(std::uint16_t colour, int column, int line, int count);
   void FillColourPlane(std::uint16_t colour, bool repaint);
+
+  // --- the field plane (no drawing: the display attributes show a field)
+  std::uint16_t GetFieldWord(int column, int line) const;
+  bool Unprotected(int column, int line) const {
+    return (GetFieldWord(column, line) & kFieldUnprotected) != 0;
+  }
+  // count field words from the cell on, within its row.
+  void WriteFieldRun(std::uint16_t word, int column, int line, int count);
+  // Sets (on) or clears bits of count field words from the cell on, within its row.
+  void ChangeFieldBits(std::uint16_t bits, bool on, int column, int line, int count);
+  // The field that holds the cell (length 0 when the cell is protected). A field is a run of
+  // unprotected cells with the dim bit of its first cell; a cell with kFieldStart begins a
+  // new one. With FieldReach::Line it ends at the end of its line, with FieldReach::Screen
+  // it runs on at column 1 of the next line (up to the last terminal line).
+  FieldSpan FieldAt(int column, int line, FieldReach reach) const;
+  // The fields met walking the cells (column1, line1) .. (column2, line2) in reading order: at
+  // each unprotected cell a field begins (the first one from the range's first cell when a
+  // field holds it), is taken to its end, also past the range's end, and the walk goes on
+  // after it.
+  std::vector<FieldSpan> FieldsIn(int column1, int line1, int column2, int line2,
+                                  FieldReach reach) const;
+  // The characters of a field in reading order, its trailing blanks included.
+  std::string FieldText(const FieldSpan& field) const;
   std::string GetLineText(int line) const;
   std::string GetLineAttrs(int line) const;
 
@@ -191,6 +240,7 @@ class ScreenBuffer {
   const std::uint8_t* RowChars(int row) const { return &chars_[Offset(row)]; }
   const std::uint8_t* RowAttrs(int row) const { return &attrs_[Offset(row)]; }
   const std::uint16_t* RowColours(int row) const { return &colours_[Offset(row)]; }
+  const std::uint16_t* RowFields(int row) const { return &fields_[Offset(row)]; }
   // The painter stores glyph codes of line graphics back into the character plane.
   std::uint8_t* MutableRowChars(int row) { return &chars_[Offset(row)]; }
   LineSize RowLineSize(int row) const {
@@ -209,6 +259,13 @@ class ScreenBuffer {
   void DrawSpan(int row, int left, int right);
   void FillCells(int row, int column, int count, std::uint8_t attr, std::uint16_t colour);
   void Resize(int lines, int columns);
+  // The field walk: the cell after (column, line) in a field's reach, false at its end.
+  bool NextFieldCell(int& column, int& line, FieldReach reach) const;
+  // Whether a field goes on from one unprotected cell to the next (no new start, same dim).
+  static bool SameField(std::uint16_t before, std::uint16_t next) {
+    return (before & next & kFieldUnprotected) != 0 && (next & kFieldStart) == 0 &&
+           (before & kFieldDim) == (next & kFieldDim);
+  }
   // The blank cells InsertCells, DeleteCells and ClearChars make.
   std::uint16_t ClearedColour() const { return ColourMode() ? currentColour_ : 0; }
 
@@ -223,6 +280,7 @@ class ScreenBuffer {
   std::vector<std::uint8_t> chars_;
   std::vector<std::uint8_t> attrs_;
   std::vector<std::uint16_t> colours_;
+  std::vector<std::uint16_t> fields_;
   std::vector<int> rowIndex_;  // buffer row -> storage row
   std::vector<LineSize> lineSizes_;  // by storage row
   int userColumns_ = 80;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "emulation/terminal_family.h"
+#include "emulation/vt100_parser.h"
+#include "emulation/vt52_parser.h"
+
+namespace zel {
+
+class Emulation;
+
+// The VT52 (type 5).
+class Vt52Family final : public TerminalFamily {
+ public:
+  explicit Vt52Family(Emulation& emulation);
+
+  ByteParser* Parser() override { return &parser_; }
+  std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
+                       std::size_t count) override {
+    return loop.Run(parser_, raw, shown, count);
+  }
+  EdgeRules Rules(int type) const override;
+  const KeyTable& Keys(int type, bool vt220Limited) const override;
+
+  Vt52Parser& parser() { return parser_; }
+
+ private:
+  Emulation& em_;
+  Vt52Parser parser_;
+};
+
+// The VT100 (type 6, also as the limited VT220) and the VT100 with colours (type 11).
+class Vt100Family final : public TerminalFamily {
+ public:
+  explicit Vt100Family(Emulation& emulation);
+
+  ByteParser* Parser() override { return &parser_; }
+  std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
+                       std::size_t count) override {
+    return loop.Run(parser_, raw, shown, count);
+  }
+  EdgeRules Rules(int type) const override;
+  void DefaultColours() override { parser_.DefaultColours(); }
+  const KeyTable& Keys(int type, bool vt220Limited) const override;
+
+  Vt100Parser& parser() { return parser_; }
+  const Vt100Parser& parser() const { return parser_; }
+
+ private:
+  Emulation& em_;
+  Vt100Parser parser_;
+};
+
+}  // namespace zel

@@ -1,0 +1,18 @@
+#include "emulation/family_registry.h"
+
+#include "emulation/receive_links.h"
+
+namespace zel {
+
+std::size_t TerminalFamily::ParseRun(RunLoop& loop, const std::uint8_t* raw,
+                                     const std::uint8_t* shown, std::size_t count) {
+  return loop.Run(*Parser(), raw, shown, count);
+}
+
+void FamilyRegistry::Register(TerminalFamily& family, std::initializer_list<int> types) {
+  for (const int type : types) {
+    if (type >= 0 && type < kTypeSlots) slots_[static_cast<std::size_t>(type)] = &family;
+  }
+}
+
+}  // namespace zel
