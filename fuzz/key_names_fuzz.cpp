@@ -30,9 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::EmulationState& state = rig.em.state;
   state.blockState = (config >> 4) & 3;
   state.localEcho = (flags & 1) != 0;
-  state.cursorKeysApplication = (flags & 2) != 0;
-  state.keypadApplication = (flags & 4) != 0;
-  state.returnSendsCrLf = (flags & 8) != 0;
+  zel::DecModes& dec = rig.receive.families().Dec();
+  dec.cursorKeysApplication = (flags & 2) != 0;
+  dec.keypadApplication = (flags & 4) != 0;
+  dec.returnSendsCrLf = (flags & 8) != 0;
   CountingOutput out;
   std::string scriptLine;
   zel::KeyboardMapping keys(rig.em, out, scriptLine);

@@ -72,7 +72,7 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   r.terminalLines = p.screen.TerminalLines();
   r.terminalColumns = p.screen.UserColumns();  // a host's 80/132 switch is not the user's
   r.newLineMode = em.state.newLineMode;
-  r.returnSendsCrLf = em.state.returnSendsCrLf;
+  r.returnSendsCrLf = p.receive.families().Dec().returnSendsCrLf;
   r.inqThreshold = p.receive.inqThreshold;
   r.lfThreshold = p.receive.lfThreshold;
   if (p.screen.Allocated()) {
@@ -155,7 +155,7 @@ void ApplySettings(Program& p, const SettingsRecord& r) {
   em.SetTerminalType(r.terminalType, r.terminalSubtype == 1);
   p.screen.SetTerminalSize(r.terminalColumns, r.terminalLines);
   em.state.newLineMode = r.newLineMode;
-  em.state.returnSendsCrLf = r.returnSendsCrLf;
+  p.receive.families().Dec().returnSendsCrLf = r.returnSendsCrLf;
   p.receive.inqThreshold = r.inqThreshold;
   p.receive.lfThreshold = r.lfThreshold;
 

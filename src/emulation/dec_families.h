@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulation/dec_modes.h"
 #include "emulation/terminal_family.h"
 #include "emulation/vt100_parser.h"
 #include "emulation/vt52_parser.h"
@@ -11,7 +12,7 @@ class Emulation;
 // The VT52 (type 5).
 class Vt52Family final : public TerminalFamily {
  public:
-  explicit Vt52Family(Emulation& emulation);
+  Vt52Family(Emulation& emulation, DecModes& modes);
 
   ByteParser* Parser() override { return &parser_; }
   std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
@@ -19,19 +20,24 @@ class Vt52Family final : public TerminalFamily {
     return loop.Run(parser_, raw, shown, count);
   }
   EdgeRules Rules(int type) const override;
-  const KeyTable& Keys(int type, bool vt220Limited) const override;
+  void Enter(TypeChange& change) override;
+  void Leave(TypeChange& change) override;
+  void SendAnswerback() override;
 
-  Vt52Parser& parser() { return parser_; }
+  const KeyTable& Keys(int type, bool vt220Limited) const override;
+  void KeyHook(KeyFunction function, KeySender& keys) override;
+  bool KeypadKey(std::uint8_t letter, KeySender& keys) override;
 
  private:
   Emulation& em_;
+  DecModes& dec_;
   Vt52Parser parser_;
 };
 
 // The VT100 (type 6, also as the limited VT220) and the VT100 with colours (type 11).
 class Vt100Family final : public TerminalFamily {
  public:
-  explicit Vt100Family(Emulation& emulation);
+  Vt100Family(Emulation& emulation, DecModes& modes);
 
   ByteParser* Parser() override { return &parser_; }
   std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
@@ -39,14 +45,21 @@ class Vt100Family final : public TerminalFamily {
     return loop.Run(parser_, raw, shown, count);
   }
   EdgeRules Rules(int type) const override;
+  void Enter(TypeChange& change) override;
   void DefaultColours() override { parser_.DefaultColours(); }
+  void SendAnswerback() override;
+
   const KeyTable& Keys(int type, bool vt220Limited) const override;
+  void KeyHook(KeyFunction function, KeySender& keys) override;
+  bool KeypadKey(std::uint8_t letter, KeySender& keys) override;
+  bool ReturnSendsLineFeed() const override;
 
   Vt100Parser& parser() { return parser_; }
   const Vt100Parser& parser() const { return parser_; }
 
  private:
   Emulation& em_;
+  DecModes& dec_;
   Vt100Parser parser_;
 };
 

@@ -212,7 +212,6 @@ void DkuParser::IgnoredByte(std::uint8_t raw) {
 }
 
 void DkuParser::CsiCommand(std::uint8_t final, std::string_view params) {
-  EmulationState& st = em_.state;
   switch (final) {
     case 'A': em_.CursorUp(); break;
     case 'B': em_.CursorDown(); break;
@@ -240,7 +239,7 @@ void DkuParser::CsiCommand(std::uint8_t final, std::string_view params) {
     }
     case 'h': SetMode(params, true); break;
     case 'l': SetMode(params, false); break;
-    case 'p': st.messageTerminator = std::string(1, params.empty() ? kDc1 : params.front()); break;
+    case 'p': messageTerminator_ = std::string(1, params.empty() ? kDc1 : params.front()); break;
     default: break;  // m: no character attributes on the DKU
   }
 }
@@ -331,6 +330,6 @@ void DkuParser::SetMode(std::string_view params, bool set) {
   // "? >" is accepted and has no effect; other parameters change nothing.
 }
 
-void DkuParser::SendTerminator() { em_.Host().WriteString(em_.state.messageTerminator); }
+void DkuParser::SendTerminator() { em_.Host().WriteString(messageTerminator_); }
 
 }  // namespace zel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "emulation/receive_links.h"
@@ -22,7 +23,10 @@ class DkuParser final : public ByteParser {
   // ESC P and ESC 0..9 swallow bytes up to an "s" or this many.
   static constexpr int kMaxIgnoredBytes = 10;
 
-  explicit DkuParser(Emulation& emulation) : em_(emulation) {}
+  // messageTerminator: the family's MessageTerminator, which CSI p sets and the answers end
+  // with.
+  DkuParser(Emulation& emulation, std::string& messageTerminator)
+      : em_(emulation), messageTerminator_(messageTerminator) {}
   void ParseByte(std::uint8_t raw, std::uint8_t shown) override;
   std::size_t ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
                         std::size_t count) override;
@@ -44,6 +48,7 @@ class DkuParser final : public ByteParser {
   void SendTerminator();
 
   Emulation& em_;
+  std::string& messageTerminator_;
 };
 
 }  // namespace zel

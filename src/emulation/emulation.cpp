@@ -16,12 +16,8 @@ constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kPoundSign = 0xA3;  // Windows-1252
-constexpr char kDc1 = 0x11;
-constexpr char kEtx = 0x03;
 constexpr int kTabInterval = 8;
 constexpr int kClearedTabColumns = 81;
-constexpr ScreenSize kNormalSize{24, 80};
-constexpr ScreenSize kVideotexSize{24, 40};
 
 }  // namespace
 
@@ -51,7 +47,7 @@ void Emulation::RegisterFamily(TerminalFamily& family, std::initializer_list<int
 
 void Emulation::TypeInForce() {
   rules_ = Family().Rules(terminalType_);
-  screen_.SetColourTerminal(terminalType_ == tt::k5250 || rules_.colourTerminal);
+  screen_.SetColourTerminal(rules_.colourTerminal);
   session_->TerminalTypeInForce(terminalType_);
 }
 
@@ -68,55 +64,27 @@ void Emulation::ApplyScreenSize(ScreenSize size) {
 }
 
 ScreenSize Emulation::SelectTerminalType(int requested) {
-  ScreenSize size{screen_.TerminalLines(), screen_.TerminalColumns()};
-  const int current = terminalType_;
-  state.vt52ReturnType = 0;
-  if (current == tt::kVideotex && requested != tt::kVideotex) {
-    size = kNormalSize;
-    screen_.SetColourCells(false);
-  }
-  vt220Limited_ = false;
-  switch (requested) {
-    case tt::kVip7200:
-    case tt::kVip7800:
-    case tt::kVt52:
-    case tt::kTty:
-    case tt::k5250:
-      terminalType_ = requested;
-      break;
-    case tt::kVt100:
-    case tt::kVt100Colour:
-    case tt::kRequestVt220Limited:
-      if (!IsVtType(current)) {
-        state.scrollTop = 0;
-        state.scrollBottom = 0;
-      }
-      terminalType_ = requested == tt::kVt100Colour ? tt::kVt100Colour : tt::kVt100;
-      vt220Limited_ = requested == tt::kRequestVt220Limited;
-      break;
-    case tt::kVideotex:
-      terminalType_ = tt::kVideotex;
-      TypeInForce();
-      screen_.SetColourCells(true);
-      ClearAndHome();
-      size = kVideotexSize;
-      break;
-    case tt::kDku7001:
-    case tt::kDku7102:
-      if (state.messageTerminator == std::string(1, kDc1)) state.messageTerminator = std::string(1, kEtx);
-      terminalType_ = requested;
-      break;
-    default:
-      terminalType_ = tt::kVip7200;
-      break;
-  }
+  TypeChange change;
+  change.from = terminalType_;
+  change.requested = requested;
+  change.vt220Limited = requested == tt::kRequestVt220Limited;
+  change.type = change.vt220Limited ? tt::kVt100 : requested;
+  change.size = {screen_.TerminalLines(), screen_.TerminalColumns()};
+  // A request for no type, or for a number without a family, gives the VIP7200.
+  if (!families_.HasFamily(change.type)) change.type = tt::kVip7200;
+  TerminalFamily& before = Family();
+  TerminalFamily& after = families_.For(change.type);
+  if (&before != &after) before.Leave(change);
+  terminalType_ = change.type;
+  vt220Limited_ = change.vt220Limited;
   TypeInForce();
+  after.Enter(change);
   session_->StoreTerminalTypeSetting(terminalType_, vt220Limited_);
   session_->RefreshMenuChecks();
   session_->MarkStatusLine();
   screen_.RepaintTerminalArea();
-  ApplyScreenSize(size);
-  return size;
+  ApplyScreenSize(change.size);
+  return change.size;
 }
 
 // ---------------------------------------------------------------- text buffering
@@ -207,7 +175,7 @@ void Emulation::FlushPendingText() {
 void Emulation::StartCaretDelay() { caretShowTick = clock_.NowMs() + kCaretDelayMs; }
 
 void Emulation::AfterTextWritten() {
-  if (terminalType_ == tt::kVideotex && screen_.WhereX() > screen_.TerminalColumns()) {
+  if (rules_.newLineAtLineEnd && screen_.WhereX() > screen_.TerminalColumns()) {
     CarriageReturn();
     CursorDown();
     state.rendition.DisplayOff();
@@ -233,15 +201,14 @@ void Emulation::FlushAll() {
 void Emulation::WriteWithRendition(std::string_view text) {
   session_->HideCaret();
   const Rendition& r = state.rendition;
-  std::uint8_t attr;
-  if (terminalType_ == tt::k5250) {
-    attr = static_cast<std::uint8_t>((r.invisible ? kAttrInvisible : 0) | (r.bold ? kAttrHigh : 0) |
-                                     (r.underline ? kAttrUnderline : 0));
-  } else if (Vt100()) {
-    attr = 0;
-  } else {
-    // Field positions keep their kind: the cell's own attribute is the starting value.
-    attr = screen_.GetCellAttr(screen_.WhereX(), screen_.WhereY());
+  std::uint8_t attr = 0;
+  switch (rules_.textAttr) {
+    case EdgeRules::TextAttr::CellUnderCursor:
+      // A form keeps its look: the cell's own attribute is the starting value.
+      attr = screen_.GetCellAttr(screen_.WhereX(), screen_.WhereY());
+      break;
+    case EdgeRules::TextAttr::None: break;
+    case EdgeRules::TextAttr::Invisible: attr = r.invisible ? kAttrInvisible : 0; break;
   }
   if (r.graphics) attr |= kAttrLineGraphics;
   if (r.reverse) attr |= kAttrReverse;
@@ -249,7 +216,7 @@ void Emulation::WriteWithRendition(std::string_view text) {
   if (r.underline) attr |= kAttrUnderline;
   if (r.blink) attr |= kAttrDim;
   screen_.SetCurrentAttr(attr);
-  if (terminalType_ == tt::kVideotex) {
+  if (rules_.textTakesCellColour) {
     screen_.SetCurrentColour(screen_.GetCellColour(screen_.WhereX(), screen_.WhereY()));
   }
   const std::size_t count = std::min(text.size(), kMaxText);
@@ -310,10 +277,6 @@ void Emulation::LineInputErase() {
 
 // ---------------------------------------------------------------- cursor moves
 
-bool Emulation::FormState() const {
-  return terminalType_ == tt::kVip7800 && state.blockState == block_states::kForm;
-}
-
 void Emulation::CursorUp() {
   int line = screen_.WhereY() - 1;
   // The VT100 stops at the top margin from within the region, at line 1 from above it.
@@ -373,7 +336,7 @@ void Emulation::CursorRight() {
 
 void Emulation::Home() {
   screen_.GotoXY(1, 1);
-  if (FormState() && (screen_.GetCellAttr(1, 1) & kAttrUnprotected) == 0) Tab();
+  Family().AfterHome();
   EndLineInputIfActive();
 }
 
@@ -418,7 +381,7 @@ bool Emulation::Index() {
     return false;
   }
   if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0) return false;
-  if (!state.rollMode || FormState()) return false;
+  if (!state.rollMode || !Family().Rolls()) return false;
   screen_.ScrollRegion(1, lines);
   session_->RedrawButtons(1, lines);
   return true;
@@ -534,10 +497,7 @@ void Emulation::SetDefaultTabStops() {
 }
 
 void Emulation::Tab() {
-  if (FormState()) {
-    FormTab();
-    return;
-  }
+  if (Family().Tab()) return;
   const CellPosition cursor = Cursor();
   const int columns = Vt100() ? screen_.LineColumns(cursor.line) : screen_.TerminalColumns();
   if (Vt100() && cursor.column >= columns) return;
@@ -551,10 +511,7 @@ void Emulation::Tab() {
 }
 
 void Emulation::BackTab() {
-  if (FormState()) {
-    FormBackTab();
-    return;
-  }
+  if (Family().BackTab()) return;
   const CellPosition cursor = Cursor();
   auto stop = [&](int column) {
     return column >= 1 && column <= EmulationState::kTabColumns &&
@@ -578,77 +535,6 @@ void Emulation::BackTab() {
       }
     }
   }
-}
-
-void Emulation::FormTab() {
-  const int columns = screen_.TerminalColumns();
-  const int lines = screen_.TerminalLines();
-  const CellPosition start = Cursor();
-  auto unprotected = [&](const CellPosition& p) {
-    return (screen_.GetCellAttr(p.column, p.line) & kAttrUnprotected) != 0;
-  };
-  // One cell forward, wrapping to the next line and from the last line to the top.
-  auto step = [&](CellPosition& p) {
-    if (++p.column <= columns) return false;
-    p.column = 1;
-    p.line = p.line < lines ? p.line + 1 : 1;
-    return true;
-  };
-  CellPosition next = start;
-  step(next);
-  const std::uint8_t a = screen_.GetCellAttr(start.column, start.line);
-  const std::uint8_t b = screen_.GetCellAttr(next.column, next.line);
-  if (a == 0 && b != 0) {
-    screen_.GotoXY(next.column, next.line);
-    return;
-  }
-  CellPosition p = start;
-  bool previousUnprotected = b != 0;
-  for (;;) {
-    const bool wrapped = step(p);
-    if (p == start) return;
-    const bool here = unprotected(p);
-    if (here && (!previousUnprotected || wrapped)) {
-      screen_.GotoXY(p.column, p.line);
-      return;
-    }
-    previousUnprotected = here;
-  }
-}
-
-void Emulation::FormBackTab() {
-  const int columns = screen_.TerminalColumns();
-  const int lines = screen_.TerminalLines();
-  const CellPosition start = Cursor();
-  CellPosition p = start;
-  auto unprotected = [&] {
-    return (screen_.GetCellAttr(p.column, p.line) & kAttrUnprotected) != 0;
-  };
-  // Each step reports false when it comes back to the start cell.
-  auto back = [&] {
-    if (--p.column < 1) {
-      p.column = columns;
-      p.line = p.line > 1 ? p.line - 1 : lines;
-    }
-    return p != start;
-  };
-  auto forward = [&] {
-    if (++p.column > columns) {
-      p.column = 1;
-      p.line = p.line < lines ? p.line + 1 : 1;
-    }
-    return p != start;
-  };
-  do {
-    if (!back()) return;
-  } while (!unprotected());
-  while (unprotected()) {
-    if (!back()) return;
-  }
-  while (!unprotected()) {
-    if (!forward()) return;
-  }
-  screen_.GotoXY(p.column, p.line);
 }
 
 void Emulation::SetTabStop() {
@@ -685,7 +571,7 @@ void Emulation::CursorAddress(int column, int line) {
 }
 
 void Emulation::UnlockKeyboard() {
-  if (state.keyboardLocked && state.blockState == block_states::kForm) state.fieldCursor = Cursor();
+  if (state.keyboardLocked) Family().KeyboardUnlocked();
   state.keyboardLocked = false;
 }
 
@@ -695,19 +581,17 @@ void Emulation::DefaultColours() { Family().DefaultColours(); }
 
 void Emulation::ResetEmulation() {
   state.rendition = Rendition{};
-  if (terminalType_ == tt::kVt100Colour || terminalType_ == tt::k5250) DefaultColours();
   SetDefaultTabStops();
   UnlockKeyboard();
   state.blockState = block_states::kChar;
-  state.fieldCursor = CellPosition{1, 1};
+  if (rules_.coloursOnReset) DefaultColours();
+  for (TerminalFamily* family : families_.All()) family->Reset();
 }
 
 void Emulation::ResetVt100Modes() {
   state.autoWrap = true;
   state.originMode = false;
   state.insertMode = false;
-  state.keypadApplication = false;
-  state.cursorKeysApplication = false;
   state.scrollTop = 0;
   state.scrollBottom = 0;
   state.rendition = Rendition{};
@@ -718,9 +602,7 @@ void Emulation::ResetVt100Modes() {
 void Emulation::ClearAndHome() {
   screen_.GotoXY(1, 1);
   state.insertMode = false;
-  if (terminalType_ == tt::k5250 || (terminalType_ == tt::kVideotex && screen_.ColourMode())) {
-    DefaultColours();
-  }
+  Family().BeforeClear();
   EraseToEndOfScreen();
   state.rendition.DisplayOff();
   EndLineInputIfActive();
@@ -731,27 +613,7 @@ void Emulation::FullReset() {
   ClearAndHome();
 }
 
-void Emulation::SendAnswerback() {
-  switch (terminalType_) {
-    case tt::kVip7200:
-      host_->WriteChar(0x03);
-      break;
-    case tt::kVt52:
-      host_->WriteString("\x1b/Z");
-      break;
-    case tt::kVt100:
-    case tt::kVt100Colour:
-      host_->WriteString("\x1b/K");
-      break;
-    case tt::kVip7800:
-      host_->WriteString("\x1b[y7800  ");
-      host_->WriteChar(state.localEcho ? 'D' : ' ');
-      host_->WriteString(" C");
-      break;
-    default:
-      break;
-  }
-}
+void Emulation::SendAnswerback() { Family().SendAnswerback(); }
 
 void Emulation::Beep() { window_.Beep(); }
 

@@ -79,26 +79,18 @@ struct EmulationState {
   Rendition rendition;
   SavedCursor savedCursor;
   std::array<bool, kTabColumns + 1> tabStops{};  // index = column 1..255
-  bool keypadApplication = false;
-  bool cursorKeysApplication = false;
   bool newLineMode = false;
-  bool returnSendsCrLf = false;
   int scrollTop = 0;  // 0: no scrolling region
   int scrollBottom = 0;
   // VT100 modes: autowrap (DECAWM) and origin mode (DECOM, addressing relative to the region).
   bool autoWrap = true;
   bool originMode = false;
-  // The type request (6, 11 or 12) the host's switch to the VT52 mode came from; ESC < goes
-  // back to it. 0 when the VT52 was chosen as such: it has no way back.
-  int vt52ReturnType = 0;
 
   bool rollMode = true;
   bool insertMode = false;
   bool keyboardLocked = false;
   bool localEcho = false;
   int blockState = block_states::kChar;
-  CellPosition fieldCursor;
-  std::string messageTerminator = "\x11";  // DC1; ETX once a DKU type was selected
 
   bool statusWriteMode = false;
   std::string statusWriteText;
@@ -287,8 +279,8 @@ class Emulation {
   // The VT100 scrolling region (the whole screen when none is set), clipped to the screen.
   int RegionTop() const;
   int RegionBottom() const;
-  // The VT100's modes at power-on (RIS): autowrap, origin, insert, keypad and cursor keys,
-  // the region, the character sets, the saved cursor and the screen's reverse video.
+  // The VT100's modes at power-on (RIS) that the shared operations follow: autowrap, origin,
+  // insert, the region, the character sets, the saved cursor and the screen's reverse video.
   void ResetVt100Modes();
   void Tab();
   void BackTab();
@@ -335,14 +327,11 @@ class Emulation {
   void AutoWrap();
   // LineFeed without its effect on the script's line input; true when it rolled the screen.
   bool Index();
-  bool FormState() const;
   void EndLineInputIfActive();
   void LineInputErase();
   void TypeInForce();
   void DefaultColours();
   void ApplyScreenSize(ScreenSize size);
-  void FormTab();
-  void FormBackTab();
 
   ScreenBuffer& screen_;
   TerminalWindow& window_;

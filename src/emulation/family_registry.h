@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <vector>
 
 #include "emulation/terminal_family.h"
 #include "emulation/terminal_type.h"
@@ -28,6 +29,8 @@ class FamilyRegistry {
     return type >= 0 && type < kTypeSlots ? *slots_[static_cast<std::size_t>(type)] : none_;
   }
   bool HasFamily(int type) const { return &For(type) != &none_; }
+  // Each registered family once.
+  const std::vector<TerminalFamily*>& All() const { return all_; }
 
  private:
   class NullFamily final : public TerminalFamily {
@@ -39,6 +42,7 @@ class FamilyRegistry {
 
   mutable NullFamily none_;
   std::array<TerminalFamily*, kTypeSlots> slots_{};
+  std::vector<TerminalFamily*> all_;
 };
 
 }  // namespace zel

@@ -68,6 +68,8 @@ struct KeyTable {
   // altLowerCase); empty: nothing is sent.
   std::string_view altPrefix;
   bool altLowerCase = false;
+  // What the Pause key (the break key) does.
+  KeyFunction breakKey = KeyFunction::Break;
 
   constexpr const KeyEntry& operator[](KeyFunction function) const {
     return functions[static_cast<std::size_t>(function)];
@@ -91,11 +93,31 @@ class KeySender {
   ~KeySender() = default;
 };
 
-// The key tables of the terminal types as data: the keys of the families are built from
-// these, and the types without a family of their own (none) use NoKeys.
 namespace key_tables {
-// Types without keys of their own (none, the TTY): no screen keys, the common single bytes.
+
+// The keys every type has alike: Delete, Tab, Return, the line-feed key and the single bytes
+// (block-aware), Insert as Transmit, the keypad's Enter as Return. The families' tables start
+// from it.
+constexpr KeyTable CommonKeys() {
+  using F = KeyFunction;
+  KeyTable keys;
+  keys[F::Delete] = KeyEntry::Send("\x7f");
+  keys[F::Insert] = KeyEntry::Pressing(F::Transmit);
+  keys[F::Tab] = KeyEntry::Send("\t");
+  keys[F::LineFeedKey] = KeyEntry::Send("\n", KeyWay::Aware);
+  keys[F::Return] = KeyEntry::Send("\r");
+  keys[F::KeypadEnter] = KeyEntry::Pressing(F::Return);
+  keys[F::Bs] = KeyEntry::Send("\b", KeyWay::Aware);
+  keys[F::Bell] = KeyEntry::Send("\a", KeyWay::Aware);
+  keys[F::Esc] = KeyEntry::Send("\x1b", KeyWay::Aware);
+  keys[F::Ff] = KeyEntry::Send("\f", KeyWay::Aware);
+  keys[F::Att] = KeyEntry::Send("\x1b", KeyWay::Aware);
+  return keys;
+}
+
+// The keys of the types without screen keys of their own (none, the TTY): CommonKeys.
 const KeyTable& NoKeys();
+
 }  // namespace key_tables
 
 }  // namespace zel

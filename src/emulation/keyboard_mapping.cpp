@@ -5,25 +5,16 @@
 
 #include "emulation/emulation.h"
 #include "emulation/receive_links.h"
-#include "emulation/terminal_type.h"
 #include "terminal/dialog_runner.h"
 #include "terminal/keyboard_input.h"
-#include "terminal/screen_buffer.h"
 
 namespace zel {
-
-namespace tt = terminal_types;
-
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kEot = 0x04;
-constexpr std::uint8_t kHt = 0x09;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kBs = 0x08;
 constexpr std::uint8_t kDel = 0x7F;
-constexpr std::uint8_t kSyn = 0x16;
 constexpr std::uint8_t kCtlMark = 0xDC;  // the "^" some keyboards give for Ctrl in key names
 // The internal code of the Backspace key: DEL or BS, typed as a character.
 constexpr std::uint8_t kBackspaceKey = 0xE9;
@@ -31,15 +22,6 @@ constexpr std::uint8_t kBackspaceKey = 0xE9;
 // The internal codes of PF1..PF12 and SF1..SF12.
 constexpr std::string_view kPfCodes = "0268:<>PRT\\^";
 constexpr std::string_view kSfCodes = "1579;=?QSV]_";
-
-// VT100 PF keys: ESC "O" and this letter.
-constexpr std::string_view kVt100PfLetters = "PQRSTUefgYhI";
-// The limited VT220's PF6..PF12.
-constexpr std::array<std::string_view, 7> kVt220PfTail = {"\x1b[17~", "\x1b[18~", "\x1b[19~",
-                                                          "\x1b[20~", "\x1b[21~", "\x1b[23~",
-                                                          "\x1b[24~"};
-// VT52: ESC and this letter for keys 1..8.
-constexpr std::string_view kVt52PfLetters = "PQRSTUVX";
 
 // The keypad's internal codes are the letters of its application sequences (ESC O p for 0 ..
 // ESC O y for 9, m minus, n point, l comma); the plus key, in the place of the VT100's comma
@@ -70,7 +52,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 // What Backspace sends when the user has not chosen: hosts of the VT100 types erase with DEL.
-std::uint8_t TerminalTypeBackspace(int type) { return IsVt100Type(type) ? kDel : kBs; }
+std::uint8_t TerminalTypeBackspace(const EdgeRules& rules) { return rules.backspaceIsDel ? kDel : kBs; }
 
 // A number 1..12 written with one or two digits; 0 otherwise.
 int KeyNumber(std::string_view digits) {
@@ -190,9 +172,8 @@ bool KeyboardMapping::BlockOrForm() const {
   return state == block_states::kBlck || state == block_states::kForm;
 }
 
-bool KeyboardMapping::Writable(int column, int line) const {
-  if (em_.state.blockState == block_states::kBlck) return true;
-  return (em_.Screen().GetCellAttr(column, line) & kAttrUnprotected) != 0;
+const KeyTable& KeyboardMapping::Keys() const {
+  return em_.Family().Keys(Type(), em_.Vt220Limited());
 }
 
 // --- typed characters
@@ -202,10 +183,8 @@ void KeyboardMapping::TypedChar(std::uint8_t byte) {
     em_.Beep();
     return;
   }
-  if (BlockOrForm()) {
-    TypedInBlock(byte);
-    return;
-  }
+  // The block and form states keep typed characters local.
+  if (em_.Family().TakeTyped(byte, *this)) return;
   if (em_.state.localEcho) out_.InjectChar(byte);
   out_.WriteChar(byte);
   // In new-line mode the VT100's Return key sends CR LF.
@@ -215,59 +194,17 @@ void KeyboardMapping::TypedChar(std::uint8_t byte) {
   }
 }
 
-// Block and form states: the local parser edits the screen; nothing goes to the host.
-void KeyboardMapping::TypedInBlock(std::uint8_t byte) {
-  const ScreenBuffer& screen = em_.Screen();
-  const int column = screen.WhereX();
-  const int line = screen.WhereY();
-  const int columns = screen.TerminalColumns();
-  const int lines = screen.TerminalLines();
-  if (byte == kHt || byte == kBs || byte == kLf || byte == kCr) {
-    if (byte == kLf && line >= lines) {
-      em_.Screen().GotoXY(column, 1);
-    } else {
-      out_.InjectChar(byte);
-    }
-    return;
-  }
-  if (!Writable(column, line)) {
-    em_.Beep();
-    return;
-  }
-  if (byte == kDel) {
-    out_.InjectChar(kEsc);
-    out_.InjectChar('[');
-    out_.InjectChar('P');
-  } else {
-    out_.InjectChar(byte);
-  }
-  if (!autoTab) return;
-  const auto unprotected = [&](int c, int l) {
-    return (screen.GetCellAttr(c, l) & kAttrUnprotected) != 0;
-  };
-  if (column < columns) {
-    if (!unprotected(column + 1, line)) out_.InjectChar(kHt);
-  } else if (line < lines) {
-    if (!unprotected(1, line + 1)) {
-      out_.InjectChar(kHt);
-    } else {
-      out_.InjectChar(kCr);
-      out_.InjectChar(kLf);
-    }
-  }
-}
-
 std::uint8_t KeyboardMapping::BackspaceByte() const {
   switch (backspace) {
     case BackspaceChoice::Del: return kDel;
     case BackspaceChoice::Bs: return kBs;
     case BackspaceChoice::ByTerminalType: break;
   }
-  return TerminalTypeBackspace(Type());
+  return TerminalTypeBackspace(em_.Rules());
 }
 
 void KeyboardMapping::SwitchBackspace() {
-  const std::uint8_t byTerminalType = TerminalTypeBackspace(Type());
+  const std::uint8_t byTerminalType = TerminalTypeBackspace(em_.Rules());
   const std::uint8_t wanted = BackspaceByte() == kDel ? kBs : kDel;
   if (wanted == byTerminalType) {
     backspace = BackspaceChoice::ByTerminalType;
@@ -308,7 +245,7 @@ void KeyboardMapping::ExtendedKey(std::uint8_t code) {
       out_.ToggleDump();
       em_.Session().RefreshStatusLine();
       return;
-    case 0xEB: Press(Type() == tt::k5250 ? KeyFunction::SysReq : KeyFunction::Break); return;
+    case 0xEB: Press(Keys().breakKey); return;
     case 0x01: em_.Beep(); return;
     case 0x09: Press(KeyFunction::Tab); return;
     case kBackspaceKey: TypedChar(BackspaceByte()); return;
@@ -383,7 +320,7 @@ void KeyboardMapping::SendKeyByteQuiet(std::uint8_t byte) {
 }
 
 void KeyboardMapping::SendBlockAware(std::uint8_t byte) {
-  if (Type() == tt::kVip7800 && BlockOrForm()) {
+  if (em_.Family().KeysStayLocal()) {
     out_.InjectChar(byte);
   } else {
     SendKeyByte(byte);
@@ -411,233 +348,42 @@ bool KeyboardMapping::ToScriptLine(const std::string& text) {
 }
 
 bool KeyboardMapping::SpecialText(int number) {
-  return IsVt100Type(Type()) && ToScriptLine(texts.Text(KeyGroup::Special, number));
+  return ToScriptLine(texts.Text(KeyGroup::Special, number));
 }
 
-// --- the actions by terminal type
-
-void KeyboardMapping::CursorKey(char letter) {
-  const int type = Type();
-  const std::string_view escLetter(&letter, 1);
-  if (IsVt100Type(type)) {
-    SendKeyByte(kEsc);
-    SendKeyByte(em_.state.cursorKeysApplication ? 'O' : '[');
-    SendPlain(escLetter);
-    return;
-  }
-  switch (type) {
-    case tt::kDku7102:
-      SendPlain("\x1b[");
-      SendPlain(escLetter);
-      return;
-    case tt::kVt52:
-    case tt::kVip7200:
-    case tt::kVip7800:
-    case tt::kDku7001:
-      SendBlockAware(kEsc);
-      SendAware(escLetter);
-      return;
-    default:
-      return;
+void KeyboardMapping::Send(std::string_view bytes, KeyWay way) {
+  switch (way) {
+    case KeyWay::Plain: SendPlain(bytes); return;
+    case KeyWay::Aware: SendAware(bytes); return;
+    case KeyWay::Quiet: SendQuiet(bytes); return;
   }
 }
 
-bool KeyboardMapping::ReturnSendsLineFeed() const {
-  return IsVt100Type(Type()) && em_.state.returnSendsCrLf;
-}
+void KeyboardMapping::Inject(std::uint8_t byte) { out_.InjectChar(byte); }
+void KeyboardMapping::Beep() { em_.Beep(); }
 
-void KeyboardMapping::Return() {
-  SendKeyByte(kCr);
-  if (ReturnSendsLineFeed()) SendBlockAware(kLf);
-}
+// --- the actions, by the key table of the terminal type
 
-void KeyboardMapping::KeypadEnter() {
-  if (em_.state.keypadApplication && IsVt100Type(Type())) {
-    SendQuiet("\x1bOM");
-  } else if (em_.state.keypadApplication && Type() == tt::kVt52) {
-    SendQuiet("\x1b?M");
-  } else {
-    Return();
-  }
-}
+bool KeyboardMapping::ReturnSendsLineFeed() const { return em_.Family().ReturnSendsLineFeed(); }
 
 void KeyboardMapping::KeypadKey(std::uint8_t internal) {
-  const std::uint8_t letter = internal == kKeypadPlus ? 'l' : internal;
-  if (em_.state.keypadApplication && IsVt100Type(Type())) {
-    SendQuiet("\x1bO");
-    SendKeyByteQuiet(letter);
-  } else if (em_.state.keypadApplication && Type() == tt::kVt52) {
-    SendQuiet("\x1b?");
-    SendKeyByteQuiet(letter);
-  } else {
-    TypedChar(KeypadCharacter(internal));
-  }
-}
-
-void KeyboardMapping::Transmit() {
-  switch (Type()) {
-    case tt::kVideotex: SendKeyByte(kCr); return;
-    case tt::k5250: SendPlain("\x1b\r"); return;
-    case tt::kVt100:
-    case tt::kVt100Colour:
-    case tt::kVt52: KeypadEnter(); return;
-    case tt::kVip7200: SendAware("\x1bi"); return;
-    case tt::kVip7800:
-      if (em_.state.blockState == block_states::kForm) {
-        SendAware("\x1bi");
-      } else if (em_.state.blockState == block_states::kText) {
-        SendKeyByte(kEot);
-      } else {
-        Return();
-      }
-      return;
-    default: return;
-  }
+  if (!em_.Family().KeypadKey(internal, *this)) TypedChar(KeypadCharacter(internal));
 }
 
 void KeyboardMapping::Press(KeyFunction function) {
   using F = KeyFunction;
-  const int type = Type();
-  const bool vt100 = IsVt100Type(type);
-  const bool videotex = type == tt::kVideotex;
-  const bool ibm = type == tt::k5250;
-  const bool form = type == tt::kVip7800 && em_.state.blockState == block_states::kForm;
-  // Types without their own keys (TTY, none) send nothing for the screen keys.
-  const bool noScreenKeys = type == tt::kTty || type == tt::kNone || type == tt::kNoTerminal;
   switch (function) {
-    case F::Left:
-    case F::Right:
-    case F::Up:
-    case F::Down: {
-      constexpr std::array<std::uint8_t, 4> kVideotex = {0x08, 0x09, 0x0B, 0x0A};
-      constexpr std::array<std::uint8_t, 4> kIbm = {0x06, 0x0C, 0x0B, 0x0A};
-      constexpr std::string_view kLetters = "DCAB";
-      const auto i =
-          static_cast<std::size_t>(static_cast<int>(function) - static_cast<int>(F::Left));
-      if (videotex) {
-        SendKeyByte(kVideotex[i]);
-      } else if (ibm) {
-        SendKeyByte(kIbm[i]);
-      } else {
-        CursorKey(kLetters[i]);
-      }
-      return;
-    }
-    case F::Home:
-      if (videotex || ibm) {
-        SendKeyByte(0x1E);
-      } else if (vt100) {
-        if (!SpecialText(special_keys::kHome)) SendPlain("\x1b[H");
-      } else if (type == tt::kDku7102) {
-        SendPlain("\x1b[H");
-      } else if (form) {
-        em_.Home();
-      } else {
-        CursorKey('H');
-      }
-      return;
-    case F::EraseLine:
-    case F::ErasePage: {
-      const bool line = function == F::EraseLine;
-      if (videotex) {
-        SendKeyByte(line ? 0x18 : 0x0C);
-      } else if (ibm) {
-        SendKeyByte(line ? 0x19 : 0x18);
-      } else if (vt100) {
-        if (!SpecialText(line ? special_keys::kEnd : special_keys::kShiftEnd)) {
-          SendPlain(line ? "\x1b[K" : "\x1b[J");
-        }
-      } else if (!noScreenKeys) {
-        SendBlockAware(kEsc);
-        SendBlockAware(line ? 'K' : 'J');
-      }
-      return;
-    }
-    case F::Clear:
-      if (videotex) {
-        SendKeyByteQuiet(0x0C);
-      } else if (ibm) {
-        SendKeyByte(0x04);
-      } else if (vt100) {
-        if (!SpecialText(special_keys::kPageUp)) SendQuiet("\x1b[2J");
-      } else if (type == tt::kVip7200 || type == tt::kVip7800 || type == tt::kDku7001 ||
-                 type == tt::kDku7102) {
-        SendQuiet("\x1b\x60");
-        if (type == tt::kVip7800 && BlockOrForm()) SendKeyByteQuiet(kEot);
-      }
-      return;
-    case F::Delete:
-      if (ibm) {
-        SendKeyByte(0x17);
-      } else if (!vt100 || !SpecialText(special_keys::kDelete)) {
-        SendKeyByte(kDel);
-      }
-      return;
-    case F::Insert:
-      if (ibm) {
-        SendKeyByte(0x0E);
-      } else if (!vt100 || !SpecialText(special_keys::kInsert)) {
-        Transmit();
-      }
-      return;
-    case F::Transmit: Transmit(); return;
-    case F::Tab:
-      if (vt100 && SpecialText(special_keys::kTab)) return;
-      if (form) {
-        em_.Tab();
-      } else {
-        SendKeyByte(kHt);
-      }
-      return;
-    case F::BackTab:
-      if (ibm) {
-        SendAware("\x1bI");
-      } else if (vt100) {
-        SpecialText(special_keys::kBackTab);
-      } else if (type == tt::kVip7800) {
-        if (ToScriptLine(texts.Text(KeyGroup::Special, special_keys::kBackTab))) return;
-        if (form) {
-          em_.BackTab();
-        } else {
-          SendAware("\x1b[Z");
-        }
-      }
-      return;
-    case F::LineFeedKey:
-      if (ibm) {
-        SendKeyByte(0x15);
-      } else if (vt100) {
-        if (!em_.state.returnSendsCrLf && !SpecialText(special_keys::kPageDown)) {
-          SendBlockAware(kLf);
-        }
-      } else {
-        SendBlockAware(kLf);
-      }
-      return;
-    case F::Return: Return(); return;
-    case F::KeypadEnter: KeypadEnter(); return;
-    case F::Bs: SendBlockAware(kBs); return;
-    case F::Bell: SendBlockAware(0x07); return;
-    case F::Esc: SendBlockAware(kEsc); return;
-    case F::Ff: SendBlockAware(0x0C); return;
-    case F::Att:
-      if (ibm) {
-        SendPlain("\x1bO");
-      } else {
-        SendBlockAware(kEsc);
-      }
-      return;
-    case F::SysReq:
-      if (ibm) SendPlain("\x1bS");
-      return;
-    case F::Print:
-      if (ibm) SendKeyByte(0x10);
-      return;
-    case F::Reset:
-      if (ibm) SendKeyByte(0x12);
-      return;
     case F::Break: out_.SendBreak(); return;
     case F::Wait: links_->PumpWait(kWaitMs); return;
+    default: break;
+  }
+  const KeyEntry& entry = Keys()[function];
+  if (entry.specialText != 0 && SpecialText(entry.specialText)) return;
+  switch (entry.kind) {
+    case KeyEntry::Kind::Nothing: return;
+    case KeyEntry::Kind::Send: Send(entry.bytes, entry.way); return;
+    case KeyEntry::Kind::Press: Press(entry.press); return;
+    case KeyEntry::Kind::Hook: em_.Family().KeyHook(function, *this); return;
   }
 }
 
@@ -647,51 +393,14 @@ void KeyboardMapping::PfKey(int number) { FunctionKey(number, false); }
 void KeyboardMapping::SfKey(int number) { FunctionKey(number, true); }
 
 void KeyboardMapping::FunctionKey(int number, bool shifted) {
-  if (number < 1 || number > 12) return;
-  const auto i = static_cast<std::size_t>(number - 1);
-  const int type = Type();
-  switch (type) {
-    case tt::kVt100:
-    case tt::kVt100Colour:
-      if (ToScriptLine(texts.Text(shifted ? KeyGroup::Sf : KeyGroup::Pf, number)) || shifted) {
-        break;
-      }
-      if (em_.Vt220Limited() && number > 5) {
-        SendQuiet(kVt220PfTail[i - 5]);
-      } else {
-        SendKeyByteQuiet(kEsc);
-        SendKeyByteQuiet('O');
-        SendKeyByteQuiet(static_cast<std::uint8_t>(kVt100PfLetters[i]));
-      }
-      break;
-    case tt::kVt52:
-      if (number <= 8) {
-        SendKeyByteQuiet(kEsc);
-        SendKeyByteQuiet(static_cast<std::uint8_t>(kVt52PfLetters[i]));
-      }
-      break;
-    case tt::k5250: {
-      const int code = shifted ? 12 + number : number;
-      SendKeyByteQuiet(kSyn);
-      SendQuiet(code <= 2 ? "0" + std::to_string(code) : std::to_string(code));
-      break;
-    }
-    case tt::kDku7102:
-      SendQuiet(shifted ? "\x1b[1" : "\x1b[");
-      SendKeyByteQuiet(static_cast<std::uint8_t>(0x30 + number));
-      SendKeyByteQuiet('u');
-      SendQuiet(em_.state.messageTerminator);
-      break;
-    case tt::kVip7200:
-    case tt::kVip7800:
-    case tt::kDku7001:
-      SendKeyByteQuiet(kEsc);
-      SendKeyByteQuiet(static_cast<std::uint8_t>((shifted ? kSfCodes : kPfCodes)[i]));
-      break;
-    default:
-      break;
-  }
-  if (type == tt::kVip7800 && BlockOrForm()) SendKeyByteQuiet(kEot);
+  if (number < 1 || number > KeyTable::kFunctionKeys) return;
+  const KeyTable& keys = Keys();
+  // The VT100's programmable texts run instead; its SF keys send nothing else.
+  const bool text =
+      keys.programmableFunctionKeys &&
+      (ToScriptLine(texts.Text(shifted ? KeyGroup::Sf : KeyGroup::Pf, number)) || shifted);
+  if (!text) SendQuiet((shifted ? keys.sf : keys.pf)[static_cast<std::size_t>(number - 1)]);
+  em_.Family().AfterFunctionKey(*this);
 }
 
 // --- Alt keys
@@ -701,14 +410,10 @@ void KeyboardMapping::AltKey(std::uint8_t letter) {
   const std::uint8_t upper = Upper(letter);
   if (sendAltSequences && upper >= 0x20 && upper <= 'Z') {
     if (upper >= 'A' && ToScriptLine(texts.Text(KeyGroup::Alt, upper - 'A' + 1))) return;
-    if (Type() == tt::kVt100Colour) {
-      SendKeyByte(kEsc);
-      SendKeyByte('A');
-      SendKeyByte(letter);
-    } else if (Type() == tt::kVt100) {
-      SendKeyByte(kEsc);
-      SendKeyByte('a');
-      SendKeyByte(Lower(letter));
+    const KeyTable& keys = Keys();
+    if (!keys.altPrefix.empty()) {
+      SendPlain(keys.altPrefix);
+      SendKeyByte(keys.altLowerCase ? Lower(letter) : letter);
     }
     return;
   }

@@ -83,11 +83,12 @@ class ProgrammableTexts {
 // it) and BS for the others; a user's choice holds for every type.
 enum class BackspaceChoice { ByTerminalType, Del, Bs };
 
-// Turns what the user types into what the host receives, by terminal type: typed characters
-// (with the locked keyboard, the GCOS block and form states and local echo), extended keys
-// through the key-code table, Alt+letters, the PF and SF keys, the programmable texts and the
-// key names scripts and buttons press.
-class KeyboardMapping {
+// Turns what the user types into what the host receives, by the key table of the terminal
+// type's family (TerminalFamily::Keys; its hooks for the keys that depend on the family's
+// state): typed characters (with the locked keyboard, the block and form states and local
+// echo), extended keys through the key-code table, Alt+letters, the PF and SF keys, the
+// programmable texts and the key names scripts and buttons press.
+class KeyboardMapping final : private KeySender {
  public:
   static constexpr std::uint8_t kNoMapping = 0x20;
   static constexpr std::size_t kMaxKeyText = 80;
@@ -112,7 +113,7 @@ class KeyboardMapping {
   // --- key actions
   // One action by internal key code; the first one sets KeysDirect.
   void KeyAction(std::uint8_t internal);
-  void Press(KeyFunction function);
+  void Press(KeyFunction function) override;
   void PfKey(int number);
   void SfKey(int number);
   // Presses the named key ("PF3", "TAB(3)", "CTL-C", ...); a text that names no key is sent.
@@ -149,18 +150,18 @@ class KeyboardMapping {
  private:
   int Type() const;
   bool BlockOrForm() const;
-  bool Writable(int column, int line) const;
-  void TypedInBlock(std::uint8_t byte);
-  // For the VT100 types: a special key's text to the script line; true when there was one.
-  bool SpecialText(int number);
+  const KeyTable& Keys() const;
+  // KeySender, for the families' key hooks.
+  void Send(std::string_view bytes, KeyWay way) override;
+  // A special key's text to the script line; true when there was one.
+  bool SpecialText(int number) override;
+  void Inject(std::uint8_t byte) override;
+  bool AutoTab() const override { return autoTab; }
+  void Beep() override;
   bool ToScriptLine(const std::string& text);
   void SendQuiet(std::string_view bytes);
   void SendAware(std::string_view bytes);
   void SendPlain(std::string_view bytes);
-  void CursorKey(char letter);
-  void Transmit();
-  void Return();
-  void KeypadEnter();
   // A key of the numeric keypad: its character, or in application mode its sequence.
   void KeypadKey(std::uint8_t internal);
   void FunctionKey(int number, bool shifted);

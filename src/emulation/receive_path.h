@@ -70,6 +70,7 @@ class ReceivePath {
   Emulation& emulation() { return emulation_; }
   const Emulation& emulation() const { return emulation_; }
   TerminalFamilies& families() { return families_; }
+  const TerminalFamilies& families() const { return families_; }
   Vt100Parser& vt100() { return families_.Vt100().parser(); }
   const Vt100Parser& vt100() const { return families_.Vt100().parser(); }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "emulation/dec_families.h"
-#include "emulation/dku_parser_family.h"
+#include "emulation/dku_family.h"
+#include "emulation/ibm5250_family.h"
 #include "emulation/tty_family.h"
+#include "emulation/videotex_family.h"
+#include "emulation/vip_family.h"
 
 namespace zel {
 
@@ -16,15 +19,24 @@ class TerminalFamilies {
   TerminalFamilies(const TerminalFamilies&) = delete;
   TerminalFamilies& operator=(const TerminalFamilies&) = delete;
 
+  // The DEC types' own modes.
+  DecModes& Dec() { return dec_; }
+  const DecModes& Dec() const { return dec_; }
   Vt100Family& Vt100() { return vt100_; }
   const Vt100Family& Vt100() const { return vt100_; }
+  VipFamily& Vip() { return vip_; }
+  DkuFamily& Dku() { return dku_; }
 
  private:
   Emulation& em_;
+  DecModes dec_;
   TtyFamily tty_{em_};
-  Vt52Family vt52_{em_};
-  Vt100Family vt100_{em_};
-  DkuParserFamily dku_{em_};
+  Vt52Family vt52_{em_, dec_};
+  Vt100Family vt100_{em_, dec_};
+  VipFamily vip_{em_};
+  DkuFamily dku_{em_};
+  VideotexFamily videotex_{em_};
+  Ibm5250Family ibm5250_{em_};
 };
 
 }  // namespace zel

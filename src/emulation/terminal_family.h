@@ -63,6 +63,8 @@ struct EdgeRules {
   bool newLineAtLineEnd = false;
   // The cells carry colours because of the type itself (the colour switch aside).
   bool colourTerminal = false;
+  // ResetEmulation brings the family's default colours.
+  bool coloursOnReset = false;
   // Backspace sends DEL by default (the hosts of the VT100 types erase with it), else BS.
   bool backspaceIsDel = false;
 };
@@ -103,7 +105,8 @@ class TerminalFamily {
   virtual void Leave(TypeChange& /*change*/) {}
 
   // --- resets and answers
-  // The family's part of ResetEmulation (the shared state is reset already).
+  // The family's own state as at power-on: ResetEmulation resets every family, the one in
+  // force or not (the shared state is reset already).
   virtual void Reset() {}
   // The family's part of ClearAndHome, before the screen is erased.
   virtual void BeforeClear() {}
@@ -132,6 +135,8 @@ class TerminalFamily {
   // A key of the numeric keypad (its letter: p..y, m, n, l); true when the family sent its
   // application sequence, false when the keypad types its character.
   virtual bool KeypadKey(std::uint8_t /*letter*/, KeySender& /*keys*/) { return false; }
+  // Return sends CR LF instead of CR (the VT100 types in new-line mode).
+  virtual bool ReturnSendsLineFeed() const { return false; }
   // True while the block-aware key bytes go to the local parser instead of the host.
   virtual bool KeysStayLocal() const { return false; }
   // After a PF or SF key was sent.

@@ -260,8 +260,8 @@ void Vt100Parser::EscapeByte(std::uint8_t raw, std::uint8_t shown) {
     case 'c': FullReset(); break;
     case '7': SaveCursor(); break;
     case '8': RestoreCursor(); break;
-    case '=': st.keypadApplication = true; break;
-    case '>': st.keypadApplication = false; break;
+    case '=': dec_.keypadApplication = true; break;
+    case '>': dec_.keypadApplication = false; break;
     case 'Z': em_.Host().WriteString(kDeviceAttributes); break;
     case '[': StartSequence(); break;
     default:
@@ -546,7 +546,7 @@ void Vt100Parser::SetMode(int mode, bool on) {
     case 4: st.insertMode = on; break;
     case 20:
       st.newLineMode = on;
-      st.returnSendsCrLf = on;
+      dec_.returnSendsCrLf = on;
       em_.Session().RefreshMenuChecks();
       break;
     default: break;
@@ -556,13 +556,13 @@ void Vt100Parser::SetMode(int mode, bool on) {
 void Vt100Parser::SetPrivateMode(int mode, bool on) {
   EmulationState& st = em_.state;
   switch (mode) {
-    case 1: st.cursorKeysApplication = on; break;
+    case 1: dec_.cursorKeysApplication = on; break;
     case 2:
       // ANSI mode reset: the VT52 mode, which ESC < leaves again.
       if (!on) {
         const int back = em_.Vt220Limited() ? tt::kRequestVt220Limited : em_.TerminalType();
         em_.SelectTerminalType(tt::kVt52);
-        st.vt52ReturnType = back;
+        dec_.vt52ReturnType = back;
         st.rendition.DisplayOff();
         em_.Session().RefreshStatusLine();
       }
@@ -660,8 +660,8 @@ void Vt100Parser::SoftReset() {
   st.insertMode = false;
   st.originMode = false;
   st.autoWrap = true;
-  st.cursorKeysApplication = false;
-  st.keypadApplication = false;
+  dec_.cursorKeysApplication = false;
+  dec_.keypadApplication = false;
   st.scrollTop = 0;
   st.scrollBottom = 0;
   st.rendition = Rendition{};
@@ -678,6 +678,8 @@ void Vt100Parser::FullReset() {
   ScreenBuffer& screen = em_.Screen();
   if (screen.TerminalColumns() != screen.UserColumns()) screen.SetHostColumns(screen.UserColumns());
   em_.ResetVt100Modes();
+  dec_.keypadApplication = false;
+  dec_.cursorKeysApplication = false;
   em_.FullReset();
   for (int line = 1; line <= screen.TerminalLines(); ++line) screen.SetLineSize(line, LineSize::Single);
 }

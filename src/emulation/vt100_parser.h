@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "emulation/dec_modes.h"
 #include "emulation/emulation.h"
 #include "emulation/receive_links.h"
 
@@ -78,7 +79,7 @@ class Vt100Parser final : public ByteParser {
     void TakeOther(std::uint8_t byte);
   };
 
-  explicit Vt100Parser(Emulation& emulation) : em_(emulation) {}
+  Vt100Parser(Emulation& emulation, DecModes& modes) : em_(emulation), dec_(modes) {}
 
   void ParseByte(std::uint8_t raw, std::uint8_t shown) override {
     // Printable text outside sequences is the common case: it only joins the pending text.
@@ -144,6 +145,7 @@ class Vt100Parser final : public ByteParser {
   bool Colours() const { return em_.TerminalType() == terminal_types::kVt100Colour; }
 
   Emulation& em_;
+  DecModes& dec_;
   ControlSequence csi_;
   bool transparentPrint_ = false;
   std::string printBuffer_;

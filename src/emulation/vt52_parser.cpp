@@ -73,12 +73,12 @@ void Vt52Parser::EscapeByte(std::uint8_t raw, std::uint8_t shown) {
   const CellPosition before = em_.BeginControl();
   switch (raw) {
     case '%': em_.MarkAction(); break;
-    case '=': st.keypadApplication = true; break;
-    case '>': st.keypadApplication = false; break;
+    case '=': dec_.keypadApplication = true; break;
+    case '>': dec_.keypadApplication = false; break;
     case '<':
       // A VT100 in its VT52 mode goes back; the VT52 itself has no way there.
-      if (st.vt52ReturnType != 0) {
-        em_.SelectTerminalType(st.vt52ReturnType);
+      if (dec_.vt52ReturnType != 0) {
+        em_.SelectTerminalType(dec_.vt52ReturnType);
         em_.Session().RefreshStatusLine();
       }
       break;

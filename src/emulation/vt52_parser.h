@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "emulation/dec_modes.h"
 #include "emulation/receive_links.h"
 
 namespace zel {
@@ -12,7 +13,7 @@ class Emulation;
 // The VT52 parser (type 5): control bytes, ESC commands and direct cursor addressing.
 class Vt52Parser final : public ByteParser {
  public:
-  explicit Vt52Parser(Emulation& emulation) : em_(emulation) {}
+  Vt52Parser(Emulation& emulation, DecModes& modes) : em_(emulation), dec_(modes) {}
   void ParseByte(std::uint8_t raw, std::uint8_t shown) override;
   std::size_t ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
                         std::size_t count) override;
@@ -23,6 +24,7 @@ class Vt52Parser final : public ByteParser {
   void ControlByte(std::uint8_t raw, std::uint8_t shown);
 
   Emulation& em_;
+  DecModes& dec_;
 };
 
 }  // namespace zel

@@ -166,7 +166,7 @@ TEST(KeysAndClipboardTest, KeypadKeysByModeAndTerminalType) {
     SCOPED_TRACE(c.name);
     KeysRig rig(c.type);
     ASSERT_TRUE(rig.opened);
-    rig.program.receive.emulation().state.keypadApplication = c.application;
+    rig.program.receive.families().Dec().keypadApplication = c.application;
     rig.program.port.hostActivity = true;  // the host has spoken: no key waits for it
     rig.Send(c.key);
     EXPECT_EQ(rig.Sent(), c.sent);
@@ -192,7 +192,7 @@ TEST(KeysAndClipboardTest, ReturnSendsCrLfInNewLineMode) {
     SCOPED_TRACE(c.name);
     KeysRig rig(c.type);
     ASSERT_TRUE(rig.opened);
-    rig.program.receive.emulation().state.returnSendsCrLf = c.newLine;
+    rig.program.receive.families().Dec().returnSendsCrLf = c.newLine;
     rig.Send({KeyDownMessage(0x0D), CharMessage(13)});
     EXPECT_EQ(rig.Sent(), c.sent);
   }

@@ -293,8 +293,8 @@ TEST(SharedOperationsTest, TabStopsSetClearAndDefaults) {
 TEST(SharedOperationsTest, FormTabsOfTheVip7800MoveBetweenFields) {
   EmulationRig rig(tt::kVip7800);
   rig.em.state.blockState = block_states::kForm;
-  rig.screen.WriteAttrRun(kAttrUnprotected, 10, 1, 5);
-  rig.screen.WriteAttrRun(kAttrUnprotected, 30, 2, 5);
+  rig.screen.WriteFieldRun(kFieldUnprotected, 10, 1, 5);
+  rig.screen.WriteFieldRun(kFieldUnprotected, 30, 2, 5);
   struct Step {
     bool back;
     CellPosition from, to;
@@ -353,14 +353,14 @@ TEST(EmulationTest, ResetEmulationBringsTheStartValues) {
   st.rendition.g1Graphics = true;
   st.blockState = block_states::kForm;
   st.keyboardLocked = true;
-  st.fieldCursor = {5, 5};
+  rig.receive.families().Vip().fieldCursor = {5, 5};
   rig.screen.SetCurrentColour(0x0203);
   rig.em.ClearAllTabStops();
   rig.em.ResetEmulation();
   EXPECT_EQ(st.rendition, Rendition{});
   EXPECT_FALSE(st.keyboardLocked);
   EXPECT_EQ(st.blockState, block_states::kChar);
-  EXPECT_EQ(st.fieldCursor, (CellPosition{1, 1}));
+  EXPECT_EQ(rig.receive.families().Vip().fieldCursor, (CellPosition{1, 1}));
   EXPECT_EQ(rig.screen.CurrentColour(), 0);
   EXPECT_TRUE(st.tabStops[1]);
   EXPECT_TRUE(st.tabStops[249]);
@@ -454,9 +454,9 @@ TEST(TerminalTypeTest, VideotexChangesTheScreenSizeBothWays) {
 
 TEST(TerminalTypeTest, DkuTypesTurnTheDc1TerminatorIntoEtx) {
   EmulationRig rig;
-  EXPECT_EQ(rig.em.state.messageTerminator, "\x11");
+  EXPECT_EQ(rig.receive.families().Dku().messageTerminator, "\x11");
   rig.em.SelectTerminalType(tt::kDku7102);
-  EXPECT_EQ(rig.em.state.messageTerminator, "\x03");
+  EXPECT_EQ(rig.receive.families().Dku().messageTerminator, "\x03");
 }
 
 TEST(TerminalTypeTest, TheVt100RegionIsClearedOnlyWhenComingFromOutsideTheVtFamily) {

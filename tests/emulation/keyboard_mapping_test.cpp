@@ -67,15 +67,16 @@ struct KeyRig {
   explicit KeyRig(int type, unsigned setup = kPlain) : rig(type) {
     keys.SetLinks(&links);
     EmulationState& s = rig.em.state;
-    s.cursorKeysApplication = (setup & kCursorApp) != 0;
-    s.keypadApplication = (setup & kKeypadApp) != 0;
-    s.returnSendsCrLf = (setup & kCrLf) != 0;
+    DecModes& dec = rig.receive.families().Dec();
+    dec.cursorKeysApplication = (setup & kCursorApp) != 0;
+    dec.keypadApplication = (setup & kKeypadApp) != 0;
+    dec.returnSendsCrLf = (setup & kCrLf) != 0;
     s.localEcho = (setup & kEcho) != 0;
     s.keyboardLocked = (setup & kLocked) != 0;
     if ((setup & kBlck) != 0) s.blockState = block_states::kBlck;
     if ((setup & kForm) != 0) s.blockState = block_states::kForm;
     if ((setup & kText) != 0) s.blockState = block_states::kText;
-    s.messageTerminator = "\x03";
+    rig.receive.families().Dku().messageTerminator = "\x03";
     keys.autoTab = (setup & kAutoTab) != 0;
     keys.sendAltSequences = (setup & kAltSeq) != 0;
   }
@@ -414,11 +415,11 @@ TEST(KeyboardMappingTest, TypedCharactersInBlockAndFormStates) {
   for (const Case& c : cases) {
     KeyRig k(tt::kVip7800, c.setup);
     ScreenBuffer& screen = k.rig.screen;
-    screen.WriteAttrRun(kAttrUnprotected, 5, 1, 3);   // a field at columns 5..7
-    screen.WriteAttrRun(kAttrUnprotected, 78, 1, 3);  // one at the end of line 1 ...
-    screen.WriteAttrRun(kAttrUnprotected, 1, 2, 2);   // ... going on at line 2
-    screen.WriteAttrRun(kAttrUnprotected, 80, 2, 1);  // line 3 starts protected
-    screen.WriteAttrRun(kAttrUnprotected, 80, 24, 1);
+    screen.WriteFieldRun(kFieldUnprotected, 5, 1, 3);   // a field at columns 5..7
+    screen.WriteFieldRun(kFieldUnprotected, 78, 1, 3);  // one at the end of line 1 ...
+    screen.WriteFieldRun(kFieldUnprotected, 1, 2, 2);   // ... going on at line 2
+    screen.WriteFieldRun(kFieldUnprotected, 80, 2, 1);  // line 3 starts protected
+    screen.WriteFieldRun(kFieldUnprotected, 80, 24, 1);
     screen.GotoXY(c.at.column, c.at.line);
     k.keys.TypedChar(c.byte);
     SCOPED_TRACE(std::to_string(c.at.column) + "," + std::to_string(c.at.line) + " byte " +
@@ -442,7 +443,7 @@ TEST(KeyboardMappingTest, FormStateHomeTabAndBackTabMoveLocally) {
   };
   for (const Case& c : cases) {
     KeyRig k(tt::kVip7800, kForm);
-    k.rig.screen.WriteAttrRun(kAttrUnprotected, 5, 3, 4);
+    k.rig.screen.WriteFieldRun(kFieldUnprotected, 5, 3, 4);
     k.rig.screen.GotoXY(c.at.column, c.at.line);
     k.Direct().keys.ExtendedKey(c.code);
     SCOPED_TRACE(c.code);

@@ -418,23 +418,24 @@ TEST(Vt100Test, AHostDrawsAFormWithLineGraphicsAndAsksForTheCursor) {
 TEST(Vt100Test, ModesAndKeypad) {
   EmulationRig rig;
   EmulationState& st = rig.em.state;
+  const DecModes& dec = rig.receive.families().Dec();
   rig.Feed("\x1b[?1h\x1b[2h\x1b[4h\x1b[20h\x1b=\x1b[?7l");
-  EXPECT_TRUE(st.cursorKeysApplication);
+  EXPECT_TRUE(dec.cursorKeysApplication);
   EXPECT_TRUE(st.keyboardLocked);
   EXPECT_TRUE(st.insertMode);
   EXPECT_TRUE(st.newLineMode);
-  EXPECT_TRUE(st.returnSendsCrLf);
-  EXPECT_TRUE(st.keypadApplication);
+  EXPECT_TRUE(dec.returnSendsCrLf);
+  EXPECT_TRUE(dec.keypadApplication);
   EXPECT_FALSE(st.autoWrap);
   EXPECT_TRUE(rig.links.Saw("RefreshMenuChecks"));
   rig.Feed("\x1b[?1l\x1b[2l\x1b[4l\x1b[20l\x1b>\x1b[?1;7h");
-  EXPECT_TRUE(st.cursorKeysApplication);  // ?1;7h sets both
+  EXPECT_TRUE(dec.cursorKeysApplication);  // ?1;7h sets both
   EXPECT_TRUE(st.autoWrap);
   EXPECT_FALSE(st.keyboardLocked);
   EXPECT_FALSE(st.insertMode);
   EXPECT_FALSE(st.newLineMode);
-  EXPECT_FALSE(st.returnSendsCrLf);
-  EXPECT_FALSE(st.keypadApplication);
+  EXPECT_FALSE(dec.returnSendsCrLf);
+  EXPECT_FALSE(dec.keypadApplication);
   // Smooth scrolling, auto-repeat and interlace are accepted and change nothing shown.
   rig.Feed("\x1b[?4;8;9hok");
   EXPECT_EQ(rig.Text(1), "ok");

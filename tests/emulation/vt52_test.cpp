@@ -87,9 +87,9 @@ TEST(Vt52Test, ControlBytes) {
 TEST(Vt52Test, KeypadModes) {
   EmulationRig rig(kVt52);
   rig.Feed("\x1b=");
-  EXPECT_TRUE(rig.em.state.keypadApplication);
+  EXPECT_TRUE(rig.receive.families().Dec().keypadApplication);
   rig.Feed("\x1b>");
-  EXPECT_FALSE(rig.em.state.keypadApplication);
+  EXPECT_FALSE(rig.receive.families().Dec().keypadApplication);
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST(KeysInTheWindow, ControlKeysAndTheKeypadFromToolkitKeyEvents) {
     SCOPED_TRACE(c.name);
     QtKeysRig rig;
     ASSERT_TRUE(rig.opened);
-    rig.program.receive.emulation().state.keypadApplication = c.application;
+    rig.program.receive.families().Dec().keypadApplication = c.application;
     rig.program.port.hostActivity = true;  // the host has spoken: no key waits for it
     // The toolkit gives Ctrl+@ the text NUL.
     const int length = c.text[0] == 0 ? 1 : static_cast<int>(std::strlen(c.text));

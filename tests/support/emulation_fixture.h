@@ -339,6 +339,7 @@ struct EmulationRig {
   // cursor, tab stops and the sequence being collected.
   std::string EmulationStateDump() const {
     const EmulationState& st = em.state;
+    const DecModes& dec = receive.families().Dec();
     auto flags = [](std::initializer_list<bool> list) {
       std::string text;
       for (const bool b : list) text += b ? '1' : '0';
@@ -348,15 +349,15 @@ struct EmulationRig {
       return flags({r.reverse, r.blink, r.bold, r.underline, r.invisible, r.graphics, r.g0Graphics,
                     r.g1Graphics, r.shiftedToG1, r.uk, r.g0Uk, r.g1Uk});
     };
-    std::string dump = "|state " + flags({st.escapeSeen, st.sequenceActive, st.keypadApplication,
-                                          st.cursorKeysApplication, st.newLineMode, st.returnSendsCrLf,
+    std::string dump = "|state " + flags({st.escapeSeen, st.sequenceActive, dec.keypadApplication,
+                                          dec.cursorKeysApplication, st.newLineMode, dec.returnSendsCrLf,
                                           st.insertMode, st.keyboardLocked, st.autoWrap, st.originMode,
                                           st.rollMode, st.statusWriteMode});
     dump += " intro " + std::to_string(st.sequenceIntro) + " length " + std::to_string(st.sequenceLength) +
             " remaining " + std::to_string(st.sequenceRemaining) + " params ";
     for (const std::uint8_t b : st.sequenceParams) dump += std::to_string(b) + ",";
     dump += " region " + std::to_string(st.scrollTop) + "-" + std::to_string(st.scrollBottom);
-    dump += " vt52back " + std::to_string(st.vt52ReturnType) + " rendition " + rendition(st.rendition);
+    dump += " vt52back " + std::to_string(dec.vt52ReturnType) + " rendition " + rendition(st.rendition);
     const SavedCursor& saved = st.savedCursor;
     dump += " saved " + std::to_string(saved.position.column) + "," + std::to_string(saved.position.line) +
             rendition(saved.rendition) + (saved.originMode ? "o" : "") + std::to_string(saved.colour);
