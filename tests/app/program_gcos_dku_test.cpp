@@ -118,7 +118,7 @@ class DkuHostSession {
   std::size_t read_ = 0;
 };
 
-TEST(ProgramGcosDkuTest, TheHostChoosesTheDku7102AndTheTitleSaysSo) {
+TEST(ProgramGcosDkuTest, TheHostChoosesTheTypeAndTheTitleSaysSo) {
   DkuHostSession session(tt::kDku7001);
   ASSERT_TRUE(session.opened);
   EXPECT_EQ(session.program.receive.emulation().TerminalType(), tt::kDku7102);
@@ -127,6 +127,10 @@ TEST(ProgramGcosDkuTest, TheHostChoosesTheDku7102AndTheTitleSaysSo) {
   EXPECT_EQ(session.Text(6, 21, 61), "Terminal: DKU7102, 80 columns, 24 lines");
   EXPECT_EQ(session.Text(7, 21, 61), "Attributes: <ESC>[25c");
   EXPECT_EQ(session.Text(10), "         User name:");
+  // And back: CSI ? = l chooses the DKU7001.
+  session.HostSends("\x1b[?=l");
+  EXPECT_EQ(session.program.receive.emulation().TerminalType(), tt::kDku7001);
+  EXPECT_EQ(session.Title().rfind("Zel for Win32 Dku7001:", 0), 0u) << session.Title();
 }
 
 TEST(ProgramGcosDkuTest, SignOnTheDkuPageTheIdentificationAndSignOffByKeys) {
