@@ -25,7 +25,9 @@ class TerminalFamilies {
   Vt100Family& Vt100() { return vt100_; }
   const Vt100Family& Vt100() const { return vt100_; }
   VipFamily& Vip() { return vip_; }
+  const VipFamily& Vip() const { return vip_; }
   DkuFamily& Dku() { return dku_; }
+  const DkuFamily& Dku() const { return dku_; }
 
  private:
   Emulation& em_;

@@ -37,6 +37,7 @@ void ScreenBuffer::Allocate() {
   attrs_.assign(cells, 0);
   colours_.assign(cells, 0);
   fields_.assign(cells, 0);
+  fieldsInUse_ = false;
   lineSizes_.assign(static_cast<std::size_t>(bufferRows_), LineSize::Single);
   rowIndex_.resize(static_cast<std::size_t>(bufferRows_));
   for (int row = 0; row < bufferRows_; ++row) rowIndex_[static_cast<std::size_t>(row)] = row;
@@ -49,6 +50,7 @@ void ScreenBuffer::Free() {
   attrs_.clear();
   colours_.clear();
   fields_.clear();
+  fieldsInUse_ = false;
   rowIndex_.clear();
   lineSizes_.clear();
   cursorX_ = 0;
@@ -179,7 +181,9 @@ void ScreenBuffer::InsertCells(int count) {
   std::copy_backward(chars_.begin() + first, chars_.begin() + end - n, chars_.begin() + end);
   std::copy_backward(attrs_.begin() + first, attrs_.begin() + end - n, attrs_.begin() + end);
   std::copy_backward(colours_.begin() + first, colours_.begin() + end - n, colours_.begin() + end);
-  std::copy_backward(fields_.begin() + first, fields_.begin() + end - n, fields_.begin() + end);
+  if (fieldsInUse_) {
+    std::copy_backward(fields_.begin() + first, fields_.begin() + end - n, fields_.begin() + end);
+  }
   FillCells(cursorY_, cursorX_, n, 0, ClearedColour());
   DrawSpan(cursorY_, cursorX_, last);
 }
@@ -195,7 +199,7 @@ void ScreenBuffer::DeleteCells(int count) {
   std::copy(chars_.begin() + first + n, chars_.begin() + end, chars_.begin() + first);
   std::copy(attrs_.begin() + first + n, attrs_.begin() + end, attrs_.begin() + first);
   std::copy(colours_.begin() + first + n, colours_.begin() + end, colours_.begin() + first);
-  std::copy(fields_.begin() + first + n, fields_.begin() + end, fields_.begin() + first);
+  if (fieldsInUse_) std::copy(fields_.begin() + first + n, fields_.begin() + end, fields_.begin() + first);
   FillCells(cursorY_, last - n + 1, n, 0, ClearedColour());
   DrawSpan(cursorY_, cursorX_, last);
 }
@@ -269,12 +273,14 @@ void ScreenBuffer::WriteFieldRun(std::uint16_t word, int column, int line, int c
   if (!ValidCell(column, line)) return;
   const int n = std::min(count, bufferColumns_ - column + 1);
   if (n <= 0) return;
+  if (word != 0) fieldsInUse_ = true;
   std::fill_n(fields_.begin() + static_cast<std::ptrdiff_t>(Offset(line - 1)) + (column - 1), n, word);
 }
 
 void ScreenBuffer::ChangeFieldBits(std::uint16_t bits, bool on, int column, int line, int count) {
   if (!ValidCell(column, line)) return;
   const int n = std::min(count, bufferColumns_ - column + 1);
+  if (on && bits != 0 && n > 0) fieldsInUse_ = true;
   std::uint16_t* word = fields_.data() + Offset(line - 1) + (column - 1);
   for (int i = 0; i < n; ++i, ++word) {
     *word = static_cast<std::uint16_t>(on ? *word | bits : *word & ~bits);
@@ -386,7 +392,9 @@ void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
   const std::size_t start = Offset(row) + static_cast<std::size_t>(column);
   std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), count, kBlank);
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), count, attr);
-  std::memset(fields_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
+  if (fieldsInUse_) {
+    std::memset(fields_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
+  }
   if (colour == 0) {
     // The usual case (no colours, default colours) is one memset.
     std::memset(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
@@ -430,6 +438,7 @@ void ScreenBuffer::ClearScreen() {
   std::fill(attrs_.begin(), attrs_.end(), 0);
   std::fill(colours_.begin(), colours_.end(), 0);
   std::fill(fields_.begin(), fields_.end(), 0);
+  fieldsInUse_ = false;
   std::fill(lineSizes_.begin(), lineSizes_.end(), LineSize::Single);
   cursorX_ = 0;
   cursorY_ = 0;

@@ -281,6 +281,9 @@ class ScreenBuffer {
   std::vector<std::uint8_t> attrs_;
   std::vector<std::uint16_t> colours_;
   std::vector<std::uint16_t> fields_;
+  // False while every field word is 0 (no form on the screen): then the field plane needs no
+  // moving or clearing, and the types without forms pay nothing for it.
+  bool fieldsInUse_ = false;
   std::vector<int> rowIndex_;  // buffer row -> storage row
   std::vector<LineSize> lineSizes_;  // by storage row
   int userColumns_ = 80;

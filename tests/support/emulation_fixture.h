@@ -308,6 +308,9 @@ struct EmulationRig {
         dump += static_cast<char>(screen.GetCellAttr(column, row));
         dump += static_cast<char>(colour >> 8);
         dump += static_cast<char>(colour & 0xFF);
+        const std::uint16_t field = screen.GetFieldWord(column, row);
+        dump += static_cast<char>(field >> 8);
+        dump += static_cast<char>(field & 0xFF);
       }
     }
     dump += "|cursor " + std::to_string(screen.WhereX()) + "," + std::to_string(screen.WhereY());
@@ -364,6 +367,10 @@ struct EmulationRig {
     dump += " tabs ";
     for (const bool stop : st.tabStops) dump += stop ? '1' : '0';
     dump += " status " + st.statusWriteText;
+    const TerminalFamilies& families = receive.families();
+    const CellPosition fieldCursor = families.Vip().fieldCursor;
+    dump += " field cursor " + std::to_string(fieldCursor.column) + "," +
+            std::to_string(fieldCursor.line) + " terminator " + families.Dku().messageTerminator;
     const Vt100Parser::ControlSequence& csi = receive.vt100().Sequence();
     dump += "|csi " + std::to_string(csi.count) + " " + std::to_string(csi.marker) + " " +
             std::to_string(csi.intermediate) + (csi.malformed ? " bad" : "");
