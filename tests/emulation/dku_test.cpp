@@ -319,15 +319,23 @@ TEST(DkuTest, Modes) {
   RunModeCases(cases);
 }
 
-TEST(DkuTest, TextKeepsTheKindOfTheCellItIsWrittenInto) {
-  // An unprotected field left by a VIP form: DKU text keeps it, and adds line graphics.
+TEST(DkuTest, TextKeepsTheCellsItIsWrittenIntoAndErasingClearsThem) {
+  // An underlined input field left by a VIP form: DKU text keeps its look and its field word,
+  // and adds line graphics; erasing the line takes both away.
   EmulationRig rig(kDku);
-  rig.screen.WriteAttrRun(kAttrUnprotected, 1, 1, 4);
-  rig.Feed("ab\x0e" "cd\x0f" "ef");
+  rig.screen.WriteAttrRun(kAttrUnderline, 1, 1, 4);
+  rig.screen.WriteFieldRun(kFieldUnprotected, 1, 1, 4);
+  rig.screen.WriteAttrRun(kAttrUnderline, 1, 2, 4);
+  rig.screen.WriteFieldRun(kFieldUnprotected, 1, 2, 4);
+  rig.Feed("ab\x0e" "cd\x0f" "ef\r\n\x1b[2K");
   EXPECT_EQ(rig.Text(1), "abcdef");
-  EXPECT_EQ(int{rig.Attr(1, 1)}, int{kAttrUnprotected});
-  EXPECT_EQ(int{rig.Attr(3, 1)}, int{kAttrUnprotected | kAttrLineGraphics});
+  EXPECT_EQ(int{rig.Attr(1, 1)}, int{kAttrUnderline});
+  EXPECT_EQ(int{rig.Attr(3, 1)}, int{kAttrUnderline | kAttrLineGraphics});
   EXPECT_EQ(int{rig.Attr(5, 1)}, 0);
+  EXPECT_TRUE(rig.screen.Unprotected(4, 1));
+  EXPECT_FALSE(rig.screen.Unprotected(5, 1));
+  EXPECT_EQ(int{rig.Attr(1, 2)}, 0);
+  EXPECT_FALSE(rig.screen.Unprotected(1, 2));
 }
 
 TEST(DkuTest, BelBeepsAndTheActionMarkerIsHandedOn) {
