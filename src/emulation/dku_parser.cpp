@@ -25,8 +25,8 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kFirstShownControl = 0x1F;  // from here on a control byte is shown
 constexpr char kDc1 = 0x11;
 constexpr int kAddressOffset = 31;
-// More lines or characters than a screen has change nothing further; the count is capped
-// so that ten digits cannot overflow it.
+// More lines or characters than a screen has change nothing further: counts and positions
+// are capped.
 constexpr int kMaxCount = 9999;
 
 constexpr std::string_view kFinalBytes = "ABCDHJNKLMPcfghlmp";
@@ -189,8 +189,9 @@ void DkuParser::CsiByte(std::uint8_t raw) {
   EmulationState& st = em_.state;
   if (IsFinal(raw)) {
     st.sequenceActive = false;
-    const std::string params(reinterpret_cast<const char*>(st.sequenceParams.data()),
-                             static_cast<std::size_t>(st.sequenceLength));
+    // The command changes no parameter byte: they are read where they were collected.
+    const std::string_view params(reinterpret_cast<const char*>(st.sequenceParams.data()),
+                                  static_cast<std::size_t>(st.sequenceLength));
     const CellPosition before = em_.BeginControl();
     CsiCommand(raw, params);
     em_.EndControl(before);
