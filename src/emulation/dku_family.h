@@ -2,19 +2,19 @@
 
 #include <string>
 
+#include "emulation/dku_parser.h"
 #include "emulation/terminal_family.h"
 
 namespace zel {
 
 class Emulation;
 
-// The DKU7001 (type 3) and DKU7102 (type 4): the MessageTerminator and the keys. (The parser
-// is not built yet: bytes are dropped.)
+// The DKU7001 (type 3) and DKU7102 (type 4): their parser, the MessageTerminator and the keys.
 class DkuFamily final : public TerminalFamily {
  public:
   explicit DkuFamily(Emulation& emulation);
 
-  ByteParser* Parser() override { return nullptr; }
+  ByteParser* Parser() override { return &parser_; }
   EdgeRules Rules(int) const override { return {}; }
   void Enter(TypeChange& change) override;
 
@@ -27,6 +27,7 @@ class DkuFamily final : public TerminalFamily {
 
  private:
   Emulation& em_;
+  DkuParser parser_{em_, messageTerminator};
 };
 
 }  // namespace zel

@@ -592,6 +592,9 @@ def dku_session(port):
     prompt("TERMINAL IDENTIFICATION")
     check(terminal.find("<ESC>[25c"), "the CSI c answer is shown")
     check(terminal.find("<ESC>P<0q25:1:80:24:1<ESC>\\"), "the CSI ? 0 c answer is shown")
+    check((terminal.text(10, 28, 51) + terminal.text(11, 28, 51)).rstrip()
+          == "<ESC>P<q25:1;3:4:5:6:7;1:2:20;4:=:18:<0:?=;0;0:K:5:H:L:6:Z:3:R:>:U;25:1:5:80:24:1;"
+          "<ESC>\\", "the CSI ? c answer is shown whole, over two lines")
     session.send(ESC + b"[3u" + terminal.terminator)  # PF3: the menu
     prompt("Your choice")
     session.send(ESC + b"[3u" + terminal.terminator)  # PF3 on the menu: sign off

@@ -479,6 +479,8 @@ class DkuDialogue final : public Dialogue {
       {"\x1bn", "ESC n       status", Kind::Etx},
   }};
   static constexpr std::size_t kMaxInput = 20;
+  // The answers are shown from column 28 to the column before the last.
+  static constexpr std::size_t kAnswerWidth = 51;
 
   void OnStartAnswer(const TerminalMessage& message, HostOutput* out) {
     if (message.kind != Kind::Identification) {
@@ -619,8 +621,12 @@ class DkuDialogue final : public Dialogue {
         .Text(3, 4, "Request     what         Answer");
     for (std::size_t i = 0; i < kQuestions.size(); ++i) {
       const int line = 6 + 2 * static_cast<int>(i);
-      // The long answer takes more than one line.
-      screen.Text(3, line, kQuestions[i].label).Text(28, line, answers_[i].substr(0, 51));
+      // The long answer goes on on the line below.
+      const std::string& answer = answers_[i];
+      screen.Text(3, line, kQuestions[i].label).Text(28, line, answer.substr(0, kAnswerWidth));
+      if (answer.size() > kAnswerWidth) {
+        screen.Text(28, line + 1, answer.substr(kAnswerWidth, kAnswerWidth));
+      }
     }
     screen.Text(2, 23, "Return or PF3: back to the menu").MoveTo(35, 23);
     Prompt(out, std::move(screen), State::Page, true);
