@@ -9,14 +9,7 @@ namespace {
 using F = KeyFunction;
 
 constexpr KeyTable MakeVt52Keys() {
-  KeyTable keys = key_tables::CommonKeys();
-  keys[F::Left] = KeyEntry::Send("\x1b" "D", KeyWay::Aware);
-  keys[F::Right] = KeyEntry::Send("\x1b" "C", KeyWay::Aware);
-  keys[F::Up] = KeyEntry::Send("\x1b" "A", KeyWay::Aware);
-  keys[F::Down] = KeyEntry::Send("\x1b" "B", KeyWay::Aware);
-  keys[F::Home] = KeyEntry::Send("\x1bH", KeyWay::Aware);
-  keys[F::EraseLine] = KeyEntry::Send("\x1bK", KeyWay::Aware);
-  keys[F::ErasePage] = KeyEntry::Send("\x1bJ", KeyWay::Aware);
+  KeyTable keys = key_tables::EscapeScreenKeys();
   keys[F::Transmit] = KeyEntry::Pressing(F::KeypadEnter);
   keys[F::KeypadEnter] = KeyEntry::Hook();
   // PF and SF 1..8 alike; 9..12 send nothing.

@@ -9,14 +9,7 @@ namespace {
 using F = KeyFunction;
 
 constexpr KeyTable MakeDkuKeys(bool dku7102) {
-  KeyTable keys = key_tables::CommonKeys();
-  keys[F::Left] = KeyEntry::Send("\x1b" "D", KeyWay::Aware);
-  keys[F::Right] = KeyEntry::Send("\x1b" "C", KeyWay::Aware);
-  keys[F::Up] = KeyEntry::Send("\x1b" "A", KeyWay::Aware);
-  keys[F::Down] = KeyEntry::Send("\x1b" "B", KeyWay::Aware);
-  keys[F::Home] = KeyEntry::Send("\x1bH", KeyWay::Aware);
-  keys[F::EraseLine] = KeyEntry::Send("\x1bK", KeyWay::Aware);
-  keys[F::ErasePage] = KeyEntry::Send("\x1bJ", KeyWay::Aware);
+  KeyTable keys = key_tables::EscapeScreenKeys();
   keys[F::Clear] = KeyEntry::Send("\x1b\x60", KeyWay::Quiet);
   if (dku7102) {
     // The DKU7102's ANSI cursor keys and function keys (the terminator follows them).

@@ -115,6 +115,21 @@ constexpr KeyTable CommonKeys() {
   return keys;
 }
 
+// CommonKeys with the screen keys the VT52, the VIP and the DKU send alike: the cursor keys as
+// ESC A..D, Home as ESC H, ESC K and ESC J for the erase keys (all block-aware).
+constexpr KeyTable EscapeScreenKeys() {
+  using F = KeyFunction;
+  KeyTable keys = CommonKeys();
+  keys[F::Left] = KeyEntry::Send("\x1b" "D", KeyWay::Aware);
+  keys[F::Right] = KeyEntry::Send("\x1b" "C", KeyWay::Aware);
+  keys[F::Up] = KeyEntry::Send("\x1b" "A", KeyWay::Aware);
+  keys[F::Down] = KeyEntry::Send("\x1b" "B", KeyWay::Aware);
+  keys[F::Home] = KeyEntry::Send("\x1bH", KeyWay::Aware);
+  keys[F::EraseLine] = KeyEntry::Send("\x1bK", KeyWay::Aware);
+  keys[F::ErasePage] = KeyEntry::Send("\x1bJ", KeyWay::Aware);
+  return keys;
+}
+
 // The keys of the types without screen keys of their own (none, the TTY): CommonKeys.
 const KeyTable& NoKeys();
 

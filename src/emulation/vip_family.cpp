@@ -19,14 +19,7 @@ constexpr std::uint8_t kDel = 0x7F;
 // The GCOS keys: ESC and a letter for the cursor and erase keys (kept local in the block
 // states), ESC 0x60 for Clear, ESC and the key's own code for PF and SF.
 constexpr KeyTable MakeVipKeys(bool vip7800) {
-  KeyTable keys = key_tables::CommonKeys();
-  keys[F::Left] = KeyEntry::Send("\x1b" "D", KeyWay::Aware);
-  keys[F::Right] = KeyEntry::Send("\x1b" "C", KeyWay::Aware);
-  keys[F::Up] = KeyEntry::Send("\x1b" "A", KeyWay::Aware);
-  keys[F::Down] = KeyEntry::Send("\x1b" "B", KeyWay::Aware);
-  keys[F::Home] = KeyEntry::Send("\x1bH", KeyWay::Aware);
-  keys[F::EraseLine] = KeyEntry::Send("\x1bK", KeyWay::Aware);
-  keys[F::ErasePage] = KeyEntry::Send("\x1bJ", KeyWay::Aware);
+  KeyTable keys = key_tables::EscapeScreenKeys();
   keys[F::Clear] = KeyEntry::Send("\x1b\x60", KeyWay::Quiet);
   keys[F::Transmit] = KeyEntry::Send("\x1bi", KeyWay::Aware);
   keys.pf = {"\x1b" "0", "\x1b" "2", "\x1b" "6", "\x1b" "8", "\x1b:", "\x1b<",
