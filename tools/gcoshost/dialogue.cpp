@@ -35,6 +35,14 @@ constexpr std::array<FieldSpec, 4> kOrderFields = {{
     {"reference", 24, 10, 20, "UD"},
 }};
 
+// A request of the terminal-identification page: what the host sends, how the page names it,
+// and what kind of answer it waits for.
+struct Question {
+  std::string_view request;
+  std::string_view label;
+  Kind answer;
+};
+
 // Where the host puts the cursor before it asks for a cursor report.
 constexpr int kReportColumn = 37;
 constexpr int kReportLine = 15;
@@ -89,11 +97,6 @@ class VipDialogue final : public Dialogue {
   enum class State { Identifying, SignOn, Menu, Order, Checking, Confirmed, Asking, Answers,
                      SignedOff };
 
-  struct Question {
-    std::string_view request;
-    std::string_view label;
-    Kind answer;
-  };
   static constexpr std::array<Question, 4> kQuestions = {{
       {"\x1bZ", "ESC Z     identify", Kind::Identification},
       {"\x1b[y", "ESC [ y   identify", Kind::Identification},
@@ -467,11 +470,6 @@ class DkuDialogue final : public Dialogue {
   enum class State { AskingAttributes, AskingSize, User, Password, Menu, Page, Asking,
                      SignedOff };
 
-  struct Question {
-    std::string_view request;
-    std::string_view label;
-    Kind answer;
-  };
   static constexpr std::array<Question, 4> kQuestions = {{
       {"\x1b[c", "CSI c       attributes", Kind::Identification},
       {"\x1b[?0c", "CSI ? 0 c   screen", Kind::Identification},
