@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "emulation/control_bytes.h"
 #include "emulation/emulation.h"
 #include "emulation/terminal_type.h"
 #include "terminal/screen_buffer.h"
@@ -11,17 +12,8 @@
 namespace zel {
 namespace {
 
-constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kEtx = 0x03;
-constexpr std::uint8_t kBel = 0x07;
-constexpr std::uint8_t kBs = 0x08;
-constexpr std::uint8_t kHt = 0x09;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kFf = 0x0C;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kSo = 0x0E;
-constexpr std::uint8_t kSi = 0x0F;
-constexpr std::uint8_t kEsc = 0x1B;
+using namespace control_bytes;
+
 constexpr std::uint8_t kFirstShownControl = 0x1F;  // from here on a control byte is shown
 constexpr char kDc1 = 0x11;
 constexpr int kAddressOffset = 31;

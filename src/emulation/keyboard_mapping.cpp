@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "emulation/control_bytes.h"
 #include "emulation/emulation.h"
 #include "emulation/receive_links.h"
 #include "terminal/dialog_runner.h"
@@ -11,10 +12,8 @@
 namespace zel {
 namespace {
 
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kBs = 0x08;
-constexpr std::uint8_t kDel = 0x7F;
+using namespace control_bytes;
+
 constexpr std::uint8_t kCtlMark = 0xDC;  // the "^" some keyboards give for Ctrl in key names
 // The internal code of the Backspace key: DEL or BS, typed as a character.
 constexpr std::uint8_t kBackspaceKey = 0xE9;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "emulation/control_bytes.h"
 #include "platform/clock.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
@@ -14,8 +15,8 @@
 namespace zel {
 namespace {
 
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kEsc = 0x1B;
+using namespace control_bytes;
+
 constexpr std::uint8_t kBlank = 0x20;
 constexpr int kMaxPending = 0xFFFF;  // ReceivedPending is a 16-bit count
 constexpr int kMaxMatchCheck = 10000;

@@ -2,17 +2,14 @@
 
 #include <string>
 
+#include "emulation/control_bytes.h"
 #include "emulation/emulation.h"
 
 namespace zel {
 namespace {
 
-constexpr std::uint8_t kNul = 0x00;
-constexpr std::uint8_t kBel = 0x07;
-constexpr std::uint8_t kBs = 0x08;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kDel = 0x7F;
+using namespace control_bytes;
+
 
 }  // namespace
 

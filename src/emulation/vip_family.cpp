@@ -1,20 +1,16 @@
 #include "emulation/vip_family.h"
 
+#include "emulation/control_bytes.h"
 #include "terminal/screen_buffer.h"
 
 namespace zel {
 namespace tt = terminal_types;
 namespace {
 
+using namespace control_bytes;
+
 using F = KeyFunction;
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kEot = 0x04;
-constexpr std::uint8_t kHt = 0x09;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kBs = 0x08;
-constexpr std::uint8_t kDel = 0x7F;
 
 // The GCOS keys: ESC and a letter for the cursor and erase keys (kept local in the block
 // states), ESC 0x60 for Clear, ESC and the key's own code for PF and SF.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "emulation/control_bytes.h"
 #include "emulation/emulation.h"
 #include "emulation/vip_family.h"
 #include "terminal/screen_buffer.h"
@@ -18,18 +19,8 @@ namespace bs = block_states;
 
 namespace {
 
-constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kEtx = 0x03;
-constexpr std::uint8_t kEot = 0x04;
-constexpr std::uint8_t kEnq = 0x05;
-constexpr std::uint8_t kBel = 0x07;
-constexpr std::uint8_t kBs = 0x08;
-constexpr std::uint8_t kHt = 0x09;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kUs = 0x1F;
-constexpr std::uint8_t kDel = 0x7F;
+using namespace control_bytes;
+
 constexpr std::uint8_t kBlank = 0x20;
 constexpr char kBlankChar = ' ';
 constexpr std::uint8_t kGrave = 0x60;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "emulation/control_bytes.h"
 #include "emulation/emulation.h"
 #include "platform/geometry.h"
 #include "terminal/colour_slots.h"
@@ -13,19 +14,8 @@ namespace zel {
 namespace tt = terminal_types;
 namespace {
 
-constexpr std::uint8_t kBel = 0x07;
-constexpr std::uint8_t kBs = 0x08;
-constexpr std::uint8_t kHt = 0x09;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kVt = 0x0B;
-constexpr std::uint8_t kFf = 0x0C;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kSo = 0x0E;
-constexpr std::uint8_t kSi = 0x0F;
-constexpr std::uint8_t kCan = 0x18;
-constexpr std::uint8_t kSub = 0x1A;
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kDel = 0x7F;
+using namespace control_bytes;
+
 constexpr int kNarrowColumns = 80;
 constexpr int kWideColumns = 132;
 // Repeated moves beyond any screen extent change nothing more; the count is bounded so that

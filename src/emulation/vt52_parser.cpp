@@ -2,19 +2,15 @@
 
 #include <string>
 
+#include "emulation/control_bytes.h"
 #include "emulation/emulation.h"
 #include "terminal/screen_buffer.h"
 
 namespace zel {
 namespace {
 
-constexpr std::uint8_t kBel = 0x07;
-constexpr std::uint8_t kBs = 0x08;
-constexpr std::uint8_t kHt = 0x09;
-constexpr std::uint8_t kLf = 0x0A;
-constexpr std::uint8_t kCr = 0x0D;
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kDel = 0x7F;
+using namespace control_bytes;
+
 constexpr int kAddressOffset = 31;
 
 // ESC Y line column: each byte is 31 above its value; a control byte or a value beyond the
