@@ -307,7 +307,7 @@ StatusModes ProgramParts::Modes() const {
   modes.rollMode = state.rollMode;
   modes.keyboardLocked = state.keyboardLocked;
   modes.insertMode = state.insertMode;
-  modes.graphics = state.rendition.graphics;
+  modes.graphics = state.rendition.Has(Rendition::kGraphics);
   return modes;
 }
 

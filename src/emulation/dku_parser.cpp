@@ -105,8 +105,8 @@ void DkuParser::ControlByte(std::uint8_t raw, std::uint8_t shown) {
       em_.FullReset();
       em_.Screen().GotoXY(before.column, 1);
       break;
-    case kSo: st.rendition.graphics = true; break;
-    case kSi: st.rendition.graphics = false; break;
+    case kSo: st.rendition.Set(Rendition::kGraphics); break;
+    case kSi: st.rendition.Set(Rendition::kGraphics, false); break;
     case kEsc: st.escapeSeen = true; break;
     default:
       if (raw >= kFirstShownControl) em_.WriteWithRendition(std::string(1, static_cast<char>(shown)));

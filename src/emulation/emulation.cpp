@@ -202,20 +202,16 @@ void Emulation::WriteWithRendition(std::string_view text, bool withinLine) {
   // Only the idle check shows the caret; once a write hid it, it stays hidden until then.
   if (caretShowTick == kCaretShown) session_->HideCaret();
   const Rendition& r = state.rendition;
-  std::uint8_t attr = 0;
+  // The display flags are the attribute bits; invisible counts only where the rules say so.
+  auto attr = static_cast<std::uint8_t>(r.display & ~Rendition::kInvisible);
   switch (rules_.textAttr) {
     case EdgeRules::TextAttr::CellUnderCursor:
       // A form keeps its look: the cell's own attribute is the starting value.
-      attr = screen_.GetCellAttr(screen_.WhereX(), screen_.WhereY());
+      attr |= screen_.GetCellAttr(screen_.WhereX(), screen_.WhereY());
       break;
     case EdgeRules::TextAttr::None: break;
-    case EdgeRules::TextAttr::Invisible: attr = r.invisible ? kAttrInvisible : 0; break;
+    case EdgeRules::TextAttr::Invisible: attr |= r.display & Rendition::kInvisible; break;
   }
-  if (r.graphics) attr |= kAttrLineGraphics;
-  if (r.reverse) attr |= kAttrReverse;
-  if (r.bold) attr |= kAttrHigh;
-  if (r.underline) attr |= kAttrUnderline;
-  if (r.blink) attr |= kAttrDim;
   screen_.SetCurrentAttr(attr);
   if (rules_.textTakesCellColour) {
     screen_.SetCurrentColour(screen_.GetCellColour(screen_.WhereX(), screen_.WhereY()));

@@ -24,12 +24,16 @@ class TerminalWindow;
 // The character attributes the host selects, and the VT100 character-set choice: G0 and G1
 // each hold ASCII, the UK set or the special graphics, and SO/SI shift between them.
 struct Rendition {
-  bool reverse = false;
-  bool blink = false;
-  bool bold = false;
-  bool underline = false;
-  bool invisible = false;
-  bool graphics = false;  // line-graphics characters
+  // The display flags, one bit each: the cell attribute bits they give to the text written
+  // (blinking is drawn through the dim bit), so that a write takes them in one step.
+  static constexpr std::uint8_t kReverse = kAttrReverse;
+  static constexpr std::uint8_t kBlink = kAttrDim;
+  static constexpr std::uint8_t kBold = kAttrHigh;
+  static constexpr std::uint8_t kUnderline = kAttrUnderline;
+  static constexpr std::uint8_t kGraphics = kAttrLineGraphics;  // line-graphics characters
+  static constexpr std::uint8_t kInvisible = kAttrInvisible;
+
+  std::uint8_t display = 0;
   bool g0Graphics = false;
   bool g1Graphics = false;
   bool shiftedToG1 = false;
@@ -37,8 +41,12 @@ struct Rendition {
   bool g0Uk = false;
   bool g1Uk = false;
 
+  bool Has(std::uint8_t flag) const { return (display & flag) != 0; }
+  void Set(std::uint8_t flag, bool on = true) {
+    display = static_cast<std::uint8_t>(on ? display | flag : display & ~flag);
+  }
   // "All off": the display flags; the character-set choice stays.
-  void DisplayOff() { reverse = blink = bold = underline = invisible = graphics = false; }
+  void DisplayOff() { display = 0; }
   friend bool operator==(const Rendition&, const Rendition&) = default;
 };
 

@@ -242,22 +242,22 @@ void VipParser::EscapeByte(std::uint8_t raw, std::uint8_t shown) {
     case '%': em_.MarkAction(); break;
     case '3':
     case 'e': {
-      const bool graphics = r.graphics;
+      const bool graphics = r.Has(Rendition::kGraphics);
       r.DisplayOff();
       if (vip7800 && graphics) ModesChanged();
       break;
     }
-    case '4': r.bold = true; break;
-    case '5': r.reverse = true; break;
-    case '6': r.blink = true; break;
-    case '7': r.underline = true; break;
+    case '4': r.Set(Rendition::kBold); break;
+    case '5': r.Set(Rendition::kReverse); break;
+    case '6': r.Set(Rendition::kBlink); break;
+    case '7': r.Set(Rendition::kUnderline); break;
     case 'A': em_.CursorUp(); break;
     case 'B': em_.CursorDown(); break;
     case 'C': em_.CursorRight(); break;
     case 'D': em_.CursorLeft(); break;
     case 'F':
     case 'G':
-      r.graphics = raw == 'F';
+      r.Set(Rendition::kGraphics, raw == 'F');
       // The VIP7800's status line shows the graphics rendition.
       if (vip7800) ModesChanged();
       break;

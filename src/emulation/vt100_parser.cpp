@@ -47,29 +47,25 @@ constexpr std::array<Rgb, 17> kPalette = {
     MakeRgb(0, 128, 0),     MakeRgb(128, 128, 0), MakeRgb(128, 0, 128),   MakeRgb(0, 0, 128)};
 constexpr int kPaletteNone = 11;
 
-// SGR 0..29: the display flags each one sets and clears.
-constexpr std::uint8_t kReverseBit = 1;
-constexpr std::uint8_t kBlinkBit = 2;
-constexpr std::uint8_t kBoldBit = 4;
-constexpr std::uint8_t kUnderlineBit = 8;
-constexpr std::uint8_t kInvisibleBit = 16;
+// SGR 0..29: the display flags each one sets and clears (0 keeps the character set).
 struct DisplayRendition {
   std::uint8_t set = 0;
   std::uint8_t clear = 0;
 };
 constexpr std::array<DisplayRendition, 30> kDisplayRenditions = [] {
+  using R = Rendition;
   std::array<DisplayRendition, 30> table{};
-  table[0].clear = kReverseBit | kBlinkBit | kBoldBit | kUnderlineBit | kInvisibleBit;
-  table[1].set = kBoldBit;
-  table[4].set = kUnderlineBit;
-  table[5].set = kBlinkBit;
-  table[7].set = kReverseBit;
-  table[8].set = kInvisibleBit;
-  table[22].clear = kBoldBit;
-  table[24].clear = kUnderlineBit;
-  table[25].clear = kBlinkBit;
-  table[27].clear = kReverseBit;
-  table[28].clear = kInvisibleBit;
+  table[0].clear = R::kReverse | R::kBlink | R::kBold | R::kUnderline | R::kInvisible;
+  table[1].set = R::kBold;
+  table[4].set = R::kUnderline;
+  table[5].set = R::kBlink;
+  table[7].set = R::kReverse;
+  table[8].set = R::kInvisible;
+  table[22].clear = R::kBold;
+  table[24].clear = R::kUnderline;
+  table[25].clear = R::kBlink;
+  table[27].clear = R::kReverse;
+  table[28].clear = R::kInvisible;
   return table;
 }();
 constexpr int kPaletteWindowBackground = 17;
@@ -170,15 +166,19 @@ std::size_t Vt100Parser::TakeWholeCsi(const std::uint8_t* raw, const std::uint8_
     while (length < count && IsSequenceByte(raw[length])) ++length;
     if (length >= count || !IsFinalByte(raw[length])) return 0;
   }
+  // No escape or sequence is open here (the run loop's condition): the state is left as the
+  // byte-by-byte way leaves it after a sequence.
   EmulationState& st = em_.state;
   const CellPosition before = em_.BeginControl();  // what the ESC does first
   st.sequenceIntro = '[';
   st.sequenceLength = 0;
   st.sequenceRemaining = 0;
-  st.sequenceActive = false;
-  st.escapeSeen = false;
   em_.escapeFromLine = true;
   if (plain) {
+    if (raw[length] == 'm') {
+      SelectRendition();  // the cursor stays: nothing for EndControl
+      return length + 1;
+    }
     CsiFinal(raw[length]);
   } else {
     csi_.Clear();
@@ -385,7 +385,7 @@ void Vt100Parser::Designate(std::uint8_t set, std::uint8_t choice) {
 void Vt100Parser::ShiftTo(bool g1) {
   Rendition& r = em_.state.rendition;
   r.shiftedToG1 = g1;
-  r.graphics = g1 ? r.g1Graphics : r.g0Graphics;
+  r.Set(Rendition::kGraphics, g1 ? r.g1Graphics : r.g0Graphics);
   r.uk = g1 ? r.g1Uk : r.g0Uk;
 }
 
@@ -744,20 +744,26 @@ void Vt100Parser::FullReset() {
 void Vt100Parser::SelectRendition() {
   Rendition& r = em_.state.rendition;
   const bool colours = Colours();
+  // One display flag or 0 (or none, which is 0) is what hosts send all the time.
+  if (csi_.count <= 1) {
+    const int p = csi_.count == 0 ? 0 : csi_.params[0];
+    if (p < static_cast<int>(kDisplayRenditions.size())) {
+      const DisplayRendition change = kDisplayRenditions[static_cast<std::size_t>(p)];
+      r.display = static_cast<std::uint8_t>((r.display & ~change.clear) | change.set);
+      if (colours && p == 0) DefaultColours();
+      return;
+    }
+  }
   // No parameter is one 0.
   const int count = std::min(std::max(csi_.count, 1), ControlSequence::kMaxParams);
+  // The flags change in a local copy: nothing the loop calls reads them.
+  std::uint8_t display = r.display;
   for (int i = 0; i < count; ++i) {
     const int p = csi_.Param(i);
     if (p < static_cast<int>(kDisplayRenditions.size())) {
       // 0 and the display flags, taken from a table: hosts send them all the time.
       const DisplayRendition change = kDisplayRenditions[static_cast<std::size_t>(p)];
-      r.reverse = (r.reverse && (change.clear & kReverseBit) == 0) || (change.set & kReverseBit) != 0;
-      r.blink = (r.blink && (change.clear & kBlinkBit) == 0) || (change.set & kBlinkBit) != 0;
-      r.bold = (r.bold && (change.clear & kBoldBit) == 0) || (change.set & kBoldBit) != 0;
-      r.underline =
-          (r.underline && (change.clear & kUnderlineBit) == 0) || (change.set & kUnderlineBit) != 0;
-      r.invisible =
-          (r.invisible && (change.clear & kInvisibleBit) == 0) || (change.set & kInvisibleBit) != 0;
+      display = static_cast<std::uint8_t>((display & ~change.clear) | change.set);
       // The character set stays after 0; type 11 also takes its default colours again.
       if (colours && p == 0) DefaultColours();
       continue;
@@ -796,6 +802,7 @@ void Vt100Parser::SelectRendition() {
         break;
     }
   }
+  r.display = display;
 }
 
 void Vt100Parser::SetColourByte(bool foreground, int slot) {

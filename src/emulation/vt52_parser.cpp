@@ -89,18 +89,18 @@ void Vt52Parser::EscapeByte(std::uint8_t raw, std::uint8_t shown) {
     case 'B': em_.CursorDown(); break;
     case 'C': em_.CursorRight(); break;
     case 'D': em_.CursorLeft(); break;
-    case 'F': r.graphics = true; break;
-    case 'G': r.graphics = false; break;
+    case 'F': r.Set(Rendition::kGraphics); break;
+    case 'G': r.Set(Rendition::kGraphics, false); break;
     case 'H': em_.Home(); break;
     case 'I': em_.ReverseLineFeed(); break;
     case 'J': em_.EraseToEndOfScreen(); break;
     case 'K': em_.EraseToEndOfLine(); break;
     case 'Z': em_.SendAnswerback(); break;
     case '3': r.DisplayOff(); break;
-    case '4': r.bold = true; break;
-    case '5': r.reverse = true; break;
-    case '6': r.blink = true; break;
-    case '7': r.underline = true; break;
+    case '4': r.Set(Rendition::kBold); break;
+    case '5': r.Set(Rendition::kReverse); break;
+    case '6': r.Set(Rendition::kBlink); break;
+    case '7': r.Set(Rendition::kUnderline); break;
     case 'Y':
     case 'f':
       st.StartCollecting(raw, 2);

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zel {
 
 // Word-at-a-time tests for the long runs of text bytes in host data: eight bytes are tested
@@ -51,6 +55,12 @@ inline void FillShortRun(void* to, std::uint8_t value, std::size_t count) {
   const std::uint64_t word = 0x0101010101010101ull * value;
   if (count > 64) {
     std::memset(d, value, count);
+  } else if (count >= 16) {
+    unsigned char block[16];
+    std::memcpy(block, &word, 8);
+    std::memcpy(block + 8, &word, 8);
+    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(d + i, block, 16);
+    std::memcpy(d + count - 16, block, 16);
   } else if (count >= 8) {
     for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(d + i, &word, 8);
     std::memcpy(d + count - 8, &word, 8);
@@ -68,36 +78,49 @@ inline std::size_t FirstFlagged(std::uint64_t flags) {
   return static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
 }
 
-// How many of the first count bytes come before the first byte below low (low at most 128).
-inline std::size_t LeadingRun(const std::uint8_t* bytes, std::size_t count, std::uint8_t low) {
+// How many of the first count bytes come before the first byte below low or equal to except
+// (low at most 128); 16 bytes at a time where the processor has the vector compares.
+inline std::size_t LeadingRunBelowOrEqual(const std::uint8_t* bytes, std::size_t count,
+                                          std::uint8_t low, int except) {
   std::size_t length = 0;
+#if defined(__SSE2__)
+  const __m128i lowVector = _mm_set1_epi8(static_cast<char>(low));
+  // Without an except byte (-1) the equality bits are masked out.
+  const __m128i exceptVector = _mm_set1_epi8(static_cast<char>(except));
+  const unsigned exceptMask = except >= 0 ? 0xFFFFu : 0;
+  while (length + 16 <= count) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + length));
+    const __m128i atLeastLow = _mm_cmpeq_epi8(_mm_max_epu8(v, lowVector), v);
+    const unsigned stops =
+        (~static_cast<unsigned>(_mm_movemask_epi8(atLeastLow)) & 0xFFFFu) |
+        (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, exceptVector))) & exceptMask);
+    if (stops != 0) return length + static_cast<std::size_t>(__builtin_ctz(stops));
+    length += 16;
+  }
+#endif
   while (length + 8 <= count) {
     std::uint64_t word;
     std::memcpy(&word, bytes + length, sizeof word);
-    if (const std::uint64_t flags = byte_runs::AnyBelow(word, low); flags != 0) {
-      return length + FirstFlagged(flags);
-    }
+    std::uint64_t flags = byte_runs::AnyBelow(word, low);
+    if (except >= 0) flags |= byte_runs::AnyEqual(word, static_cast<std::uint8_t>(except));
+    if (flags != 0) return length + FirstFlagged(flags);
     length += 8;
   }
-  while (length < count && bytes[length] >= low) ++length;
+  while (length < count && bytes[length] >= low && static_cast<int>(bytes[length]) != except) {
+    ++length;
+  }
   return length;
+}
+
+// How many of the first count bytes come before the first byte below low (low at most 128).
+inline std::size_t LeadingRun(const std::uint8_t* bytes, std::size_t count, std::uint8_t low) {
+  return LeadingRunBelowOrEqual(bytes, count, low, -1);
 }
 
 // The same, stopping also at a byte equal to except.
 inline std::size_t LeadingRun(const std::uint8_t* bytes, std::size_t count, std::uint8_t low,
                               std::uint8_t except) {
-  std::size_t length = 0;
-  while (length + 8 <= count) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + length, sizeof word);
-    if (const std::uint64_t flags = byte_runs::AnyBelow(word, low) | byte_runs::AnyEqual(word, except);
-        flags != 0) {
-      return length + FirstFlagged(flags);
-    }
-    length += 8;
-  }
-  while (length < count && bytes[length] >= low && bytes[length] != except) ++length;
-  return length;
+  return LeadingRunBelowOrEqual(bytes, count, low, except);
 }
 
 }  // namespace zel

@@ -83,6 +83,20 @@ class ScreenEvents {
   virtual void AfterResize(bool reloadButtons) = 0;
   // ApplyBufferSize makes a new screen: the window may be created again.
   virtual void ScreenApplied() = 0;
+
+  // Every write asks these together, so each pair is one call (a plain sink answers at once).
+  // Before text is stored: false while the window is going, else the window exists.
+  virtual bool ReadyForText() {
+    if (WindowGoing()) return false;
+    EnsureWindow();
+    return true;
+  }
+  // Text was written within the cursor row, the cursor moved after it.
+  virtual void TextShownInRow(int row, int firstColumn, int lastColumn, bool draw) {
+    ShowSpan(row, firstColumn, lastColumn, draw);
+    CursorMoved();
+    TextWritten();
+  }
 };
 
 // Stands in until the window is wired; also what tests and benchmarks use without a window.
@@ -103,6 +117,8 @@ class NullScreenEvents final : public ScreenEvents {
   bool BeforeResize() override { return false; }
   void AfterResize(bool) override {}
   void ScreenApplied() override {}
+  bool ReadyForText() override { return true; }
+  void TextShownInRow(int, int, int, bool) override {}
 };
 
 // The character-cell model of the terminal area: three planes (character, attribute,
@@ -174,9 +190,8 @@ class ScreenBuffer {
     const int right = left + stored - 1;
     wrapPending_ = right == last;
     cursorX_ = wrapPending_ ? last : right + 1;
-    DrawSpan(cursorY_, left, right);
-    events_->CursorMoved();
-    events_->TextWritten();
+    if (updatesHeld_) repaintOwed_ = true;
+    events_->TextShownInRow(cursorY_, left, right, !updatesHeld_);
   }
   // True after WriteInLine filled the last column, until the cursor moves or the line changes.
   bool WrapPending() const { return wrapPending_; }
@@ -284,8 +299,7 @@ class ScreenBuffer {
   bool ValidCell(int column, int line) const;
   // Prepares a write: false while the window goes; creates window and planes if needed.
   bool ReadyToWrite() {
-    if (events_->WindowGoing()) return false;
-    events_->EnsureWindow();
+    if (!events_->ReadyForText()) return false;
     if (!Allocated()) Allocate();
     return true;
   }

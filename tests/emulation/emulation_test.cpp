@@ -333,14 +333,14 @@ TEST(SharedOperationsTest, FormTabWithoutFieldsStays) {
 TEST(SharedOperationsTest, SaveAndRestoreCursorWithRendition) {
   EmulationRig rig;
   rig.screen.GotoXY(7, 8);
-  rig.em.state.rendition.bold = true;
+  rig.em.state.rendition.Set(Rendition::kBold);
   rig.em.state.rendition.g0Graphics = true;
   rig.em.SaveCursor();
   rig.screen.GotoXY(1, 1);
   rig.em.state.rendition = Rendition{};
   rig.em.RestoreCursor();
   EXPECT_EQ(rig.Cursor(), (CellPosition{7, 8}));
-  EXPECT_TRUE(rig.em.state.rendition.bold);
+  EXPECT_TRUE(rig.em.state.rendition.Has(Rendition::kBold));
   EXPECT_TRUE(rig.em.state.rendition.g0Graphics);
 }
 
@@ -349,7 +349,7 @@ TEST(SharedOperationsTest, SaveAndRestoreCursorWithRendition) {
 TEST(EmulationTest, ResetEmulationBringsTheStartValues) {
   EmulationRig rig(tt::kVt100Colour);
   EmulationState& st = rig.em.state;
-  st.rendition.reverse = true;
+  st.rendition.Set(Rendition::kReverse);
   st.rendition.g1Graphics = true;
   st.blockState = block_states::kForm;
   st.keyboardLocked = true;
@@ -372,14 +372,14 @@ TEST(EmulationTest, ClearAndHomeClearsAndEndsTheLineInput) {
   NumberLines(rig);
   rig.screen.GotoXY(9, 9);
   rig.em.state.insertMode = true;
-  rig.em.state.rendition.bold = true;
+  rig.em.state.rendition.Set(Rendition::kBold);
   rig.lineInput.active = true;
   rig.em.ClearAndHome();
   EXPECT_EQ(rig.Text(1), "");
   EXPECT_EQ(rig.Text(24), "");
   EXPECT_EQ(rig.Cursor(), (CellPosition{1, 1}));
   EXPECT_FALSE(rig.em.state.insertMode);
-  EXPECT_FALSE(rig.em.state.rendition.bold);
+  EXPECT_FALSE(rig.em.state.rendition.Has(Rendition::kBold));
   EXPECT_FALSE(rig.lineInput.active);
 }
 

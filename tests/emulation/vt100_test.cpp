@@ -468,7 +468,7 @@ TEST(Vt100Test, TheVt52ModeAndTheWayBack) {
   EXPECT_EQ(rig.em.TerminalType(), tt::kVt100);  // ANSI mode set: nothing to do
   rig.Feed("\x1b[?2l");
   EXPECT_EQ(rig.em.TerminalType(), tt::kVt52);
-  EXPECT_FALSE(rig.em.state.rendition.bold);
+  EXPECT_FALSE(rig.em.state.rendition.Has(Rendition::kBold));
   EXPECT_TRUE(rig.links.Saw("RefreshStatusLine"));
   // Now VT52 sequences work and VT100 ones are shown.
   rig.Feed("\x1bY%(X\x1b[A");

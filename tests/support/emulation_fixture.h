@@ -349,7 +349,9 @@ struct EmulationRig {
       return text;
     };
     auto rendition = [&flags](const Rendition& r) {
-      return flags({r.reverse, r.blink, r.bold, r.underline, r.invisible, r.graphics, r.g0Graphics,
+      return flags({r.Has(Rendition::kReverse), r.Has(Rendition::kBlink), r.Has(Rendition::kBold),
+                    r.Has(Rendition::kUnderline), r.Has(Rendition::kInvisible),
+                    r.Has(Rendition::kGraphics), r.g0Graphics,
                     r.g1Graphics, r.shiftedToG1, r.uk, r.g0Uk, r.g1Uk});
     };
     std::string dump = "|state " + flags({st.escapeSeen, st.sequenceActive, dec.keypadApplication,
