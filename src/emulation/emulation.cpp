@@ -198,7 +198,7 @@ void Emulation::FlushAll() {
   FlushPendingText();
 }
 
-void Emulation::WriteWithRendition(std::string_view text, bool withinLine) {
+[[gnu::flatten]] void Emulation::WriteWithRendition(std::string_view text, bool withinLine) {
   // Only the idle check shows the caret; once a write hid it, it stays hidden until then.
   if (caretShowTick == kCaretShown) session_->HideCaret();
   const Rendition& r = state.rendition;
