@@ -105,42 +105,42 @@ class Vt100Parser final : public ByteParser {
 
  private:
   void ParseOtherByte(std::uint8_t raw, std::uint8_t shown);
-  void TransparentByte(std::uint8_t raw);
-  void EndTransparentPrint();
-  void SequenceByte(std::uint8_t raw, std::uint8_t shown);
-  void EscapeByte(std::uint8_t raw, std::uint8_t shown);
+  [[gnu::noinline]] void TransparentByte(std::uint8_t raw);
+  [[gnu::noinline]] void EndTransparentPrint();
+  [[gnu::noinline]] void SequenceByte(std::uint8_t raw, std::uint8_t shown);
+  [[gnu::noinline]] void EscapeByte(std::uint8_t raw, std::uint8_t shown);
   void ControlByte(std::uint8_t raw, std::uint8_t shown);
   // An escape sequence with an intermediate byte: ESC ( x, ESC ) x, ESC # x, ...
-  void EscapeFinal(std::uint8_t intermediate, std::uint8_t final);
+  [[gnu::noinline]] void EscapeFinal(std::uint8_t intermediate, std::uint8_t final);
   void Designate(std::uint8_t set, std::uint8_t choice);
   void ShiftTo(bool g1);
-  void LineSizeOrAlignment(std::uint8_t final);
+  [[gnu::noinline]] void LineSizeOrAlignment(std::uint8_t final);
   // A whole "ESC [ parameters final" at the start of raw; returns its length, 0 when the
   // bytes are anything else or the sequence does not end within them.
   std::size_t TakeWholeCsi(const std::uint8_t* raw, const std::uint8_t* shown, std::size_t count);
   // Collects the numbers and ";" after ESC [ into the sequence; returns where they end.
   std::size_t ScanPlainParameters(const std::uint8_t* raw, std::size_t count);
   void StartSequence();
-  void Dispatch(std::uint8_t final);
+  [[gnu::noinline]] void Dispatch(std::uint8_t final);
   void CsiFinal(std::uint8_t final);
-  void PrivateFinal(std::uint8_t final);
+  [[gnu::noinline]] void PrivateFinal(std::uint8_t final);
   void CursorPosition(int line, int column);
-  void EraseInDisplay(int how);
+  [[gnu::noinline]] void EraseInDisplay(int how);
   void EraseInLine(int how);
-  void SetMode(int mode, bool on);
-  void SetPrivateMode(int mode, bool on);
-  void SetColumns(int columns);
-  void PrinterControl(int how, bool privateForm);
+  [[gnu::noinline]] void SetMode(int mode, bool on);
+  [[gnu::noinline]] void SetPrivateMode(int mode, bool on);
+  [[gnu::noinline]] void SetColumns(int columns);
+  [[gnu::noinline]] void PrinterControl(int how, bool privateForm);
   void SelectRendition();
-  void StatusReport(int which);
-  void PrivateStatusReport(int which);
-  void SetScrollingRegion();
-  void SaveCursor();
-  void RestoreCursor();
-  void SoftReset();
-  void FullReset();
-  void PaletteColour(bool foreground, int number);
-  void TableColour(bool foreground, int index);
+  [[gnu::noinline]] void StatusReport(int which);
+  [[gnu::noinline]] void PrivateStatusReport(int which);
+  [[gnu::noinline]] void SetScrollingRegion();
+  [[gnu::noinline]] void SaveCursor();
+  [[gnu::noinline]] void RestoreCursor();
+  [[gnu::noinline]] void SoftReset();
+  [[gnu::noinline]] void FullReset();
+  [[gnu::noinline]] void PaletteColour(bool foreground, int number);
+  [[gnu::noinline]] void TableColour(bool foreground, int index);
   void SetColourByte(bool foreground, int slot);
   // A count parameter: missing or 0 is 1; bounded, so that a huge count costs no time.
   int Count() const;
