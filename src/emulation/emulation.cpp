@@ -88,7 +88,7 @@ ScreenSize Emulation::SelectTerminalType(int requested) {
 
 // ---------------------------------------------------------------- text buffering
 
-std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint8_t* shown,
+[[gnu::flatten]] std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint8_t* shown,
                                         std::size_t count, Margin margin, bool controlsFlush) {
   if (state.statusWriteMode) return 0;
   std::size_t length = 0;
@@ -174,12 +174,14 @@ void Emulation::FlushPendingText() {
 void Emulation::StartCaretDelay() { caretShowTick = clock_.NowMs() + kCaretDelayMs; }
 
 void Emulation::AfterTextWritten() {
-  if (rules_.newLineAtLineEnd && screen_.WhereX() > screen_.TerminalColumns()) {
-    CarriageReturn();
-    CursorDown();
-    state.rendition.DisplayOff();
-    EndLogLine();
-  }
+  if (rules_.newLineAtLineEnd && screen_.WhereX() > screen_.TerminalColumns()) NewLineAtLineEnd();
+}
+
+void Emulation::NewLineAtLineEnd() {
+  CarriageReturn();
+  CursorDown();
+  state.rendition.DisplayOff();
+  EndLogLine();
 }
 
 void Emulation::EndLogLine() {

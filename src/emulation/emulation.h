@@ -208,7 +208,7 @@ class Emulation {
   LineInput lineInput;
 
   // Ends the line input: the script is told, so that it ends its time wait.
-  void EndLineInput();
+  [[gnu::noinline]] void EndLineInput();
 
   // An ESC % marker: the action command follows in the input.
   void MarkAction() {
@@ -255,12 +255,14 @@ class Emulation {
     if (Cursor() != before && (!pendingText_.empty() || !LogText().empty())) FlushAll();
   }
   void AppendPendingToLog();
-  void FlushPendingText();
+  [[gnu::noinline]] void FlushPendingText();
   void StartCaretDelay();
   // What follows each write of pending text (a Videotex line that reached its end moves on).
   void AfterTextWritten();
-  void EndLogLine();
-  void FlushAll();
+  // A Videotex line that reached its end: the next line, the rendition off.
+  [[gnu::noinline]] void NewLineAtLineEnd();
+  [[gnu::noinline]] void EndLogLine();
+  [[gnu::noinline]] void FlushAll();
   // withinLine: the text stays on the cursor line, the last column written over (as the
   // VT100 always writes); otherwise writing the last column goes on to the next line.
   void WriteWithRendition(std::string_view text, bool withinLine = false);
@@ -334,7 +336,7 @@ class Emulation {
   }
   // What a byte past the reach does first: the pending text is written; the VT100 then wraps
   // to the next line when its line filled up (autowrap), or writes over the last column.
-  void AtRightMargin(Margin margin);
+  [[gnu::noinline]] void AtRightMargin(Margin margin);
   // The VT100's wrap: column 1 of the next line, scrolling the region at its bottom.
   void AutoWrap();
   // LineFeed without its effect on the script's line input; true when it rolled the screen.

@@ -48,27 +48,34 @@ inline void CopyShortRun(void* to, const void* from, std::size_t count) {
   }
 }
 
-// Sets count bytes to value in the same manner as CopyShortRun copies them.
-// Long runs go to memset, which is faster there.
+// Sets count bytes to value in the same manner as CopyShortRun copies them (a library call
+// or string instruction costs more than the whole fill at these sizes).
 inline void FillShortRun(void* to, std::uint8_t value, std::size_t count) {
   auto* d = static_cast<unsigned char*>(to);
   const std::uint64_t word = 0x0101010101010101ull * value;
-  if (count > 64) {
-    std::memset(d, value, count);
-  } else if (count >= 16) {
+  if (count >= 16) {
     unsigned char block[16];
     std::memcpy(block, &word, 8);
     std::memcpy(block + 8, &word, 8);
     for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(d + i, block, 16);
     std::memcpy(d + count - 16, block, 16);
   } else if (count >= 8) {
-    for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(d + i, &word, 8);
+    std::memcpy(d, &word, 8);
     std::memcpy(d + count - 8, &word, 8);
   } else if (count >= 4) {
     std::memcpy(d, &word, 4);
     std::memcpy(d + count - 4, &word, 4);
   } else {
     for (std::size_t i = 0; i < count; ++i) d[i] = value;
+  }
+}
+
+// A fill of any length: long ones (whole lines) go to memset, which is faster there.
+inline void FillRun(void* to, std::uint8_t value, std::size_t count) {
+  if (count > 64) {
+    std::memset(to, value, count);
+  } else {
+    FillShortRun(to, value, count);
   }
 }
 

@@ -348,12 +348,12 @@ void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
                              std::uint16_t colour) {
   const std::size_t start = Offset(row) + static_cast<std::size_t>(column);
   if (count <= 0) return;
-  // Erasures are mostly short (the rest of a line): filled in place, not by library calls.
-  FillShortRun(chars_.data() + start, kBlank, static_cast<std::size_t>(count));
-  FillShortRun(attrs_.data() + start, attr, static_cast<std::size_t>(count));
+  // Erasures are mostly short (the rest of a line): filled in place; whole lines by memset.
+  FillRun(chars_.data() + start, kBlank, static_cast<std::size_t>(count));
+  FillRun(attrs_.data() + start, attr, static_cast<std::size_t>(count));
   if (colour == 0) {
     // The usual case (no colours, default colours): zero bytes.
-    FillShortRun(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
+    FillRun(colours_.data() + start, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
   } else {
     std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
   }
