@@ -566,11 +566,6 @@ void Emulation::RestoreCursor() {
   state.rendition = state.savedCursor.rendition;
 }
 
-void Emulation::CursorAddress(int column, int line) {
-  if (line != screen_.WhereY()) host_->DataDumpLineBreak();
-  screen_.GotoXY(column, line);
-}
-
 void Emulation::UnlockKeyboard() {
   if (state.keyboardLocked) Family().KeyboardUnlocked();
   state.keyboardLocked = false;

@@ -301,7 +301,10 @@ class Emulation {
   void ClearAllTabStops();
   void SaveCursor();
   void RestoreCursor();
-  void CursorAddress(int column, int line);
+  void CursorAddress(int column, int line) {
+    if (line != screen_.WhereY()) host_->DataDumpLineBreak();
+    screen_.GotoXY(column, line);
+  }
   void UnlockKeyboard();
   void SetDefaultTabStops();
 

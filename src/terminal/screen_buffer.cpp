@@ -39,6 +39,7 @@ void ScreenBuffer::Allocate() {
   fields_.assign(cells, 0);
   fieldsInUse_ = false;
   lineSizes_.assign(static_cast<std::size_t>(bufferRows_), LineSize::Single);
+  sizedLines_ = false;
   rowIndex_.resize(static_cast<std::size_t>(bufferRows_));
   for (int row = 0; row < bufferRows_; ++row) rowIndex_[static_cast<std::size_t>(row)] = row;
   cursorX_ = std::min(cursorX_, bufferColumns_ - 1);
@@ -53,6 +54,7 @@ void ScreenBuffer::Free() {
   fieldsInUse_ = false;
   rowIndex_.clear();
   lineSizes_.clear();
+  sizedLines_ = false;
   cursorX_ = 0;
   cursorY_ = 0;
   wrapPending_ = false;
@@ -169,6 +171,7 @@ LineSize ScreenBuffer::GetLineSize(int line) const {
 void ScreenBuffer::SetLineSize(int line, LineSize size) {
   if (!Allocated() || line < 1 || line > bufferRows_ || GetLineSize(line) == size) return;
   lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(line - 1)])] = size;
+  if (size != LineSize::Single) sizedLines_ = true;
   if (updatesHeld_) {
     repaintOwed_ = true;
   } else {
@@ -402,6 +405,7 @@ void ScreenBuffer::ClearScreen() {
   std::fill(fields_.begin(), fields_.end(), 0);
   fieldsInUse_ = false;
   std::fill(lineSizes_.begin(), lineSizes_.end(), LineSize::Single);
+  sizedLines_ = false;
   cursorX_ = 0;
   cursorY_ = 0;
   wrapPending_ = false;

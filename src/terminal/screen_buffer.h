@@ -208,7 +208,7 @@ class ScreenBuffer {
   void SetLineSize(int line, LineSize size);
   // The columns a line shows: half the terminal columns on a double-width or double-height line.
   int LineColumns(int line) const {
-    if (line < 1 || line > static_cast<int>(rowIndex_.size()) ||
+    if (!sizedLines_ || line < 1 || line > static_cast<int>(rowIndex_.size()) ||
         lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(line - 1)])] ==
             LineSize::Single) {
       return terminalColumns_;
@@ -336,6 +336,8 @@ class ScreenBuffer {
   std::vector<std::uint16_t> colours_;
   std::vector<int> rowIndex_;  // buffer row -> storage row
   std::vector<LineSize> lineSizes_;  // by storage row
+  // False while every line is single (the usual screen): sizes need not be looked up.
+  bool sizedLines_ = false;
   int userColumns_ = 80;
 
   int cursorX_ = 0;
