@@ -156,9 +156,17 @@ std::size_t Vt100Parser::TakeWholeCsi(const std::uint8_t* raw, const std::uint8_
                                       std::size_t count) {
   // The ESC must be one that acts as a control byte (the receive table may show it as text).
   if (count < 3 || raw[0] != kEsc || shown[0] >= 0x20 || raw[1] != '[') return 0;
-  // Most sequences are numbers and ";" alone: they are parsed in the scan that finds the end.
-  std::size_t length = ScanPlainParameters(raw, count);
-  if (length >= count) return 0;
+  std::size_t length = 3;
+  if (count > 3 && raw[3] == 'm' && static_cast<unsigned>(raw[2] - '0') < 10) {
+    // One rendition of one digit, as hosts send around words: taken without the scan.
+    csi_.Clear();
+    csi_.params[0] = raw[2] - '0';
+    csi_.count = 1;
+  } else {
+    // Most sequences are numbers and ";" alone: they are parsed in the scan that finds the end.
+    length = ScanPlainParameters(raw, count);
+    if (length >= count) return 0;
+  }
   const bool plain = IsFinalByte(raw[length]);
   if (!plain) {
     // Markers and intermediates take the full collection. Control bytes inside act where
