@@ -179,7 +179,7 @@ void BM_ZelVipForms(benchmark::State& state) {
 }
 // This machine's timings wander; the median of several repetitions is the figure to read.
 void Repeated(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+  b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
 }
 
 #ifdef ZEL_HAVE_LIBVTERM
@@ -349,7 +349,16 @@ void PrintTable(const MedianKeeper& kept) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of all benchmarks run interleaved in a random order, so that Zel and its
+  // peers meet the same spells of a busy machine and their ratios hold from run to run.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  const bool chosen = std::any_of(args.begin() + 1, args.end(), [](const char* arg) {
+    return std::string_view(arg).starts_with("--benchmark_enable_random_interleaving");
+  });
+  if (!chosen) args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   signal(SIGPIPE, SIG_IGN);
   benchmark::RegisterBenchmark("BM_ZelPlainLines", BM_ZelPlainLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_ZelAddressedLines", BM_ZelAddressedLines)->Apply(Repeated);
