@@ -47,9 +47,7 @@ class DkuHostSession {
   // The host's bytes with their read event; then the host answers what the program sent, as
   // long as it sends something.
   void HostSends(const std::string& bytes) {
-    test::FakeNetPeer& peer = fake.lines.peer;
-    peer.incoming.insert(peer.incoming.end(), bytes.begin(), bytes.end());
-    fake.windows.PostMessage(test::PortEventMessage(peer.tag, kLineEventRead));
+    test::HostDelivers(fake.lines.peer, fake.windows, bytes);
     Cycles();
     Answer();
   }
@@ -68,9 +66,7 @@ class DkuHostSession {
         closed = closed || out.close;
       }
       if (reply.empty()) continue;
-      test::FakeNetPeer& peer = fake.lines.peer;
-      peer.incoming.insert(peer.incoming.end(), reply.begin(), reply.end());
-      fake.windows.PostMessage(test::PortEventMessage(peer.tag, kLineEventRead));
+      test::HostDelivers(fake.lines.peer, fake.windows, reply);
       Cycles();
     }
   }

@@ -75,9 +75,7 @@ class ProgramHostFiles : public testing::Test {
   // The host's bytes arrive with their read event; the main cycle runs, 50 ms a pass, until
   // they are taken and the script has had its steps.
   void HostSends(const std::string& bytes) {
-    test::FakeNetPeer& peer = fake.lines.peer;
-    peer.incoming.insert(peer.incoming.end(), bytes.begin(), bytes.end());
-    fake.windows.PostMessage(test::PortEventMessage(peer.tag, kLineEventRead));
+    test::HostDelivers(fake.lines.peer, fake.windows, bytes);
     Cycles();
   }
   void Cycles() {

@@ -68,9 +68,7 @@ class ProgramTelnet : public testing::TestWithParam<TerminalCase> {
   }
   // The host's bytes arrive with their read event; the main cycle runs until they are taken.
   void HostSends(const std::string& bytes) {
-    test::FakeNetPeer& peer = fake.lines.peer;
-    peer.incoming.insert(peer.incoming.end(), bytes.begin(), bytes.end());
-    fake.windows.PostMessage(test::PortEventMessage(peer.tag, kLineEventRead));
+    test::HostDelivers(fake.lines.peer, fake.windows, bytes);
     Cycles();
   }
   void Cycles() {

@@ -46,9 +46,7 @@ class VipFormRig {
   }
 
   void HostSends(const std::string& bytes) {
-    test::FakeNetPeer& peer = fake.lines.peer;
-    peer.incoming.insert(peer.incoming.end(), bytes.begin(), bytes.end());
-    fake.windows.PostMessage(test::PortEventMessage(peer.tag, kLineEventRead));
+    test::HostDelivers(fake.lines.peer, fake.windows, bytes);
     Cycles();
   }
   // Every message is queued before the main cycle runs: keys typed faster than it takes them.
@@ -154,10 +152,7 @@ TEST(VipFormKeysTest, TheDeleteKeyDeletesInTheFieldAndSendsNothing) {
 
 // The host's text at (20, 7) that no control byte followed: still held back after one pass.
 void HostLeavesTextPending(VipFormRig& rig) {
-  test::FakeNetPeer& peer = rig.fake.lines.peer;
-  const std::string text = vip::At(20, 7) + "host text";
-  peer.incoming.insert(peer.incoming.end(), text.begin(), text.end());
-  rig.fake.windows.PostMessage(test::PortEventMessage(peer.tag, kLineEventRead));
+  test::HostDelivers(rig.fake.lines.peer, rig.fake.windows, vip::At(20, 7) + "host text");
   rig.program.mainLoop.Cycle();
 }
 

@@ -302,15 +302,9 @@ TEST(ReceivePathTest, RunsOfBytesGiveWhatSingleBytesGive) {
     ReceiveTable table;
     table.bytes['~'] = 0xC4;
     for (const bool heldFromTheStart : {true, false}) {
-      EmulationRig runs(c.type, c.columns, c.lines);
-      EmulationRig single(c.type, c.columns, c.lines);
-      single.line.offerRuns = false;
-      for (EmulationRig* rig : {&runs, &single}) {
-        if (!heldFromTheStart) rig->receive.inqThreshold = 0;
-        rig->receive.SetReceiveTable(&table);
-        rig->Feed(c.bytes);
-      }
-      EXPECT_EQ(runs.StateDump(), single.StateDump());
+      const auto [runs, single] = test::RunAndSingleByteStates(c.type, c.columns, c.lines,
+                                                               c.bytes, table, heldFromTheStart);
+      EXPECT_EQ(runs, single);
     }
   }
 }

@@ -29,9 +29,7 @@ class SessionRig {
   }
 
   void HostSends(const std::string& bytes) {
-    FakeNetPeer& peer = fake.lines.peer;
-    peer.incoming.insert(peer.incoming.end(), bytes.begin(), bytes.end());
-    fake.windows.PostMessage(PortEventMessage(peer.tag, kLineEventRead));
+    HostDelivers(fake.lines.peer, fake.windows, bytes);
     Cycles();
   }
   void Type(const std::vector<Message>& messages) {

@@ -389,4 +389,21 @@ struct EmulationRig {
   }
 };
 
+// The end states (StateDump) of the same bytes taken in runs and one byte a step, through a
+// receive table, with drawing held from the start or not: the two must be equal.
+inline std::pair<std::string, std::string> RunAndSingleByteStates(int type, int columns, int lines,
+                                                                  std::string_view bytes,
+                                                                  const ReceiveTable& table,
+                                                                  bool heldFromTheStart) {
+  EmulationRig runs(type, columns, lines);
+  EmulationRig single(type, columns, lines);
+  single.line.offerRuns = false;
+  for (EmulationRig* rig : {&runs, &single}) {
+    if (!heldFromTheStart) rig->receive.inqThreshold = 0;
+    rig->receive.SetReceiveTable(&table);
+    rig->Feed(bytes);
+  }
+  return {runs.StateDump(), single.StateDump()};
+}
+
 }  // namespace zel::test

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "comm/port_interfaces.h"
@@ -149,6 +150,12 @@ struct FakeNetPeer {
   std::uint32_t tag = 0;
   bool open = false;
 };
+
+// The host's bytes reach the network line with the read event that tells the program.
+inline void HostDelivers(FakeNetPeer& peer, WindowSystem& windows, std::string_view bytes) {
+  peer.incoming.insert(peer.incoming.end(), bytes.begin(), bytes.end());
+  windows.PostMessage(PortEventMessage(peer.tag, kLineEventRead));
+}
 
 class FakeNetSocket final : public NetSocket {
  public:
