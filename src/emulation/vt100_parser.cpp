@@ -749,33 +749,24 @@ void Vt100Parser::FullReset() {
 
 // ---------------------------------------------------------------- rendition and colours
 
-void Vt100Parser::SelectRendition() {
+bool Vt100Parser::TakeDisplayRendition(int p) {
+  if (p >= static_cast<int>(kDisplayRenditions.size())) return false;
   Rendition& r = em_.state.rendition;
-  const bool colours = Colours();
+  const DisplayRendition change = kDisplayRenditions[static_cast<std::size_t>(p)];
+  r.display = static_cast<std::uint8_t>((r.display & ~change.clear) | change.set);
+  // The character set stays after 0; type 11 also takes its default colours again.
+  if (p == 0 && Colours()) DefaultColours();
+  return true;
+}
+
+void Vt100Parser::SelectRendition() {
   // One display flag or 0 (or none, which is 0) is what hosts send all the time.
-  if (csi_.count <= 1) {
-    const int p = csi_.count == 0 ? 0 : csi_.params[0];
-    if (p < static_cast<int>(kDisplayRenditions.size())) {
-      const DisplayRendition change = kDisplayRenditions[static_cast<std::size_t>(p)];
-      r.display = static_cast<std::uint8_t>((r.display & ~change.clear) | change.set);
-      if (colours && p == 0) DefaultColours();
-      return;
-    }
-  }
-  // No parameter is one 0.
+  if (csi_.count <= 1 && TakeDisplayRendition(csi_.Param(0))) return;
+  const bool colours = Colours();
   const int count = std::min(std::max(csi_.count, 1), ControlSequence::kMaxParams);
-  // The flags change in a local copy: nothing the loop calls reads them.
-  std::uint8_t display = r.display;
   for (int i = 0; i < count; ++i) {
     const int p = csi_.Param(i);
-    if (p < static_cast<int>(kDisplayRenditions.size())) {
-      // 0 and the display flags, taken from a table: hosts send them all the time.
-      const DisplayRendition change = kDisplayRenditions[static_cast<std::size_t>(p)];
-      display = static_cast<std::uint8_t>((display & ~change.clear) | change.set);
-      // The character set stays after 0; type 11 also takes its default colours again.
-      if (colours && p == 0) DefaultColours();
-      continue;
-    }
+    if (TakeDisplayRendition(p)) continue;
     switch (p) {
       case 39:
         if (colours) SetColourByte(true, 0);
@@ -810,7 +801,6 @@ void Vt100Parser::SelectRendition() {
         break;
     }
   }
-  r.display = display;
 }
 
 void Vt100Parser::SetColourByte(bool foreground, int slot) {

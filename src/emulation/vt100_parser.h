@@ -132,6 +132,8 @@ class Vt100Parser final : public ByteParser {
   [[gnu::noinline]] void SetColumns(int columns);
   [[gnu::noinline]] void PrinterControl(int how, bool privateForm);
   void SelectRendition();
+  // SGR 0..29, the display flags and 0, from a table; false for any other number.
+  bool TakeDisplayRendition(int p);
   [[gnu::noinline]] void StatusReport(int which);
   [[gnu::noinline]] void PrivateStatusReport(int which);
   [[gnu::noinline]] void SetScrollingRegion();

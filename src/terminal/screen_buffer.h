@@ -55,10 +55,9 @@ enum class LineSize : std::uint8_t { Single, DoubleWidth, DoubleHeightTop, Doubl
 class ScreenEvents {
  public:
   virtual ~ScreenEvents() = default;
-  // True while the terminal window is being destroyed: writes are dropped.
-  virtual bool WindowGoing() const = 0;
-  // Creates the terminal window if it does not exist yet.
-  virtual void EnsureWindow() = 0;
+  // Before text is stored: false while the terminal window is being destroyed (the write is
+  // dropped); otherwise the window is created if it does not exist yet.
+  virtual bool ReadyForText() = 0;
   // Cells firstColumn..lastColumn of a row were written; draw them now when draw is set
   // (it is clear while screen updates are held).
   virtual void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) = 0;
@@ -84,14 +83,8 @@ class ScreenEvents {
   // ApplyBufferSize makes a new screen: the window may be created again.
   virtual void ScreenApplied() = 0;
 
-  // Every write asks these together, so each pair is one call (a plain sink answers at once).
-  // Before text is stored: false while the window is going, else the window exists.
-  virtual bool ReadyForText() {
-    if (WindowGoing()) return false;
-    EnsureWindow();
-    return true;
-  }
-  // Text was written within the cursor row, the cursor moved after it.
+  // Text was written within the cursor row and the cursor moved after it: the three calls a
+  // write within a line makes, in one (a plain sink answers at once).
   virtual void TextShownInRow(int row, int firstColumn, int lastColumn, bool draw) {
     ShowSpan(row, firstColumn, lastColumn, draw);
     CursorMoved();
@@ -102,8 +95,7 @@ class ScreenEvents {
 // Stands in until the window is wired; also what tests and benchmarks use without a window.
 class NullScreenEvents final : public ScreenEvents {
  public:
-  bool WindowGoing() const override { return false; }
-  void EnsureWindow() override {}
+  bool ReadyForText() override { return true; }
   void ShowSpan(int, int, int, bool) override {}
   void ScrollPicture(int, int, bool) override {}
   void CancelSelection() override {}
@@ -117,7 +109,6 @@ class NullScreenEvents final : public ScreenEvents {
   bool BeforeResize() override { return false; }
   void AfterResize(bool) override {}
   void ScreenApplied() override {}
-  bool ReadyForText() override { return true; }
   void TextShownInRow(int, int, int, bool) override {}
 };
 

@@ -18,10 +18,13 @@ TerminalDisplay::~TerminalDisplay() {
   window_.SetHandlers(nullptr);
 }
 
-void TerminalDisplay::EnsureWindow() {
-  if (window_.Created()) return;
-  painter_.SelectScreenFont();
-  window_.CreateTerminalWindow();
+bool TerminalDisplay::ReadyForText() {
+  if (window_.SessionEnding()) return false;
+  if (!window_.Created()) {
+    painter_.SelectScreenFont();
+    window_.CreateTerminalWindow();
+  }
+  return true;
 }
 
 void TerminalDisplay::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {

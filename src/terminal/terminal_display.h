@@ -23,8 +23,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   // ScreenEvents
-  bool WindowGoing() const override { return window_.SessionEnding(); }
-  void EnsureWindow() override;
+  bool ReadyForText() override;
   void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) override;
   void ScrollPicture(int top, int bottom, bool up) override;
   void CancelSelection() override { selection_.CancelSelection(); }

@@ -315,8 +315,7 @@ class DrawnSpans final : public ScreenEvents {
   void ShowSpan(int row, int first, int last, bool) override {
     spans.push_back({row + 1, first + 1, last + 1});
   }
-  bool WindowGoing() const override { return false; }
-  void EnsureWindow() override {}
+  bool ReadyForText() override { return true; }
   void ScrollPicture(int, int, bool) override {}
   void CancelSelection() override {}
   void ResetView() override {}

@@ -12,8 +12,11 @@ namespace {
 class RecordingEvents final : public ScreenEvents {
  public:
   struct Span { int row, first, last; };
-  bool WindowGoing() const override { return going; }
-  void EnsureWindow() override { ++ensured; }
+  bool ReadyForText() override {
+    if (going) return false;
+    ++ensured;
+    return true;
+  }
   void ShowSpan(int row, int first, int last, bool draw) override {
     (draw ? spans : heldSpans).push_back({row, first, last});
   }
