@@ -73,7 +73,7 @@ void DkuParser::ParseByte(std::uint8_t raw, std::uint8_t shown) {
     SequenceByte(raw);
   } else if (st.escapeSeen) {
     EscapeByte(raw, shown);
-  } else if (shown < 0x20 || raw == 0x7F) {
+  } else if (shown < 0x20 || raw == kDel) {
     ControlByte(raw, shown);
   } else {
     em_.TakePrintable(shown, Emulation::Margin::AtLastColumn);
