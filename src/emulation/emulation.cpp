@@ -88,8 +88,10 @@ ScreenSize Emulation::SelectTerminalType(int requested) {
 
 // ---------------------------------------------------------------- text buffering
 
-[[gnu::flatten]] std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw, const std::uint8_t* shown,
-                                        std::size_t count, Margin margin, bool controlsFlush) {
+[[gnu::flatten]] std::size_t Emulation::TakePrintableRun(const std::uint8_t* raw,
+                                                         const std::uint8_t* shown,
+                                                         std::size_t count, Margin margin,
+                                                         bool controlsFlush) {
   if (state.statusWriteMode) return 0;
   std::size_t length = 0;
   if (raw == shown) {

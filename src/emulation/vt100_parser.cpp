@@ -113,8 +113,8 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
   }
 }
 
-[[gnu::flatten]] std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw, const std::uint8_t* shown,
-                                   std::size_t count) {
+[[gnu::flatten]] std::size_t Vt100Parser::ParseMany(const std::uint8_t* raw,
+                                                    const std::uint8_t* shown, std::size_t count) {
   const EmulationState& st = em_.state;
   const int type = em_.TerminalType();
   std::size_t done = 0;
