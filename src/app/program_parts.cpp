@@ -96,12 +96,12 @@ bool ProgramParts::SettingsFileInUse(const std::string& name) {
 
 SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path, std::string* problem) {
   if (program_.settingsFile.InUse(path)) return SettingsReadResult::InUse;
-  if (!program_.platform.files.Exists(path)) return SettingsReadResult::NotFound;
   // Whatever its name, what a host wrote never chooses the session's line, keys or programs.
   if (program_.hostWrites.Wrote(path)) {
     if (problem != nullptr) *problem = "the host wrote it";
     return SettingsReadResult::Unusable;
   }
+  if (!program_.platform.files.Exists(path)) return SettingsReadResult::NotFound;
   // Items the file does not name keep their session defaults.
   SettingsRecord record = program_.settings;
   GatherSettings(program_, record);
