@@ -24,7 +24,7 @@ class StatusPrintNotices final : public PrintNotices {
 // The host's writing stopped at its limits: told once, in the error window.
 class StatusHostWriteNotices final : public HostWriteNotices {
  public:
-  static constexpr int kShownMs = 5000;
+  static constexpr int kShownMs = 3000;
 
   explicit StatusHostWriteNotices(StatusLine& status) : status_(status) {}
   void HostWritesStopped(const std::string& text) override {
