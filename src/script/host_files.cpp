@@ -190,8 +190,8 @@ HostFileVerdict HostFileRule::CheckRead(const std::string& name, const std::stri
   const fs::path here = fs::canonical(fs::current_path(error), error);
   if (error) return HostFileVerdict::OutsideFolder;
   // The links that exist are followed; the rest of the name is taken as written.
-  const fs::path folder =
-      prefix.empty() ? here : fs::weakly_canonical(here / prefix.substr(0, prefix.size() - 1), error);
+  const std::string folderName = prefix.substr(0, prefix.empty() ? 0 : prefix.size() - 1);
+  const fs::path folder = prefix.empty() ? here : fs::weakly_canonical(here / folderName, error);
   if (error) return HostFileVerdict::OutsideFolder;
   for (const std::string& part : NameParts(name)) {
     const std::string trimmed = WithoutOuterBlanks(part);

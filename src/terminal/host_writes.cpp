@@ -58,12 +58,14 @@ int OpenFolders(const std::vector<std::string>& folders) {
       errno = EPERM;
       return -1;
     }
-    const int next = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next =
+        ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = errno;
     if (next < 0 && error == ENOTDIR) {
       // O_DIRECTORY answers a link to a folder as "not a folder": say what it is.
       struct stat info {};
-      if (::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+      if (::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(info.st_mode)) {
         error = ELOOP;
       }
     }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/program_object.h"
+#include "app/settings_binding.h"
 #include "comm/data_dump.h"
 #include "support/fake_lines.h"
 #include "support/fake_platform.h"
@@ -364,7 +365,10 @@ TEST_F(ProgramHostFiles, TheHostUsesTheClipboardOnlyWithTheUsersConsent) {
   EXPECT_NE(Dump().find("Refused host clipboard (PASTE): HOSTCLIPBOARD is off"),
             std::string::npos);
 
-  program.keeper.hostClipboard = true;
+  // "HOSTCLIPBOARD" in the settings file.
+  SettingsRecord consent = program.settings;
+  consent.hostClipboard = true;
+  ApplySettings(program, consent);
   HostSends("\x1B%A\x01host line\r\n\x1B%AC\x01");
   EXPECT_EQ(fake.clipboard.text, "host line");
 }

@@ -20,7 +20,11 @@ outside=$base/outside
 mkdir -p "$work" "$outside"
 hostpid=
 host2pid=
-trap '[ -n "$hostpid" ] && kill $hostpid 2>/dev/null; [ -n "$host2pid" ] && kill $host2pid 2>/dev/null; rm -rf "$base"' EXIT
+stop_hosts() {
+  [ -n "$hostpid" ] && kill "$hostpid" 2>/dev/null
+  [ -n "$host2pid" ] && kill "$host2pid" 2>/dev/null
+}
+trap 'stop_hosts; rm -rf "$base"' EXIT
 cd "$work"
 
 # The second host, where a settings file of the host's would send the next session: it must
@@ -238,4 +242,7 @@ hostpid=
 grep -q 'got from the host' ZelDump || fail "the host did not read its own file back"
 ! grep -q "the user's notes" ZelDump || fail "the home folder's own file was sent to the host"
 
-echo "the host wrote over no command, settings or private file and through no link, read nothing private back, chose no next session, stopped at its limit; its bad lines stopped nothing; the user's script finished and the run ended with 0; in the home folder its files stayed in ZelHost"
+echo "the host wrote over no command, settings or private file and through no link, read"
+echo "nothing private back, chose no next session and stopped at its limit; its bad lines"
+echo "stopped nothing; the user's script finished, the run ended with 0; in the home folder"
+echo "its files stayed in ZelHost"

@@ -288,8 +288,9 @@ class KeysAtShow final : public QObject {
     QWidget* target = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
     for (const int key : keys_) {
       const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-      QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-      QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QCoreApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier, text));
+      }
     }
     return false;
   }
