@@ -7,6 +7,7 @@
 #include "platform/windows1252.h"
 #include "terminal/file_names.h"
 #include "terminal/host_writes.h"
+#include "terminal/text_helpers.h"
 
 namespace zel {
 namespace {
@@ -37,34 +38,16 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-bool BeginsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
 // The parts of a name between ";" (a picture or a sound with resource names after it).
-std::vector<std::string> NameParts(std::string_view name) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find(';', start);
-    if (end == std::string_view::npos) end = name.size();
-    parts.emplace_back(name.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
+std::vector<std::string> NameParts(std::string_view name) { return SplitAt(name, ';'); }
 
 // A native path part: relative and without "..".
 bool PartStaysInside(std::string_view part) {
   const std::string path = WithoutOuterBlanks(part);
   if (path.empty()) return true;
   if (path[0] == '/') return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
+  for (const std::string& step : SplitAt(path, '/')) {
+    if (step == "..") return false;
   }
   return true;
 }
@@ -82,19 +65,6 @@ fs::path AbsolutePath(const std::string& systemName) {
   std::error_code error;
   const fs::path absolute = fs::absolute(systemName, error);
   return error ? fs::path() : absolute.lexically_normal();
-}
-
-// Every folder step of a native path.
-std::vector<std::string> PathSteps(const std::string& path) {
-  std::vector<std::string> steps;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    steps.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return steps;
 }
 
 // True when `path` is the folder itself or lies in it (both resolved).
@@ -131,7 +101,7 @@ bool HostFileNameAllowed(std::string_view name) {
 
 bool HasHiddenPart(std::string_view name) {
   for (const std::string& part : NameParts(NativeFileName(std::string(name)))) {
-    for (const std::string& step : PathSteps(WithoutOuterBlanks(part))) {
+    for (const std::string& step : SplitAt(WithoutOuterBlanks(part), '/')) {
       if (step.size() > 1 && step[0] == '.' && step != "..") return true;
     }
   }

@@ -11,6 +11,7 @@
 
 #include "platform/windows1252.h"
 #include "terminal/file_names.h"
+#include "terminal/text_helpers.h"
 
 namespace zel {
 namespace {
@@ -33,18 +34,6 @@ bool PlainPrefix(const std::string& text) {
     if (c < ' ' || c > '~' || c == '\\') return false;
   }
   return true;
-}
-
-std::vector<std::string> PathParts(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
 }
 
 // Opens the folders of a path one after another without following a link; the last
@@ -194,7 +183,7 @@ int OpenConfinedForWriting(const std::string& path, bool append, HostWrites* wri
     errno = EPERM;
     return -1;
   }
-  std::vector<std::string> parts = PathParts(path);
+  std::vector<std::string> parts = SplitAt(path, '/');
   const std::string fileName = parts.back();
   parts.pop_back();
   if (fileName.empty() || fileName == "." || fileName == "..") {
