@@ -7,7 +7,7 @@
 namespace zel {
 namespace {
 
-constexpr std::size_t kMaxLengthDigits = 7;
+constexpr std::size_t kMaxLengthDigits = 10;
 constexpr std::size_t kMaxVersionDigits = 3;
 
 constexpr std::array<std::pair<IpcVerb, std::string_view>, 4> kVerbs{{

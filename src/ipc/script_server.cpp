@@ -149,13 +149,11 @@ bool IpcScriptServer::MakeRoom() {
 
 void IpcScriptServer::ServeConnection(Connection& connection) {
   Flush(connection);
-  if (connection.gone) return;
-  if (connection.closing) {
-    connection.gone = connection.output.empty();
-    return;
-  }
   // A client that does not take its answers gets nothing more read.
-  if (connection.output.empty()) ReadRequests(connection);
+  if (!connection.gone && !connection.closing && connection.output.empty()) {
+    ReadRequests(connection);
+  }
+  if (connection.closing && connection.output.empty()) connection.gone = true;
 }
 
 void IpcScriptServer::ReadRequests(Connection& connection) {
