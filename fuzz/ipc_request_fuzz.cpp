@@ -62,8 +62,13 @@ void Check(std::string_view bytes, std::size_t piece, Format format) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t piece = 1 + data[0] % 17;
-  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  // The first byte: the size of the pieces, and a start of a header to put before the rest,
+  // so that the fuzzer reaches past the magic word at once.
+  static constexpr std::string_view kStarts[] = {"", "ZELIPC/1 ", "ZELIPC/1 EXECUTE ZelScript - ",
+                                                 "ZELIPC/1 OK "};
+  const std::size_t piece = 1 + (data[0] & 0x0F);
+  std::string bytes(kStarts[(data[0] >> 4) & 3]);
+  bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
   Check<zel::IpcRequestReader>(bytes, piece, [](const zel::IpcRequest& request) {
     if (request.data.size() > zel::kIpcMaxData || !zel::ValidIpcName(request.topic) ||

@@ -13,27 +13,8 @@ set -u
 zel=$1
 zelsend=$2
 host=$3
-here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do { kill -9 "$pid" && wait "$pid"; } 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-# The channel's folder is one of this test's own, so that no other Zel of the machine answers.
-mkdir -m 700 run
-export XDG_RUNTIME_DIR=$work/run
-sockets=$work/run/zel-ipc
-
-fail() {
-  echo "$*"
-  for f in "$work"/*.err "$work"/*.out; do [ -s "$f" ] && { echo "--- $f:"; tail -20 "$f"; }; done
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
+private_runtime
 
 # start_host NAME TRACE-LINES...: a host playing the trace; its port in $port.
 start_host() {

@@ -13,32 +13,18 @@ set -u
 zel=$1
 zelsend=$2
 host=$3
-here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
 if [ "$(id -u)" -ne 0 ]; then
   echo "needs root to run a second user's processes: skipped"; exit 77
 fi
-if ! command -v setpriv >/dev/null || [ ! -x "$python" ]; then
+if ! command -v setpriv >/dev/null || [ ! -x /usr/bin/python3 ]; then
   echo "setpriv (util-linux) and /usr/bin/python3 are needed: scripts/setup.sh installs them"
   exit 1
 fi
-work=$(mktemp -d)
+source "$(dirname "$0")/common.sh"
 chmod 755 "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do { kill -9 "$pid" && wait "$pid"; } 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
 as_nobody() {
   setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
     env XDG_RUNTIME_DIR="$nobody_run" HOME="$work/b" "$@"
-}
-fail() {
-  echo "$*"
-  for f in "$work"/*/*.err "$work"/*.out; do [ -s "$f" ] && { echo "--- $f:"; tail -20 "$f"; }; done
-  exit 1
 }
 # start NAME: a host waiting for the session, and the settings for a Zel on it in NAME/.
 start_host() {

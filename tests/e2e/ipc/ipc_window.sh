@@ -8,28 +8,11 @@ set -u
 zel=$1
 zelsend=$2
 host=$3
-here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
 if ! command -v xdotool >/dev/null; then
   echo "xdotool is missing: skipped"; exit 77
 fi
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do { kill -9 "$pid" && wait "$pid"; } 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-mkdir -m 700 run
-export XDG_RUNTIME_DIR=$work/run
-sockets=$work/run/zel-ipc
-fail() {
-  echo "$*"
-  for f in "$work"/*.err "$work"/*.out; do [ -s "$f" ] && { echo "--- $f:"; tail -20 "$f"; }; done
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
+private_runtime
 
 cat >host.trace <<'TRACE'
 send "$ "
