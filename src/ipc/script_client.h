@@ -35,7 +35,8 @@ class IpcScriptClient {
   static constexpr int kSendWaitMs = 5000;
   static constexpr int kApplicationWaitMs = 10000;
   static constexpr int kRetryGapMs = 200;
-  static constexpr const char* kCaption = "Zel";
+  // A simple message box, captioned with the application's title.
+  static constexpr const char* kCaption = "Zel for Win32";
   static constexpr const char* kCouldNotSet = "Could not set link";
   static constexpr const char* kCouldNotOpen = "Could not open link";
   static constexpr const char* kNotOpen = "DDE link is not open";

@@ -36,6 +36,7 @@ TEST_F(ScriptClientTest, SendWithoutALinkSaysSo) {
   EXPECT_FALSE(client.SendData("BEEP"));
   EXPECT_EQ(Messages(), (std::vector<std::string>{"DDE link is not open"}));
   EXPECT_EQ(rig.fake.dialogs.shown[0].buttons, MessageButtons::Ok);
+  EXPECT_EQ(rig.fake.dialogs.shown[0].caption, "Zel for Win32");
 }
 
 TEST_F(ScriptClientTest, TheLinkCarriesEachSendAsAnExecuteRequest) {
