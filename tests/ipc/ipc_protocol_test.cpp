@@ -172,7 +172,9 @@ void PrintTo(const LinesCase& c, std::ostream* out) { *out << c.name; }
 
 class IpcLines : public testing::TestWithParam<LinesCase> {};
 
-TEST_P(IpcLines, SplitAtEveryLineEnd) { EXPECT_EQ(SplitIpcLines(GetParam().data), GetParam().lines); }
+TEST_P(IpcLines, SplitAtEveryLineEnd) {
+  EXPECT_EQ(SplitIpcLines(GetParam().data), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Data, IpcLines,

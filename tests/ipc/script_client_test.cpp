@@ -44,10 +44,11 @@ TEST_F(ScriptClientTest, TheLinkCarriesEachSendAsAnExecuteRequest) {
   ASSERT_TRUE(client.OpenLink("Other", "ZelScript", ""));
   EXPECT_TRUE(client.SendData("SENDCR hello"));
   EXPECT_TRUE(client.SendData("DO SCRIPT nightly.scr"));
-  EXPECT_EQ(other.requests,
-            (std::vector<IpcRequest>{{IpcVerb::Connect, "ZelScript", "-", ""},
-                                     {IpcVerb::Execute, "ZelScript", "-", "SENDCR hello"},
-                                     {IpcVerb::Execute, "ZelScript", "-", "DO SCRIPT nightly.scr"}}));
+  const std::vector<IpcRequest> expected{
+      {IpcVerb::Connect, "ZelScript", "-", ""},
+      {IpcVerb::Execute, "ZelScript", "-", "SENDCR hello"},
+      {IpcVerb::Execute, "ZelScript", "-", "DO SCRIPT nightly.scr"}};
+  EXPECT_EQ(other.requests, expected);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(client.LinkService(), "Other");
 }

@@ -130,7 +130,8 @@ sendcr pong 3
 disconnect
 SCRIPT
 start_host pings 'send "$ "' 'expect "start\r" 30000' 'send "ping 1\r\n"' \
-  'expect "pong 1\r" 5000' 'wait 7000' 'send "ping 2\r\n"' 'expect "pong 2\r" 5000' 'send "ping 3\r\n"' \
+  'expect "pong 1\r" 5000' 'wait 7000' 'send "ping 2\r\n"' 'expect "pong 2\r" 5000' \
+  'send "ping 3\r\n"' \
   'expect "pong 3\r" 5000' 'wait 300'
 pingshost=$hostpid
 start_zel pings
@@ -149,13 +150,16 @@ pids+=("$flood")
 garbage=$!
 pids+=("$garbage")
 sleep 1
-answer=$("$zelsend" --timeout 5 "DO SCRIPT pings.scr") || fail "zelsend beside the hostile clients: $answer"
+answer=$("$zelsend" --timeout 5 "DO SCRIPT pings.scr") ||
+  fail "zelsend beside the hostile clients: $answer"
 ends "$pingshost" "the host's pings beside the hostile clients"
 ends "$pingszel" "the Zel beside the hostile clients"
 for pid in "$flood" "$garbage" "$stall" "$silent"; do wait "$pid"; done
 grep -q "answer 'ZELIPC/1 TOOLARGE .*closed" flood.out || fail "the flood saw: $(cat flood.out)"
-grep -q "answer 'ZELIPC/1 BADREQUEST .*closed" garbage.out || fail "the garbage saw: $(cat garbage.out)"
+grep -q "answer 'ZELIPC/1 BADREQUEST .*closed" garbage.out ||
+  fail "the garbage saw: $(cat garbage.out)"
 grep -Eq "let go after [5-9] s" stall.out || fail "the stalled client saw: $(cat stall.out)"
 grep -q "closed by the server" silent.out || fail "the silent client saw: $(cat silent.out)"
 
-echo "zelsend drove a running Zel and attached a script; a script drove another Zel; a stale socket was replaced; stalling and flooding clients held up nothing"
+echo "zelsend drove a running Zel and attached a script; a script drove another Zel;" \
+  "a stale socket was replaced; stalling and flooding clients held up nothing"

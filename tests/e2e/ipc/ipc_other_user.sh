@@ -85,4 +85,5 @@ sleep 0.5
 [ ! -e b/evil ] || fail "root's line ran in nobody's Zel"
 XDG_RUNTIME_DIR=$root_run "$zelsend" DISCONNECT >/dev/null
 as_nobody "$zelsend" DISCONNECT >/dev/null
-echo "another user reached neither Zel: refused by the folder and the socket's mode, and by the check of who connected"
+echo "another user reached neither Zel: refused by the folder and the socket's mode," \
+  "and by the check of who connected"
