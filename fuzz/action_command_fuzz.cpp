@@ -155,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& sound : rig.fake.sound.played) {
     if (hostOnly && !zel::HostFileNameAllowed(sound)) std::abort();
   }
-  if (rig.port.PendingKeys().size() > 255) std::abort();
+  // What the host queues for the keyboard path stays within its bound.
+  if (hostOnly && rig.port.pendingKeys.size() > zel::PortLayer::kMaxHostPendingKeys) std::abort();
   return 0;
 }

@@ -57,6 +57,7 @@ void ReceivePath::SetHostLine(HostLine* line) {
 }
 
 void ReceivePath::ReceiveStep() {
+  if (RunInjectedCommand()) return;
   if (receivedPending == 0) {
     receivedPending = std::clamp(host_->Available(), 0, kMaxPending);
     if (receivedPending == 0) {
@@ -80,6 +81,19 @@ void ReceivePath::ReceiveStep() {
   if (emulation_.actionPending) StartMarkedAction();
 }
 
+bool ReceivePath::RunInjectedCommand() {
+  std::optional<InjectedCommand> command = host_->TakeInjectedCommand();
+  if (!command) return false;
+  // Text the host left pending is written first, as a control byte would write it; inside a
+  // sequence there is none, and the sequence is left as it is.
+  if (!emulation_.state.sequenceActive) {
+    emulation_.AppendPendingToLog();
+    emulation_.FlushPendingText();
+  }
+  emulation_.Actions().RunInjectedCommand(command->text, command->fromHost);
+  return true;
+}
+
 void ReceivePath::StartMarkedAction() {
   emulation_.actionPending = false;
   marked_.collecting = true;
@@ -94,6 +108,9 @@ void ReceivePath::CollectMarkedAction() {
   // The command language is the program's own: its bytes are taken as they came, before the
   // receive table, and never reach a parser.
   while (marked_.text.size() < kMaxActionText) {
+    // A marker in the program's own text ends with that text: the line's bytes after it are
+    // the host's, and never become part of a command that is not.
+    if (!marked_.fromHost && !host_->InjectedTextNext()) break;
     std::uint8_t shown = 0;
     if (ReadHostByte(&shown) != HostLine::kByteRead) {
       // The host's rest comes later; the program's own text is whole when it is injected,
@@ -307,11 +324,8 @@ void ReceivePath::IdleWork() {
     WaitForNextEvent(now);
   }
 
-  // While a host command is collected the program's own injected text waits (HoldInjectedInput),
-  // and so does the script: its next line must not overtake the commands it injected before.
-  if (!marked_.collecting && (script.ScriptRunning() || !script.ImmediateQueueEmpty())) {
-    std::string line = script.ScriptStep();
-    if (line.size() > kMaxScriptStep) line.resize(kMaxScriptStep);
+  if (!ScriptStepWaits() && (script.ScriptRunning() || !script.ImmediateQueueEmpty())) {
+    const std::string line = script.ScriptStep();
     if (!line.empty()) emulation_.Actions().RunActionLine(line);
   }
 }
@@ -351,7 +365,7 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
     if (tick > now) wake = std::min(wake, tick);
   };
   const std::optional<std::int64_t> step =
-      marked_.collecting ? std::nullopt : emulation_.Script().StepDueAt();
+      ScriptStepWaits() ? std::nullopt : emulation_.Script().StepDueAt();
   if (step) {
     if (*step <= now) return now;
     due(*step);
