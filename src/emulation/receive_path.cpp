@@ -57,8 +57,11 @@ void ReceivePath::SetHostLine(HostLine* line) {
 }
 
 void ReceivePath::ReceiveStep() {
-  if (RunInjectedCommand()) return;
+  // The program's own command next in its input is looked for once the bytes reported are
+  // taken: before it, reading gives nothing (so the count runs out at once), and a host's
+  // command being collected does not hold it.
   if (receivedPending == 0) {
+    if (RunInjectedCommand()) return;
     receivedPending = std::clamp(host_->Available(), 0, kMaxPending);
     if (receivedPending == 0) {
       IdleWork();
@@ -70,7 +73,7 @@ void ReceivePath::ReceiveStep() {
     checkOwed_ = true;
   }
   if (marked_.collecting && !DropLateMarkedAction(clock_.NowMs())) {
-    CollectMarkedAction();
+    if (!RunInjectedCommand()) CollectMarkedAction();
     return;
   }
   if (!screen_.UpdatesAreHeld()) HoldDrawing();

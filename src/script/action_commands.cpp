@@ -18,7 +18,6 @@
 namespace zel {
 namespace {
 
-constexpr char kEsc = '\x1B';
 constexpr char kEndOfCommand = '\x01';
 constexpr char kStop = '\xB1';
 constexpr char kReadText = '\xB2';
