@@ -416,9 +416,8 @@ void PortLayer::TakeRun(std::size_t count) {
 
 int PortLayer::Available() {
   if (InjectedReadable()) {
-    // A command next counts as something to do: the receive path's next step takes it.
-    const std::size_t text = injected_.TextBeforeCommand();
-    return static_cast<int>(std::clamp<std::size_t>(text, 1, kMaxAvailable));
+    // Nothing can be read before a command: the receive path takes it when it finds nothing.
+    return static_cast<int>(std::min(injected_.TextBeforeCommand(), kMaxAvailable));
   }
   if (hooks_ != nullptr && hooks_->PlayingBack()) {
     bool ended = false;

@@ -57,14 +57,13 @@ void ReceivePath::SetHostLine(HostLine* line) {
 }
 
 void ReceivePath::ReceiveStep() {
-  // The program's own command next in its input is looked for once the bytes reported are
-  // taken: before it, reading gives nothing (so the count runs out at once), and a host's
-  // command being collected does not hold it.
   if (receivedPending == 0) {
-    if (RunInjectedCommand()) return;
     receivedPending = std::clamp(host_->Available(), 0, kMaxPending);
     if (receivedPending == 0) {
-      IdleWork();
+      // The program's own command next in its input: before it the line reports nothing and
+      // reading gives nothing, so that it is reached here, and a host's command being
+      // collected does not hold it.
+      if (!RunInjectedCommand()) IdleWork();
       return;
     }
     // HostActivity is a latch that every byte read sets as well; setting it once for the

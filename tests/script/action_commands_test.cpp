@@ -948,6 +948,46 @@ TEST(ActionHostTest, AHostCommandInPiecesIsNotMixedWithTheProgramsOwnCommands) {
   EXPECT_EQ(rig.ScreenLine(1), "echo");
 }
 
+// A marker in the program's own text (an echoed ESC %, text read as received) ends with that
+// text: the host's bytes after it never become a command that runs as the user's.
+TEST(ActionHostTest, TheHostsBytesNeverEndAMarkerInTheProgramsText) {
+  ActionRig rig;
+  rig.port.InjectChar(0x1B);
+  rig.port.InjectChar('%');
+  rig.port.FromHost("E calc\x01");
+  rig.Drain();
+  EXPECT_FALSE(rig.ProgramStarted());
+  EXPECT_EQ(rig.AskedToConfirm(), 0);
+}
+
+// What a host's line queues for the keyboard path or injects as received text goes in while
+// fewer than 255 bytes wait, and a diagnostic line tells what found no room; the user's is
+// kept whole.
+TEST(ActionHostTest, TheHostsKeysAndTextAreBoundedAndTheUsersKeptWhole) {
+  struct Case {
+    const char* name;
+    std::string line;  // with the key name repeated 300 times
+    bool keys;         // into the pending keys, or injected as received
+  };
+  const Case cases[] = {
+      {"keys", "\"\xAB" "cr(300)\xBB", true},
+      {"read text", "\xB2\xAB" "cr(300)\xBB", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActionRig user;
+    user.actions.RunActionLine(c.line, LineOrigin::User);
+    EXPECT_EQ((c.keys ? user.port.pendingKeys : user.port.Injected()), std::string(300, '\r'));
+    EXPECT_TRUE(user.session.diagnostics.empty());
+
+    ActionRig host;
+    host.actions.RunActionLine(c.line, LineOrigin::Host);
+    EXPECT_EQ((c.keys ? host.port.pendingKeys : host.port.Injected()), std::string(255, '\r'));
+    ASSERT_EQ(host.session.diagnostics.size(), 1u);
+    EXPECT_EQ(host.session.diagnostics[0].rfind("No room for the host's input, dropped <", 0), 0u);
+  }
+}
+
 TEST(ActionHostTest, AnUnattendedRunNeverStartsAHostProgram) {
   ActionRig rig;
   rig.script.engine.SetUnattended(true);

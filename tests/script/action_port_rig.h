@@ -31,8 +31,7 @@ class TestPort final : public HostLine, public ActionPort, public KeyOutput {
   // HostLine
   int Available() override {
     const bool injected = !injected_.Empty() && !held_;
-    return static_cast<int>(injected ? std::max<std::size_t>(injected_.TextBeforeCommand(), 1)
-                                     : line_.size());
+    return static_cast<int>(injected ? injected_.TextBeforeCommand() : line_.size());
   }
   int ReadChar(std::uint8_t* byte) override {
     if (!injected_.Empty() && !held_) {

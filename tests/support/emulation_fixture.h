@@ -45,8 +45,8 @@ class FakeHostLine final : public HostLine {
   }
   std::size_t Unread() const { return incoming_.size() - readPos_ + commands_.size(); }
 
+  // Nothing before a command: the receive path takes it when the line reports nothing.
   int Available() override {
-    if (CommandNext()) return 1;
     return static_cast<int>(std::min<std::size_t>(BytesBeforeCommand(), chunk));
   }
   std::optional<InjectedCommand> TakeInjectedCommand() override {
