@@ -50,18 +50,6 @@ class HostLine {
   // command the host is sending in pieces is being collected, and the program's own text must
   // not mix into it. The program's own commands are not held: they never reach its bytes.
   virtual void HoldInjectedInput(bool /*held*/) {}
-  // The program's own action command that is next in its input, taken; none while text the
-  // program injected before it is unread. The receive path carries it out where it stands,
-  // without a parser, so that no state the host left a parser in can cut, eat or print it.
-  virtual std::optional<InjectedCommand> TakeInjectedCommand() { return std::nullopt; }
-  // The next byte ReadChar delivers is text the program injected (not a line byte).
-  virtual bool InjectedTextNext() const { return false; }
-  // What the program injected is not all read yet: text held behind a host's command, or a
-  // command the receive path has not reached.
-  virtual bool InjectedInputWaiting() const { return false; }
-  // False while the keys waiting for the host fill the room a script may use: the script's
-  // next step waits until the keyboard path has typed some, instead of their being cut.
-  virtual bool RoomForScriptKeys() const { return true; }
   // Sends what the line holds back in its send buffer; called before the program waits, so
   // that nothing typed sits in a buffer while the program sleeps.
   virtual void FlushOutput() {}
@@ -81,6 +69,18 @@ class HostLine {
   virtual void SetHostActivity() = 0;
   // NoReaderThread: the serial port is polled instead of having its reader thread.
   virtual bool NoReaderThread() const = 0;
+  // The program's own action command that is next in its input, taken; none while text the
+  // program injected before it is unread. The receive path carries it out where it stands,
+  // without a parser, so that no state the host left a parser in can cut, eat or print it.
+  virtual std::optional<InjectedCommand> TakeInjectedCommand() { return std::nullopt; }
+  // The next byte ReadChar delivers is text the program injected (not a line byte).
+  virtual bool InjectedTextNext() const { return false; }
+  // What the program injected is not all read yet: text held behind a host's command, or a
+  // command the receive path has not reached.
+  virtual bool InjectedInputWaiting() const { return false; }
+  // False while the keys waiting for the host fill the room a script may use: the script's
+  // next step waits until the keyboard path has typed some, instead of their being cut.
+  virtual bool RoomForScriptKeys() const { return true; }
 };
 
 // No line: nothing ever arrives and what is sent goes nowhere.

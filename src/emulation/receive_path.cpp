@@ -83,19 +83,6 @@ void ReceivePath::ReceiveStep() {
   if (emulation_.actionPending) StartMarkedAction();
 }
 
-bool ReceivePath::RunInjectedCommand() {
-  std::optional<InjectedCommand> command = host_->TakeInjectedCommand();
-  if (!command) return false;
-  // Text the host left pending is written first, as a control byte would write it; inside a
-  // sequence there is none, and the sequence is left as it is.
-  if (!emulation_.state.sequenceActive) {
-    emulation_.AppendPendingToLog();
-    emulation_.FlushPendingText();
-  }
-  emulation_.Actions().RunInjectedCommand(command->text, command->fromHost);
-  return true;
-}
-
 void ReceivePath::StartMarkedAction() {
   emulation_.actionPending = false;
   marked_.collecting = true;
@@ -418,6 +405,19 @@ void ReceivePath::StringChecks() {
       }
     }
   }
+}
+
+bool ReceivePath::RunInjectedCommand() {
+  std::optional<InjectedCommand> command = host_->TakeInjectedCommand();
+  if (!command) return false;
+  // Text the host left pending is written first, as a control byte would write it; inside a
+  // sequence there is none, and the sequence is left as it is.
+  if (!emulation_.state.sequenceActive) {
+    emulation_.AppendPendingToLog();
+    emulation_.FlushPendingText();
+  }
+  emulation_.Actions().RunInjectedCommand(command->text, command->fromHost);
+  return true;
 }
 
 }  // namespace zel
