@@ -62,7 +62,9 @@ std::string TimeLimitReport(std::int64_t seconds, const ScreenBuffer& screen) {
   std::string report =
       "Time limit reached: the run ended after " + std::to_string(seconds) + " s. The screen:\n";
   std::vector<std::string> lines;
-  for (int line = 1; line <= screen.TerminalLines(); ++line) lines.push_back(LineText(screen, line));
+  for (int line = 1; line <= screen.TerminalLines(); ++line) {
+    lines.push_back(LineText(screen, line));
+  }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   for (const std::string& line : lines) report += line + "\n";
   return report;

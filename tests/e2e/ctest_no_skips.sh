@@ -28,7 +28,8 @@ write_suite failing 'add_test(plain "true")' 'add_test(broken "false")'
 for skipped in skipping:needs_import gtest_skip:Suite.NeedsATool; do
   "$check" --test-dir "$work/${skipped%%:*}" >"$work/out" 2>&1 &&
     fail "a suite with a skipped test (${skipped#*:}) passed"
-  grep -qE "^Skipped tests" "$work/out" && grep -qE "[0-9]+ - ${skipped#*:} \(Skipped\)" "$work/out" ||
+  grep -qE "^Skipped tests" "$work/out" &&
+    grep -qE "[0-9]+ - ${skipped#*:} \(Skipped\)" "$work/out" ||
     fail "the skipped test ${skipped#*:} was not named"
 done
 "$check" --test-dir "$work/failing" >"$work/out" 2>&1 && fail "a suite with a failing test passed"

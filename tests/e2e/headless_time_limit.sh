@@ -70,4 +70,5 @@ timeout 10 "$zel" HEADLESS TIMEOUT 0 >zel3.out 2>zel3.err
 status=$?
 [ "$status" -eq 2 ] && grep -q "Error, illegal parameter : TIMEOUT 0" zel3.err ||
   fail "TIMEOUT 0 ended with $status: $(cat zel3.err)"
-echo "a run waiting for a prompt that never came ended at its 3 s limit after $elapsed_ms ms with status 4 and its screen on standard error"
+echo "a run waiting for a prompt that never came ended at its 3 s limit after $elapsed_ms ms"
+echo "with status 4 and its screen on standard error; --timeout=2 ended a silent session"
