@@ -35,9 +35,9 @@ constexpr std::array<std::string_view, 11> kMoreHelpLines = {
     "                             last screen on standard error",
     "  --com1 DEVICE .. --com4 DEVICE (or --com1=DEVICE)  the serial device of a port",
     "  --printer-device PATH (or --printer-device=PATH)   the printer device",
-    "  --version                  the version;  --help  this text",
+    "  --version                  the version;  --help, -h  this text",
     "Exit status: 0 a normal end, 1 the start-up failed, 2 an illegal parameter,",
-    "  3 a script error ended an unattended run, 4 the time limit was reached",
+    "  3 a script stopped at an error, 4 the time limit was reached",
     "More: README.md and the Help menu (help/headless.html, help/starting.html)",
 };
 
