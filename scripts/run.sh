@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (only what it needs: scripts/test.sh builds
-# the tests, benchmarks and tools) and starts it in the user's working folder, where its
-# settings file ZelDeflt.zel and the files it writes (keep.fil, Print.fil, ZelDump, ...) stay.
+# Installs what is missing, builds the program and zelsend (only what they need:
+# scripts/test.sh builds the tests, benchmarks and tools) and starts Zel in the user's
+# working folder, where its settings file ZelDeflt.zel and the files it writes (keep.fil,
+# Print.fil, ZelDump, ...) stay.
 #   scripts/run.sh [--folder DIR] [ZEL ARGUMENTS...]
 # The folder is DIR, or else the zel folder of the user's data directory
 # ($XDG_DATA_HOME/zel, by default ~/.local/share/zel), made on the first start. File names
@@ -28,7 +29,7 @@ if [ -z "$folder" ]; then
 fi
 cd "$repo"
 scripts/setup.sh
-scripts/build.sh zel
+scripts/build.sh zel zelsend
 mkdir -p "$folder"
 cd "$folder"
 exec "$repo/build/zel" "$@"
