@@ -65,7 +65,9 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
       commands(*this),
+      timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
+  mainLoop.SetTimeLimit(&timeLimit);
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;

@@ -14,6 +14,7 @@
 #include "app/port_key_output.h"
 #include "app/print_notices.h"
 #include "app/program_parts.h"
+#include "app/run_time_limit.h"
 #include "comm/port_layer.h"
 #include "comm/port_types.h"
 #include "emulation/keyboard_mapping.h"
@@ -126,6 +127,7 @@ class Program {
   HostFileRule hostFiles;
   ProgramParts parts;
   CommandDispatcher commands;
+  RunTimeLimit timeLimit;
   MainLoop mainLoop;
 };
 
