@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "terminal/byte_runs.h"
 
@@ -19,6 +20,12 @@ constexpr std::array<bool, 256> MakeStoredByteTable() {
   return stored;
 }
 constexpr std::array<bool, 256> kStoredByte = MakeStoredByteTable();
+
+// The glyph codes the painter stores for line graphics (a blank, corners, tees, lines, the
+// cross, four scan lines, the solid cell, the edge painter's lines), as text: box pieces
+// become + - |, the scan lines ~ - - _, the solid cell #.
+constexpr std::string_view kGlyphStandIns = " ++++++++-|+~--_#||--";
+constexpr char kControlStandIn = ':';
 
 }  // namespace
 
@@ -339,6 +346,19 @@ std::string ScreenBuffer::GetLineText(int line) const {
   if (!Allocated() || line < 1 || line > bufferRows_) return {};
   const auto* row = RowChars(line - 1);
   return std::string(reinterpret_cast<const char*>(row), static_cast<std::size_t>(terminalColumns_));
+}
+
+std::string ScreenBuffer::ShownLineText(int line) const {
+  std::string text = GetLineText(line);
+  if (text.empty()) return text;
+  const std::uint8_t* attrs = RowAttrs(line - 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte >= kBlank) continue;
+    const bool glyph = (attrs[i] & kAttrLineGraphics) != 0 && byte < kGlyphStandIns.size();
+    text[i] = glyph ? kGlyphStandIns[byte] : kControlStandIn;
+  }
+  return text;
 }
 
 std::string ScreenBuffer::GetLineAttrs(int line) const {

@@ -240,6 +240,10 @@ class ScreenBuffer {
   // The characters of a field in reading order, its trailing blanks included.
   std::string FieldText(const FieldSpan& field) const;
   std::string GetLineText(int line) const;
+  // The line as it reads on the screen, for text that leaves the program (script files,
+  // variables, the clipboard, the printer): a line-graphics glyph code as the ASCII character
+  // nearest to what it draws (+ - | for a box), any other control byte as ':'.
+  std::string ShownLineText(int line) const;
   std::string GetLineAttrs(int line) const;
 
   void ScrollRegion(int top, int bottom);
