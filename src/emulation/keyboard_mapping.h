@@ -145,7 +145,7 @@ class KeyboardMapping final : private KeySender {
 
   std::array<std::uint8_t, 256> keyCodeTable;  // KeyCodeTable
   ProgrammableTexts texts;
-  bool autoTab = false;           // AutoTab
+  bool autoTab = true;            // AutoTab (on unless the settings turn it off)
   bool sendAltSequences = false;  // SendAltSequences
   BackspaceChoice backspace = BackspaceChoice::ByTerminalType;
 

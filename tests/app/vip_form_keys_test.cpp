@@ -80,6 +80,7 @@ class VipFormRig {
 
 TEST(VipFormKeysTest, KeysTypedFasterThanTheCycleStayInTheirField) {
   VipFormRig rig;
+  rig.program.keys.autoTab = false;  // the end of the field stops the keys
   ASSERT_TRUE(rig.opened);
   rig.Type("ABCDE");
   rig.Cycles();
@@ -91,8 +92,7 @@ TEST(VipFormKeysTest, KeysTypedFasterThanTheCycleStayInTheirField) {
 }
 
 TEST(VipFormKeysTest, AutoTabGoesOnToTheNextFieldAsTheKeysCome) {
-  VipFormRig rig;
-  rig.program.keys.autoTab = true;
+  VipFormRig rig;  // AutoTab is on by default
   rig.Type("ABCDXY");
   rig.Cycles();
   EXPECT_EQ(rig.Line(3), " first:  ABCD |");
@@ -139,6 +139,7 @@ TEST(VipFormKeysTest, KeysPressedByNameEndTheirMessageWithEot) {
 
 TEST(VipFormKeysTest, TheDeleteKeyDeletesInTheFieldAndSendsNothing) {
   VipFormRig rig;
+  rig.program.keys.autoTab = false;  // the cursor stays in the field it filled
   rig.Type("ABCD");
   rig.Key(kVkLeft);
   rig.Key(kVkLeft);
