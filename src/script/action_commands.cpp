@@ -298,7 +298,7 @@ void ActionCommands::SendKeyName(std::string_view name, bool asReceived, LineOri
   keys_.SendKeyName(name);
   port_.SetCollectOutput(collecting);
   if (!asReceived) return;
-  const std::string bytes = port_.PendingKeys();
+  const std::string bytes = PendingKeysAsBytes(port_.PendingKeys());
   port_.SetPendingKeys(waiting);
   Inject(bytes, origin);
 }

@@ -189,12 +189,20 @@ TEST(KeysAndClipboardTest, ReturnSendsCrLfInNewLineMode) {
       {"VT52 has no new-line mode", tt::kVt52, true, "\r"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeysRig rig(c.type);
-    ASSERT_TRUE(rig.opened);
-    rig.program.receive.families().Dec().returnSendsCrLf = c.newLine;
-    rig.Send({KeyDownMessage(0x0D), CharMessage(13)});
-    EXPECT_EQ(rig.Sent(), c.sent);
+    for (const bool byName : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (byName ? ", SENDCOMM CR" : ""));
+      KeysRig rig(c.type);
+      ASSERT_TRUE(rig.opened);
+      rig.program.receive.families().Dec().returnSendsCrLf = c.newLine;
+      if (byName) {
+        rig.program.port.hostActivity = true;  // the pending keys are released
+        rig.program.script.QueueScriptCommand("SENDCOMM CR");
+        rig.Cycles();
+      } else {
+        rig.Send({KeyDownMessage(0x0D), CharMessage(13)});
+      }
+      EXPECT_EQ(rig.Sent(), c.sent);
+    }
   }
 }
 
