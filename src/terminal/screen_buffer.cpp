@@ -358,6 +358,9 @@ std::string ScreenBuffer::ShownLineText(int line) const {
     const bool glyph = (attrs[i] & kAttrLineGraphics) != 0 && byte < kGlyphStandIns.size();
     text[i] = glyph ? kGlyphStandIns[byte] : kControlStandIn;
   }
+  // A double-size line shows half its cells; the others wait out of sight.
+  const auto shown = static_cast<std::size_t>(LineColumns(line));
+  if (shown < text.size()) std::fill(text.begin() + static_cast<std::ptrdiff_t>(shown), text.end(), ' ');
   return text;
 }
 
@@ -388,7 +391,7 @@ void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {
   std::fill_n(fields_.begin() + static_cast<std::ptrdiff_t>(start), count, std::uint16_t{0});
 }
 
-void ScreenBuffer::ScrollRegion(int top, int bottom) {
+void ScreenBuffer::ScrollRegion(int top, int bottom, NewLineColours colours) {
   if (!Allocated()) return;
   top = std::clamp(top, 1, bufferRows_);
   bottom = std::clamp(bottom, 1, bufferRows_);
@@ -402,7 +405,8 @@ void ScreenBuffer::ScrollRegion(int top, int bottom) {
   const int cleared = bottom - 1;
   wrapPending_ = false;
   lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(cleared)])] = LineSize::Single;
-  FillCells(cleared, 0, bufferColumns_, 0, events_->DefaultColourWord());
+  const bool current = colours == NewLineColours::Current && ColourMode();
+  FillCells(cleared, 0, bufferColumns_, 0, current ? currentColour_ : events_->DefaultColourWord());
   if (updatesHeld_) {
     repaintOwed_ = true;
     return;

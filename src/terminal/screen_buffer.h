@@ -186,6 +186,8 @@ class ScreenBuffer {
   }
   // True after WriteInLine filled the last column, until the cursor moves or the line changes.
   bool WrapPending() const { return wrapPending_; }
+  // The wrap pending again at a cursor on its line's last column (a restored cursor).
+  void SetWrapPending() { wrapPending_ = cursorX_ == LineColumns(cursorY_ + 1) - 1; }
   // Within the cursor line, from the cursor to the line's last column: count blank cells
   // inserted (the cells after them move right, those pushed past the end are lost), or count
   // cells deleted (the cells after them move left, blanks come in at the end). The blanks get
@@ -242,11 +244,15 @@ class ScreenBuffer {
   std::string GetLineText(int line) const;
   // The line as it reads on the screen, for text that leaves the program (script files,
   // variables, the clipboard, the printer): a line-graphics glyph code as the ASCII character
-  // nearest to what it draws (+ - | for a box), any other control byte as ':'.
+  // nearest to what it draws (+ - | for a box), any other control byte as ':', the cells a
+  // double-size line does not show as blanks.
   std::string ShownLineText(int line) const;
   std::string GetLineAttrs(int line) const;
 
-  void ScrollRegion(int top, int bottom);
+  // The colours of the line a scroll brings in: the window's default colours, or (in colour
+  // mode) the current colours, as the VT100 types erase with them.
+  enum class NewLineColours : std::uint8_t { Default, Current };
+  void ScrollRegion(int top, int bottom, NewLineColours colours = NewLineColours::Default);
   void ClearScreen();
   void ClearToEndOfLine();
   void ClearChars(int count);
