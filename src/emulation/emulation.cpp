@@ -361,12 +361,6 @@ int Emulation::RegionBottom() const {
   return state.scrollTop > 0 && state.scrollBottom > 0 ? std::min(state.scrollBottom, lines) : lines;
 }
 
-void Emulation::Scroll(int top, int bottom) {
-  // The VT100 types fill the new line with the current colours, as their erasures do.
-  screen_.ScrollRegion(top, bottom, Vt100() ? ScreenBuffer::NewLineColours::Current
-                                            : ScreenBuffer::NewLineColours::Default);
-}
-
 void Emulation::LineFeed() {
   if (Index()) EndLineInputIfActive();
 }

@@ -346,8 +346,15 @@ class Emulation {
   void AutoWrap();
   // LineFeed without its effect on the script's line input; true when it rolled the screen.
   bool Index();
-  // ScreenBuffer::ScrollRegion with the new line's colours of the terminal type.
-  void Scroll(int top, int bottom);
+  // ScreenBuffer::ScrollRegion with the new line's colours of the terminal type: the VT100
+  // types fill it with the current colours, as their erasures do.
+  void Scroll(int top, int bottom) {
+    if (Vt100() && screen_.ColourMode()) [[unlikely]] {
+      screen_.ScrollRegionFilled(top, bottom, screen_.CurrentColour());
+    } else {
+      screen_.ScrollRegion(top, bottom);
+    }
+  }
   void EndLineInputIfActive();
   void LineInputErase();
   void TypeInForce();

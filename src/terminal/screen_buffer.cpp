@@ -391,22 +391,26 @@ void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {
   std::fill_n(fields_.begin() + static_cast<std::ptrdiff_t>(start), count, std::uint16_t{0});
 }
 
-void ScreenBuffer::ScrollRegion(int top, int bottom, NewLineColours colours) {
+void ScreenBuffer::ScrollRows(int top, int bottom, std::uint16_t colour) {
   if (!Allocated()) return;
   top = std::clamp(top, 1, bufferRows_);
   bottom = std::clamp(bottom, 1, bufferRows_);
-  const auto first = rowIndex_.begin() + (std::min(top, bottom) - 1);
-  const auto last = rowIndex_.begin() + std::max(top, bottom);
+  // The rows move by their index, one place: the row that leaves comes in at the other end.
+  int* const first = rowIndex_.data() + (std::min(top, bottom) - 1);
+  const auto moved = static_cast<std::size_t>(std::max(top, bottom) - std::min(top, bottom));
   if (top < bottom) {
-    std::rotate(first, first + 1, last);
+    const int row = first[0];
+    std::memmove(first, first + 1, moved * sizeof(int));
+    first[moved] = row;
   } else if (top > bottom) {
-    std::rotate(first, last - 1, last);
+    const int row = first[moved];
+    std::memmove(first + 1, first, moved * sizeof(int));
+    first[0] = row;
   }
   const int cleared = bottom - 1;
   wrapPending_ = false;
   lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(cleared)])] = LineSize::Single;
-  const bool current = colours == NewLineColours::Current && ColourMode();
-  FillCells(cleared, 0, bufferColumns_, 0, current ? currentColour_ : events_->DefaultColourWord());
+  FillCells(cleared, 0, bufferColumns_, 0, colour);
   if (updatesHeld_) {
     repaintOwed_ = true;
     return;
@@ -417,6 +421,14 @@ void ScreenBuffer::ScrollRegion(int top, int bottom, NewLineColours colours) {
     events_->CancelSelection();
   }
   events_->ShowSpan(cleared, 0, bufferColumns_ - 1, true);
+}
+
+void ScreenBuffer::ScrollRegion(int top, int bottom) {
+  ScrollRows(top, bottom, events_->DefaultColourWord());
+}
+
+void ScreenBuffer::ScrollRegionFilled(int top, int bottom, std::uint16_t colour) {
+  ScrollRows(top, bottom, colour);
 }
 
 void ScreenBuffer::ClearScreen() {

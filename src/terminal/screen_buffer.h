@@ -249,10 +249,11 @@ class ScreenBuffer {
   std::string ShownLineText(int line) const;
   std::string GetLineAttrs(int line) const;
 
-  // The colours of the line a scroll brings in: the window's default colours, or (in colour
-  // mode) the current colours, as the VT100 types erase with them.
-  enum class NewLineColours : std::uint8_t { Default, Current };
-  void ScrollRegion(int top, int bottom, NewLineColours colours = NewLineColours::Default);
+  // The line the scroll brings in has the window's default colours.
+  void ScrollRegion(int top, int bottom);
+  // The same, the new line's cells of this colour word (the current colours, with which the
+  // VT100 types erase).
+  void ScrollRegionFilled(int top, int bottom, std::uint16_t colour);
   void ClearScreen();
   void ClearToEndOfLine();
   void ClearChars(int count);
@@ -305,6 +306,7 @@ class ScreenBuffer {
     return true;
   }
   void NewLine(int& spanLeft, int& spanRight);
+  [[gnu::always_inline]] inline void ScrollRows(int top, int bottom, std::uint16_t colour);
   void DrawSpan(int row, int left, int right) {
     if (right < left) return;
     if (updatesHeld_) repaintOwed_ = true;
