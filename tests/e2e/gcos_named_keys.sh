@@ -15,6 +15,17 @@ hostpid=
 trap '[ -n "$hostpid" ] && kill $hostpid 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "$*"; echo "--- zel:"; cat zel.err; echo "--- host:"; cat host.err; exit 1; }
+# Runs Zel unattended on a settings file and a script, then waits for the host to end; both
+# must end well (the host's failure with its own words).
+run_against_host() {
+  timeout 60 "$zel" HEADLESS SF "$1" "$2" >zel.out 2>zel.err
+  local status=$?
+  wait "$hostpid"
+  local host_status=$?
+  hostpid=
+  [ "$status" -eq 0 ] || fail "zel exited with $status"
+  [ "$host_status" -eq 0 ] || fail "$3 ($host_status)"
+}
 
 # --- PF3 while the demo host keeps the keyboard locked
 cat >signoff.scr <<'SCRIPT'
@@ -28,13 +39,7 @@ SCRIPT
 hostpid=$!
 for _ in $(seq 1 50); do [ -s gcos.zel ] && break; sleep 0.1; done
 grep -q AUTOTAB gcos.zel && fail "the demo host's settings file names AutoTab already"
-timeout 60 "$zel" HEADLESS SF gcos.zel signoff.scr >zel.out 2>zel.err
-status=$?
-wait "$hostpid"
-host_status=$?
-hostpid=
-[ "$status" -eq 0 ] || fail "zel exited with $status"
-[ "$host_status" -eq 0 ] || fail "the host ended with $host_status"
+run_against_host gcos.zel signoff.scr "the host ended badly"
 grep -qF 'message: PF3 <ESC>6' host.err || fail "the host did not get PF3"
 grep -qF 'host: the terminal sends while its keyboard is locked' host.err ||
   fail "PF3 came after the keyboard was unlocked"
@@ -68,13 +73,7 @@ hostpid=$!
 for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done
 port=$(head -n 1 host.out)
 printf '7\r\nTERM\r\n2\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' "$port" >block.zel
-timeout 30 "$zel" HEADLESS SF block.zel block.scr >zel.out 2>zel.err
-status=$?
-wait "$hostpid"
-host_status=$?
-hostpid=
-[ "$status" -eq 0 ] || fail "zel exited with $status"
-[ "$host_status" -eq 0 ] || fail "the host did not get CR from XMIT ($host_status)"
+run_against_host block.zel block.scr "the host did not get CR from XMIT"
 
 echo "PF3 by name reached the locked demo host with its EOT, AUTOTAB was written back, and"
 echo "XMIT by name in BLCK state sent CR"
