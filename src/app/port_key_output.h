@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,17 +11,10 @@ namespace zel {
 // The keyboard mapping's bytes go to the line through the port layer.
 class PortKeyOutput final : public KeyOutput {
  public:
-  static constexpr std::size_t kMarkedByteLength = 3;  // ESC, kHostByteCode, the byte
-
   explicit PortKeyOutput(PortLayer& port) : port_(port) {}
   void WriteChar(std::uint8_t byte) override { port_.WriteChar(byte); }
   void InjectChar(std::uint8_t byte) override { port_.InjectChar(byte); }
   void AppendPendingKeys(std::string_view text) override { port_.AppendPendingKeys(text); }
-  void AppendPendingHostByte(std::uint8_t byte) override {
-    // All three bytes or none: a cut one would send its ESC alone.
-    if (port_.pendingKeys.size() + kMarkedByteLength > PortLayer::kMaxPendingKeys) return;
-    KeyOutput::AppendPendingHostByte(byte);
-  }
   void SendBreak() override { port_.SendBreak(); }
   void ToggleDump() override { port_.ToggleDump(); }
   bool Collecting() const override { return port_.collectOutput; }
