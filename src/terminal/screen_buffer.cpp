@@ -25,7 +25,7 @@ constexpr std::array<bool, 256> kStoredByte = MakeStoredByteTable();
 // cross, four scan lines, the solid cell, the edge painter's lines), as text: box pieces
 // become + - |, the scan lines ~ - - _, the solid cell #.
 constexpr std::string_view kGlyphStandIns = " ++++++++-|+~--_#||--";
-constexpr char kControlStandIn = ':';
+constexpr std::uint8_t kDel = 0x7F;
 
 }  // namespace
 
@@ -348,15 +348,15 @@ std::string ScreenBuffer::GetLineText(int line) const {
   return std::string(reinterpret_cast<const char*>(row), static_cast<std::size_t>(terminalColumns_));
 }
 
-std::string ScreenBuffer::ShownLineText(int line) const {
+std::string ScreenBuffer::ShownLineText(int line, char controlStandIn) const {
   std::string text = GetLineText(line);
   if (text.empty()) return text;
   const std::uint8_t* attrs = RowAttrs(line - 1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (byte >= kBlank) continue;
+    if (byte >= kBlank && byte != kDel) continue;
     const bool glyph = (attrs[i] & kAttrLineGraphics) != 0 && byte < kGlyphStandIns.size();
-    text[i] = glyph ? kGlyphStandIns[byte] : kControlStandIn;
+    text[i] = glyph ? kGlyphStandIns[byte] : controlStandIn;
   }
   // A double-size line shows half its cells; the others wait out of sight.
   const auto shown = static_cast<std::size_t>(LineColumns(line));

@@ -244,9 +244,9 @@ class ScreenBuffer {
   std::string GetLineText(int line) const;
   // The line as it reads on the screen, for text that leaves the program (script files,
   // variables, the clipboard, the printer): a line-graphics glyph code as the ASCII character
-  // nearest to what it draws (+ - | for a box), any other control byte as ':', the cells a
-  // double-size line does not show as blanks.
-  std::string ShownLineText(int line) const;
+  // nearest to what it draws (+ - | for a box), any other control byte (DEL too) as
+  // controlStandIn, the cells a double-size line does not show as blanks.
+  std::string ShownLineText(int line, char controlStandIn = ':') const;
   std::string GetLineAttrs(int line) const;
 
   // The line the scroll brings in has the window's default colours.
