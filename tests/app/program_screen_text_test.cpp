@@ -86,6 +86,14 @@ TEST_F(ProgramScreenText, ACopyToTheClipboardHoldsTheBox) {
   EXPECT_EQ(fake.clipboard.text, std::string(kBoxTop) + "\r\n" + kBoxSides);
 }
 
+// ESC s writes the run's text again with its new attribute: the glyphs stay what they were
+// (they became crosses).
+TEST_F(ProgramScreenText, ABoxTheHostGivesAnotherAttributeKeepsItsLines) {
+  HostSends(vip::At(1, 2) + vip::Attribute('I'));
+  EXPECT_EQ(Trimmed(program.screen.ShownLineText(2)), kBoxTop);
+  EXPECT_NE(program.screen.GetCellAttr(2, 2) & kAttrReverse, 0);
+}
+
 TEST_F(ProgramScreenText, APrintedScreenShowsTheBox) {
   program.selection.SetSelection(1, 8, 2, 3);
   program.printing.PrintScreen();
