@@ -17,6 +17,8 @@ fail() { echo "$*"; echo "--- zel:"; cat zel.err; echo "--- host:"; cat host.err
 
 # Starts the host on a trace; the settings file for it gets the extra lines given.
 start_host() {
+  # The last host's port must not be read before the new host has written its own.
+  rm -f host.out
   "$host" "$1" >host.out 2>host.err &
   hostpid=$!
   for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done
