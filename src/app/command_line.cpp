@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 13> kHelpLines = {
 
 // What --help adds after the text above: the options and answers of this system that the
 // text leaves out.
-constexpr std::array<std::string_view, 11> kMoreHelpLines = {
+constexpr std::array<std::string_view, 13> kMoreHelpLines = {
     "",
     "Also:",
     "  Headless/Hl                run unattended, without a visible window",
@@ -35,6 +35,8 @@ constexpr std::array<std::string_view, 11> kMoreHelpLines = {
     "                             last screen on standard error",
     "  --com1 DEVICE .. --com4 DEVICE (or --com1=DEVICE)  the serial device of a port",
     "  --printer-device PATH (or --printer-device=PATH)   the printer device",
+    "  Record [file]              record the host's data into the file (Play.fil)",
+    "  Play [file]                play a recording back (Play.fil) instead of a host",
     "  --version                  the version;  --help, -h  this text",
     "Exit status: 0 a normal end, 1 the start-up failed, 2 an illegal parameter,",
     "  3 a script stopped at an error, 4 the time limit was reached",
@@ -73,6 +75,8 @@ enum class Option {
   NoReadLoop,
   DoScript,
   TimeLimit,
+  Record,
+  Play,
 };
 
 struct OptionWord {
@@ -131,6 +135,8 @@ constexpr OptionWord kOptions[] = {
     // Read by the program before parsing: run without a window.
     {"HEADLESS", "HL", Option::NoEffect},
     {"TIMEOUT", "TO", Option::TimeLimit},
+    {"RECORD", "", Option::Record},
+    {"PLAY", "", Option::Play},
 };
 
 enum class FileKind { Settings, Script, Buttons, ScreenTable, PrinterTable, Phonebook };
@@ -392,6 +398,14 @@ class CommandLineParser {
         break;
       case Option::TimeLimit:
         return TakeTimeLimit(parameter, TakeValue());
+      case Option::Record:
+      case Option::Play: {
+        std::string file = TakeFileUnlessOption();
+        if (!firstPass_) break;
+        (entry.option == Option::Record ? result_.recordFile : result_.playFile) = std::move(file);
+        (entry.option == Option::Record ? result_.playFile : result_.recordFile).reset();
+        break;
+      }
     }
     return Step::Continue;
   }
@@ -417,6 +431,16 @@ class CommandLineParser {
         result_.phonebookFile = Cut(name, kMaxCommandLinePath);
         break;
     }
+  }
+
+  // The next parameter when it is no option word nor a long option (then it is left for its
+  // own turn); empty when there is none.
+  std::string TakeFileUnlessOption() {
+    if (next_ >= parameters_.size() || FindOption(UpperCase(parameters_[next_])) != nullptr ||
+        parameters_[next_].starts_with('-')) {
+      return {};
+    }
+    return Cut(TakeValue(), kMaxCommandLinePath);
   }
 
   // The next parameter, consumed; empty when there is none.

@@ -56,6 +56,7 @@ MenuBar BuildMenu(bool shortMenu) {
                           {0, "", false},
                           {123, "Sa&ve lines to file keep.fil", false},
                           {124, "A&dd lines to file keep.fil", false},
+                          {858, "Save the &kept lines to a file...", false},
                           {126, "Add print lines to &Print.fil", false},
                           {127, "Add print lines to &Lpt1", false},
                           {0, "", false},

@@ -60,6 +60,14 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                                   platform.windows, keeper}),
       menus(platform.windows),
       userMenus(menus),
+      history(screen),
+      scrollBack(platform.dialogs, platform.windows),
+      phonebook(PhonebookParts{dialogRunner, platform.dialogs, platform.files, strings, script}),
+      macros(KeyMacrosParts{screen, window, platform.windows, port.pendingKeys, statusLine}),
+      macroLinks(macros, window, platform.windows),
+      playbackScreen(screen, receive),
+      recording(platform.clock, playbackScreen),
+      viewLinks(display, screen),
       settingsFile(platform.files),
       commandFiles(session, settings, scriptArguments, script),
       hostFiles(&commandFiles, &hostWrites),
@@ -96,7 +104,16 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
+  actionLinks.macros = &macros;
+  actionLinks.recordings = &recording;
+  actionLinks.view = &viewLinks;
   actions.SetLinks(actionLinks);
+  // The session tools.
+  display.SetHistory(&history);
+  keeper.SetScrollBack(&scrollBack);
+  keys.SetMacros(&macroLinks);
+  port.SetHostDataHooks(&recording);
+  commandFiles.SetSessionTools(&phonebook, &macros, &recording);
   script.SetUnattended(HeadlessRequested(arguments));
   port.unattended = HeadlessRequested(arguments);
   receive.SetHostLine(&port);
@@ -106,6 +123,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   views.port = &parts;
   views.emulation = &parts;
   views.session = &parts;
+  views.macros = &macros;
   statusLine.SetViews(views);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });

@@ -51,6 +51,34 @@ BackspaceChoice BackspaceChoiceOf(int setting) {
   }
 }
 
+// The scroll-back window as it is at the end: collecting, its place, shown; the phonebook in
+// use; the lines the terminal window keeps.
+void GatherSessionTools(const Program& p, SettingsRecord& r) {
+  SettingsScrollBack& s = r.scrollBack;
+  const ScrollBack& scrollBack = p.scrollBack;
+  s.enabled = scrollBack.Collecting();
+  s.lines = scrollBack.MaxLines();
+  const ScrollBackPlace place = scrollBack.Place();
+  s.left = place.left;
+  s.top = place.top;
+  s.width = place.width;
+  s.height = place.height;
+  s.shownAtStart = scrollBack.Visible();
+  r.phonebookFile = p.phonebook.fileName;
+  r.historyLines = p.history.Capacity();
+}
+
+void ApplySessionTools(Program& p, const SettingsRecord& r) {
+  StartupRequests& requests = p.session.requests;
+  const SettingsScrollBack& s = r.scrollBack;
+  requests.scrollBackActive = s.enabled;
+  requests.scrollBackShownAtStart = s.shownAtStart;
+  if (s.enabled) p.scrollBack.SetMaxLines(s.lines);
+  p.scrollBack.SetPlace(ScrollBackPlace{s.left, s.top, s.width, s.height});
+  if (!r.phonebookFile.empty()) p.phonebook.fileName = r.phonebookFile;
+  p.history.SetCapacity(r.historyLines);
+}
+
 }  // namespace
 
 void GatherSettings(const Program& p, SettingsRecord& r) {
@@ -137,8 +165,7 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   r.printerAlwaysOn = p.printing.printerAlwaysOn;
   r.printerFont = p.printing.PrinterFont();
   r.printerOrientation = p.printing.PrinterOrientation();
-  r.scrollBack.enabled = requests.scrollBackActive;
-  r.scrollBack.shownAtStart = requests.scrollBackShownAtStart;
+  GatherSessionTools(p, r);
 }
 
 void ApplySettings(Program& p, const SettingsRecord& r) {
@@ -221,8 +248,7 @@ void ApplySettings(Program& p, const SettingsRecord& r) {
   p.printing.printerAlwaysOn = r.printerAlwaysOn;
   p.printing.SetPrinterFont(r.printerFont);
   p.printing.SetPrinterOrientation(r.printerOrientation);
-  requests.scrollBackActive = r.scrollBack.enabled;
-  requests.scrollBackShownAtStart = r.scrollBack.shownAtStart;
+  ApplySessionTools(p, r);
 }
 
 }  // namespace zel

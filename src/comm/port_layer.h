@@ -200,7 +200,9 @@ class PortLayer final : public HostLine {
     seen_[byte] = true;
   }
   std::uint8_t TakeInjected();
-  bool FillInjectedFromPlayback(bool* ended);
+  // True when played bytes wait in playback_, taking the next lines of the play-back file
+  // when the last ones are used up.
+  bool PlaybackWaiting();
   void Refill();
   void OnReadError();
   // Why a line was lost: a receive error counts towards the end of the session when the
@@ -247,6 +249,10 @@ class PortLayer final : public HostLine {
   bool injectedHeld_ = false;  // the injected text waits for a host command being collected
   bool InjectedReadable() const { return !injected_.Empty() && !injectedHeld_; }
   zel::InjectedInput injected_;
+  // The play-back line being delivered, CR and LF decoded, and how much of it is read.
+  std::string playback_;
+  std::size_t playbackPos_ = 0;
+  bool peekedPlayback_ = false;  // the last PeekRun offered played bytes
   std::array<std::uint8_t, kLocalBufferSize> local_{};
   std::size_t fill_ = 0;
   std::size_t readPos_ = 0;

@@ -29,16 +29,22 @@ class KeyOutput {
   virtual bool Collecting() const { return false; }
 };
 
-// The parts a key reaches that live elsewhere: on-screen buttons, keyboard macros, file
-// transfer and the script's string wait. Each default does nothing.
+// The keyboard macros a key plays: the keys file of an unmapped extended key code, or of an
+// Alt letter that nothing else takes. The defaults play nothing.
+class KeyMacroPlayer {
+ public:
+  virtual ~KeyMacroPlayer() = default;
+  virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
+  virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
+};
+
+// The parts a key reaches that live elsewhere: on-screen buttons, file transfer and the
+// script's string wait. Each default does nothing.
 class KeyboardLinks {
  public:
   virtual ~KeyboardLinks() = default;
   // True when an on-screen button has this Alt key and ran.
   virtual bool RunAltButton(std::uint8_t /*letter*/) { return false; }
-  // The keyboard macro file of an unmapped extended key code, or of an Alt letter.
-  virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
-  virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
   virtual void SendFileToHost() {}
   virtual void ReceiveFileFromHost() {}
   // Asks for a string to wait for and starts the wait.
@@ -110,6 +116,7 @@ class KeyboardMapping final : private KeySender {
   KeyboardMapping& operator=(const KeyboardMapping&) = delete;
 
   void SetLinks(KeyboardLinks* links) { links_ = links != nullptr ? links : &noLinks_; }
+  void SetMacros(KeyMacroPlayer* macros) { macros_ = macros != nullptr ? macros : &noMacros_; }
 
   // The table as set at start.
   static std::array<std::uint8_t, 256> DefaultKeyCodeTable();
@@ -188,6 +195,8 @@ class KeyboardMapping final : private KeySender {
   std::string& pendingScriptLine_;
   KeyboardLinks noLinks_;
   KeyboardLinks* links_ = &noLinks_;
+  KeyMacroPlayer noMacros_;
+  KeyMacroPlayer* macros_ = &noMacros_;
   bool keysDirect_ = false;  // KeysDirect
 };
 

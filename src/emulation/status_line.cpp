@@ -73,6 +73,7 @@ void StatusLine::SetViews(const StatusLineViews& views) {
   port_ = views.port != nullptr ? views.port : &nullPort_;
   emulation_ = views.emulation != nullptr ? views.emulation : &nullEmulation_;
   session_ = views.session != nullptr ? views.session : &nullSession_;
+  macros_ = views.macros != nullptr ? views.macros : &nullMacros_;
 }
 
 void StatusLine::RedrawIfMarked() {
@@ -140,9 +141,9 @@ void StatusLine::DrawStatusLine() {
   Put(session_->ScriptRunning() ? "Script " : "       ");
   const int onStrings = session_->OnStringCount();
   Put(onStrings == 1 ? "Onstring  " : onStrings >= 2 ? "Onstrings " : std::string(10, ' '));
-  Put(session_->MacroRecording()       ? "Macro on   "
-      : session_->PendingKeysWaiting() ? "Exec macro "
-                                       : std::string(11, ' '));
+  Put(macros_->MacroRecording()       ? "Macro on   "
+      : macros_->PendingKeysWaiting() ? "Exec macro "
+                                      : std::string(11, ' '));
   Put(ModesPiece(modes));
   screen_.ClearToEndOfLine();
   UpdateWindowTitle(session_->SettingsFileName());

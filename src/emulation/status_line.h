@@ -47,7 +47,7 @@ class StatusEmulationView {
 };
 
 // The parts not built yet that the status line shows: on-screen buttons, script waits and
-// on-strings, keyboard macros, the settings file. The defaults answer "not active".
+// on-strings, the settings file. The defaults answer "not active".
 class StatusSessionView {
  public:
   static constexpr const char* kDefaultSettingsFile = "ZelDeflt.zel";
@@ -61,10 +61,17 @@ class StatusSessionView {
   // TimeStampNow on the same scale.
   virtual std::int64_t TimeStampNow() const { return 0; }
   virtual int OnStringCount() const { return 0; }
+  virtual std::string SettingsFileName() const { return kDefaultSettingsFile; }
+};
+
+// What it shows of the keyboard macros: "Macro on" while one is recorded, else "Exec macro"
+// while keys wait to be typed. The defaults: neither.
+class StatusMacrosView {
+ public:
+  virtual ~StatusMacrosView() = default;
   virtual bool MacroRecording() const { return false; }
   // PendingKeys is not empty.
   virtual bool PendingKeysWaiting() const { return false; }
-  virtual std::string SettingsFileName() const { return kDefaultSettingsFile; }
 };
 
 // The views the status line reads; null members stand for the defaults.
@@ -72,6 +79,7 @@ struct StatusLineViews {
   StatusPortView* port = nullptr;
   StatusEmulationView* emulation = nullptr;
   StatusSessionView* session = nullptr;
+  StatusMacrosView* macros = nullptr;
 };
 
 // The wait piece: eight characters, blanks when neither a string wait nor a time wait runs.
@@ -128,9 +136,11 @@ class StatusLine {
   StatusPortView nullPort_;
   StatusEmulationView nullEmulation_;
   StatusSessionView nullSession_;
+  StatusMacrosView nullMacros_;
   StatusPortView* port_ = &nullPort_;
   StatusEmulationView* emulation_ = &nullEmulation_;
   StatusSessionView* session_ = &nullSession_;
+  StatusMacrosView* macros_ = &nullMacros_;
 
   bool dirty_ = false;
 };

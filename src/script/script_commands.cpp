@@ -554,6 +554,13 @@ std::optional<Translation> ScriptCommands::Screen(Cursor& c, const std::string& 
     return Done(c);
   }
   using Request = ScriptCommandSession::ScrollBackRequest;
+  if (IsOneOf(word, {"SHOWSCROLLBACK", "HIDESCROLLBACK", "CLOSESCROLLBACK"}) &&
+      engine_.TranslatingOrigin() == LineOrigin::Host) {
+    // The scroll-back window is the user's: a host neither shows it nor ends its collecting.
+    windows_.Beep();
+    session_->DiagnosticLine("Refused host command " + word);
+    return Done(c);
+  }
   if (word == "SHOWSCROLLBACK") session_->ScrollBack(Request::Show);
   else if (word == "HIDESCROLLBACK") session_->ScrollBack(Request::Hide);
   else if (word == "CLOSESCROLLBACK") session_->ScrollBack(Request::Close);
@@ -763,6 +770,7 @@ std::optional<Translation> ScriptCommands::Programs(Cursor& c, const std::string
     }
     return Done(c, "%H " + c.Remainder());
   }
+  if (word == "RECORD") return Done(c, "%LC " + c.Token());
   if (word == "PLAY") {
     std::string name = c.Token();
     if (UpperCase(name) == "REPEAT") return Done(c, "%LR " + c.Token());

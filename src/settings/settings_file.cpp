@@ -218,6 +218,7 @@ constexpr KeywordReader kKeywordReaders[] = {
      }},
     {"SCROLLBACKPOS", ReadScrollBackPosition},
     {"SCROLLBACKSHOW", [](ReadContext& c) { c.record.scrollBack.shownAtStart = true; }},
+    {"HISTORYLINES", [](ReadContext& c) { c.record.historyLines = c.Number(); }},
     {"MAXIMIZED", [](ReadContext& c) { c.record.maximised = true; }},
     {"MINIMIZED", [](ReadContext& c) { c.record.minimised = true; }},
     {"KEYCLICK", [](ReadContext& c) { c.record.keyClick = true; }},
@@ -421,6 +422,7 @@ void WriteWindow(SettingsWriter& w, const SettingsRecord& r) {
     w.Numbers("SCROLLBACKPOS", {s.left, s.top, s.width, s.height});
   }
   w.Flag("SCROLLBACKSHOW", s.shownAtStart);
+  if (r.historyLines != kSettingsDefaultHistoryLines) w.Numbers("HISTORYLINES", {r.historyLines});
   w.Flag("MAXIMIZED", r.maximised);
   w.Flag("MINIMIZED", r.minimised);
   w.Flag("KEYCLICK", r.keyClick);
@@ -585,6 +587,9 @@ void ParseSettingsText(std::string_view text, SettingsRecord& record,
   record.hostMaxFiles = 0;
   record.hostMaxMegabytes = 0;
   record.hostClipboard = false;
+  // The scroll-back window collects, and shows at start, only when the file says so.
+  record.scrollBack.enabled = false;
+  record.scrollBack.shownAtStart = false;
   SettingsLines lines(text);
   if (lines.AtEnd()) return;
   ReadContext context{lines, record, options};

@@ -19,6 +19,9 @@ constexpr std::size_t kSettingsPictureFileWidth = 40;
 constexpr std::size_t kSettingsTableNameWidth = 40;
 constexpr std::size_t kSettingsKeyTextWidth = 80;
 
+// Lines the terminal window keeps for scrolling back ("HISTORYLINES"), by default.
+constexpr int kSettingsDefaultHistoryLines = 10000;
+
 constexpr std::size_t kSettingsPfKeys = 12;
 constexpr std::size_t kSettingsSpecialKeys = 9;
 constexpr std::size_t kSettingsAltKeys = 26;
@@ -161,8 +164,10 @@ struct SettingsRecord {
   int printerFont = 1;
   int printerOrientation = 1;
 
-  // --- scroll-back window
+  // --- scroll-back window, and the lines the terminal window keeps ("HISTORYLINES", written
+  // when not the default)
   SettingsScrollBack scrollBack;
+  int historyLines = kSettingsDefaultHistoryLines;
 
   // --- stored and written back only
   int buttonType = 0;            // "BTYPE"

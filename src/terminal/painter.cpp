@@ -4,6 +4,7 @@
 
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
+#include "terminal/screen_history.h"
 #include "terminal/terminal_window.h"
 
 namespace zel {
@@ -302,6 +303,29 @@ Rect Painter::TerminalFrame() const {
 
 bool Painter::Drawable() const { return window_.Created() && screen_.Allocated(); }
 
+bool Painter::ScrolledBack() const { return history_ != nullptr && history_->ScrolledBack(); }
+
+int Painter::ShownAt(int screenRow) const {
+  if (!ScrolledBack() || screenRow >= screen_.TerminalLines()) return screenRow;
+  const int shown = screenRow + history_->Offset();
+  return shown < screen_.TerminalLines() ? shown : -1;
+}
+
+ShownRowCells Painter::Row(int row) const {
+  int screenRow = row;
+  if (ScrolledBack() && row < screen_.TerminalLines()) {
+    screenRow = history_->ScreenRowAt(row);
+    if (screenRow < 0) return history_->ShownRow(row);
+  }
+  ShownRowCells cells;
+  cells.chars = screen_.RowChars(screenRow);
+  cells.attrs = screen_.RowAttrs(screenRow);
+  cells.colours = screen_.RowColours(screenRow);
+  cells.mutableChars = screen_.MutableRowChars(screenRow);
+  cells.size = screen_.RowLineSize(screenRow);
+  return cells;
+}
+
 std::uint8_t Painter::MapLineGraphic(std::uint8_t byte) const {
   switch (terminalType) {
     case kTypeVip7800: return MapVip7800(byte);
@@ -318,7 +342,9 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   firstColumn = std::max(firstColumn, 0);
   lastColumn = std::min(lastColumn, screen_.BufferColumns() - 1);
   if (lastColumn < firstColumn) return;
-  if (selection_ != nullptr && !inPaint_ && selection_->SelectionOnRow(row)) {
+  // Where the row stands in the view: scrolled back, it may be out of sight.
+  const int shown = ShownAt(row);
+  if (selection_ != nullptr && !inPaint_ && shown >= 0 && selection_->SelectionOnRow(shown)) {
     selection_->CancelSelection();
   }
   // Line-graphic bytes just written become glyph codes; the edge painter reads the bytes
@@ -326,7 +352,7 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   // (Only a drawing reads them: a held write skips the copy.)
   const std::uint8_t* attrs = screen_.RowAttrs(row);
   std::uint8_t* chars = screen_.MutableRowChars(row);
-  const bool drawing = draw && Drawable();
+  const bool drawing = draw && Drawable() && shown >= 0;
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> written;
   if (drawing) {
     std::copy(chars, chars + std::min(screen_.BufferColumns(), ScreenBuffer::kMaxColumns),
@@ -337,8 +363,9 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   }
   if (!drawing) return;
   writtenBytes_ = &written;
-  DrawRow(row, firstColumn, lastColumn);
+  DrawRow(shown, firstColumn, lastColumn);
   writtenBytes_ = nullptr;
+  if (shown == 0 && ScrolledBack()) DrawScrollIndicator();
 }
 
 void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
@@ -346,8 +373,8 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
   int limit;
   if (row < screen_.TerminalLines()) {
     // A double-size line shows half the columns, each twice as wide.
-    limit = screen_.RowLineSize(row) == LineSize::Single ? screen_.TerminalColumns() - 1
-                                                          : screen_.LineColumns(row + 1) - 1;
+    limit = Row(row).size == LineSize::Single ? screen_.TerminalColumns() - 1
+                                               : std::max(screen_.TerminalColumns() / 2, 1) - 1;
   } else if (row == statusRow) {
     limit = screen_.TerminalColumns() - 2;
   } else {
@@ -355,8 +382,9 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
   }
   lastColumn = std::min({lastColumn, limit, ScreenBuffer::kMaxColumns - 1});
   if (lastColumn < firstColumn) return;
-  const std::uint8_t* attrs = screen_.RowAttrs(row);
-  const std::uint16_t* colours = screen_.RowColours(row);
+  const ShownRowCells cells = Row(row);
+  const std::uint8_t* attrs = cells.attrs;
+  const std::uint16_t* colours = cells.colours;
   const bool byColour = ColourFromWord();
   for (int start = firstColumn; start <= lastColumn;) {
     int end = start;
@@ -379,7 +407,8 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
 
 void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr,
                           std::uint16_t colour) {
-  const LineSize size = statusRun_ ? LineSize::Single : screen_.RowLineSize(row);
+  const ShownRowCells cells = Row(row);
+  const LineSize size = statusRun_ ? LineSize::Single : cells.size;
   const int scale = size == LineSize::Single ? 1 : 2;
   const int x = CellToPixelX(firstColumn * scale + 1);
   const int y = CellToPixelY(row + 1);
@@ -402,7 +431,7 @@ void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr
     }
     if (Blinks(attr)) blinkShown_ = true;
   }
-  const std::uint8_t* bytes = screen_.RowChars(row) + firstColumn;
+  const std::uint8_t* bytes = cells.chars + firstColumn;
   if (size == LineSize::Single) {
     surface_.DrawTextRun(x, y, cw, bytes, count, cell.text, fill);
   } else {
@@ -777,7 +806,7 @@ int Painter::DrawGlyphEdge(const Cell& cell, int code) {
       return code;
     }
     case 10: case 17: case 18: {
-      const int above = cell.row > 0 ? screen_.RowChars(cell.row - 1)[cell.column] : -1;
+      const int above = cell.row > 0 ? Row(cell.row - 1).chars[cell.column] : -1;
       if (code == 17 || EdgeInColumn(openLeft_, column) || above == 17) {
         Line(cx, r.top, cx, bottom, pens.third);
         return 17;
@@ -800,7 +829,7 @@ int Painter::LeftNeighbour(const Cell& cell) const {
   if (writtenBytes_ != nullptr && cell.column > spanStart_) {
     return (*writtenBytes_)[static_cast<std::size_t>(cell.column - 1)];
   }
-  return screen_.RowChars(cell.row)[cell.column - 1];
+  return Row(cell.row).chars[cell.column - 1];
 }
 
 void Painter::DrawMosaic(const Cell& cell, std::uint8_t byte) {
@@ -825,15 +854,16 @@ void Painter::DrawMosaic(const Cell& cell, std::uint8_t byte) {
 }
 
 void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
-  std::uint8_t* chars = screen_.MutableRowChars(row);
-  const std::uint8_t* attrs = screen_.RowAttrs(row);
-  const std::uint16_t* colourWords = screen_.RowColours(row);
+  const ShownRowCells cells = Row(row);
+  std::uint8_t* chars = cells.mutableChars;
+  const std::uint8_t* attrs = cells.attrs;
+  const std::uint16_t* colourWords = cells.colours;
   const bool byColour = ColourFromWord();
   spanStart_ = firstColumn;
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> codes{};
   // Double-size lines: each glyph twice as wide; on double-height lines twice as high as
   // well, the line showing its top or bottom half.
-  const LineSize size = screen_.RowLineSize(row);
+  const LineSize size = cells.size;
   const int scale = size == LineSize::Single ? 1 : 2;
   const bool tall = size == LineSize::DoubleHeightTop || size == LineSize::DoubleHeightBottom;
   const int rowTop = CellToPixelY(row + 1);
@@ -976,11 +1006,17 @@ void Painter::WindowPaint(const Rect&) {
     return;
   }
   inPaint_ = true;
+  if (history_ != nullptr) {
+    // Everything is drawn as the view shows it now: what a kept line did meanwhile is shown.
+    history_->TakeHeldPlace();
+    history_->TakeViewShifted();
+  }
   if (selection_ != nullptr) selection_->HideSelection();
   PaintBorderAndFrame();
   const int lines = std::min(screen_.TerminalLines(), screen_.BufferRows());
   for (int row = 0; row < lines; ++row) DrawRow(row, 0, screen_.TerminalColumns() - 1);
   PaintStatusLine();
+  if (ScrolledBack()) DrawScrollIndicator();
   if (terminalType == kTypeVideotex) {
     const int x = CellToPixelX(41) + 3;
     Line(x, CellToPixelY(1), x, CellToPixelY(24), colours_.RoleColour(ColourSlots::kText));
@@ -1001,7 +1037,7 @@ bool Painter::BlinkStep() {
   bool any = false;
   bool hidden = false;  // the selection's highlight, taken off for the drawing
   for (int row = 0; row < lines; ++row) {
-    const std::uint8_t* attrs = screen_.RowAttrs(row);
+    const std::uint8_t* attrs = Row(row).attrs;
     if (std::none_of(attrs, attrs + columns, [](std::uint8_t a) { return (a & kAttrDim) != 0; })) {
       continue;
     }
@@ -1027,11 +1063,40 @@ void Painter::RepaintCells(int firstColumn, int firstRow, int lastColumn, int la
     WindowPaint(Rect{});
     return;
   }
-  for (int row = firstRow; row <= lastRow; ++row) DrawRow(row, std::max(firstColumn, 0), lastColumn);
+  bool firstLineDrawn = false;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const int shown = ShownAt(row);
+    if (shown < 0) continue;
+    DrawRow(shown, std::max(firstColumn, 0), lastColumn);
+    firstLineDrawn = firstLineDrawn || shown == 0;
+  }
+  if (firstLineDrawn && ScrolledBack()) DrawScrollIndicator();
+}
+
+void Painter::RepaintView() {
+  if (!Drawable()) return;
+  if (selection_ != nullptr) selection_->HideSelection();
+  const int lines = std::min(screen_.TerminalLines(), screen_.BufferRows());
+  for (int row = 0; row < lines; ++row) DrawRow(row, 0, screen_.TerminalColumns() - 1);
+  if (ScrolledBack()) DrawScrollIndicator();
+  if (selection_ != nullptr) selection_->ShowSelection();
 }
 
 void Painter::ScrollPicture(int top, int bottom, bool up) {
   if (!Drawable()) return;
+  if (ScrolledBack()) {
+    // A line the history took while the view is scrolled back: what is shown stays where it
+    // is; only the count over the first line changes.
+    if (history_->TakeViewShifted()) {
+      RepaintView();
+    } else if (history_->TakeHeldPlace()) {
+      DrawRow(0, 0, screen_.TerminalColumns() - 1);
+      DrawScrollIndicator();
+    } else {
+      RepaintCells(0, top, screen_.BufferColumns() - 1, bottom);
+    }
+    return;
+  }
   const int firstShown = window_.OriginY();
   const int lastShown = window_.OriginY() + window_.ClientRows();
   if (top < firstShown || bottom > lastShown || window_.OriginX() != 0) {
@@ -1041,6 +1106,19 @@ void Painter::ScrollPicture(int top, int bottom, bool up) {
   const int right = CellToPixelX(screen_.TerminalColumns()) + window_.CharWidth();
   const Rect area{CellToPixelX(1), CellToPixelY(top + 1), right, CellToPixelY(bottom + 2)};
   surface_.ScrollArea(area, 0, up ? -window_.CharHeight() : window_.CharHeight());
+}
+
+void Painter::DrawScrollIndicator() {
+  std::string text = " Scrolled back " + std::to_string(history_->Offset()) + " lines";
+  if (history_->MoreArrived()) text += " - more below, Shift+End";
+  text += ' ';
+  const int columns = screen_.TerminalColumns();
+  const int count = std::min(static_cast<int>(text.size()), columns);
+  const CellColours cell{colours_.RoleColour(ColourSlots::kBorderText),
+                         colours_.RoleColour(ColourSlots::kBorderBack)};
+  surface_.DrawTextRun(CellToPixelX(columns - count + 1), CellToPixelY(1), window_.CharWidth(),
+                       reinterpret_cast<const std::uint8_t*>(text.data()) + (text.size() - count),
+                       count, cell.text, cell.back);
 }
 
 void Painter::DrawTextAtCursor(const std::string& text) {

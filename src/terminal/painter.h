@@ -13,7 +13,9 @@ namespace zel {
 
 class ColourSlots;
 class ScreenBuffer;
+class ScreenHistory;
 class TerminalWindow;
+struct ShownRowCells;
 
 // What the painter needs of the mouse selection: writes into a selected line cancel it, and
 // a full repaint takes its highlight off and puts it back.
@@ -59,6 +61,8 @@ class Painter {
           const ColourSlots& colours);
 
   void SetSelection(SelectionHighlight* selection) { selection_ = selection; }
+  // The kept lines the view may be scrolled back over; null: the view is always live.
+  void SetHistory(ScreenHistory* history) { history_ = history; }
 
   // --- settings the painter draws by
   int terminalType = 0;  // as the receive path numbers them
@@ -96,8 +100,14 @@ class Painter {
   void ShowSpan(int row, int firstColumn, int lastColumn, bool draw);
   // Repaints the whole client area; area is what the window asked for.
   void WindowPaint(const Rect& area);
+  // Rows here are the screen buffer's; while the view is scrolled back each terminal row is
+  // drawn where the view shows it (kept lines above it), or not at all when it is out of view.
   void RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow);
   void ScrollPicture(int top, int bottom, bool up);
+  // The terminal lines drawn again as the view shows them (it was scrolled).
+  void RepaintView();
+  // The terminal row (0-based) where a screen row is shown; -1 when it is out of view.
+  int ShownAt(int screenRow) const;
   void PlaceCaret(const Rect& rect) { surface_.SetCaret(rect); }
   // Draws text at the cursor without touching the buffer or the cursor.
   void DrawTextAtCursor(const std::string& text);
@@ -143,6 +153,11 @@ class Painter {
 
   bool Drawable() const;
   bool ColourFromWord() const;
+  // The cells shown at a row of the window (terminal rows, then the status line's).
+  ShownRowCells Row(int row) const;
+  bool ScrolledBack() const;
+  // While scrolled back: how far, and whether more has arrived, over the first line's right end.
+  void DrawScrollIndicator();
   void DrawRow(int row, int firstColumn, int lastColumn);
   void DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr, std::uint16_t colour);
   void DrawLineGraphics(int row, int firstColumn, int lastColumn);
@@ -183,6 +198,7 @@ class Painter {
   DrawingSurface& surface_;
   const ColourSlots& colours_;
   SelectionHighlight* selection_ = nullptr;
+  ScreenHistory* history_ = nullptr;
 
   FrameStyle frameStyle_ = FrameStyle::None;
   int screenFont_ = 2;
