@@ -1109,16 +1109,28 @@ void Painter::ScrollPicture(int top, int bottom, bool up) {
 }
 
 void Painter::DrawScrollIndicator() {
-  std::string text = " Scrolled back " + std::to_string(history_->Offset()) + " lines";
-  if (history_->MoreArrived()) text += " - more below, Shift+End";
-  text += ' ';
+  // The longest of the texts that fits the line.
+  const std::string back = std::to_string(history_->Offset());
+  const bool more = history_->MoreArrived();
+  const std::string texts[] = {
+      " Scrolled back " + back + " lines" + (more ? " - more below, Shift+End " : " "),
+      " " + back + " back" + (more ? ", more below " : " "),
+      " -" + back + (more ? "+ " : " "),
+  };
   const int columns = screen_.TerminalColumns();
+  std::string text = texts[2];
+  for (const std::string& candidate : texts) {
+    if (static_cast<int>(candidate.size()) <= columns) {
+      text = candidate;
+      break;
+    }
+  }
   const int count = std::min(static_cast<int>(text.size()), columns);
   const CellColours cell{colours_.RoleColour(ColourSlots::kBorderText),
                          colours_.RoleColour(ColourSlots::kBorderBack)};
   surface_.DrawTextRun(CellToPixelX(columns - count + 1), CellToPixelY(1), window_.CharWidth(),
-                       reinterpret_cast<const std::uint8_t*>(text.data()) + (text.size() - count),
-                       count, cell.text, cell.back);
+                       reinterpret_cast<const std::uint8_t*>(text.data()), count, cell.text,
+                       cell.back);
 }
 
 void Painter::DrawTextAtCursor(const std::string& text) {

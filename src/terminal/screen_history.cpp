@@ -185,14 +185,12 @@ std::vector<std::string> KeptLinesAndScreen(const ScreenHistory& history,
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(history.Size() + screen.TerminalLines()));
   for (int i = 0; i < history.Size(); ++i) lines.push_back(history.KeptLineText(i));
-  std::size_t lastFilled = lines.size();
   for (int line = 1; line <= screen.TerminalLines(); ++line) {
     std::string text = screen.ShownLineText(line);
     text.erase(text.find_last_not_of(' ') + 1);
     lines.push_back(std::move(text));
-    if (!lines.back().empty()) lastFilled = lines.size();
   }
-  lines.resize(lastFilled);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
 

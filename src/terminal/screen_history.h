@@ -114,7 +114,7 @@ class ScreenHistory {
 };
 
 // Every line the terminal window can show: the kept lines, oldest first, then the screen's
-// terminal lines, as text without trailing blanks (the screen's blank lines at its end left out).
+// terminal lines, as text without trailing blanks (the blank lines at the end left out).
 std::vector<std::string> KeptLinesAndScreen(const ScreenHistory& history,
                                             const ScreenBuffer& screen);
 
