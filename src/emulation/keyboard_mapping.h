@@ -26,13 +26,21 @@ class KeyOutput {
   virtual bool Collecting() const { return false; }
 };
 
-// The parts a key reaches that live elsewhere: on-screen buttons, keyboard macros, file
-// transfer and the script's string wait. Each default does nothing.
+// The on-screen buttons an Alt letter clicks. The default knows none.
+class AltKeyButtons {
+ public:
+  virtual ~AltKeyButtons() = default;
+  // True when an on-screen button has this Alt key and ran. fromHost: the key was pressed by
+  // a host's line (or came from text a host may have put among the pending keys), so the
+  // button's lines run as host lines.
+  virtual bool RunAltButton(std::uint8_t /*letter*/, bool /*fromHost*/) { return false; }
+};
+
+// The parts a key reaches that live elsewhere: keyboard macros, file transfer and the
+// script's string wait. Each default does nothing.
 class KeyboardLinks {
  public:
   virtual ~KeyboardLinks() = default;
-  // True when an on-screen button has this Alt key and ran.
-  virtual bool RunAltButton(std::uint8_t /*letter*/) { return false; }
   // The keyboard macro file of an unmapped extended key code, or of an Alt letter.
   virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
   virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
@@ -103,6 +111,7 @@ class KeyboardMapping final : private KeySender {
   KeyboardMapping& operator=(const KeyboardMapping&) = delete;
 
   void SetLinks(KeyboardLinks* links) { links_ = links != nullptr ? links : &noLinks_; }
+  void SetButtons(AltKeyButtons* buttons) { buttons_ = buttons != nullptr ? buttons : &noButtons_; }
 
   // The table as set at start.
   static std::array<std::uint8_t, 256> DefaultKeyCodeTable();
@@ -110,7 +119,9 @@ class KeyboardMapping final : private KeySender {
   // --- what the main cycle calls
   void TypedChar(std::uint8_t byte);
   void ExtendedKey(std::uint8_t code);
-  void AltKey(std::uint8_t letter);
+  // fromHost: pressed by a host's line, or taken from the pending keys, which may hold a
+  // host's text; a button it clicks runs its lines as host lines.
+  void AltKey(std::uint8_t letter, bool fromHost = false);
 
   // --- key actions
   // One action by internal key code; the first one sets KeysDirect.
@@ -119,7 +130,7 @@ class KeyboardMapping final : private KeySender {
   void PfKey(int number);
   void SfKey(int number);
   // Presses the named key ("PF3", "TAB(3)", "CTL-C", ...); a text that names no key is sent.
-  void SendKeyName(std::string_view text);
+  void SendKeyName(std::string_view text, bool fromHost = false);
 
   // --- sending
   void SendKeyByte(std::uint8_t byte);
@@ -167,13 +178,15 @@ class KeyboardMapping final : private KeySender {
   // A key of the numeric keypad: its character, or in application mode its sequence.
   void KeypadKey(std::uint8_t internal);
   void FunctionKey(int number, bool shifted);
-  void PressName(const std::string& name, bool prefixed, std::string_view original);
+  void PressName(const std::string& name, bool prefixed, std::string_view original, bool fromHost);
 
   Emulation& em_;
   KeyOutput& out_;
   std::string& pendingScriptLine_;
   KeyboardLinks noLinks_;
   KeyboardLinks* links_ = &noLinks_;
+  AltKeyButtons noButtons_;
+  AltKeyButtons* buttons_ = &noButtons_;
   bool keysDirect_ = false;  // KeysDirect
 };
 

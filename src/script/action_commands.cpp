@@ -227,13 +227,14 @@ void ActionCommands::RunActionLine(const std::string& text, LineOrigin origin) {
 }
 
 void ActionCommands::RunButton(const std::string& text, LineOrigin origin, bool beepWhenMissing) {
-  const std::optional<std::vector<std::string>> lines =
-      links_.buttons->ButtonLines(UpperCase(text));
-  if (!lines) {
+  const std::optional<ButtonScript> script = links_.buttons->ButtonNamed(text);
+  if (!script) {
     if (beepWhenMissing) windows_.Beep();
     return;
   }
-  for (const std::string& scriptLine : *lines) script_.QueueScriptCommand(scriptLine, origin);
+  // A host's line runs every button as the host; a host's button runs as the host for anyone.
+  const LineOrigin lines = script->fromHost ? LineOrigin::Host : origin;
+  for (const std::string& scriptLine : script->lines) script_.QueueScriptCommand(scriptLine, lines);
 }
 
 void ActionCommands::RunScript(const std::string& nameAndArguments, LineOrigin origin) {
@@ -295,7 +296,7 @@ void ActionCommands::SendKeyName(std::string_view name, bool asReceived, LineOri
   if (asReceived) port_.SetPendingKeys({});
   const bool collecting = port_.CollectOutput();
   port_.SetCollectOutput(true);
-  keys_.SendKeyName(name);
+  keys_.SendKeyName(name, origin == LineOrigin::Host);
   port_.SetCollectOutput(collecting);
   if (!asReceived) return;
   const std::string bytes = port_.PendingKeys();
@@ -376,9 +377,9 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'R':
     case 'S': Transfer(command, origin); break;
     case 'M': ButtonsAndMacros(command, origin); break;
-    case '#':
+    case '#': EnableButtons(command); break;
     case '/':
-    case 'L': break;  // buttons and softkeys enabled or disabled, play-back: not carried out
+    case 'L': break;  // softkeys enabled or disabled, play-back: not carried out
     case 'P': Picture(command, origin); break;
     case 'Q': Quit(command, origin); break;
     case 'E': Programs(command, origin); break;
@@ -439,14 +440,19 @@ void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin or
     links_.macros->SetMacroPrefix(name);
   } else if (command.Flag('R')) {
     if (command.Flag('S')) {
-      links_.buttons->SaveButtonsFile(name, WriteRuleFor(origin));
+      links_.buttons->SaveButtonsFile(name, WriteRuleFor(origin), origin);
     } else {
-      links_.buttons->LoadButtonsFile(name, command.Flag('A'));
+      links_.buttons->LoadButtonsFile(name, command.Flag('A'), origin);
       if (!command.Flag('A')) links_.session->RefreshStatusLine();
     }
   } else {
     links_.macros->PlayKeysFile(name);
   }
+}
+
+void ActionCommands::EnableButtons(const ParsedAction& command) {
+  links_.buttons->EnableButtons(WithoutOuterBlanks(command.actionRawArgument), command.Flag('G'),
+                                !command.Flag('D'));
 }
 
 void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
