@@ -263,5 +263,58 @@ TEST_F(ProgramButtons, AnAltKeyAmongThePendingKeysRunsItsButtonAsTheHosts) {
   EXPECT_EQ(AskedToConfirm(), 1);
 }
 
+// ---------------------------------------------------------------- the examples shipped
+
+std::string Example(const char* name) {
+  return (fs::path(__FILE__).parent_path() / "../../help/examples" / name).lexically_normal();
+}
+
+TEST_F(ProgramButtons, TheExampleLoginBarLogsInWithTheScriptVariables) {
+  program.variables.Assign("USER", "guest");
+  program.variables.Assign("PASSWORD", "secret");
+  LoadFromMenu(Example("vt100_login.but"));
+  EXPECT_EQ(program.buttons.List().Count(), 6);
+  Message alt;
+  alt.kind = MessageKind::SysChar;
+  alt.key = 'l';
+  fake.windows.Send(alt);
+  Cycles();
+  EXPECT_EQ(Sent(), "");  // waiting for the prompt
+  HostSends("login: ");
+  EXPECT_EQ(Sent(), "guest\r");
+  HostSends("\r\nPassword: ");
+  EXPECT_EQ(Sent(), "guest\rsecret\r");
+  const std::optional<ButtonScript> logout = program.buttons.ButtonNamed("log out");
+  ASSERT_TRUE(logout.has_value());
+  EXPECT_EQ(logout->lines, std::vector<std::string>{"SENDCR exit"});
+}
+
+TEST_F(ProgramButtons, TheExampleVip7800BarPressesTheKeysItNames) {
+  program.receive.emulation().SetTerminalType(terminal_types::kVip7800, false);
+  LoadFromMenu(Example("vip7800_keys.but"));
+  EXPECT_EQ(program.buttons.List().Count(), 19);
+  struct Case {
+    const char* button;
+    const char* keys;
+  };
+  for (const Case& c : {Case{"PF3", "SENDCOMM PF3"}, Case{"PF12", "SENDCOMM PF12"},
+                        Case{"Xmit", "SENDCOMM XMIT"}, Case{"Clear", "SENDCOMM CLR"}}) {
+    SCOPED_TRACE(c.button);
+    fake.lines.peer.sent.clear();
+    program.parts.QueueScriptCommand(std::string("DO BUTTON \"") + c.button + "\"");
+    Cycles();
+    const std::string byButton = Sent();
+    fake.lines.peer.sent.clear();
+    program.parts.QueueScriptCommand(c.keys);
+    Cycles();
+    EXPECT_FALSE(byButton.empty());
+    EXPECT_EQ(byButton, Sent());
+  }
+  // The bar stands under the status line, which stays in sight.
+  for (const ButtonDef& button : program.buttons.List().All()) {
+    EXPECT_GT(button.rect.top, program.screen.StatusLine()) << button.text;
+  }
+}
+
 }  // namespace
 }  // namespace zel

@@ -55,7 +55,7 @@ open("face.bmp", "wb").write(header + info + rows)
 EOF
 
 # One group of the buttons file: text, left, right, top, bottom (relative to the terminal
-# lines from 1001 on), flags, colour, Alt letter, more lines, script lines.
+# lines from 1001 on; 1002 is the status line), flags, colour, Alt letter, more lines, script lines.
 group() {
   printf '01%s\r\n02\r\n03%s\r\n04%s\r\n05%s\r\n06%s\r\n07%s\r\n08%s\r\n' "$1" "$2" "$3" "$4" \
     "$5" "$6" "$7"
@@ -68,11 +68,11 @@ group() {
 }
 {
   printf 'TP-BUTTONSFILE\r\n'
-  group "Hello" 1 12 1002 1003 33 65535 "" "" "SENDCR hello"           # 3D, yellow
-  group "Flat" 15 26 1002 1003 545 16711935 F "" "SENDCR flat"        # flat, magenta
-  group "Zel" 29 34 1002 1005 66 12632256 "" "10ZEL_1"                 # icon, text below
-  group "Picture" 37 48 1002 1003 2049 12632256 "" "10face.bmp"        # bitmap, text inside
-  group "Hidden" 51 55 1002 1002 128 12632256 I "" "SENDCR invisible"  # invisible
+  group "Hello" 1 12 1003 1004 33 65535 "" "" "SENDCR hello"           # 3D, yellow
+  group "Flat" 15 26 1003 1004 545 16711935 F "" "SENDCR flat"        # flat, magenta
+  group "Zel" 29 34 1003 1006 66 12632256 "" "10ZEL_1"                 # icon, text below
+  group "Picture" 37 48 1003 1004 2049 12632256 "" "10face.bmp"        # bitmap, text inside
+  group "Hidden" 51 55 1003 1003 128 12632256 I "" "SENDCR invisible"  # invisible
 } >demo.but
 
 cat >host.trace <<'EOF'
@@ -190,7 +190,7 @@ import sys
 lines = open(sys.argv[1], "rb").read().decode("latin-1").split("\r\n")
 at = lines.index("01Hello")
 left, top = int(lines[at + 2][2:]), int(lines[at + 4][2:])
-sys.exit(0 if left > 1 and top > 1002 else 1)
+sys.exit(0 if left > 1 and top > 1003 else 1)
 EOF
 # Out of the mode, a click runs the button again.
 spot 255,255,0 "3D face after the mode"
