@@ -53,10 +53,11 @@ bool Same(const std::vector<zel::ButtonDef>& a, const std::vector<zel::ButtonDef
   for (std::size_t i = 0; i < a.size(); ++i) {
     const zel::ButtonDef& x = a[i];
     const zel::ButtonDef& y = b[i];
-    const bool bitmap = (x.flags & zel::button_flags::kBitmapFace) != 0;
+    const bool picture =
+        (x.flags & (zel::button_flags::kBitmapFace | zel::button_flags::kIconFace)) != 0;
     if (x.text != y.text || x.rect != y.rect || x.flags != y.flags || x.colour != y.colour ||
         x.altKey != y.altKey || x.script != y.script || x.group != y.group ||
-        x.fromHost != y.fromHost || (bitmap && x.pictureName != y.pictureName)) {
+        x.fromHost != y.fromHost || (picture && x.pictureName != y.pictureName)) {
       return false;
     }
   }

@@ -48,7 +48,11 @@ void CommandDispatcher::DispatchCommand(int id) {
 void CommandDispatcher::Run(int id) {
   Program& p = program_;
   if (In(id, 821, 832)) return p.appearance.ScreenFontCommand(id);
-  if (In(id, 961, 966)) return p.appearance.ButtonFontCommand(id);
+  if (In(id, 961, 966)) {
+    p.appearance.ButtonFontCommand(id);
+    p.buttons.List().RedrawAll();  // in the new font
+    return;
+  }
   if (In(id, 891, 895)) return p.appearance.FrameStyleCommand(id);
   if (In(id, 701, 711)) {
     p.receive.emulation().SelectTerminalType(id - 700);
@@ -113,7 +117,10 @@ void CommandDispatcher::Run(int id) {
     case 306: p.selection.smartCopy = !p.selection.smartCopy; break;
     case 838:
     case 839:
-    case 840: p.appearance.ColourDialog(id); break;
+    case 840:
+      p.appearance.ColourDialog(id);
+      p.buttons.List().RedrawAll();  // texts above and below faces take the border colours
+      break;
     case 876: p.keys.EditProgrammableKeys(p.dialogRunner, KeyboardMapping::KeysDialog::PfKeys); break;
     case 877:
       p.keys.EditProgrammableKeys(p.dialogRunner, KeyboardMapping::KeysDialog::SpecialKeys);

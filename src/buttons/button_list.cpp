@@ -259,7 +259,10 @@ void ButtonList::EnterArrangeMode() {
 int ButtonList::TakeArrangedCells(const CellGrid& grid) {
   int moved = 0;
   for (Live& button : buttons_) {
-    const CellRect cells = grid.CellsIn(controls_.ControlRect(button.def.id));
+    // A control gone with its window has no place to take.
+    const Rect placed = controls_.ControlRect(button.def.id);
+    if (placed.Empty()) continue;
+    const CellRect cells = grid.CellsIn(placed);
     if (cells == button.def.rect) continue;
     const bool sized = cells.Columns() != button.def.rect.Columns() ||
                        cells.Lines() != button.def.rect.Lines();

@@ -169,7 +169,11 @@ std::vector<std::string> FormatButtonsFile(const std::vector<ButtonDef>& buttons
     lines.push_back("07" + WordToText(button.flags));
     lines.push_back("08" + NumberToText(button.colour & kRgbMask));
     if (button.altKey != 0) lines.push_back(std::string("09") + button.altKey);
-    if ((button.flags & button_flags::kBitmapFace) != 0) lines.push_back("10" + button.pictureName);
+    // The picture of an icon face too: written for bitmaps alone, an icon would come back as
+    // the default one.
+    if ((button.flags & (button_flags::kBitmapFace | button_flags::kIconFace)) != 0) {
+      lines.push_back("10" + button.pictureName);
+    }
     if (hostMark || button.fromHost) lines.push_back(std::string("11") + buttons_file::kHostMark);
     lines.push_back("90");
     for (const std::string& line : button.script) lines.push_back("91" + line);

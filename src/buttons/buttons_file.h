@@ -14,7 +14,8 @@ namespace zel {
 //
 //   01 text (starts a group)   02 group name   03 left   04 right   05 top   06 bottom
 //   07 flags   08 colour (the RGB value as a decimal number)   09 Alt letter (when it has
-//   one)   10 picture file (bitmap faces)   11 "HOST" (written by a host's command)
+//   one)   10 picture (the icon or .BMP file of icon and bitmap faces)   11 "HOST" (written
+//   by a host's command)
 //   90 (the button is made of the fields read)   91 a script line (each, in order)   99
 //
 // Rows under the terminal lines are written relative to them (row - lines + 1000), so that

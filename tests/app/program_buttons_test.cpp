@@ -80,6 +80,14 @@ class ProgramButtons : public testing::Test {
     return program.buttons.List().All().at(0).id;
   }
   std::string Sent() const { return fake.lines.peer.sent; }
+  // Alt and a letter, typed.
+  void PressAlt(char letter) {
+    Message alt;
+    alt.kind = MessageKind::SysChar;
+    alt.key = static_cast<std::uint8_t>(letter);
+    alt.modifiers.alt = true;
+    fake.windows.Send(alt);
+  }
   int AskedToConfirm() const {
     int asked = 0;
     for (const DialogRequest& request : fake.dialogs.dialogsRun) {
@@ -113,11 +121,7 @@ TEST_F(ProgramButtons, AClickOnAButtonLoadedFromTheMenuSendsItsLines) {
 TEST_F(ProgramButtons, AnAltKeyPressesItsButtonAndItsMenuEntriesAct) {
   WriteFile("bar.but", OneButton("Send", 1, 6, 26, 26, 0x21, "S", {"SENDCR alt"}));
   LoadFromMenu("bar.but");
-  Message alt;
-  alt.kind = MessageKind::SysChar;
-  alt.key = 's';
-  alt.modifiers.alt = true;
-  fake.windows.Send(alt);
+  PressAlt('s');
   Cycles();
   EXPECT_EQ(Sent(), "alt\r");
   // The menu items of the buttons are carried out now.
@@ -208,10 +212,7 @@ TEST_F(ProgramButtons, AHostsButtonsRunAsTheHostWhoeverPressesThem) {
   fake.windows.Send(test::FakeChildControls::Click(id));
   Cycles();
   EXPECT_EQ(AskedToConfirm(), 1);  // the user's click runs the host's line as the host's
-  Message alt;
-  alt.kind = MessageKind::SysChar;
-  alt.key = 'c';
-  fake.windows.Send(alt);
+  PressAlt('c');
   Cycles();
   EXPECT_EQ(AskedToConfirm(), 2);
   program.parts.QueueScriptCommand("DO BUTTON calc");
@@ -255,10 +256,7 @@ TEST_F(ProgramButtons, AnAltKeyAmongThePendingKeysRunsItsButtonAsTheHosts) {
   HostSends("\x1B% \"\x1B\xFF" "C\"\x01");
   EXPECT_EQ(AskedToConfirm(), 1);
   // The user's own Alt+C runs it as the user's.
-  Message alt;
-  alt.kind = MessageKind::SysChar;
-  alt.key = 'c';
-  fake.windows.Send(alt);
+  PressAlt('c');
   Cycles();
   EXPECT_EQ(AskedToConfirm(), 1);
 }
@@ -274,10 +272,7 @@ TEST_F(ProgramButtons, TheExampleLoginBarLogsInWithTheScriptVariables) {
   program.variables.Assign("PASSWORD", "secret");
   LoadFromMenu(Example("vt100_login.but"));
   EXPECT_EQ(program.buttons.List().Count(), 6);
-  Message alt;
-  alt.kind = MessageKind::SysChar;
-  alt.key = 'l';
-  fake.windows.Send(alt);
+  PressAlt('l');
   Cycles();
   EXPECT_EQ(Sent(), "");  // waiting for the prompt
   HostSends("login: ");

@@ -64,8 +64,11 @@ TEST(ButtonsFile, WrittenButtonsReadBackTheSame) {
   bitmap.pictureName = "pics\\face.bmp";
   ButtonDef icon = Button("", {70, 3, 74, 5});
   icon.flags = 0x40;
-  icon.pictureName = "ZEL_3";  // an icon's name is not written: it reads back as the default
-  const std::vector<ButtonDef> written{plain, bitmap, icon};
+  icon.pictureName = "ZEL_3";
+  ButtonDef flat = Button("Flat", {1, 10, 4, 10});
+  flat.flags = 0x221;
+  flat.pictureName = "unused.bmp";  // no picture face: not written, read back as the default
+  const std::vector<ButtonDef> written{plain, bitmap, icon, flat};
 
   const std::vector<ButtonDef> read = Parse(FormatButtonsFile(written, 24, false));
   ASSERT_EQ(read.size(), written.size());
@@ -81,7 +84,8 @@ TEST(ButtonsFile, WrittenButtonsReadBackTheSame) {
     EXPECT_FALSE(read[i].fromHost);
   }
   EXPECT_EQ(read[1].pictureName, "pics\\face.bmp");
-  EXPECT_EQ(read[2].pictureName, ButtonDef::kDefaultPicture);
+  EXPECT_EQ(read[2].pictureName, "ZEL_3");
+  EXPECT_EQ(read[3].pictureName, ButtonDef::kDefaultPicture);
 }
 
 TEST(ButtonsFile, TheWrittenLinesFollowTheFormat) {

@@ -333,6 +333,19 @@ TEST_F(ButtonsTest, LeavingTheArrangeModeTakesTheCellsTheButtonsWereDraggedTo) {
   EXPECT_TRUE(rig.buttons.ButtonsChanged());
 }
 
+TEST_F(ButtonsTest, ButtonsArrangedWhenTheWindowWentAreSavedWhereTheyWere) {
+  const int id = rig.Add({4, 26, 9, 27}, "Kept");
+  rig.buttons.SetSelectButtonsMode(true);
+  rig.buttons.SetChanged();
+  rig.fake.windows.Destroy();  // the user closed the window: its controls went with it
+  rig.buttons.SaveAtEndOfSession(true);
+  EXPECT_EQ(rig.buttons.List().Find(id)->rect, (CellRect{4, 26, 9, 27}));
+  EXPECT_NE(FileText(buttons_file::kDefaultName).find("034\r\n049\r\n051002\r\n"),
+            std::string::npos);
+  rig.buttons.RemoveAllAtEnd();
+  EXPECT_FALSE(rig.buttons.SelectButtonsMode());
+}
+
 TEST_F(ButtonsTest, AnInvisibleButtonShowsOnlyInTheArrangeMode) {
   const int id = rig.Add({1, 1, 3, 2}, "Hidden", 0x80);
   EXPECT_FALSE(rig.Control(id).shown);

@@ -30,6 +30,16 @@ host_got() {
   for _ in $(seq 1 100); do grep -qF -- "$1" host.err && return 0; sleep 0.1; done
   fail "the host never got: $1"
 }
+# The window of the Button design form, waiting up to ten seconds for it.
+design_form() {
+  local id
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --name "^Button design$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 shot() { import -window "$w" -depth 8 "ppm:$work/shot.ppm"; }
 # The centre of the part of the window in the colour $1 (R,G,B) into x and y; fails when
 # there is none ($2 names it).
@@ -127,13 +137,7 @@ host_got "line 5"
 # A right click opens the design form: the flat button is renamed, its Alt key made R, and
 # "continue selecting buttons" switched on.
 xdotool mousemove --window "$w" "$fx" "$fy" click 3
-form=
-for _ in $(seq 1 100); do
-  form=$(xdotool search --name "^Button design$" 2>/dev/null | head -n 1)
-  [ -n "$form" ] && break
-  sleep 0.1
-done
-[ -n "$form" ] || fail "a right click opened no design form"
+form=$(design_form) || fail "a right click opened no design form"
 xdotool windowfocus --sync "$form"
 xdotool key ctrl+a
 xdotool type --delay 20 "Renamed"
@@ -165,13 +169,7 @@ nx=$x ny=$y
 
 # A click in the mode opens the form again; "continue selecting" off leaves the mode.
 xdotool mousemove --window "$w" "$nx" "$ny" click 1
-form=
-for _ in $(seq 1 100); do
-  form=$(xdotool search --name "^Button design$" 2>/dev/null | head -n 1)
-  [ -n "$form" ] && break
-  sleep 0.1
-done
-[ -n "$form" ] || fail "a click in the select-buttons mode opened no design form"
+form=$(design_form) || fail "a click in the select-buttons mode opened no design form"
 xdotool windowfocus --sync "$form"
 xdotool key alt+o
 sleep 0.5
