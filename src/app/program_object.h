@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "emulation/keyboard_mapping.h"
 #include "emulation/receive_path.h"
 #include "emulation/status_line.h"
+#include "ipc/script_client.h"
+#include "ipc/script_server.h"
 #include "platform/platform.h"
 #include "print/national_tables.h"
 #include "print/printing.h"
@@ -60,10 +63,15 @@ class Program {
 
   // The exit status: a script stopped by an error also makes it non-zero.
   int Run() {
+    // Other programs of the user reach this one for as long as it runs.
+    if (const std::optional<std::string> problem = ipcServer.Start()) ReportIpcProblem(*problem);
     const int status = mainLoop.RunSessions();
+    ipcServer.Stop();
     return status == 0 && script.StoppedByError() ? kScriptErrorStatus : status;
   }
   static constexpr int kScriptErrorStatus = 3;
+  // The server could not start: said on standard error, and the program runs on without it.
+  static void ReportIpcProblem(const std::string& problem);
 
   Platform& platform;
   std::vector<std::string> arguments;
@@ -91,6 +99,10 @@ class Program {
   KeyboardMapping keys;
   SystemCalendarClock calendar;
   ScriptEngine script;
+  // The IPC channel: the server other programs send script lines to, and the client behind
+  // the script commands DDEOPEN, DDESEND and DDECLOSE.
+  IpcScriptServer ipcServer;
+  IpcScriptClient ipcClient;
   ScriptVariables variables;
   ScriptArguments scriptArguments;
   ProgramScriptSession scriptSession;

@@ -533,6 +533,12 @@ PortEvent TerminalWindow::TakeEvent() {
   return events_.Take();
 }
 
+std::optional<PortEvent> TerminalWindow::TakeEventOf(int message) {
+  std::lock_guard<std::mutex> lock(eventLock_);
+  if (events_.Empty() || events_.Front().message != message) return std::nullopt;
+  return events_.Take();
+}
+
 int TerminalWindow::EventsQueued() {
   std::lock_guard<std::mutex> lock(eventLock_);
   return events_.Count();

@@ -57,6 +57,8 @@ class SmallQueue {
     entries_[static_cast<std::size_t>(count_++)] = entry;
     return true;
   }
+  // The first entry, left in place; the empty entry when there is none.
+  Entry Front() const { return count_ == 0 ? Entry{} : entries_[0]; }
   Entry Take() {
     if (count_ == 0) return Entry{};
     Entry first = entries_[0];
@@ -185,6 +187,8 @@ class TerminalWindow {
   int TakeCommand() { return commands_.Take(); }
   std::uint32_t TakeButton() { return buttons_.Take(); }
   PortEvent TakeEvent();
+  // The first queued event when it is one of this message, taken; otherwise nothing is.
+  std::optional<PortEvent> TakeEventOf(int message);
   int CommandsQueued() const { return commands_.Count(); }
   int ButtonsQueued() const { return buttons_.Count(); }
   int EventsQueued();
