@@ -105,6 +105,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   statusLine.SetViews(views);
   display.SetOverlay(&buttons);
   keys.SetButtons(&buttons);
+  selection.SetButtons(&buttons);
   buttons.SetEditor(&buttonDesigner);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });

@@ -132,15 +132,11 @@ void ButtonList::RemoveAllButtons() {
 }
 
 int ButtonList::ButtonAtCell(int column, int line) const {
-  std::vector<CellRect> shown;
-  std::vector<int> ids;
-  for (const Live& button : buttons_) {
-    if (Invisible(button) && !arranging_) continue;
-    shown.push_back(button.def.rect);
-    ids.push_back(button.def.id);
-  }
-  const std::optional<std::size_t> index = zel::ButtonAtCell(shown, column, line);
-  return index ? ids[*index] : 0;
+  std::vector<CellRect> cells;
+  cells.reserve(buttons_.size());
+  for (const Live& button : buttons_) cells.push_back(button.def.rect);
+  const std::optional<std::size_t> index = zel::ButtonAtCell(cells, column, line);
+  return index ? buttons_[*index].def.id : 0;
 }
 
 int ButtonList::FindByAltKey(char letter) const {

@@ -47,7 +47,7 @@ class ButtonList {
   const ButtonDef* Find(int id) const;
   // Every button, in list order.
   std::vector<ButtonDef> All() const;
-  // The topmost button shown on a cell (the last made of those there); 0 for none.
+  // The topmost button on a cell (the last made of those there), shown or hidden; 0 for none.
   int ButtonAtCell(int column, int line) const;
 
   // The button with this Alt letter (either case); 0 for none.

@@ -10,6 +10,7 @@
 #include "emulation/keyboard_mapping.h"
 #include "emulation/status_line.h"
 #include "script/action_links.h"
+#include "terminal/mouse_selection.h"
 #include "terminal/terminal_display.h"
 #include "terminal/text_source.h"
 
@@ -40,7 +41,8 @@ struct ButtonsParts {
 class Buttons final : public ActionButtons,
                       public AltKeyButtons,
                       public StatusButtonsView,
-                      public ScreenOverlay {
+                      public ScreenOverlay,
+                      public ButtonsUnderMouse {
  public:
   static constexpr const char* kSaveTitle = "Save buttons to file";
   static constexpr const char* kLoadTitle = "Get buttons from file";
@@ -100,6 +102,11 @@ class Buttons final : public ActionButtons,
   bool RunAltButton(std::uint8_t letter, bool fromHost) override;
   // StatusButtonsView
   bool ButtonsExist() const override { return !list_.Empty(); }
+  // ButtonsUnderMouse: a press that falls on a button's cells without reaching its control
+  // (an invisible button over the screen's text) clicks it.
+  int ButtonAtCell(int column, int line) const override {
+    return list_.ButtonAtCell(column, line);
+  }
   // ScreenOverlay
   void WindowPainted() override { list_.FollowGrid(); }
   bool BeforeResize() override;

@@ -165,6 +165,23 @@ TEST_F(ProgramButtons, TheScriptCommandsLoadRunSaveAndClearButtons) {
   EXPECT_TRUE(program.buttons.List().Empty());
 }
 
+TEST_F(ProgramButtons, AnInvisibleButtonOverTheTextIsClickedWhereItLies) {
+  WriteFile("hot.but", OneButton("Menu 1", 2, 10, 5, 5, 0x80, "", {"SENDCR 1"}));
+  LoadFromMenu("hot.but");
+  const int id = OnlyId();
+  EXPECT_FALSE(fake.windows.controls.Find(id)->shown);
+  Message press;
+  press.kind = MessageKind::ButtonDown;
+  press.x = program.painter.CellToPixelX(4) + 3;
+  press.y = program.painter.CellToPixelY(5) + 3;
+  fake.windows.Send(press);
+  press.kind = MessageKind::ButtonUp;
+  fake.windows.Send(press);
+  Cycles();
+  EXPECT_EQ(Sent(), "1\r");
+  EXPECT_FALSE(program.selection.SelectionExists());
+}
+
 TEST_F(ProgramButtons, AShiftClickPutsTheButtonOnTheSelection) {
   WriteFile("bar.but", OneButton("Go", 1, 3, 26, 26, 0x21, "", {"SENDCR go"}));
   LoadFromMenu("bar.but");
