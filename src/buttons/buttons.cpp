@@ -68,7 +68,7 @@ bool Buttons::PictureReadable(const ButtonDef& button) const {
 bool Buttons::ReadButtonsFile(const std::string& name, bool add, bool runAtLoad,
                               LineOrigin origin) {
   if (name.empty()) {
-    list_.RemoveAllButtons();
+    RemoveButtonsOf(origin);
     Shown();
     return true;
   }
@@ -78,7 +78,7 @@ bool Buttons::ReadButtonsFile(const std::string& name, bool add, bool runAtLoad,
     return false;
   }
   const bool host = origin == LineOrigin::Host;
-  if (!add) list_.RemoveAllButtons();
+  if (!add) RemoveButtonsOf(origin);
   for (ButtonDef& button : *read) {
     button.fromHost = button.fromHost || host;
     if (list_.CreateButton(button) <= 0) continue;
@@ -89,6 +89,16 @@ bool Buttons::ReadButtonsFile(const std::string& name, bool add, bool runAtLoad,
   if (!host) fileName_ = name;
   Shown();
   return true;
+}
+
+void Buttons::RemoveButtonsOf(LineOrigin origin) {
+  if (origin == LineOrigin::User) {
+    list_.RemoveAllButtons();
+    return;
+  }
+  for (const ButtonDef& button : list_.All()) {
+    if (button.fromHost) list_.RemoveButton(button.id);
+  }
 }
 
 bool Buttons::WriteButtonsFile(const std::string& name, WriteRule rule, LineOrigin origin) {
@@ -243,8 +253,10 @@ void Buttons::SaveButtonsFile(const std::string& name, WriteRule rule, LineOrigi
   WriteButtonsFile(name, rule, origin);
 }
 
-void Buttons::EnableButtons(const std::string& name, bool group, bool enable) {
+void Buttons::EnableButtons(const std::string& name, bool group, bool enable,
+                            LineOrigin origin) {
   for (const ButtonDef& button : list_.All()) {
+    if (origin == LineOrigin::Host && !button.fromHost) continue;
     const bool chosen = group ? name.empty() || UpperCase(button.group) == UpperCase(name)
                               : SameName(button.text, name);
     if (chosen) list_.SetEnabled(button.id, enable);

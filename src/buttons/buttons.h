@@ -37,7 +37,8 @@ struct ButtonsParts {
 //
 // A host's buttons (loaded by a host's command, or from a file a host wrote) run their lines
 // as host lines, whoever clicks them; they are never written to a buttons file of the user's,
-// and a host's load or save never changes the file the session and the next start read.
+// a host's commands replace, remove, enable and disable only them, and a host's load or save
+// never changes the file the session and the next start read.
 class Buttons final : public ActionButtons,
                       public AltKeyButtons,
                       public StatusButtonsView,
@@ -63,8 +64,9 @@ class Buttons final : public ActionButtons,
   void Beep() { window_.Beep(); }
 
   // --- the buttons file
-  // An empty name removes every button. False (after a beep) when the file cannot be read or
-  // is none; the buttons stay then.
+  // An empty name removes the buttons. False (after a beep) when the file cannot be read or
+  // is none; the buttons stay then. A host's read replaces or removes only the host's
+  // buttons: the user's stay.
   bool ReadButtonsFile(const std::string& name, bool add, bool runAtLoad, LineOrigin origin);
   // Nothing happens without buttons (no file is made or emptied) or without a name. False
   // after a beep when the file cannot be written.
@@ -97,7 +99,8 @@ class Buttons final : public ActionButtons,
   std::optional<ButtonScript> ButtonNamed(const std::string& text) override;
   void LoadButtonsFile(const std::string& name, bool add, LineOrigin origin) override;
   void SaveButtonsFile(const std::string& name, WriteRule rule, LineOrigin origin) override;
-  void EnableButtons(const std::string& name, bool group, bool enable) override;
+  void EnableButtons(const std::string& name, bool group, bool enable,
+                     LineOrigin origin) override;
   // AltKeyButtons
   bool RunAltButton(std::uint8_t letter, bool fromHost) override;
   // StatusButtonsView
@@ -114,6 +117,8 @@ class Buttons final : public ActionButtons,
 
  private:
   bool PictureReadable(const ButtonDef& button) const;
+  // Every button, or for a host only the host's.
+  void RemoveButtonsOf(LineOrigin origin);
   // The lines of a buttons file, read whole; false when it cannot be read (also a folder, a
   // pipe or a device, which could hold the program).
   static bool ReadFileLines(const std::string& name, std::vector<std::string>* lines);

@@ -377,7 +377,7 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'R':
     case 'S': Transfer(command, origin); break;
     case 'M': ButtonsAndMacros(command, origin); break;
-    case '#': EnableButtons(command); break;
+    case '#': EnableButtons(command, origin); break;
     case '/':
     case 'L': break;  // softkeys enabled or disabled, play-back: not carried out
     case 'P': Picture(command, origin); break;
@@ -450,9 +450,9 @@ void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin or
   }
 }
 
-void ActionCommands::EnableButtons(const ParsedAction& command) {
+void ActionCommands::EnableButtons(const ParsedAction& command, LineOrigin origin) {
   links_.buttons->EnableButtons(WithoutOuterBlanks(command.actionRawArgument), command.Flag('G'),
-                                !command.Flag('D'));
+                                !command.Flag('D'), origin);
 }
 
 void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {

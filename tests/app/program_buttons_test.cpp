@@ -246,17 +246,19 @@ TEST_F(ProgramButtons, AHostChoosesNoButtonsForTheUsersSessionOrNextStart) {
   program.session.requests.saveButtonsAtEnd = true;
   program.parts.LoadRequestedPictureAndButtons();
   program.buttons.SetChanged();
-  const std::string mine = FileText("mine.but");
 
-  HostSends("\x1B%MR host.txt\x01");
+  HostSends("\x1B%MR host.txt\x01");  // the host's replace keeps the user's buttons
+  EXPECT_EQ(program.buttons.List().Count(), 2);
   HostSends("\x1B%MRS saved.txt\x01");
   EXPECT_EQ(program.buttons.ButtonsFileName(), "mine.but");
   SettingsRecord record;
   GatherSettings(program, record);
   EXPECT_EQ(record.buttonsFile, "mine.but");
-  // The user's file gets no button of the host's: with only the host's left, it stays.
+  // The user's file gets no button of the host's.
   program.parts.SaveButtonsIfChanged();
-  EXPECT_EQ(FileText("mine.but"), mine);
+  EXPECT_EQ(FileText("mine.but").find("Host"), std::string::npos);
+  const std::string mine = FileText("mine.but");
+  EXPECT_NE(mine.find("01Mine\r\n"), std::string::npos);
   // What the host wrote loads as the host's for the user too.
   EXPECT_NE(FileText("saved.txt").find("11HOST\r\n"), std::string::npos);
   LoadFromMenu("saved.txt");

@@ -281,11 +281,11 @@ TEST_F(ButtonsTest, AnAltKeyRunsItsButtonUnlessTheButtonIsDisabled) {
   EXPECT_TRUE(rig.buttons.RunAltButton('g', false));
   EXPECT_TRUE(rig.buttons.RunAltButton('G', true));
   EXPECT_EQ(rig.session.queued, (std::vector<Queued>{{"SEND go", false}, {"SEND go", true}}));
-  rig.buttons.EnableButtons("go", false, false);
+  rig.buttons.EnableButtons("go", false, false, LineOrigin::User);
   EXPECT_FALSE(rig.buttons.RunAltButton('G', false));
   rig.buttons.ClickButton(id, kClickLeft);
   EXPECT_EQ(rig.session.queued.size(), 2u);
-  rig.buttons.EnableButtons("", true, true);  // every button
+  rig.buttons.EnableButtons("", true, true, LineOrigin::User);  // every button
   EXPECT_TRUE(rig.buttons.RunAltButton('G', false));
 }
 
@@ -299,11 +299,11 @@ TEST_F(ButtonsTest, EnableAndDisableReachAButtonItsGroupOrAll) {
     for (const ButtonDef& b : rig.buttons.List().All()) states += b.enabled ? '1' : '0';
     return states;
   };
-  rig.buttons.EnableButtons("BAR", true, false);
+  rig.buttons.EnableButtons("BAR", true, false, LineOrigin::User);
   EXPECT_EQ(enabled(), "001");
-  rig.buttons.EnableButtons("c", false, false);
+  rig.buttons.EnableButtons("c", false, false, LineOrigin::User);
   EXPECT_EQ(enabled(), "000");
-  rig.buttons.EnableButtons("", true, true);
+  rig.buttons.EnableButtons("", true, true, LineOrigin::User);
   EXPECT_EQ(enabled(), "111");
   // The group is written back as it was read.
   ASSERT_TRUE(rig.buttons.WriteButtonsFile("g2.but", WriteRule::AsNamed, LineOrigin::User));
@@ -436,6 +436,25 @@ TEST_F(ButtonsTest, AHostsButtonsRunAsTheHostAndNeverBecomeTheUsers) {
   EXPECT_EQ(saved.find("01Host"), std::string::npos);
 }
 
+TEST_F(ButtonsTest, AHostReplacesClearsAndDisablesOnlyItsOwnButtons) {
+  WriteLines("mine.but", ButtonsFile({B("Mine", {1, 1, 3, 2})}));
+  WriteLines("one.but", ButtonsFile({B("One", {5, 1, 7, 2})}));
+  WriteLines("two.but", ButtonsFile({B("Two", {9, 1, 11, 2})}));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("mine.but", false, true, LineOrigin::User));
+  rig.buttons.LoadButtonsFile("one.but", false, LineOrigin::Host);
+  EXPECT_EQ(Texts(), (Lines{"Mine", "One"}));
+  rig.buttons.LoadButtonsFile("two.but", false, LineOrigin::Host);  // the host's bar replaced
+  EXPECT_EQ(Texts(), (Lines{"Mine", "Two"}));
+  rig.buttons.EnableButtons("", true, false, LineOrigin::Host);
+  EXPECT_TRUE(rig.buttons.ButtonNamed("mine").has_value());
+  EXPECT_TRUE(rig.buttons.List().All()[0].enabled);
+  EXPECT_FALSE(rig.buttons.List().All()[1].enabled);
+  rig.buttons.LoadButtonsFile("", false, LineOrigin::Host);  // CLEAR BUTTONS
+  EXPECT_EQ(Texts(), Lines{"Mine"});
+  rig.buttons.LoadButtonsFile("", false, LineOrigin::User);
+  EXPECT_TRUE(rig.buttons.List().Empty());
+}
+
 TEST_F(ButtonsTest, AFileAHostWroteLoadsAsTheHostsForTheUserToo) {
   rig.Add({1, 1, 3, 2}, "Mine");
   rig.buttons.List().AddLine(rig.buttons.List().All()[0].id, "PROGRAM calc");
@@ -460,6 +479,7 @@ TEST_F(ButtonsTest, AHostsButtonShowsOnlyAPictureTheHostRuleLetsItRead) {
                           B("Out", {6, 1, 9, 3}, 0x801, {}, "10/etc/secret.bmp")}));
   for (const LineOrigin origin : {LineOrigin::User, LineOrigin::Host}) {
     SCOPED_TRACE(origin == LineOrigin::Host ? "host" : "user");
+    rig.buttons.List().RemoveAllButtons();
     ASSERT_TRUE(rig.buttons.ReadButtonsFile("pictures.but", false, false, origin));
     const std::vector<ButtonDef> all = rig.buttons.List().All();
     EXPECT_EQ(rig.Control(all[0].id).normal.picturesAsked, Lines{"pics/face.bmp"});

@@ -147,7 +147,7 @@ class FakeButtons final : public ActionButtons {
     calls.push_back("save " + name);
     saveRule = rule;
   }
-  void EnableButtons(const std::string& name, bool group, bool enable) override {
+  void EnableButtons(const std::string& name, bool group, bool enable, LineOrigin) override {
     calls.push_back(std::string(enable ? "enable " : "disable ") + (group ? "group " : "") + name);
   }
 
