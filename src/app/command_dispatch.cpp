@@ -31,12 +31,13 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 }
 
 bool CommandDispatcher::Handles(int id) {
-  static const std::set<int> kHandled = {131, 132, 310, 311, 312, 314, 105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
+  static const std::set<int> kButtons = {131, 132, 310, 311, 312, 314};
+  static const std::set<int> kHandled = {105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875,
                                          204, 126, 127, 161, 944, 120, 125};
-  return kHandled.count(id) != 0 || In(id, 821, 832) || In(id, 961, 966) || In(id, 891, 895) ||
-         In(id, 701, 711) || In(id, 921, 930);
+  return kHandled.count(id) != 0 || kButtons.count(id) != 0 || In(id, 821, 832) ||
+         In(id, 961, 966) || In(id, 891, 895) || In(id, 701, 711) || In(id, 921, 930);
 }
 
 void CommandDispatcher::DispatchCommand(int id) {

@@ -141,7 +141,9 @@ Rect FaceRect(const ButtonDef& button, Size cell, int band) {
 bool DrawFace(ControlCanvas& canvas, const ButtonDef& button, const Rect& face,
               const ButtonLook& look, bool pressed) {
   const std::uint16_t f = button.flags;
-  if ((f & flags::kIconFace) != 0) return DrawProgramIcon(canvas, {face.left, face.top}, button.pictureName);
+  if ((f & flags::kIconFace) != 0) {
+    return DrawProgramIcon(canvas, {face.left, face.top}, button.pictureName);
+  }
   if ((f & flags::kBitmapFace) != 0) {
     const Rect box = pressed ? Inset(face, 2) : face;
     if (!look.pictureReadable || !canvas.DrawPictureFile(box, NativeFileName(button.pictureName))) {

@@ -46,7 +46,8 @@ CellRect CellGrid::CellsIn(const Rect& pixels) const {
 }
 
 CellRect CellsOfSelection(const Rect& selection) {
-  return CellRect{std::min(selection.left, selection.right), std::min(selection.top, selection.bottom),
+  return CellRect{std::min(selection.left, selection.right),
+                  std::min(selection.top, selection.bottom),
                   std::max(selection.left, selection.right),
                   std::max(selection.top, selection.bottom)};
 }

@@ -20,7 +20,9 @@ std::string TextWithAltKey(std::string text, char upper) {
   text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
   if (upper == 0) return text;
   const std::size_t at = UpperCase(text).find(upper);
-  if (at == std::string::npos) return Clipped(std::string("&") + upper + " " + text, ButtonDef::kMaxText);
+  if (at == std::string::npos) {
+    return Clipped(std::string("&") + upper + " " + text, ButtonDef::kMaxText);
+  }
   text.insert(at, 1, '&');
   return text;
 }

@@ -44,9 +44,11 @@ ButtonDesignForm::ButtonDesignForm(ButtonFormRequest request, QWidget* parent)
   move_->setEnabled(request_.selectionExists);
   copy_->setEnabled(request_.selectionExists);
 
-  connect(ok_, &QPushButton::clicked, this, [this] { CloseIf(request_.ok && request_.ok(Fields())); });
+  connect(ok_, &QPushButton::clicked, this,
+          [this] { CloseIf(request_.ok && request_.ok(Fields())); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(erase_, &QPushButton::clicked, this, [this] { CloseIf(request_.erase && request_.erase()); });
+  connect(erase_, &QPushButton::clicked, this,
+          [this] { CloseIf(request_.erase && request_.erase()); });
   connect(copy_, &QPushButton::clicked, this,
           [this] { CloseIf(request_.copyToSelection && request_.copyToSelection()); });
   connect(move_, &QPushButton::clicked, this, [this] {

@@ -54,7 +54,8 @@ TEST(ButtonLayout, TheTidyFlowWrapsWhenTheNextButtonWouldPassTheRightEdge) {
   EXPECT_EQ(placed[2], (CellRect{1, 28, 10, 29}));  // 15..24 would pass column 20
   EXPECT_EQ(placed[3], (CellRect{12, 28, 14, 28}));
   // The next row starts under the lowest button of the row before.
-  const std::vector<CellRect> more = FlowLayout({{64, 32}, {8, 16}, {100, 16}}, Size{8, 16}, 27, 20);
+  const std::vector<CellRect> more =
+      FlowLayout({{64, 32}, {8, 16}, {100, 16}}, Size{8, 16}, 27, 20);
   EXPECT_EQ(more[2], (CellRect{1, 29, 14, 29}));
 }
 

@@ -101,7 +101,8 @@ std::optional<QByteArray> PlainFileBytes(const std::string& path, qint64 limit) 
   bytes.resize(static_cast<qsizetype>(info.st_size));
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+    const auto left = static_cast<std::size_t>(bytes.size() - done);
+    const ssize_t got = ::read(fd, bytes.data() + done, left);
     if (got <= 0) break;
     done += got;
   }

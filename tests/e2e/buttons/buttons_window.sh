@@ -165,7 +165,8 @@ sleep 0.5
 if [ -n "${ZEL_BUTTONS_DEBUG:-}" ]; then import -window "$w" "$ZEL_BUTTONS_DEBUG/after-drag.png"; fi
 spot 255,255,0 "3D face after the drag"
 nx=$x ny=$y
-[ $((nx - hx)) -gt 40 ] && [ $((ny - hy)) -gt 20 ] || fail "the drag moved nothing ($hx,$hy to $nx,$ny)"
+[ $((nx - hx)) -gt 40 ] && [ $((ny - hy)) -gt 20 ] ||
+  fail "the drag moved nothing ($hx,$hy to $nx,$ny)"
 
 # A click in the mode opens the form again; "continue selecting" off leaves the mode.
 xdotool mousemove --window "$w" "$nx" "$ny" click 1
