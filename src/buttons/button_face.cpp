@@ -176,7 +176,10 @@ void DrawTexts(ControlCanvas& canvas, const ButtonDef& button, const Rect& face,
                     outside, line);
   }
   if ((f & flags::kTextInside) != 0) {
-    const Rect box = pressed ? Moved(Inset(face, 3), 1, 1) : Inset(face, 3);
+    // Inside the edges across; down, a face one line high has room for its line only.
+    const Rect inside{face.left + 3, face.top + 1, std::max(face.left + 3, face.right - 3),
+                      std::max(face.top + 1, face.bottom - 1)};
+    const Rect box = pressed ? Moved(inside, 1, 1) : inside;
     canvas.DrawText(box, button.text, button.enabled ? ContrastColour(look.face) : disabled,
                     line | ControlCanvas::kWordWrap | ControlCanvas::kMiddle);
   }

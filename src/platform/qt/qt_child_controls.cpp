@@ -45,7 +45,8 @@ KeyModifiers ModifiersOf(Qt::KeyboardModifiers m) {
 }
 
 // The desktop's own face stands for the window system's proportional fonts; the others are
-// looked up as named, the font database finding the nearest face installed.
+// looked up as named, the font database finding the nearest face installed. The height asked
+// for is that of a line of text, as a button one cell high has room for.
 QFont ButtonFont(const FontRequest& request) {
   QFont font = QApplication::font();
   const QString face = ToQt(request.face);
@@ -53,9 +54,13 @@ QFont ButtonFont(const FontRequest& request) {
       face.compare(QLatin1String("ANSI Variable"), Qt::CaseInsensitive) != 0) {
     font.setFamily(face);
   }
-  if (request.height > 0) font.setPixelSize(request.height);
   font.setBold(request.bold);
   if (request.fixedPitch) font.setStyleHint(QFont::Monospace);
+  if (request.height > 0) {
+    int pixels = request.height;
+    font.setPixelSize(pixels);
+    while (pixels > 6 && QFontMetrics(font).height() > request.height) font.setPixelSize(--pixels);
+  }
   return font;
 }
 
