@@ -69,7 +69,9 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       buttons(ButtonsParts{platform.windows.Controls(), buttonLinks, buttonLinks, dialogRunner,
                            platform.files, hostFiles}),
       buttonDesigner(buttons, buttonLinks, dialogRunner),
+      timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
+  mainLoop.SetTimeLimit(&timeLimit);
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;

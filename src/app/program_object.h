@@ -16,6 +16,7 @@
 #include "app/port_key_output.h"
 #include "app/print_notices.h"
 #include "app/program_parts.h"
+#include "app/run_time_limit.h"
 #include "comm/port_layer.h"
 #include "comm/port_types.h"
 #include "emulation/keyboard_mapping.h"
@@ -129,6 +130,7 @@ class Program {
   ProgramButtonLinks buttonLinks;
   Buttons buttons;
   ButtonDesigner buttonDesigner;
+  RunTimeLimit timeLimit;
   MainLoop mainLoop;
 };
 

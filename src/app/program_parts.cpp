@@ -56,6 +56,8 @@ void ProgramParts::ParseCommandLine(int pass) {
   // The acting options take effect once per program start, not again in later sessions.
   if (pass == 1 && !firstPassDone_) {
     firstPassDone_ = true;
+    // The run's time limit counts from the program's start.
+    if (result.timeLimitSeconds) program_.timeLimit.Start(*result.timeLimitSeconds);
     for (const CommandLineAction& action : result.actions) RunCommandLineAction(action);
   }
 }

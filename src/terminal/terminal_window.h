@@ -108,6 +108,9 @@ class TerminalWindow {
   static constexpr int kButtonQueueSize = 15;
   static constexpr int kEventQueueSize = 20;
   static constexpr const char* kDefaultClassName = "MyWinCrt";
+  // Where a window to be maximised is made when no place is kept for it.
+  static constexpr int kMaximisedDefaultX = 10;
+  static constexpr int kMaximisedDefaultY = 10;
 
   TerminalWindow(ScreenBuffer& screen, WindowSystem& windows, const Clock& clock);
   TerminalWindow(const TerminalWindow&) = delete;
@@ -121,6 +124,7 @@ class TerminalWindow {
   // --- window state
   std::string windowClassName = kDefaultClassName;
   std::string windowTitle;  // at most 80 characters
+  // The normal window's place and size, also while it is maximised or minimised.
   Point windowOrg{kUseDefault, kUseDefault};
   Size windowSize{kUseDefault, kUseDefault};
   bool startMaximised = false;
