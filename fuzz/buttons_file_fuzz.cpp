@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!first) return 0;
   CheckLimits(*first);
   // Written and read again (as its file would be read), the same buttons come back.
-  const std::vector<std::string> written = zel::FormatButtonsFile(*first, kGeometry.terminalLines,
-                                                                   false);
+  const std::vector<std::string> written =
+      zel::FormatButtonsFile(*first, kGeometry.terminalLines);
   const std::optional<std::vector<zel::ButtonDef>> second =
       zel::ParseButtonsFile(AsRead(written), kGeometry);
   if (!second || !Same(*first, *second)) std::abort();

@@ -57,8 +57,8 @@ struct ButtonDef {
   std::string pictureName = kDefaultPicture;  // icon name, or the .BMP file of a bitmap face
   std::vector<std::string> script;            // script lines run by a click
   std::string group;                          // the group name the buttons file carries
-  // Loaded by a host's command, or from a file a host wrote: its lines are host lines, and it
-  // is never written to a buttons file of the user's.
+  // Read from a file the host wrote: its lines are host lines, and it is never written to a
+  // buttons file of the user's.
   bool fromHost = false;
   bool enabled = true;  // DISABLE BUTTON: clicks and its Alt key do nothing
 };

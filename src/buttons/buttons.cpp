@@ -65,10 +65,9 @@ bool Buttons::PictureReadable(const ButtonDef& button) const {
 
 // ---------------------------------------------------------------- the buttons file
 
-bool Buttons::ReadButtonsFile(const std::string& name, bool add, bool runAtLoad,
-                              LineOrigin origin) {
+bool Buttons::ReadButtonsFile(const std::string& name, bool add, bool runAtLoad) {
   if (name.empty()) {
-    RemoveButtonsOf(origin);
+    list_.RemoveAllButtons();
     Shown();
     return true;
   }
@@ -77,40 +76,30 @@ bool Buttons::ReadButtonsFile(const std::string& name, bool add, bool runAtLoad,
     window_.Beep();
     return false;
   }
-  const bool host = origin == LineOrigin::Host;
-  if (!add) RemoveButtonsOf(origin);
+  // What the host wrote does no more than the host could, whoever loads it.
+  const bool host = hostFiles_.WrittenByHost(name);
+  if (!add) list_.RemoveAllButtons();
   for (ButtonDef& button : *read) {
-    button.fromHost = button.fromHost || host;
+    button.fromHost = host;
     if (list_.CreateButton(button) <= 0) continue;
     if (!runAtLoad || (button.flags & button_flags::kRunAtLoad) == 0) continue;
     for (const std::string& line : button.script) session_.QueueScriptLine(line, button.fromHost);
   }
-  // The file the session saves to and the next start reads is the user's choice alone.
+  // The file the session saves to and the next start reads is never one the host wrote.
   if (!host) fileName_ = name;
   Shown();
   return true;
 }
 
-void Buttons::RemoveButtonsOf(LineOrigin origin) {
-  if (origin == LineOrigin::User) {
-    list_.RemoveAllButtons();
-    return;
-  }
-  for (const ButtonDef& button : list_.All()) {
-    if (button.fromHost) list_.RemoveButton(button.id);
-  }
-}
-
-bool Buttons::WriteButtonsFile(const std::string& name, WriteRule rule, LineOrigin origin) {
+bool Buttons::WriteButtonsFile(const std::string& name, WriteRule rule) {
   if (name.empty()) return false;
-  const bool host = origin == LineOrigin::Host;
   list_.TakeArrangedCells();
   std::vector<ButtonDef> buttons = list_.All();
   // A host's buttons are the host's: they go into no file of the user's.
-  if (!host) std::erase_if(buttons, [](const ButtonDef& b) { return b.fromHost; });
+  std::erase_if(buttons, [](const ButtonDef& b) { return b.fromHost; });
   if (buttons.empty()) return false;
   const std::vector<std::string> lines =
-      FormatButtonsFile(buttons, window_.FileGeometry().terminalLines, host);
+      FormatButtonsFile(buttons, window_.FileGeometry().terminalLines);
   TextSource file;
   if (CreateTextFile(name, file, rule) != 0) {
     window_.Beep();
@@ -127,23 +116,21 @@ bool Buttons::WriteButtonsFile(const std::string& name, WriteRule rule, LineOrig
     window_.Beep();
     return false;
   }
-  if (!host) {
-    fileName_ = name;
-    changed_ = false;
-  }
+  fileName_ = name;
+  changed_ = false;
   return true;
 }
 
 // ---------------------------------------------------------------- the session
 
 void Buttons::LoadAtStart(const std::string& name) {
-  if (!name.empty()) ReadButtonsFile(name, false, true, LineOrigin::User);
+  if (!name.empty()) ReadButtonsFile(name, false, true);
 }
 
 void Buttons::SaveAtEndOfSession(bool saveSwitch) {
   if (!saveSwitch || !changed_ || list_.Empty()) return;
-  WriteButtonsFile(fileName_.empty() ? buttons_file::kDefaultName : fileName_, WriteRule::AsNamed,
-                   LineOrigin::User);
+  const std::string name = fileName_.empty() ? buttons_file::kDefaultName : fileName_;
+  WriteButtonsFile(name, WriteRule::AsNamed);
 }
 
 void Buttons::RemoveAllAtEnd() {
@@ -195,14 +182,14 @@ void Buttons::SaveCommand() {
   const FileChoice choice =
       AskOutputFile(dialogs_, files_, kSaveTitle, initial, {buttons_file::kPattern});
   if (!choice.chosen || choice.name.empty()) return;
-  WriteButtonsFile(WithButtonsExtension(choice.name), WriteRule::AsNamed, LineOrigin::User);
+  WriteButtonsFile(WithButtonsExtension(choice.name), WriteRule::AsNamed);
 }
 
 void Buttons::LoadCommand() {
   const FileChoice choice =
       AskInputFile(dialogs_, files_, kLoadTitle, std::string(), {buttons_file::kPattern});
   if (!choice.chosen || choice.name.empty()) return;
-  ReadButtonsFile(choice.name, false, true, LineOrigin::User);
+  ReadButtonsFile(choice.name, false, true);
 }
 
 void Buttons::SetSelectButtonsMode(bool on) {
@@ -245,12 +232,12 @@ std::optional<ButtonScript> Buttons::ButtonNamed(const std::string& text) {
   return std::nullopt;
 }
 
-void Buttons::LoadButtonsFile(const std::string& name, bool add, LineOrigin origin) {
-  ReadButtonsFile(name, add, true, origin);
+void Buttons::LoadButtonsFile(const std::string& name, bool add) {
+  ReadButtonsFile(name, add, true);
 }
 
-void Buttons::SaveButtonsFile(const std::string& name, WriteRule rule, LineOrigin origin) {
-  WriteButtonsFile(name, rule, origin);
+void Buttons::SaveButtonsFile(const std::string& name, WriteRule rule) {
+  WriteButtonsFile(name, rule);
 }
 
 void Buttons::EnableButtons(const std::string& name, bool group, bool enable,

@@ -28,17 +28,17 @@ struct ButtonsParts {
   ButtonSession& session;
   DialogRunner& dialogs;  // file dialogs, AREYOUSURE
   const Files& files;
-  const HostFileRule& hostFiles;  // the picture files a host's buttons name
+  const HostFileRule& hostFiles;  // the files the host wrote, and the pictures they name
 };
 
 // The on-screen buttons of the session: the live list, the buttons file (read, with add and
 // at-load scripts, and written), what a click does, the menu commands, the action commands
 // and the Alt keys that reach them, and the buttons' place across a change of screen size.
 //
-// A host's buttons (loaded by a host's command, or from a file a host wrote) run their lines
-// as host lines, whoever clicks them; they are never written to a buttons file of the user's,
-// a host's commands replace, remove, enable and disable only them, and a host's load or save
-// never changes the file the session and the next start read.
+// A host names no buttons file (the host rule refuses its %MR, %MRA and %MRS); the buttons of
+// a file the host wrote are the host's, whoever loads them: their lines run as host lines,
+// whoever clicks them, and they are never written to a buttons file of the user's. A host's
+// ENABLE and DISABLE reach only those.
 class Buttons final : public ActionButtons,
                       public AltKeyButtons,
                       public StatusButtonsView,
@@ -64,13 +64,12 @@ class Buttons final : public ActionButtons,
   void Beep() { window_.Beep(); }
 
   // --- the buttons file
-  // An empty name removes the buttons. False (after a beep) when the file cannot be read or
-  // is none; the buttons stay then. A host's read replaces or removes only the host's
-  // buttons: the user's stay.
-  bool ReadButtonsFile(const std::string& name, bool add, bool runAtLoad, LineOrigin origin);
-  // Nothing happens without buttons (no file is made or emptied) or without a name. False
-  // after a beep when the file cannot be written.
-  bool WriteButtonsFile(const std::string& name, WriteRule rule, LineOrigin origin);
+  // An empty name removes every button. False (after a beep) when the file cannot be read or
+  // is none; the buttons stay then.
+  bool ReadButtonsFile(const std::string& name, bool add, bool runAtLoad);
+  // The user's buttons (a host's left out); nothing happens without any (no file is made or
+  // emptied) or without a name. False after a beep when the file cannot be written.
+  bool WriteButtonsFile(const std::string& name, WriteRule rule);
 
   // --- the session
   // Start-up: the buttons file of the command line or the settings, at-load scripts run.
@@ -97,8 +96,8 @@ class Buttons final : public ActionButtons,
 
   // ActionButtons
   std::optional<ButtonScript> ButtonNamed(const std::string& text) override;
-  void LoadButtonsFile(const std::string& name, bool add, LineOrigin origin) override;
-  void SaveButtonsFile(const std::string& name, WriteRule rule, LineOrigin origin) override;
+  void LoadButtonsFile(const std::string& name, bool add) override;
+  void SaveButtonsFile(const std::string& name, WriteRule rule) override;
   void EnableButtons(const std::string& name, bool group, bool enable,
                      LineOrigin origin) override;
   // AltKeyButtons
@@ -117,8 +116,6 @@ class Buttons final : public ActionButtons,
 
  private:
   bool PictureReadable(const ButtonDef& button) const;
-  // Every button, or for a host only the host's.
-  void RemoveButtonsOf(LineOrigin origin);
   // The lines of a buttons file, read whole; false when it cannot be read (also a folder, a
   // pipe or a device, which could hold the program).
   static bool ReadFileLines(const std::string& name, std::vector<std::string>* lines);

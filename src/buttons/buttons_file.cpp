@@ -105,7 +105,6 @@ void ButtonsFileReader::Read(const std::string& line) {
     case 8: fields_.colour = ColourValue(text); break;
     case 9: fields_.altKey = text.empty() ? '\0' : text[0]; break;
     case 10: fields_.pictureName = Value(line, ButtonDef::kMaxPictureName); break;
-    case 11: fields_.fromHost = text == buttons_file::kHostMark; break;
     case 90: {
       current_ = buttons_.size() < buttons_file::kMaxButtons;
       if (!current_) break;
@@ -156,7 +155,7 @@ std::optional<std::vector<ButtonDef>> ReadButtonsFromFile(const std::string& nam
 }
 
 std::vector<std::string> FormatButtonsFile(const std::vector<ButtonDef>& buttons,
-                                           int terminalLines, bool hostMark) {
+                                           int terminalLines) {
   std::vector<std::string> lines{buttons_file::kHeader};
   for (const ButtonDef& button : buttons) {
     const CellRect stored = StoredRows(button.rect, terminalLines);
@@ -174,7 +173,6 @@ std::vector<std::string> FormatButtonsFile(const std::vector<ButtonDef>& buttons
     if ((button.flags & (button_flags::kBitmapFace | button_flags::kIconFace)) != 0) {
       lines.push_back("10" + button.pictureName);
     }
-    if (hostMark || button.fromHost) lines.push_back(std::string("11") + buttons_file::kHostMark);
     lines.push_back("90");
     for (const std::string& line : button.script) lines.push_back("91" + line);
     lines.push_back("99");

@@ -14,19 +14,17 @@ namespace zel {
 //
 //   01 text (starts a group)   02 group name   03 left   04 right   05 top   06 bottom
 //   07 flags   08 colour (the RGB value as a decimal number)   09 Alt letter (when it has
-//   one)   10 picture (the icon or .BMP file of icon and bitmap faces)   11 "HOST" (written
-//   by a host's command)
+//   one)   10 picture (the icon or .BMP file of icon and bitmap faces)
 //   90 (the button is made of the fields read)   91 a script line (each, in order)   99
 //
 // Rows under the terminal lines are written relative to them (row - lines + 1000), so that
 // buttons in the spare rows stay under the terminal area when its number of lines changes.
-// Codes the reader does not know are skipped, so the host mark "11" is lost on no reader.
+// Codes the reader does not know are skipped.
 namespace buttons_file {
 inline constexpr const char* kHeader = "TP-BUTTONSFILE";
 inline constexpr const char* kDefaultName = "ZelDeflt.but";
 inline constexpr const char* kPattern = "*.BUT";
 inline constexpr const char* kExtension = ".BUT";
-inline constexpr const char* kHostMark = "HOST";
 inline constexpr int kRelativeBase = 1000;
 // Script lines kept per button, and buttons kept per file (as many as can live at once); a
 // file with more gives the first ones.
@@ -96,9 +94,8 @@ std::optional<std::vector<ButtonDef>> ParseButtonsFile(const std::vector<std::st
 std::optional<std::vector<ButtonDef>> ReadButtonsFromFile(const std::string& name,
                                                           const ButtonsFileGeometry& geometry);
 
-// The lines of a buttons file for these buttons, in list order, the header first. hostMark:
-// every button is marked as a host's.
+// The lines of a buttons file for these buttons, in list order, the header first.
 std::vector<std::string> FormatButtonsFile(const std::vector<ButtonDef>& buttons,
-                                           int terminalLines, bool hostMark);
+                                           int terminalLines);
 
 }  // namespace zel

@@ -102,15 +102,14 @@ class ActionButtons {
   virtual std::optional<ButtonScript> ButtonNamed(const std::string& /*text*/) {
     return std::nullopt;
   }
-  // Reads a buttons file, replacing the buttons (running the at-load scripts) or adding to
-  // them; an empty name with replace removes them. A host's buttons run their lines as host
-  // lines and never become the user's, and a host's line replaces or removes only those.
-  virtual void LoadButtonsFile(const std::string& /*name*/, bool /*add*/, LineOrigin /*origin*/) {}
-  // rule: Confined for a name the host gave (it has passed the HostFileRule).
-  virtual void SaveButtonsFile(const std::string& /*name*/, WriteRule /*rule*/,
-                               LineOrigin /*origin*/) {}
+  // Reads a buttons file, replacing every button (running the at-load scripts) or adding to
+  // them; an empty name with replace removes every button. (The user's commands only: a host
+  // names no buttons file.)
+  virtual void LoadButtonsFile(const std::string& /*name*/, bool /*add*/) {}
+  virtual void SaveButtonsFile(const std::string& /*name*/, WriteRule /*rule*/) {}
   // ENABLE and DISABLE BUTTONS: the buttons of that text, or of that group, or every button
-  // (a group without a name); a host's line reaches only the host's buttons.
+  // (a group without a name); a host's line reaches only the buttons of a file the host
+  // wrote, never the user's.
   virtual void EnableButtons(const std::string& /*name*/, bool /*group*/, bool /*enable*/,
                              LineOrigin /*origin*/) {}
 };

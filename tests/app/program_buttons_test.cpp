@@ -88,10 +88,11 @@ class ProgramButtons : public testing::Test {
     alt.modifiers.alt = true;
     fake.windows.Send(alt);
   }
+  // The question a host's program start asks first.
   int AskedToConfirm() const {
     int asked = 0;
     for (const DialogRequest& request : fake.dialogs.dialogsRun) {
-      if (request.dialog != nullptr && request.dialog->name == "AREYOUSURE") ++asked;
+      if (request.dialog != nullptr && request.dialog->name == "HOSTPROGRAM") ++asked;
     }
     return asked;
   }
@@ -221,11 +222,16 @@ TEST_F(ProgramButtons, ButtonsArrangedAreSavedAtTheEndAndTheSettingsNameTheirFil
 
 // ---------------------------------------------------------------- a host's buttons
 
-TEST_F(ProgramButtons, AHostsButtonsRunAsTheHostWhoeverPressesThem) {
-  WriteFile("host.but", OneButton("Calc", 1, 6, 26, 26, 0x21, "C", {"DO PROGRAM calc"}));
-  HostSends("\x1B%MR host.but\x01");
+TEST_F(ProgramButtons, AFileTheHostKeptGivesButtonsThatRunAsTheHosts) {
+  // The host keeps its lines in a file of its own, and its lines are a buttons file.
+  HostSends("\x1B%A host.txt\x01");
+  HostSends(OneButton("Calc", 1, 6, 26, 26, 0x21, "C", {"DO PROGRAM calc"}));
+  HostSends("\x1B%AC\x01");
+  ASSERT_NE(FileText("host.txt").find("91DO PROGRAM calc"), std::string::npos);
+  LoadFromMenu("host.txt");
   const int id = OnlyId();
   EXPECT_TRUE(program.buttons.List().Find(id)->fromHost);
+  EXPECT_EQ(program.buttons.ButtonsFileName(), "");  // never the file the session keeps
   fake.windows.Send(test::FakeChildControls::Click(id));
   Cycles();
   EXPECT_EQ(AskedToConfirm(), 1);  // the user's click runs the host's line as the host's
@@ -239,33 +245,29 @@ TEST_F(ProgramButtons, AHostsButtonsRunAsTheHostWhoeverPressesThem) {
   EXPECT_TRUE(fake.processes.shellCommands.empty());
 }
 
-TEST_F(ProgramButtons, AHostChoosesNoButtonsForTheUsersSessionOrNextStart) {
+TEST_F(ProgramButtons, AHostNamesNoButtonsFileForTheSessionOrTheNextStart) {
   WriteFile("mine.but", OneButton("Mine", 1, 6, 26, 26, 0x21, "", {"SENDCR mine"}));
   WriteFile("host.txt", OneButton("Host", 1, 6, 26, 26, 0x21, "", {"SENDCR host"}));
   program.session.requests.buttonsFile = "mine.but";
   program.session.requests.saveButtonsAtEnd = true;
   program.parts.LoadRequestedPictureAndButtons();
-  program.buttons.SetChanged();
-
-  HostSends("\x1B%MR host.txt\x01");  // the host's replace keeps the user's buttons
-  EXPECT_EQ(program.buttons.List().Count(), 2);
-  HostSends("\x1B%MRS saved.txt\x01");
+  const std::string mine = FileText("mine.but");
+  for (const char* command : {"\x1B%MR host.txt\x01", "\x1B%MRA host.txt\x01",
+                              "\x1B%MR\x01", "\x1B%MRS saved.txt\x01",
+                              "\x1B%MRS mine.but\x01"}) {
+    HostSends(command);
+  }
+  ASSERT_EQ(program.buttons.List().Count(), 1);
+  EXPECT_EQ(program.buttons.List().All()[0].text, "Mine");
+  EXPECT_FALSE(fs::exists("saved.txt"));
+  EXPECT_EQ(FileText("mine.but"), mine);
   EXPECT_EQ(program.buttons.ButtonsFileName(), "mine.but");
   SettingsRecord record;
   GatherSettings(program, record);
   EXPECT_EQ(record.buttonsFile, "mine.but");
-  // The user's file gets no button of the host's.
-  program.parts.SaveButtonsIfChanged();
-  EXPECT_EQ(FileText("mine.but").find("Host"), std::string::npos);
-  const std::string mine = FileText("mine.but");
-  EXPECT_NE(mine.find("01Mine\r\n"), std::string::npos);
-  // What the host wrote loads as the host's for the user too.
-  EXPECT_NE(FileText("saved.txt").find("11HOST\r\n"), std::string::npos);
-  LoadFromMenu("saved.txt");
-  EXPECT_TRUE(program.buttons.List().All().at(0).fromHost);
-  // And the host may not write over the user's buttons file.
-  HostSends("\x1B%MRS mine.but\x01");
-  EXPECT_EQ(FileText("mine.but"), mine);
+  // A host's DISABLE does not reach the user's buttons either.
+  HostSends("\x1B%#DG\x01");
+  EXPECT_TRUE(program.buttons.List().All()[0].enabled);
 }
 
 TEST_F(ProgramButtons, AnAltKeyAmongThePendingKeysRunsItsButtonAsTheHosts) {

@@ -9,7 +9,10 @@
 
 #include "buttons/button_designer.h"
 #include "buttons/buttons.h"
+#include <sys/stat.h>
+
 #include "script/host_files.h"
+#include "terminal/host_writes.h"
 #include "support/fake_platform.h"
 #include "terminal/dialog_runner.h"
 
@@ -90,6 +93,13 @@ struct ButtonRig {
     int error = 0;
     fake.windows.Create(WindowCreateParams{}, &error);
     buttons.SetEditor(&designer);
+    hostFiles.SetHostWrites(&hostWrites);
+  }
+
+  // The file is recorded as one the host wrote, as the host's writers record what they open.
+  void HostWrote(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) hostWrites.Opened(info.st_dev, info.st_ino, true);
   }
 
   FakeChildControls& Controls() { return fake.windows.controls; }
@@ -107,6 +117,7 @@ struct ButtonRig {
   FixedButtonWindow window;
   RecordingButtonSession session;
   DialogRunner runner{fake.dialogs, fake.windows};
+  HostWrites hostWrites;
   HostFileRule hostFiles;
   Buttons buttons{ButtonsParts{fake.windows.controls, window, session, runner, fake.files,
                                hostFiles}};

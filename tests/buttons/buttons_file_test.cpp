@@ -70,7 +70,7 @@ TEST(ButtonsFile, WrittenButtonsReadBackTheSame) {
   flat.pictureName = "unused.bmp";  // no picture face: not written, read back as the default
   const std::vector<ButtonDef> written{plain, bitmap, icon, flat};
 
-  const std::vector<ButtonDef> read = Parse(FormatButtonsFile(written, 24, false));
+  const std::vector<ButtonDef> read = Parse(FormatButtonsFile(written, 24));
   ASSERT_EQ(read.size(), written.size());
   for (std::size_t i = 0; i < read.size(); ++i) {
     SCOPED_TRACE(written[i].text);
@@ -93,26 +93,19 @@ TEST(ButtonsFile, TheWrittenLinesFollowTheFormat) {
   button.flags = 0x21;
   button.colour = 0xC0C0C0;
   button.script = {"SEND x"};
-  EXPECT_EQ(FormatButtonsFile({button}, 24, false),
+  EXPECT_EQ(FormatButtonsFile({button}, 24),
             (Lines{"TP-BUTTONSFILE", "01Send", "02", "033", "048", "051002", "061003", "0733",
                    "0812632256", "90", "91SEND x", "99"}));
 }
 
-// A host's save marks every button it writes, and the mark reads back.
-TEST(ButtonsFile, AHostsFileMarksItsButtons) {
-  const Lines lines = FormatButtonsFile({Button("Go", {1, 1, 3, 2})}, 24, true);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "11HOST"), lines.end());
-  EXPECT_TRUE(Parse(lines).at(0).fromHost);
-}
-
 TEST(ButtonsFile, RowsUnderTheTerminalLinesStayUnderThemWhenTheLinesChange) {
   // Written with 24 terminal lines, a button on line 26; read with 30 lines it is on line 32.
-  const Lines lines = FormatButtonsFile({Button("Bar", {1, 26, 5, 27})}, 24, false);
+  const Lines lines = FormatButtonsFile({Button("Bar", {1, 26, 5, 27})}, 24);
   const std::vector<ButtonDef> read = Parse(lines, 30);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].rect, (CellRect{1, 32, 5, 33}));
   // A button in the terminal area keeps its lines.
-  EXPECT_EQ(Parse(FormatButtonsFile({Button("In", {1, 20, 5, 21})}, 24, false), 30)[0].rect,
+  EXPECT_EQ(Parse(FormatButtonsFile({Button("In", {1, 20, 5, 21})}, 24), 30)[0].rect,
             (CellRect{1, 20, 5, 21}));
 }
 

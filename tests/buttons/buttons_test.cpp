@@ -126,14 +126,14 @@ TEST_F(ButtonsTest, ReadingReplacesOrAddsAndRunsTheAtLoadScripts) {
   WriteLines("one.but", ButtonsFile({B("A", {1, 1, 3, 2}, 0x121, {"SEND a"}),
                                      B("B", {5, 1, 7, 2}, 0x21, {"SEND b"})}));
   WriteLines("two.but", ButtonsFile({B("C", {9, 1, 11, 2}, 0x101, {"SEND c1", "SEND c2"})}));
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("one.but", false, true, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("one.but", false, true));
   EXPECT_EQ(Texts(), (Lines{"A", "B"}));
   EXPECT_EQ(rig.session.queued, (std::vector<Queued>{{"SEND a", false}}));
   EXPECT_EQ(rig.buttons.ButtonsFileName(), "one.but");
 
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("two.but", true, true, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("two.but", true, true));
   EXPECT_EQ(Texts(), (Lines{"A", "B", "C"}));
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("two.but", false, false, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("two.but", false, false));
   EXPECT_EQ(Texts(), (Lines{"C"}));
   EXPECT_EQ(rig.session.queued.size(), 3u);  // without at-load scripts nothing more ran
   EXPECT_EQ(rig.fake.windows.controls.controls.size(), 1u);  // the replaced ones' went
@@ -144,16 +144,16 @@ TEST_F(ButtonsTest, AFileThatIsNoneLeavesTheButtonsAsTheyAre) {
   WriteLines("bad.but", {"TP-BUTTONS", "01B", "90"});
   ASSERT_EQ(::mkfifo("pipe.but", 0600), 0);
   fs::create_directory("folder.but");
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("one.but", false, true, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("one.but", false, true));
   for (const char* name : {"bad.but", "missing.but", "pipe.but", "folder.but"}) {
     SCOPED_TRACE(name);
     const int beeps = rig.window.beeps;
-    EXPECT_FALSE(rig.buttons.ReadButtonsFile(name, false, true, LineOrigin::User));
+    EXPECT_FALSE(rig.buttons.ReadButtonsFile(name, false, true));
     EXPECT_EQ(rig.window.beeps, beeps + 1);
     EXPECT_EQ(Texts(), Lines{"A"});
     EXPECT_EQ(rig.buttons.ButtonsFileName(), "one.but");
   }
-  EXPECT_TRUE(rig.buttons.ReadButtonsFile("", false, true, LineOrigin::User));
+  EXPECT_TRUE(rig.buttons.ReadButtonsFile("", false, true));
   EXPECT_TRUE(rig.buttons.List().Empty());
 }
 
@@ -163,9 +163,9 @@ TEST_F(ButtonsTest, WrittenButtonsReadBackAsTheyWere) {
   rig.buttons.List().AddLine(a, "SENDCR user");
   rig.Add({10, 3, 14, 3}, "Quit", 0x202);
   const std::vector<ButtonDef> before = rig.buttons.List().All();
-  ASSERT_TRUE(rig.buttons.WriteButtonsFile("saved.but", WriteRule::AsNamed, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.WriteButtonsFile("saved.but", WriteRule::AsNamed));
   EXPECT_EQ(rig.buttons.ButtonsFileName(), "saved.but");
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("saved.but", false, false, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("saved.but", false, false));
   const std::vector<ButtonDef> after = rig.buttons.List().All();
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) {
@@ -180,8 +180,8 @@ TEST_F(ButtonsTest, WrittenButtonsReadBackAsTheyWere) {
 TEST_F(ButtonsTest, WritingWithoutButtonsMakesAndEmptiesNoFile) {
   WriteLines("kept.but", {"TP-BUTTONSFILE", "01old", "90"});
   const std::string before = FileText("kept.but");
-  EXPECT_FALSE(rig.buttons.WriteButtonsFile("kept.but", WriteRule::AsNamed, LineOrigin::User));
-  EXPECT_FALSE(rig.buttons.WriteButtonsFile("new.but", WriteRule::AsNamed, LineOrigin::User));
+  EXPECT_FALSE(rig.buttons.WriteButtonsFile("kept.but", WriteRule::AsNamed));
+  EXPECT_FALSE(rig.buttons.WriteButtonsFile("new.but", WriteRule::AsNamed));
   EXPECT_EQ(FileText("kept.but"), before);
   EXPECT_FALSE(fs::exists("new.but"));
   EXPECT_EQ(rig.window.beeps, 0);
@@ -293,7 +293,7 @@ TEST_F(ButtonsTest, EnableAndDisableReachAButtonItsGroupOrAll) {
   WriteLines("g.but", ButtonsFile({B("A", {1, 1, 3, 2}, 0x21, {}, "02bar"),
                                    B("B", {5, 1, 7, 2}, 0x21, {}, "02bar"),
                                    B("C", {9, 1, 11, 2})}));
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("g.but", false, false, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("g.but", false, false));
   auto enabled = [this] {
     std::string states;
     for (const ButtonDef& b : rig.buttons.List().All()) states += b.enabled ? '1' : '0';
@@ -306,7 +306,7 @@ TEST_F(ButtonsTest, EnableAndDisableReachAButtonItsGroupOrAll) {
   rig.buttons.EnableButtons("", true, true, LineOrigin::User);
   EXPECT_EQ(enabled(), "111");
   // The group is written back as it was read.
-  ASSERT_TRUE(rig.buttons.WriteButtonsFile("g2.but", WriteRule::AsNamed, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.WriteButtonsFile("g2.but", WriteRule::AsNamed));
   EXPECT_NE(FileText("g2.but").find("02bar\r\n"), std::string::npos);
 }
 
@@ -400,7 +400,7 @@ TEST_F(ButtonsTest, AChangeOfScreenSizeKeepsTheSpareRowButtonsUnderTheTerminalLi
 
 TEST_F(ButtonsTest, RemoveAllAsksFirstAndForgetsTheFile) {
   WriteLines("one.but", ButtonsFile({B("A", {1, 1, 3, 2})}));
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("one.but", false, true, LineOrigin::User));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("one.but", false, true));
   rig.buttons.RemoveAllCommand();  // AREYOUSURE unanswered: cancelled
   EXPECT_EQ(Texts(), Lines{"A"});
   DialogResponse yes;
@@ -414,13 +414,14 @@ TEST_F(ButtonsTest, RemoveAllAsksFirstAndForgetsTheFile) {
 
 // ---------------------------------------------------------------- a host's buttons
 
-TEST_F(ButtonsTest, AHostsButtonsRunAsTheHostAndNeverBecomeTheUsers) {
+TEST_F(ButtonsTest, AFileTheHostWroteGivesTheHostsButtonsWhoeverLoadsIt) {
   WriteLines("mine.but", ButtonsFile({B("Mine", {1, 1, 3, 2}, 0x21, {"SEND mine"})}));
-  WriteLines("host.but", ButtonsFile({B("Host", {5, 1, 7, 2}, 0x121, {"RUN evil"})}));
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("mine.but", false, true, LineOrigin::User));
+  WriteLines("host.txt", ButtonsFile({B("Host", {5, 1, 7, 2}, 0x121, {"RUN evil"})}));
+  rig.HostWrote("host.txt");
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("mine.but", false, true));
   rig.buttons.SetChanged();
 
-  rig.buttons.LoadButtonsFile("host.but", true, LineOrigin::Host);
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("host.txt", true, true));
   EXPECT_EQ(Texts(), (Lines{"Mine", "Host"}));
   // Its at-load line ran as the host's, and so does a click by the user.
   EXPECT_EQ(rig.session.queued, (std::vector<Queued>{{"RUN evil", true}}));
@@ -428,63 +429,50 @@ TEST_F(ButtonsTest, AHostsButtonsRunAsTheHostAndNeverBecomeTheUsers) {
   rig.buttons.ClickButton(host, kClickLeft);
   EXPECT_EQ(rig.session.queued.back(), (Queued{"RUN evil", true}));
   EXPECT_TRUE(rig.buttons.ButtonNamed("host")->fromHost);
+  EXPECT_FALSE(rig.buttons.ButtonNamed("mine")->fromHost);
   // The session's file stays the user's, and the user's files get only the user's buttons.
   EXPECT_EQ(rig.buttons.ButtonsFileName(), "mine.but");
   rig.buttons.SaveAtEndOfSession(true);
   const std::string saved = FileText("mine.but");
   EXPECT_NE(saved.find("01Mine"), std::string::npos);
   EXPECT_EQ(saved.find("01Host"), std::string::npos);
+  // With only the host's buttons, nothing is written.
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("host.txt", false, false));
+  EXPECT_FALSE(rig.buttons.WriteButtonsFile("other.but", WriteRule::AsNamed));
+  EXPECT_FALSE(fs::exists("other.but"));
 }
 
-TEST_F(ButtonsTest, AHostReplacesClearsAndDisablesOnlyItsOwnButtons) {
+TEST_F(ButtonsTest, AHostsEnableAndDisableReachOnlyTheHostsButtons) {
   WriteLines("mine.but", ButtonsFile({B("Mine", {1, 1, 3, 2})}));
-  WriteLines("one.but", ButtonsFile({B("One", {5, 1, 7, 2})}));
-  WriteLines("two.but", ButtonsFile({B("Two", {9, 1, 11, 2})}));
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("mine.but", false, true, LineOrigin::User));
-  rig.buttons.LoadButtonsFile("one.but", false, LineOrigin::Host);
-  EXPECT_EQ(Texts(), (Lines{"Mine", "One"}));
-  rig.buttons.LoadButtonsFile("two.but", false, LineOrigin::Host);  // the host's bar replaced
-  EXPECT_EQ(Texts(), (Lines{"Mine", "Two"}));
+  WriteLines("host.txt", ButtonsFile({B("Host", {5, 1, 7, 2})}));
+  rig.HostWrote("host.txt");
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("mine.but", false, true));
+  ASSERT_TRUE(rig.buttons.ReadButtonsFile("host.txt", true, true));
   rig.buttons.EnableButtons("", true, false, LineOrigin::Host);
-  EXPECT_TRUE(rig.buttons.ButtonNamed("mine").has_value());
+  rig.buttons.EnableButtons("Mine", false, false, LineOrigin::Host);
   EXPECT_TRUE(rig.buttons.List().All()[0].enabled);
   EXPECT_FALSE(rig.buttons.List().All()[1].enabled);
-  rig.buttons.LoadButtonsFile("", false, LineOrigin::Host);  // CLEAR BUTTONS
-  EXPECT_EQ(Texts(), Lines{"Mine"});
-  rig.buttons.LoadButtonsFile("", false, LineOrigin::User);
-  EXPECT_TRUE(rig.buttons.List().Empty());
-}
-
-TEST_F(ButtonsTest, AFileAHostWroteLoadsAsTheHostsForTheUserToo) {
-  rig.Add({1, 1, 3, 2}, "Mine");
-  rig.buttons.List().AddLine(rig.buttons.List().All()[0].id, "PROGRAM calc");
-  rig.buttons.SaveButtonsFile("host.txt", WriteRule::Confined, LineOrigin::Host);
-  EXPECT_EQ(rig.buttons.ButtonsFileName(), "");  // the host's save names no file of the user's
-  EXPECT_NE(FileText("host.txt").find("11HOST"), std::string::npos);
-  ASSERT_TRUE(rig.buttons.ReadButtonsFile("host.txt", false, true, LineOrigin::User));
-  ASSERT_EQ(rig.buttons.List().Count(), 1);
-  EXPECT_TRUE(rig.buttons.List().All()[0].fromHost);
-  rig.buttons.ClickButton(rig.buttons.List().All()[0].id, kClickLeft);
-  EXPECT_EQ(rig.session.queued, (std::vector<Queued>{{"PROGRAM calc", true}}));
-  // Written for the user, it is no button of the user's file.
-  EXPECT_FALSE(rig.buttons.WriteButtonsFile("mine.but", WriteRule::AsNamed, LineOrigin::User));
+  rig.buttons.EnableButtons("", true, false, LineOrigin::User);
+  EXPECT_FALSE(rig.buttons.List().All()[0].enabled);
 }
 
 TEST_F(ButtonsTest, AHostsButtonShowsOnlyAPictureTheHostRuleLetsItRead) {
   fs::create_directory("pics");
   WriteLines("pics/face.bmp", {"BM"});
   rig.Controls().readablePictures = {"pics/face.bmp", "/etc/secret.bmp"};
-  WriteLines("pictures.but",
-             ButtonsFile({B("In", {1, 1, 4, 3}, 0x801, {}, "10pics\\face.bmp"),
-                          B("Out", {6, 1, 9, 3}, 0x801, {}, "10/etc/secret.bmp")}));
-  for (const LineOrigin origin : {LineOrigin::User, LineOrigin::Host}) {
-    SCOPED_TRACE(origin == LineOrigin::Host ? "host" : "user");
-    rig.buttons.List().RemoveAllButtons();
-    ASSERT_TRUE(rig.buttons.ReadButtonsFile("pictures.but", false, false, origin));
+  const Lines file = ButtonsFile({B("In", {1, 1, 4, 3}, 0x801, {}, "10pics\\face.bmp"),
+                                  B("Out", {6, 1, 9, 3}, 0x801, {}, "10/etc/secret.bmp")});
+  WriteLines("mine.but", file);
+  WriteLines("host.txt", file);
+  rig.HostWrote("host.txt");
+  for (const char* name : {"mine.but", "host.txt"}) {
+    SCOPED_TRACE(name);
+    const bool host = std::string(name) == "host.txt";
+    ASSERT_TRUE(rig.buttons.ReadButtonsFile(name, false, false));
     const std::vector<ButtonDef> all = rig.buttons.List().All();
     EXPECT_EQ(rig.Control(all[0].id).normal.picturesAsked, Lines{"pics/face.bmp"});
     const Lines asked = rig.Control(all[1].id).normal.picturesAsked;
-    EXPECT_EQ(asked, origin == LineOrigin::Host ? Lines{} : Lines{"/etc/secret.bmp"});
+    EXPECT_EQ(asked, host ? Lines{} : Lines{"/etc/secret.bmp"});
     // Either way it has a face: the stand-in picture, with its text.
     EXPECT_EQ(rig.Control(all[1].id).normal.Texts().back(), "Out");
   }

@@ -5,7 +5,7 @@
 # looked for in the window's pixels; a click on a button and the Alt keys send their lines to
 # the scripted host; the design form, opened by a right click, renames a button and switches
 # the select-buttons mode on, in which a drag moves another button; the form switches it off
-# again, and the host's save shows the new name and place. With ZEL_BUTTONS_PICTURE set, the
+# again, and the buttons file written at the end of the session shows the new name and place. With ZEL_BUTTONS_PICTURE set, the
 # window with its buttons is saved there (docs/buttons.png is made so).
 # Skipped (status 77) without xdotool or ImageMagick's import.
 set -u
@@ -90,18 +90,18 @@ send "Buttons demo\r\n"
 expect "hello\r" 30000
 expect "flat\r" 30000
 expect "invisible\r" 30000
-expect "save\r" 60000
-send "\e%MRS out.txt\x01"
-expect "hello\r" 30000
+expect "hello\r" 60000
 wait 30000
 EOF
 "$host" --verbose --accept-timeout 30000 host.trace >host.out 2>host.err &
 pids+=($!)
 for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done
 port=$(head -n 1 host.out)
-printf '7\r\nTERM\r\n6\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' "$port" >demo.zel
+# The settings name the buttons file and save the buttons at the end of the session.
+printf '7\r\nTERM\r\n6\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\nRECT\r\nTRUE\r\ndemo.but\r\n' \
+  "$port" >demo.zel
 
-"$zel" demo.zel demo.but >zel.out 2>zel.err &
+"$zel" demo.zel >zel.out 2>zel.err &
 zelpid=$!
 pids+=($zelpid)
 w=
@@ -146,10 +146,8 @@ xdotool type "r"
 # A check box's shortcut clicks it after a moment (shown pressed meanwhile).
 xdotool key alt+o
 sleep 0.5
-if [ -n "${ZEL_BUTTONS_DEBUG:-}" ]; then import -window "$form" "$ZEL_BUTTONS_DEBUG/form.png"; fi
 xdotool key Return
 sleep 1
-if [ -n "${ZEL_BUTTONS_DEBUG:-}" ]; then import -window "$w" "$ZEL_BUTTONS_DEBUG/after-form.png"; fi
 
 # In the select-buttons mode a drag moves the 3D button three cells down and to the right.
 xdotool windowfocus --sync "$w"
@@ -162,7 +160,6 @@ for step in 1 2 3 4 5 6; do
 done
 xdotool mouseup 1
 sleep 0.5
-if [ -n "${ZEL_BUTTONS_DEBUG:-}" ]; then import -window "$w" "$ZEL_BUTTONS_DEBUG/after-drag.png"; fi
 spot 255,255,0 "3D face after the drag"
 nx=$x ny=$y
 [ $((nx - hx)) -gt 40 ] && [ $((ny - hy)) -gt 20 ] ||
@@ -177,28 +174,25 @@ sleep 0.5
 xdotool key Return
 sleep 0.5
 
-# The host saves the buttons: the new name, the 3D button on its new cells.
-xdotool windowfocus --sync "$w"
-xdotool type --delay 20 "save"
-xdotool key Return
-for _ in $(seq 1 100); do [ -s out.txt ] && break; sleep 0.1; done
-[ -s out.txt ] || fail "the host's save wrote nothing"
-grep -q $'^01&Renamed\r$' out.txt || fail "the form did not rename the button: $(cat out.txt)"
-python3 - out.txt <<'EOF' || fail "the 3D button is not on new cells: $(cat out.txt)"
-import sys
-lines = open(sys.argv[1], "rb").read().decode("latin-1").split("\r\n")
-at = lines.index("01Hello")
-left, top = int(lines[at + 2][2:]), int(lines[at + 4][2:])
-sys.exit(0 if left > 1 and top > 1003 else 1)
-EOF
 # Out of the mode, a click runs the button again.
+xdotool windowfocus --sync "$w"
 spot 255,255,0 "3D face after the mode"
 xdotool mousemove --window "$w" "$x" "$y" click 1
-host_got "line 8"
+host_got "line 6"
 
 kill -TERM "$zelpid"
 for _ in $(seq 1 100); do kill -0 "$zelpid" 2>/dev/null || break; sleep 0.1; done
 wait "$zelpid"
 status=$?
 [ "$status" -eq 0 ] || fail "zel ended with $status"
-echo "in the real window every face was drawn, a click and the Alt keys ran the buttons, the design form renamed one and switched the select-buttons mode, in which a drag moved another"
+# The buttons written at the end: the new name, the 3D button on its new cells.
+grep -q $'^01&Renamed\r$' demo.but || fail "the form did not rename the button: $(cat demo.but)"
+python3 - demo.but <<'EOF' || fail "the 3D button is not on new cells: $(cat demo.but)"
+import sys
+lines = open(sys.argv[1], "rb").read().decode("latin-1").split("\r\n")
+at = lines.index("01Hello")
+left, top = int(lines[at + 2][2:]), int(lines[at + 4][2:])
+sys.exit(0 if left > 1 and top > 1003 else 1)
+EOF
+echo "in the real window every face was drawn, a click and the Alt keys ran the buttons, the"
+echo "design form renamed one and switched the select-buttons mode, in which a drag moved another"
