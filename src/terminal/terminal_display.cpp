@@ -35,6 +35,7 @@ void TerminalDisplay::ShowSpan(int row, int firstColumn, int lastColumn, bool dr
 void TerminalDisplay::Paint(const Rect& area) {
   painter_.WindowPaint(area);
   StartBlinkingIfShown();
+  overlay_->WindowPainted();
 }
 
 void TerminalDisplay::StartBlinkingIfShown() {
@@ -59,6 +60,9 @@ void TerminalDisplay::TextWritten() {
   if (window_.autoTracking) window_.TrackCursor();
 }
 
-void TerminalDisplay::AfterResize(bool) { window_.FitWindowToBuffer(); }
+void TerminalDisplay::AfterResize(bool buttonsKept) {
+  window_.FitWindowToBuffer();
+  overlay_->AfterResize(buttonsKept);
+}
 
 }  // namespace zel
