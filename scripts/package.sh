@@ -38,7 +38,8 @@ trap 'rm -rf "$stage"' EXIT
 # The package's tree where dpkg-shlibdeps looks for it.
 root=$stage/debian/zel
 DESTDIR=$root cmake --install "$build" --prefix /usr --strip >/dev/null
-[ -x "$root/usr/bin/zel" ] || { echo "package.sh: $build has no zel (built without Qt?)" >&2; exit 1; }
+[ -x "$root/usr/bin/zel" ] ||
+  { echo "package.sh: $build has no zel (built without Qt?)" >&2; exit 1; }
 strip --remove-section=.comment "$root"/usr/bin/*
 
 # Debian's files: man pages and the changelog compressed, the copyright beside the docs.
@@ -47,7 +48,9 @@ gzip -9n "$root"/usr/share/man/man1/*.1
 install -m 0644 "$repo/packaging/debian/copyright" "$doc/copyright"
 install -D -m 0644 "$repo/packaging/debian/lintian-overrides" \
   "$root/usr/share/lintian/overrides/zel"
-date=$(date -R -d "@${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || date +%s)}")
+# The changelog's date: the last commit's, so that the same tree makes the same package.
+when=${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || date +%s)}
+date=$(date -R -d "@$when")
 printf 'zel (%s) unstable; urgency=medium\n\n  * Built from the Zel source tree.\n\n -- %s  %s\n' \
   "$debian_version" "Zel developers <zel-developers@example.org>" "$date" \
   | gzip -9n >"$doc/changelog.Debian.gz"

@@ -10,7 +10,11 @@ testhost=$2
 work=$(mktemp -d)
 hostpid=
 trap '[ -n "$hostpid" ] && kill "$hostpid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f:"; cat "$f"; }; done; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f:"; cat "$f"; }; done
+  exit 1
+}
 
 stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
@@ -28,9 +32,10 @@ for path in share/zel/help/index.html share/zel/help/scripting.md \
     share/doc/zel/README.md share/doc/zel/docs/ARCHITECTURE.md; do
   [ -f "$prefix/$path" ] || fail "$path is not installed"
 done
-diff -r "$(dirname "$0")/../../../help" "$prefix/share/zel/help" | grep -v '^Only in .*: scripting.md$' |
+source_dir=$(dirname "$0")/../../..
+diff -r "$source_dir/help" "$prefix/share/zel/help" | grep -v '^Only in .*: scripting.md$' |
   grep -q . && fail "the installed help differs from help/"
-diff -r "$(dirname "$0")/../../../examples" "$prefix/share/zel/examples" >/dev/null ||
+diff -r "$source_dir/examples" "$prefix/share/zel/examples" >/dev/null ||
   fail "the installed examples differ from examples/"
 # Each PNG icon is as large as the folder it is in says.
 for icon in "$prefix"/share/icons/hicolor/*x*/apps/zel.png; do
@@ -125,4 +130,5 @@ grep -qxF "Help: $prefix/share/zel/help/index.html" "$work/zel.err" ||
   fail "the installed help was not found: $(grep Help: "$work/zel.err")"
 [ -z "$(ls -A "$work/home/started")" ] || fail "zel wrote into the folder it was started in"
 
-echo "installed layout complete; desktop entry valid; man pages clean; the installed zel found its help and examples and worked in its data folder"
+echo "the installed layout is complete, the desktop entry valid, the man pages clean; the" \
+  "installed zel found its help and examples and worked in its data folder"

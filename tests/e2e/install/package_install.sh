@@ -42,7 +42,10 @@ remove_ours() {
     rm -f "$marker"
   fi
 }
-cleanup() { remove_ours || echo "FAIL: zel could not be removed: see dpkg --status zel"; rm -rf "$work"; }
+cleanup() {
+  remove_ours || echo "FAIL: zel could not be removed: see dpkg --status zel"
+  rm -rf "$work"
+}
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
