@@ -125,6 +125,7 @@ struct LineInput {
   std::uint8_t echo = ' ';  // LineInputEcho: blank not shown, 0 shown as typed, else this byte
   int max = 0;              // LineInputMax
   std::string text;         // LineInputText
+  bool forHost = false;     // a host's line started it: the host may read what was typed
 
   void Append(std::string_view more) {
     text.append(more.substr(0, kMaxText - std::min(text.size(), kMaxText)));
