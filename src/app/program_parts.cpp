@@ -108,7 +108,6 @@ void ProgramParts::RunCommandLineAction(const CommandLineAction& action) {
   }
 }
 
-
 // The lines go to the terminal window's text output (and to the standard streams, for a
 // user at a shell); a window left open stays until its user closes it.
 void ProgramParts::EndWithOutput(const std::vector<std::string>& lines, bool toStdout,
