@@ -416,7 +416,7 @@ void ScriptConditions::PutLine(const std::string& word, Operands& in) {
   if (!file_.IsOpen() || mode_ != FileMode::Out) return;
   int number = TextToNumber(word.substr(kPutLineWord));
   if (number < 1 || number > screen_.TerminalLines()) number = screen_.WhereY();
-  std::string text = screen_.GetLineText(number);
+  std::string text = screen_.ShownLineText(number);
   if (option == "TRUNC" || option == "TRUNCATE") text = WithoutTrailingBlanks(text);
   WriteLine(file_, text);
 }
@@ -504,11 +504,11 @@ std::optional<std::string> ScriptConditions::DialogValue(std::string_view name) 
 }
 
 std::optional<std::string> ScriptConditions::LineValue(std::string_view name) const {
-  if (name == "LINEY") return screen_.GetLineText(screen_.WhereY());
+  if (name == "LINEY") return screen_.ShownLineText(screen_.WhereY());
   if (!BeginsWith(name, "LINE")) return std::nullopt;
   const std::optional<int> n = DigitsNumber(name.substr(4));
   if (!n || *n < 1 || *n > screen_.TerminalLines()) return std::nullopt;
-  return screen_.GetLineText(*n);
+  return screen_.ShownLineText(*n);
 }
 
 }  // namespace zel
