@@ -341,9 +341,8 @@ void PortLayer::Refill() {
   fill_ = 0;
   if (serial_.IsOpen()) {
     fill_ = static_cast<std::size_t>(serial_.Refill(local_.data()));
-  } else if (net_.IsOpen()) {
-    fill_ = net_.Refill(local_.data());
   }
+  // The network line receives straight into the buffer when it is polled (Available).
 }
 
 int PortLayer::ReadCharInFull(std::uint8_t* out) {
@@ -397,7 +396,11 @@ std::span<const std::uint8_t> PortLayer::PeekRun() {
 void PortLayer::TakeRun(std::size_t count) {
   if (count == 0) return;
   count = std::min(count, fill_ - readPos_);
-  for (std::size_t i = readPos_; i < readPos_ + count; ++i) seen_[local_[i]] = true;
+  // Through locals: a store into the table of bools may alias any member, and would make the
+  // loop reload them for every byte.
+  const std::uint8_t* const run = local_.data() + readPos_;
+  bool* const seen = seen_.data();
+  for (std::size_t i = 0; i < count; ++i) seen[run[i]] = true;
   readPos_ += count;
   delivered_ += count;
   hostActivity = true;
@@ -414,13 +417,16 @@ int PortLayer::Available() {
   if (readPos_ < fill_) return static_cast<int>(fill_ - readPos_);
   if (serial_.IsOpen()) return serial_.Poll();
   if (net_.IsOpen()) {
-    const NetworkLine::PollResult result = net_.Poll();
+    readPos_ = 0;
+    fill_ = 0;
+    const NetworkLine::PollResult result = net_.Poll(local_.data(), local_.size());
     if (result.readError) {
       OnReadError();
       return 0;
     }
     if (result.received) readFailures_ = 0;
     if (result.count > 0) receivedSinceOpen_ = true;
+    fill_ = static_cast<std::size_t>(result.count);
     return result.count;
   }
   return 0;
@@ -529,7 +535,7 @@ void PortLayer::SendCallString(std::string_view lineEnd) {
 // ---------------------------------------------------------------- events
 
 std::size_t PortLayer::UnreadLineBytes() const {
-  return (fill_ - std::min(readPos_, fill_)) + net_.Buffered();
+  return fill_ - std::min(readPos_, fill_);
 }
 
 void PortLayer::HandleCloseWhenDrained() {

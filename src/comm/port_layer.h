@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comm/data_dump.h"
 #include "comm/network_line.h"
@@ -23,7 +24,8 @@ class LineDevices;
 class TerminalWindow;
 
 // The one door between the program and the host: it opens, closes and switches the line
-// (COM1..COM4 or the network), delivers received bytes one at a time from a small buffer,
+// (COM1..COM4 or the network), delivers received bytes from its receive buffer (one at a time,
+// or as runs the receive path takes whole),
 // sends bytes, lets other parts inject text that reads back as if the host had sent it,
 // writes the data dump, and reports line errors in one standard box.
 //
@@ -34,7 +36,9 @@ class PortLayer final : public HostLine {
  public:
   static constexpr std::size_t kMaxInjected = 255;
   static constexpr std::size_t kMaxPendingKeys = 255;
-  static constexpr std::size_t kLocalBufferSize = 1001;
+  // What one receive from the network takes at most: one system call brings a whole buffer,
+  // and the receive path's count of waiting bytes (16 bits) still holds it.
+  static constexpr std::size_t kReceiveBufferSize = 32768;
   static constexpr std::uint32_t kMaxReceivedCount = 524287;
   static constexpr int kQueueSize = 30000;
   static constexpr int kWriteFailureWaitMs = 1000;
@@ -224,7 +228,7 @@ class PortLayer final : public HostLine {
   bool injectedHeld_ = false;  // the injected text waits for a host command being collected
   bool InjectedReadable() const { return !injected_.empty() && !injectedHeld_; }
   std::string injected_;
-  std::array<std::uint8_t, kLocalBufferSize> local_{};
+  std::vector<std::uint8_t> local_ = std::vector<std::uint8_t>(kReceiveBufferSize);
   std::size_t fill_ = 0;
   std::size_t readPos_ = 0;
   std::array<bool, 256> seen_{};
