@@ -120,8 +120,8 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
   }
   DrawSpan(cursorY_, spanLeft, spanRight);
   // The text moved the cursor: the caret goes with it, as it does for GotoXY.
-  events_->CursorMoved();
-  events_->TextWritten();
+  CaretFollows();
+  ViewFollows();
 }
 
 void ScreenBuffer::WriteString(const std::string& text) {
@@ -410,7 +410,7 @@ void ScreenBuffer::ClearScreen() {
   cursorY_ = 0;
   wrapPending_ = false;
   events_->ResetView();
-  events_->CursorMoved();
+  CaretFollows();
   if (updatesHeld_) {
     repaintOwed_ = true;
   } else {
@@ -478,9 +478,18 @@ void ScreenBuffer::Resize(int lines, int columns) {
 
 void ScreenBuffer::ResumeScreenUpdates() {
   updatesHeld_ = false;
+  // The view first, so that the repaint shows where the cursor now is.
+  if (trackOwed_) {
+    trackOwed_ = false;
+    events_->TextWritten();
+  }
   if (repaintOwed_) {
     repaintOwed_ = false;
     RepaintTerminalArea();
+  }
+  if (caretOwed_) {
+    caretOwed_ = false;
+    events_->CursorMoved();
   }
 }
 

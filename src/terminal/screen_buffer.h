@@ -152,7 +152,7 @@ class ScreenBuffer {
     cursorX_ = std::clamp(column - 1, 0, lastColumn);
     cursorY_ = std::clamp(line - 1, 0, lastRow);
     wrapPending_ = false;
-    events_->CursorMoved();
+    CaretFollows();
   }
   int WhereX() const { return cursorX_ + 1; }
   int WhereY() const { return cursorY_ + 1; }
@@ -181,8 +181,13 @@ class ScreenBuffer {
     const int right = left + stored - 1;
     wrapPending_ = right == last;
     cursorX_ = wrapPending_ ? last : right + 1;
-    if (updatesHeld_) repaintOwed_ = true;
-    events_->TextShownInRow(cursorY_, left, right, !updatesHeld_);
+    if (updatesHeld_) {
+      // Nothing is drawn while held: the caret and the view follow once, when it ends.
+      repaintOwed_ = caretOwed_ = trackOwed_ = true;
+      events_->ShowSpan(cursorY_, left, right, false);
+      return;
+    }
+    events_->TextShownInRow(cursorY_, left, right, true);
   }
   // True after WriteInLine filled the last column, until the cursor moves or the line changes.
   bool WrapPending() const { return wrapPending_; }
@@ -253,6 +258,8 @@ class ScreenBuffer {
   // SetBufferSize with another column count for the host, the user's choice kept.
   void SetHostColumns(int columns);
 
+  // While held, writes change the planes only: the picture, the caret and the view are
+  // brought up to date once, by ResumeScreenUpdates.
   void HoldScreenUpdates() { updatesHeld_ = true; }
   void ResumeScreenUpdates();
   void OweRepaint() { repaintOwed_ = true; }
@@ -295,6 +302,22 @@ class ScreenBuffer {
     return true;
   }
   void NewLine(int& spanLeft, int& spanRight);
+  // The cursor moved: the caret goes with it, at once or when held updates resume.
+  void CaretFollows() {
+    if (updatesHeld_) {
+      caretOwed_ = true;
+    } else {
+      events_->CursorMoved();
+    }
+  }
+  // Text was written: the view follows the cursor, at once or when held updates resume.
+  void ViewFollows() {
+    if (updatesHeld_) {
+      trackOwed_ = true;
+    } else {
+      events_->TextWritten();
+    }
+  }
   void DrawSpan(int row, int left, int right) {
     if (right < left) return;
     if (updatesHeld_) repaintOwed_ = true;
@@ -341,6 +364,8 @@ class ScreenBuffer {
   bool screenReverse_ = false;
   bool updatesHeld_ = false;
   bool repaintOwed_ = false;
+  bool caretOwed_ = false;  // the cursor moved while updates were held
+  bool trackOwed_ = false;  // text was written while updates were held
 
   // The field plane, after the members the text path reads. fieldsInUse_ is false while every
   // field word is 0 (no form on the screen): then the plane needs no moving or clearing, and
