@@ -102,7 +102,7 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
   } else {
     return kPortOpenFailed;
   }
-  seen_.fill(false);
+  seen_.Clear();
   connectedAt_ = clock_.NowMs();
   receivedSinceOpen_ = false;
   return kPortOk;
@@ -396,11 +396,7 @@ std::span<const std::uint8_t> PortLayer::PeekRun() {
 void PortLayer::TakeRun(std::size_t count) {
   if (count == 0) return;
   count = std::min(count, fill_ - readPos_);
-  // Through locals: a store into the table of bools may alias any member, and would make the
-  // loop reload them for every byte.
-  const std::uint8_t* const run = local_.data() + readPos_;
-  bool* const seen = seen_.data();
-  for (std::size_t i = 0; i < count; ++i) seen[run[i]] = true;
+  seen_.MarkRun(local_.data() + readPos_, count);
   readPos_ += count;
   delivered_ += count;
   hostActivity = true;

@@ -13,6 +13,7 @@
 #include "comm/network_line.h"
 #include "comm/port_interfaces.h"
 #include "comm/port_types.h"
+#include "comm/seen_bytes.h"
 #include "comm/serial_line.h"
 #include "emulation/host_line.h"
 
@@ -80,8 +81,8 @@ class PortLayer final : public HostLine {
   ConnectionMode Mode() const { return mode_; }
   bool IsConnected() const { return net_.connected; }
   const TelnetLayer& Telnet() const { return net_.Telnet(); }
-  bool ReceivedSeen(std::uint8_t byte) const { return seen_[byte]; }
-  void ClearReceivedSeen() { seen_.fill(false); }
+  bool ReceivedSeen(std::uint8_t byte) const { return seen_.Seen(byte); }
+  void ClearReceivedSeen() { seen_.Clear(); }
   std::uint32_t ReceivedCount() const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(delivered_, kMaxReceivedCount));
   }
@@ -178,7 +179,7 @@ class PortLayer final : public HostLine {
   void Deliver(std::uint8_t byte) {
     hostActivity = true;
     ++delivered_;
-    seen_[byte] = true;
+    seen_.Mark(byte);
   }
   std::uint8_t TakeInjected();
   bool FillInjectedFromPlayback(bool* ended);
@@ -231,7 +232,7 @@ class PortLayer final : public HostLine {
   std::vector<std::uint8_t> local_ = std::vector<std::uint8_t>(kReceiveBufferSize);
   std::size_t fill_ = 0;
   std::size_t readPos_ = 0;
-  std::array<bool, 256> seen_{};
+  SeenBytes seen_;
   std::uint64_t delivered_ = 0;  // ReceivedCount before its cap
   bool lastByteFromLine_ = false;
   std::string speedDisplay_;

@@ -423,7 +423,7 @@ void ScreenBuffer::ClearToEndOfLine() {
   const int count = bufferColumns_ - cursorX_;
   wrapPending_ = false;
   FillCells(cursorY_, cursorX_, count, 0, 0);
-  DrawSpan(cursorY_, cursorX_, bufferColumns_ - 1);
+  DrawSpan(cursorY_, cursorX_, bufferColumns_ - 1, false);
 }
 
 void ScreenBuffer::ClearChars(int count) {
@@ -431,7 +431,7 @@ void ScreenBuffer::ClearChars(int count) {
   const int n = std::min(count, bufferColumns_ - cursorX_);
   wrapPending_ = false;
   FillCells(cursorY_, cursorX_, n, 0, ClearedColour());
-  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
+  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1, false);
 }
 
 void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
@@ -442,7 +442,7 @@ void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
   const std::size_t start = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
   std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), n, kBlank);
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), n, attr);
-  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
+  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1, (attr & kAttrLineGraphics) != 0);
 }
 
 void ScreenBuffer::ApplyBufferSize() {

@@ -61,6 +61,12 @@ class ScreenEvents {
   // Cells firstColumn..lastColumn of a row were written; draw them now when draw is set
   // (it is clear while screen updates are held).
   virtual void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) = 0;
+  // The same while screen updates are held, where nothing is drawn; lineGraphics is clear
+  // when no cell of the span can have the line-graphics attribute (whose bytes become glyph
+  // codes as they are written), so that the span needs no look.
+  virtual void HeldSpan(int row, int firstColumn, int lastColumn, bool /*lineGraphics*/) {
+    ShowSpan(row, firstColumn, lastColumn, false);
+  }
   // The picture of rows top..bottom moves one row up or down; called before the cleared
   // row is drawn. Cancels the selection.
   virtual void ScrollPicture(int top, int bottom, bool up) = 0;
@@ -97,6 +103,7 @@ class NullScreenEvents final : public ScreenEvents {
  public:
   bool ReadyForText() override { return true; }
   void ShowSpan(int, int, int, bool) override {}
+  void HeldSpan(int, int, int, bool) override {}
   void ScrollPicture(int, int, bool) override {}
   void CancelSelection() override {}
   void ResetView() override {}
@@ -184,7 +191,7 @@ class ScreenBuffer {
     if (updatesHeld_) {
       // Nothing is drawn while held: the caret and the view follow once, when it ends.
       repaintOwed_ = caretOwed_ = trackOwed_ = true;
-      events_->ShowSpan(cursorY_, left, right, false);
+      events_->HeldSpan(cursorY_, left, right, (currentAttr_ & kAttrLineGraphics) != 0);
       return;
     }
     events_->TextShownInRow(cursorY_, left, right, true);
@@ -318,10 +325,15 @@ class ScreenBuffer {
       events_->TextWritten();
     }
   }
-  void DrawSpan(int row, int left, int right) {
+  // lineGraphics: some cell of the span may have the line-graphics attribute.
+  void DrawSpan(int row, int left, int right, bool lineGraphics = true) {
     if (right < left) return;
-    if (updatesHeld_) repaintOwed_ = true;
-    events_->ShowSpan(row, left, right, !updatesHeld_);
+    if (updatesHeld_) {
+      repaintOwed_ = true;
+      events_->HeldSpan(row, left, right, lineGraphics);
+      return;
+    }
+    events_->ShowSpan(row, left, right, true);
   }
   void FillCells(int row, int column, int count, std::uint8_t attr, std::uint16_t colour);
   void Resize(int lines, int columns);
