@@ -102,7 +102,7 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
   } else {
     return kPortOpenFailed;
   }
-  seen_.Clear();
+  ClearReceivedSeen();
   connectedAt_ = clock_.NowMs();
   receivedSinceOpen_ = false;
   return kPortOk;
@@ -336,7 +336,18 @@ bool PortLayer::FillInjectedFromPlayback(bool* ended) {
   return !injected_.empty();
 }
 
+bool PortLayer::ReceivedSeen(std::uint8_t byte) const {
+  return seen_.Seen(byte) ||
+         std::memchr(local_.data() + runsFrom_, byte, runsTo_ - runsFrom_) != nullptr;
+}
+
+void PortLayer::MarkTakenRuns() {
+  seen_.MarkRun(local_.data() + runsFrom_, runsTo_ - runsFrom_);
+  runsFrom_ = runsTo_ = 0;
+}
+
 void PortLayer::Refill() {
+  MarkTakenRuns();
   readPos_ = 0;
   fill_ = 0;
   if (serial_.IsOpen()) {
@@ -396,8 +407,12 @@ std::span<const std::uint8_t> PortLayer::PeekRun() {
 void PortLayer::TakeRun(std::size_t count) {
   if (count == 0) return;
   count = std::min(count, fill_ - readPos_);
-  seen_.MarkRun(local_.data() + readPos_, count);
+  if (runsTo_ != readPos_) {
+    MarkTakenRuns();
+    runsFrom_ = readPos_;
+  }
   readPos_ += count;
+  runsTo_ = readPos_;
   delivered_ += count;
   hostActivity = true;
   lastByteFromLine_ = true;
@@ -413,6 +428,7 @@ int PortLayer::Available() {
   if (readPos_ < fill_) return static_cast<int>(fill_ - readPos_);
   if (serial_.IsOpen()) return serial_.Poll();
   if (net_.IsOpen()) {
+    MarkTakenRuns();
     readPos_ = 0;
     fill_ = 0;
     const NetworkLine::PollResult result = net_.Poll(local_.data(), local_.size());

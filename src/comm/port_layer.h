@@ -81,8 +81,11 @@ class PortLayer final : public HostLine {
   ConnectionMode Mode() const { return mode_; }
   bool IsConnected() const { return net_.connected; }
   const TelnetLayer& Telnet() const { return net_.Telnet(); }
-  bool ReceivedSeen(std::uint8_t byte) const { return seen_.Seen(byte); }
-  void ClearReceivedSeen() { seen_.Clear(); }
+  bool ReceivedSeen(std::uint8_t byte) const;
+  void ClearReceivedSeen() {
+    seen_.Clear();
+    runsFrom_ = runsTo_ = readPos_;
+  }
   std::uint32_t ReceivedCount() const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(delivered_, kMaxReceivedCount));
   }
@@ -233,6 +236,12 @@ class PortLayer final : public HostLine {
   std::size_t fill_ = 0;
   std::size_t readPos_ = 0;
   SeenBytes seen_;
+  // The bytes taken as runs since the flags were last brought up to date: one stretch of the
+  // receive buffer, marked at once when the next run does not follow it, before the buffer is
+  // filled again, and looked into when a flag is asked for.
+  std::size_t runsFrom_ = 0;
+  std::size_t runsTo_ = 0;
+  void MarkTakenRuns();
   std::uint64_t delivered_ = 0;  // ReceivedCount before its cap
   bool lastByteFromLine_ = false;
   std::string speedDisplay_;

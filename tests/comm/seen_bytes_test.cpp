@@ -30,9 +30,9 @@ std::vector<std::uint8_t> Random(std::size_t count, unsigned seed, int lowest, i
   return bytes;
 }
 
-// A block of 16 bytes: fifteen times one value, then another.
+// A block of 32 bytes (one step): 31 times one value, then another.
 std::vector<std::uint8_t> Block(std::uint8_t fill, std::uint8_t last) {
-  std::vector<std::uint8_t> bytes(15, fill);
+  std::vector<std::uint8_t> bytes(31, fill);
   bytes.push_back(last);
   return bytes;
 }
