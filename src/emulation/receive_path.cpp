@@ -72,6 +72,7 @@ void ReceivePath::ReceiveStep() {
     CollectMarkedAction();
     return;
   }
+  RepaintHeldScreen();
   if (!screen_.UpdatesAreHeld()) HoldDrawing();
   idleCounter_ = idleCounter_ > 0 ? -1 : 0;
   if (matchCheckDue < kMaxMatchCheck) ++matchCheckDue;
@@ -259,7 +260,13 @@ void ReceivePath::HoldDrawing() {
   if (hold) {
     screen_.HoldScreenUpdates();
     screen_.OweRepaint();
+    heldSince_ = clock_.NowMs();
   }
+}
+
+void ReceivePath::RepaintHeldScreen() {
+  if (!screen_.UpdatesAreHeld() || clock_.NowMs() - heldSince_ < kHeldRepaintMs) return;
+  screen_.ResumeScreenUpdates();
 }
 
 void ReceivePath::EchoLineInput(std::uint8_t shown) {

@@ -34,7 +34,7 @@ void TerminalDisplay::ShowSpan(int row, int firstColumn, int lastColumn, bool dr
 
 void TerminalDisplay::HeldSpan(int row, int firstColumn, int lastColumn, bool lineGraphics) {
   // A flood of text writes while held: only what a write must do even undrawn is done.
-  if (lineGraphics || selection_.SelectionOnRow(row)) {
+  if (lineGraphics || (selection_.SelectionExists() && selection_.SelectionOnRow(row))) {
     painter_.ShowSpan(row, firstColumn, lastColumn, false);
   }
 }
