@@ -136,6 +136,10 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
   // acknowledges the last piece, a typed key's echo would come a round trip late. A system
   // that cannot do it still carries the data.
   socket->SetOption(SocketOption::NoDelay, 1, &error);
+  // A Telnet host marks an interrupt with IAC DM and sends its IAC as urgent data. Taken out
+  // of the stream, the IAC would be missing and the DM shown as a character; left in place,
+  // the pair is the command it is.
+  socket->SetOption(SocketOption::UrgentInline, 1, &error);
   if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) window_.Beep();
   int reuse = 1234;
   if (!socket->GetOption(SocketOption::ReuseAddress, &reuse, &error)) {

@@ -62,8 +62,9 @@ class SerialDevice {
 };
 
 // NoDelay: small writes go out at once instead of waiting for the host's acknowledgement of
-// the last one (TCP_NODELAY).
-enum class SocketOption { ReuseAddress, ReceiveBuffer, SendBuffer, NoDelay };
+// the last one (TCP_NODELAY). UrgentInline: urgent data stays in the stream, in its place among
+// the other bytes, instead of being taken out of it (SO_OOBINLINE).
+enum class SocketOption { ReuseAddress, ReceiveBuffer, SendBuffer, NoDelay, UrgentInline };
 
 enum class ConnectState { Idle, Connecting, Connected, Failed };
 

@@ -309,6 +309,7 @@ class QtNetSocket final : public NetSocket {
       case SocketOption::ReceiveBuffer: return SO_RCVBUF;
       case SocketOption::SendBuffer: return SO_SNDBUF;
       case SocketOption::NoDelay: return TCP_NODELAY;
+      case SocketOption::UrgentInline: return SO_OOBINLINE;
     }
     return SO_REUSEADDR;
   }
