@@ -37,9 +37,10 @@ class PortLayer final : public HostLine {
  public:
   static constexpr std::size_t kMaxInjected = 255;
   static constexpr std::size_t kMaxPendingKeys = 255;
-  // What one receive from the network takes at most: one system call brings a whole buffer,
-  // and the receive path's count of waiting bytes (16 bits) still holds it.
-  static constexpr std::size_t kReceiveBufferSize = 32768;
+  // What one receive from the network takes at most: one system call brings a whole buffer.
+  // Smaller buffers cost the system's work per call (and per acknowledgement) on a stream;
+  // larger ones gained nothing measurable.
+  static constexpr std::size_t kReceiveBufferSize = 128 << 10;
   static constexpr std::uint32_t kMaxReceivedCount = 524287;
   static constexpr int kQueueSize = 30000;
   static constexpr int kWriteFailureWaitMs = 1000;

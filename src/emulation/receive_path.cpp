@@ -18,7 +18,8 @@ namespace {
 using namespace control_bytes;
 
 constexpr std::uint8_t kBlank = 0x20;
-constexpr int kMaxPending = 0xFFFF;  // ReceivedPending is a 16-bit count
+// The most a line's report counts: more than a receive buffer of the port layer holds.
+constexpr int kMaxPending = 1 << 24;
 constexpr int kMaxMatchCheck = 10000;
 constexpr int kChecksDue = 101;
 constexpr int kChecksDueLast = 199;
