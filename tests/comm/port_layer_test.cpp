@@ -454,7 +454,9 @@ TEST_F(PortLayerTest, InputIsReceivedInWholeBuffersOneReceiveEach) {
   port.ToggleDump();
   constexpr std::size_t kBuffer = PortLayer::kReceiveBufferSize;
   std::string sent;
-  for (std::size_t i = 0; i < 2 * kBuffer + 1000; ++i) sent.push_back(static_cast<char>('a' + i % 26));
+  for (std::size_t i = 0; i < 2 * kBuffer + 1000; ++i) {
+    sent.push_back(static_cast<char>('a' + i % 26));
+  }
   HostSends(sent);
   EXPECT_EQ(port.Available(), static_cast<int>(kBuffer));
   EXPECT_EQ(ReadAll(), sent);

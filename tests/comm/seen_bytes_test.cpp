@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"shorter than a step", {{1, 2, 255}}},
         RunCase{"a new value after text seen before", {Text(64, 'a'), Text(64, 0xE9)}},
         RunCase{"a new value in the bytes after the last step", {Text(40, 'a'), Text(40, 0x1B)}},
-        RunCase{"every value once, high ones last", {Random(5000, 1, 0, 127), Random(5000, 2, 0, 255)}},
+        RunCase{"every value once, high ones last",
+                {Random(5000, 1, 0, 127), Random(5000, 2, 0, 255)}},
         // Values told apart by their high nibble only: each must be found new.
         RunCase{"values that share a low nibble",
                 {Block(0x01, 0x01), Block(0x01, 0x11), Block(0x11, 0x81), Block(0x81, 0xF1),
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0,
                   0xD0, 0xE0, 0xF0, 0x0F, 0x8F}}},
         RunCase{"printable text, then a byte of each missing value",
-                {Random(100000, 3, 0x20, 0x7E), Random(33, 4, 0, 0x1F), Random(129, 5, 0x7F, 255)}}));
+                {Random(100000, 3, 0x20, 0x7E), Random(33, 4, 0, 0x1F),
+                 Random(129, 5, 0x7F, 255)}}));
 
 TEST(SeenBytes, ClearForgetsEveryValue) {
   SeenBytes seen;
@@ -85,7 +87,9 @@ TEST(SeenBytes, ClearForgetsEveryValue) {
   seen.Clear();
   const std::vector<std::uint8_t> again = Text(100, 'z');
   seen.MarkRun(again.data(), again.size());
-  for (int v = 0; v < 256; ++v) EXPECT_EQ(seen.Seen(static_cast<std::uint8_t>(v)), v >= 'a' && v <= 'z');
+  for (int v = 0; v < 256; ++v) {
+    EXPECT_EQ(seen.Seen(static_cast<std::uint8_t>(v)), v >= 'a' && v <= 'z') << "value " << v;
+  }
 }
 
 }  // namespace

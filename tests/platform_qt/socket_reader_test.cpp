@@ -43,7 +43,9 @@ class SocketPair {
 
 std::string Pattern(std::size_t count) {
   std::string text(count, 0);
-  for (std::size_t i = 0; i < count; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  for (std::size_t i = 0; i < count; ++i) {
+    text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  }
   return text;
 }
 
@@ -54,7 +56,8 @@ TEST(SocketReader, MoreThanItsBufferArrivesInOrderAndTheEndAfterIt) {
   const std::string sent = Pattern(SocketReader::kBufferSize * 3 + 12345);
   std::thread peer([&] {
     for (std::size_t at = 0; at < sent.size();) {
-      const ssize_t n = write(pair.peer, sent.data() + at, std::min<std::size_t>(sent.size() - at, 70001));
+      const std::size_t size = std::min<std::size_t>(sent.size() - at, 70001);
+      const ssize_t n = write(pair.peer, sent.data() + at, size);
       if (n <= 0) return;
       at += static_cast<std::size_t>(n);
     }
