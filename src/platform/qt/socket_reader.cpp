@@ -35,7 +35,11 @@ SocketReader::~SocketReader() {
 
 bool SocketReader::WaitForRoom(std::size_t* at, std::size_t* room) {
   std::unique_lock lock(mutex_);
-  roomMade_.wait(lock, [this] { return stopping_ || held_ < buffer_.size(); });
+  if (held_ == buffer_.size()) {
+    waitingForRoom_ = true;
+    roomMade_.wait(lock, [this] { return stopping_ || buffer_.size() - held_ >= kRefillRoom; });
+    waitingForRoom_ = false;
+  }
   if (stopping_) return false;
   // The free part up to the ring's end; the taker only moves head_, so it stays free.
   *at = (head_ + held_) % buffer_.size();
@@ -94,12 +98,14 @@ SocketReader::Taken SocketReader::Take(std::uint8_t* out, std::size_t size) {
   const std::size_t first = std::min(count, buffer_.size() - head);
   std::memcpy(out, buffer_.data() + head, first);
   std::memcpy(out + first, buffer_.data(), count - first);
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
     head_ = (head + count) % buffer_.size();
     held_ -= count;
+    wake = waitingForRoom_ && buffer_.size() - held_ >= kRefillRoom;
   }
-  roomMade_.notify_one();
+  if (wake) roomMade_.notify_one();
   taken.count = count;
   return taken;
 }

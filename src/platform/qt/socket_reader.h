@@ -21,6 +21,9 @@ namespace zel {
 class SocketReader {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+  // A full buffer is received into again once this much of it is free: the thread is woken
+  // a few times a buffer, not at every take.
+  static constexpr std::size_t kRefillRoom = kBufferSize / 4;
 
   SocketReader(int fd, std::function<void()> notice);
   // Stops the thread; the socket stays open.
@@ -55,6 +58,7 @@ class SocketReader {
   bool ended_ = false;
   int error_ = 0;
   bool stopping_ = false;
+  bool waitingForRoom_ = false;  // the thread waits for kRefillRoom to be free
   bool noticed_ = false;  // a notice is out and the taker has not taken since
   std::thread thread_;
 };
