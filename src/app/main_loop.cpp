@@ -295,7 +295,7 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
       bool letterFromKeyboard = fromKeyboard;
       const std::uint8_t letter =
           NextCodeAvailable(fromKeyboard) ? TakeKey(&letterFromKeyboard) : 0;
-      parts_.AltKey(letter);
+      parts_.AltKey(letter, fromKeyboard && letterFromKeyboard);
       return;
     }
     default:

@@ -224,10 +224,24 @@ void ProgramParts::ClearPendingKeys() { program_.port.pendingKeys.clear(); }
 int ProgramParts::StatusDirection() const { return program_.settings.statusDirection; }
 
 void ProgramParts::HandleQueuedClick(std::uint32_t entry) {
-  // Clicks on on-screen buttons are not built yet.
   const QueuedClickAction action = program_.selection.HandleQueuedClick(entry);
   if (action.kind == QueuedClickAction::Kind::PressWord) program_.keys.SendKeyName(action.word);
+  if (action.kind != QueuedClickAction::Kind::ClickButton) return;
+  if (program_.selection.buttonClick) program_.window.Beep();
+  program_.buttons.ClickButton(action.button, action.clickKind);
 }
+
+// The background picture is not built yet; the buttons are.
+void ProgramParts::LoadRequestedPictureAndButtons() {
+  program_.buttons.LoadAtStart(program_.session.requests.buttonsFile);
+}
+
+void ProgramParts::SaveButtonsIfChanged() {
+  program_.buttons.SaveAtEndOfSession(program_.session.requests.saveButtonsAtEnd);
+}
+
+// Of the final clean-up, the buttons are built; the menus, fonts and network library need none.
+void ProgramParts::FinalCleanup() { program_.buttons.RemoveAllAtEnd(); }
 
 // The pending keys are released once the host has sent something (or at once, NOWAIT).
 bool ProgramParts::PendingKeyAvailable() {
@@ -258,7 +272,9 @@ void ProgramParts::ClosePrinter() {
 
 void ProgramParts::TypedChar(std::uint8_t key) { program_.keys.TypedChar(key); }
 void ProgramParts::ExtendedKey(std::uint8_t code) { program_.keys.ExtendedKey(code); }
-void ProgramParts::AltKey(std::uint8_t letter) { program_.keys.AltKey(letter); }
+void ProgramParts::AltKey(std::uint8_t letter, bool fromKeyboard) {
+  program_.keys.AltKey(letter, !fromKeyboard);
+}
 
 void ProgramParts::SetPortDefaults() {
   program_.lineSettings = LineSettings{};

@@ -42,6 +42,7 @@ void TerminalDisplay::HeldSpan(int row, int firstColumn, int lastColumn, bool li
 void TerminalDisplay::Paint(const Rect& area) {
   painter_.WindowPaint(area);
   StartBlinkingIfShown();
+  overlay_->WindowPainted();
 }
 
 void TerminalDisplay::StartBlinkingIfShown() {
@@ -66,6 +67,9 @@ void TerminalDisplay::TextWritten() {
   if (window_.autoTracking) window_.TrackCursor();
 }
 
-void TerminalDisplay::AfterResize(bool) { window_.FitWindowToBuffer(); }
+void TerminalDisplay::AfterResize(bool buttonsKept) {
+  window_.FitWindowToBuffer();
+  overlay_->AfterResize(buttonsKept);
+}
 
 }  // namespace zel

@@ -77,7 +77,7 @@ class RecordingParts final : public test::NullSessionParts {
     Log(std::string("typed ") + static_cast<char>(key));
   }
   void ExtendedKey(std::uint8_t code) override { extended.push_back(code); }
-  void AltKey(std::uint8_t letter) override { alt.push_back(letter); }
+  void AltKey(std::uint8_t letter, bool) override { alt.push_back(letter); }
   void SendToHost(std::uint8_t byte) override { sent += static_cast<char>(byte); }
   void ExecuteCommand(int command) override {
     commands.push_back(command);
