@@ -41,6 +41,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   // ScreenEvents
   bool ReadyForText() override;
   void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) override;
+  void HeldSpan(int row, int firstColumn, int lastColumn, bool lineGraphics) override;
   void ScrollPicture(int top, int bottom, bool up) override;
   void CancelSelection() override { selection_.CancelSelection(); }
   void ResetView() override { window_.ResetView(); }

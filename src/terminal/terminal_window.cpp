@@ -443,6 +443,10 @@ void TerminalWindow::WaitForMessage(int timeoutMs) {
       return;
     }
     PumpOne(message);
+    // What came with it is taken too: a key press brings its key-down and its character
+    // together, and the character should not wait for another turn of the main cycle.
+    PumpPending();
+    return;
   }
   DispatchDueTimer();
 }

@@ -53,6 +53,25 @@ TEST_F(MouseSelectionTest, DragSelectsAndCopiesWithSmartCopy) {
   EXPECT_EQ(fake.clipboard.text, "ab  \r\ncd  ");
 }
 
+// While drawing is held for a stream, a write into a selected line still cancels the
+// selection; one elsewhere leaves it.
+TEST_F(MouseSelectionTest, AHeldWriteIntoASelectedLineCancelsTheSelection) {
+  WriteAt(1, 2, "selected");
+  window.HandleMessage(Mouse(MessageKind::ButtonDown, 1, 2));
+  window.HandleMessage(Mouse(MessageKind::MouseMove, 6, 2));
+  window.HandleMessage(Mouse(MessageKind::ButtonUp, 6, 2));
+  ASSERT_TRUE(selection.SelectionExists());
+  screen.HoldScreenUpdates();
+  const std::string text = "xy";
+  screen.GotoXY(1, 5);
+  screen.WriteInLine(reinterpret_cast<const std::uint8_t*>(text.data()), 2);
+  EXPECT_TRUE(selection.SelectionExists());
+  screen.GotoXY(3, 2);
+  screen.WriteInLine(reinterpret_cast<const std::uint8_t*>(text.data()), 2);
+  EXPECT_FALSE(selection.SelectionExists());
+  screen.ResumeScreenUpdates();
+}
+
 TEST_F(MouseSelectionTest, PressAndReleaseInOneCellLeavesNoSelection) {
   window.HandleMessage(Mouse(MessageKind::ButtonDown, 5, 5));
   window.HandleMessage(Mouse(MessageKind::ButtonUp, 5, 5));
