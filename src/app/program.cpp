@@ -69,10 +69,15 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       recording(platform.clock, playbackScreen),
       viewLinks(display, screen),
       settingsFile(platform.files),
-      commandFiles(session, settings, scriptArguments, script),
+      commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
       commands(*this),
+      buttonLinks(ButtonLinkParts{window, screen, painter, colours, selection, script, statusLine,
+                                  commands, scriptEditor, appearance}),
+      buttons(ButtonsParts{platform.windows.Controls(), buttonLinks, buttonLinks, dialogRunner,
+                           platform.files, hostFiles}),
+      buttonDesigner(buttons, buttonLinks, dialogRunner),
       timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
   mainLoop.SetTimeLimit(&timeLimit);
@@ -104,6 +109,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
+  actionLinks.buttons = &buttons;
   actionLinks.macros = &macros;
   actionLinks.recordings = &recording;
   actionLinks.view = &viewLinks;
@@ -124,7 +130,12 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   views.emulation = &parts;
   views.session = &parts;
   views.macros = &macros;
+  views.buttons = &buttons;
   statusLine.SetViews(views);
+  display.SetOverlay(&buttons);
+  keys.SetButtons(&buttons);
+  selection.SetButtons(&buttons);
+  buttons.SetEditor(&buttonDesigner);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });
   // ZEL_PRINTER_DEVICE names the printer device for this run.

@@ -46,14 +46,13 @@ class StatusEmulationView {
   virtual void HideCaret() {}
 };
 
-// The parts not built yet that the status line shows: on-screen buttons, script waits and
-// on-strings, the settings file. The defaults answer "not active".
+// What the status line shows of the script waits and on-strings and the settings file. The
+// defaults answer "not active".
 class StatusSessionView {
  public:
   static constexpr const char* kDefaultSettingsFile = "ZelDeflt.zel";
 
   virtual ~StatusSessionView() = default;
-  virtual bool ButtonsExist() const { return false; }
   virtual bool ScriptRunning() const { return false; }
   virtual bool StringWaiting() const { return false; }
   // WaitUntil, in seconds on the TimeStamp scale; 0 when no time wait runs.
@@ -74,12 +73,20 @@ class StatusMacrosView {
   virtual bool PendingKeysWaiting() const { return false; }
 };
 
+// What it shows of the on-screen buttons: "# " while one exists. The default: none.
+class StatusButtonsView {
+ public:
+  virtual ~StatusButtonsView() = default;
+  virtual bool ButtonsExist() const { return false; }
+};
+
 // The views the status line reads; null members stand for the defaults.
 struct StatusLineViews {
   StatusPortView* port = nullptr;
   StatusEmulationView* emulation = nullptr;
   StatusSessionView* session = nullptr;
   StatusMacrosView* macros = nullptr;
+  StatusButtonsView* buttons = nullptr;
 };
 
 // The wait piece: eight characters, blanks when neither a string wait nor a time wait runs.
@@ -141,6 +148,8 @@ class StatusLine {
   StatusEmulationView* emulation_ = &nullEmulation_;
   StatusSessionView* session_ = &nullSession_;
   StatusMacrosView* macros_ = &nullMacros_;
+  StatusButtonsView nullButtons_;
+  StatusButtonsView* buttons_ = &nullButtons_;
 
   bool dirty_ = false;
 };

@@ -167,6 +167,7 @@ class ActionCommands final : public ActionLink {
   bool ClipboardAllowed(const ParsedAction& command, LineOrigin origin);
   void Transfer(const ParsedAction& command, LineOrigin origin);
   void ButtonsAndMacros(const ParsedAction& command, LineOrigin origin);
+  void EnableButtons(const ParsedAction& command, LineOrigin origin);
   void Picture(const ParsedAction& command, LineOrigin origin);
   void Recordings(const ParsedAction& command, LineOrigin origin);
   void ScreenView(const ParsedAction& command, LineOrigin origin);

@@ -25,6 +25,16 @@ struct QueuedClickAction {
   std::uint32_t clickKind = 0;  // ClickButton: kClickLeft, kClickRight, ...
 };
 
+// The on-screen buttons a press on the terminal area falls on: one without a window to take
+// the press itself (an invisible button over the screen's text) is clicked where it lies, as
+// the window system finds hidden child windows under the mouse. The default has none.
+class ButtonsUnderMouse {
+ public:
+  virtual ~ButtonsUnderMouse() = default;
+  // The number of the topmost button on the cell (1-based); 0 for none.
+  virtual int ButtonAtCell(int /*column*/, int /*line*/) const { return 0; }
+};
+
 // Mouse drags over the terminal cells, the inverted highlight of the selection, double
 // clicks, and text between the screen, the clipboard and the keyboard stream. A drag that
 // ends with a selection also makes its text the desktop's selection, and the middle button
@@ -37,6 +47,9 @@ class MouseSelection final : public SelectionHighlight {
   // The view's kept lines: the cells selected are those shown, the live screen's or kept
   // lines while the view is scrolled back. Null: the screen's alone.
   void SetHistory(const ScreenHistory* history) { history_ = history; }
+  void SetButtons(const ButtonsUnderMouse* buttons) {
+    buttons_ = buttons != nullptr ? buttons : &noButtons_;
+  }
 
   bool buttonClick = false;  // a beep for every queued click
   bool smartCopy = false;    // copies leave out trailing blanks
@@ -70,6 +83,8 @@ class MouseSelection final : public SelectionHighlight {
 
  private:
   void OnButtonDown(const Message& message);
+  // A press on a button's cell clicks it; true when one was there.
+  bool ClickedButton(const Message& message, bool doubleClick);
   void OnButtonUp(const Message& message);
   void OnMouseMove(const Message& message);
   void OnDoubleClick(const Message& message);
@@ -91,6 +106,8 @@ class MouseSelection final : public SelectionHighlight {
   Clipboard& clipboard_;
   const ScreenHistory* history_ = nullptr;
 
+  ButtonsUnderMouse noButtons_;
+  const ButtonsUnderMouse* buttons_ = &noButtons_;
   bool exists_ = false;
   bool hidden_ = false;
   Point start_;

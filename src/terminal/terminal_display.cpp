@@ -34,9 +34,17 @@ void TerminalDisplay::ShowSpan(int row, int firstColumn, int lastColumn, bool dr
   StartBlinkingIfShown();
 }
 
+void TerminalDisplay::HeldSpan(int row, int firstColumn, int lastColumn, bool lineGraphics) {
+  // A flood of text writes while held: only what a write must do even undrawn is done.
+  if (lineGraphics || (selection_.SelectionExists() && selection_.SelectionOnRow(row))) {
+    painter_.ShowSpan(row, firstColumn, lastColumn, false);
+  }
+}
+
 void TerminalDisplay::Paint(const Rect& area) {
   painter_.WindowPaint(area);
   StartBlinkingIfShown();
+  overlay_->WindowPainted();
 }
 
 void TerminalDisplay::StartBlinkingIfShown() {
@@ -133,9 +141,10 @@ void TerminalDisplay::TextWritten() {
   if (window_.autoTracking) window_.TrackCursor();
 }
 
-void TerminalDisplay::AfterResize(bool) {
+void TerminalDisplay::AfterResize(bool buttonsKept) {
   if (history_ != nullptr) history_->ToLive();
   window_.FitWindowToBuffer();
+  overlay_->AfterResize(buttonsKept);
 }
 
 }  // namespace zel

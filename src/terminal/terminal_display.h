@@ -9,6 +9,20 @@
 
 namespace zel {
 
+// What stands over the terminal's picture: the on-screen buttons, child controls of the
+// window. The default has none.
+class ScreenOverlay {
+ public:
+  virtual ~ScreenOverlay() = default;
+  // The picture was drawn whole: the cells may stand elsewhere now (another cell size, the
+  // view scrolled), and the controls follow them.
+  virtual void WindowPainted() {}
+  // Around a change of the screen size: true when buttons are to follow it once the window
+  // fits the new size.
+  virtual bool BeforeResize() { return false; }
+  virtual void AfterResize(bool /*buttonsKept*/) {}
+};
+
 // Wires the screen buffer and the terminal window to the painter and the input handling:
 // it answers the buffer's drawing requests and the window procedure's hand-offs, and moves the
 // window's view over the kept lines (the wheel, Shift with the page and arrow keys; a key
@@ -37,10 +51,12 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers, public
   // ViewScroller
   bool ScrollKey(std::uint32_t virtualKey, const KeyModifiers& modifiers) override;
   void KeyTyped() override { ViewToLive(); }
+  void SetOverlay(ScreenOverlay* overlay) { overlay_ = overlay != nullptr ? overlay : &noOverlay_; }
 
   // ScreenEvents
   bool ReadyForText() override;
   void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) override;
+  void HeldSpan(int row, int firstColumn, int lastColumn, bool lineGraphics) override;
   void ScrollPicture(int top, int bottom, bool up) override;
   void CancelSelection() override { selection_.CancelSelection(); }
   void ResetView() override { window_.ResetView(); }
@@ -50,8 +66,8 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers, public
   void TextWritten() override;
   void Beep() override { window_.Beep(); }
   std::uint16_t DefaultColourWord() const override { return 0; }
-  bool BeforeResize() override { return false; }
-  void AfterResize(bool reloadButtons) override;
+  bool BeforeResize() override { return overlay_->BeforeResize(); }
+  void AfterResize(bool buttonsKept) override;
   void ScreenApplied() override;
 
   // WindowHandlers
@@ -80,6 +96,8 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers, public
   MouseSelection& selection_;
   ScreenHistory* history_ = nullptr;
   int wheelTurn_ = 0;  // the turn not yet a line's worth
+  ScreenOverlay noOverlay_;
+  ScreenOverlay* overlay_ = &noOverlay_;
 };
 
 }  // namespace zel

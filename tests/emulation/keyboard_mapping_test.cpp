@@ -27,11 +27,12 @@ class RecordingOutput final : public KeyOutput {
   std::vector<std::string> events;
 };
 
-class RecordingKeyLinks final : public KeyboardLinks, public KeyMacroPlayer {
+class RecordingKeyLinks final : public KeyboardLinks, public AltKeyButtons,
+                                public KeyMacroPlayer {
  public:
-  bool RunAltButton(std::uint8_t letter) override {
+  bool RunAltButton(std::uint8_t letter, bool fromHost) override {
     if (letter != buttonLetter) return false;
-    events.push_back(std::string("Button ") + static_cast<char>(letter));
+    events.push_back(std::string("Button ") + static_cast<char>(letter) + (fromHost ? " host" : ""));
     return true;
   }
   void PlayKeyMacro(std::uint8_t code) override {
@@ -69,6 +70,7 @@ struct KeyRig {
   explicit KeyRig(int type, unsigned setup = kPlain) : rig(type) {
     keys.SetLinks(&links);
     keys.SetMacros(&links);
+    keys.SetButtons(&links);
     EmulationState& s = rig.em.state;
     DecModes& dec = rig.receive.families().Dec();
     dec.cursorKeysApplication = (setup & kCursorApp) != 0;
