@@ -25,7 +25,6 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
   static const std::set<int> kNotBuilt = {
       103, 104,                                          // file transfer
       991, 902,                                          // settings form, setup info
-      911, 912,                                          // background picture
   };
   return kNotBuilt;
 }
@@ -36,7 +35,8 @@ bool CommandDispatcher::Handles(int id) {
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875,
                                          204, 126, 127, 161, 944, 120, 125, 111, 112, 113,
-                                         141, 142, 154, 155, 156, 157, 856, 857, 858};
+                                         141, 142, 154, 155, 156, 157, 856, 857, 858, 911,
+                                         912};
   return kHandled.count(id) != 0 || kButtons.count(id) != 0 || In(id, 821, 832) ||
          In(id, 961, 966) || In(id, 891, 895) || In(id, 701, 711) || In(id, 921, 930);
 }
@@ -168,6 +168,8 @@ void CommandDispatcher::Run(int id) {
     case 856: p.scrollBack.Show(); break;
     case 857: p.scrollBack.Hide(); break;
     case 858: SaveKeptLines(); break;
+    case 911: p.picture.Pick(); break;
+    case 912: p.picture.Remove(); break;
     default: {
       // A user-menu item: its action line goes to the script engine's queue, as a host line
       // when the host added the item.

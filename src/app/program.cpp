@@ -68,6 +68,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       playbackScreen(screen, receive),
       recording(platform.clock, playbackScreen),
       viewLinks(display, screen),
+      picture(BackgroundPictureParts{painter, window, dialogRunner, platform.files,
+                                     platform.pictures}),
       settingsFile(platform.files),
       commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
@@ -113,6 +115,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.macros = &macros;
   actionLinks.recordings = &recording;
   actionLinks.view = &viewLinks;
+  actionLinks.picture = &picture;
   actions.SetLinks(actionLinks);
   // The session tools.
   display.SetHistory(&history);

@@ -40,6 +40,7 @@
 #include "script/host_files.h"
 #include "script/line_keeper.h"
 #include "script/port_action_port.h"
+#include "tools/background_picture.h"
 #include "tools/external_programs.h"
 #include "tools/host_recording.h"
 #include "tools/key_macros.h"
@@ -137,6 +138,7 @@ class Program {
   ProgramPlaybackScreen playbackScreen;
   HostRecording recording;
   ProgramViewLinks viewLinks;
+  BackgroundPicture picture;
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;

@@ -53,6 +53,10 @@ void ProgramParts::InitialiseWindowModule() {
   program_.painter.SelectScreenFont();
 }
 
+// Of the session's resources, the background picture is released (its name is kept); sound,
+// dialogs and printer fonts need nothing.
+void ProgramParts::ReleaseSessionResources() { program_.picture.ReleasePicture(); }
+
 void ProgramParts::SetSessionDefaults() {
   ColourSlots& colours = program_.colours;
   const int black = colours.BaseSlot(ColourSlots::kBlack);
@@ -289,6 +293,8 @@ void ProgramParts::HandleQueuedClick(std::uint32_t entry) {
 
 // The background picture is not built yet; the buttons are.
 void ProgramParts::LoadRequestedPictureAndButtons() {
+  const std::string& picture = program_.session.requests.backgroundPicture;
+  if (!picture.empty()) program_.picture.SetBackgroundPicture(picture);
   program_.buttons.LoadAtStart(program_.session.requests.buttonsFile);
 }
 

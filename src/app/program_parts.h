@@ -26,7 +26,7 @@ class ProgramParts final : public SessionParts,
   explicit ProgramParts(Program& program) : program_(program) {}
 
   void InitialiseWindowModule() override;
-  void ReleaseSessionResources() override {}
+  void ReleaseSessionResources() override;
 
   void SetSessionDefaults() override;
   void SetPortDefaults() override;

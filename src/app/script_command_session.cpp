@@ -43,6 +43,15 @@ void ProgramScriptSession::ScrollBack(ScrollBackRequest request) {
 void ProgramScriptSession::OpenPhonebook(const std::string& file) {
   program_.phonebook.OpenNamed(file);
 }
+void ProgramScriptSession::ClearPicture(LineOrigin origin) {
+  if (origin == LineOrigin::User) {
+    program_.picture.Remove();
+  } else if (program_.picture.HasPicture()) {
+    program_.picture.ReleasePicture();
+    program_.picture.SetPictureName({}, LineOrigin::Host);
+    program_.picture.Relayout();
+  }
+}
 void ProgramScriptSession::DdeOpen(const std::string& service, const std::string& topic,
                                    const std::string& application) {
   program_.ipcClient.OpenLink(service, topic, application);

@@ -41,6 +41,7 @@ class ProgramScriptSession final : public ScriptCommandSession {
   void ShowWindow(ShowState state) override;
   void ScrollBack(ScrollBackRequest request) override;
   void OpenPhonebook(const std::string& file) override;
+  void ClearPicture(LineOrigin origin) override;
   void DdeOpen(const std::string& service, const std::string& topic,
                const std::string& application) override;
   void DdeClose() override;

@@ -157,7 +157,7 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   const std::string& buttonsFile = p.buttons.ButtonsFileName();
   r.buttonsFile = buttonsFile.empty() ? requests.buttonsFile : buttonsFile;
   r.argumentsFile = p.scriptArguments.ArgsFileName();
-  r.pictureFile = requests.backgroundPicture;
+  r.pictureFile = p.picture.SettingsName();
   r.screenTableNumber = p.tables.ScreenTableNumber();
   r.screenTableName = p.tables.ScreenTableFile();
   r.printerTableNumber = p.tables.PrinterTableNumber();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/geometry.h"
+#include "platform/pictures.h"
 
 namespace zel {
 
@@ -45,6 +46,14 @@ class DrawingSurface {
   // font's height (the top or bottom half of a character twice as high).
   virtual void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                                  Rgb foreground, Rgb background, TextScale scale) = 0;
+  // The characters alone over what the cells show already (a picture): their strokes in the
+  // foreground, nothing of the background. background is the colour the cells would have, by
+  // which the strokes' soft edges are blended into what lies under them.
+  virtual void DrawTextOver(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                            Rgb foreground, Rgb background) = 0;
+  // The picture stretched over destination, drawn only where it lies within clip.
+  virtual void DrawPicture(const PictureImage& picture, const Rect& destination,
+                           const Rect& clip) = 0;
   // A line from `from` up to `to`, the end point itself not drawn.
   virtual void DrawLine(Point from, Point to, Rgb colour, int width) = 0;
   virtual void InvertRect(const Rect& rect) = 0;

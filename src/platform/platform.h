@@ -15,6 +15,7 @@ class SoundPlayer;
 class HelpViewer;
 class PrinterServices;
 class IpcChannels;
+class PictureReader;
 
 // Everything the core reaches of the platform, handed to the program object at its creation.
 struct Platform {
@@ -32,6 +33,9 @@ struct Platform {
   IpcChannels* ipc = nullptr;
   // Where the program's help pages and examples are.
   ProgramFolders folders{};
+  // The toolkit's reader of picture files; null where there is none: only the pictures the
+  // program reads itself (built in, bitmaps of at most 8 bits a pixel) are shown.
+  PictureReader* pictures = nullptr;
 };
 
 }  // namespace zel

@@ -527,11 +527,11 @@ void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
   picture.ReleasePicture();
   const std::string native = NativeFileName(*name);
   if (!native.empty() && picture.LoadPicture(native)) {
-    picture.SetPictureName(native);
+    picture.SetPictureName(native, origin);
     if (!hadPicture) picture.Relayout();
     return;
   }
-  picture.SetPictureName({});
+  picture.SetPictureName({}, origin);
   if (hadPicture) picture.Relayout();
 }
 

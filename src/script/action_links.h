@@ -154,7 +154,8 @@ class ActionPicture {
   virtual void ReleasePicture() {}
   // False when the picture cannot be loaded.
   virtual bool LoadPicture(const std::string& /*name*/) { return false; }
-  virtual void SetPictureName(const std::string& /*name*/) {}
+  // A host's name shows for the session; the settings keep the user's choice.
+  virtual void SetPictureName(const std::string& /*name*/, LineOrigin /*origin*/) {}
   // The window laid out again.
   virtual void Relayout() {}
 };

@@ -430,7 +430,7 @@ Translation ScriptCommands::Clear(Cursor& c) {
   if (IsButtonWord(what)) return Done(c, "%MR");
   if (what == "SOFTKEYS" || what == "SOFTKEY") return Done(c, "%MX");
   if (IsOneOf(what, {"PICTURES", "PICTURE", "PIC"})) {
-    session_->ClearPicture();
+    session_->ClearPicture(engine_.TranslatingOrigin());
     return Done(c, "*");
   }
   if (what == "ICONS" || what == "ICON") return Done(c, "%PDC");

@@ -436,7 +436,10 @@ void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr
     if (Blinks(attr)) blinkShown_ = true;
   }
   const std::uint8_t* bytes = cells.chars + firstColumn;
-  if (size == LineSize::Single) {
+  if (!statusRun_ && size == LineSize::Single && OverPicture(attr, colour)) {
+    DrawPicturePiece(Rect{x, y, x + count * cw, y + ch});
+    surface_.DrawTextOver(x, y, cw, bytes, count, cell.text, fill);
+  } else if (size == LineSize::Single) {
     surface_.DrawTextRun(x, y, cw, bytes, count, cell.text, fill);
   } else {
     surface_.DrawScaledTextRun(x, y, cw, bytes, count, cell.text, fill, ScaleOf(size));
@@ -474,6 +477,22 @@ void Painter::Line(int x1, int y1, int x2, int y2, Rgb colour) {
     }
   }
   surface_.DrawLine(Point{x1, y1}, Point{x2, y2}, colour, 1);
+}
+
+Rect Painter::PictureRect() const {
+  const Rect frame = TerminalFrame();
+  return Rect{frame.left + 2, frame.top + 2, frame.right - 2, frame.bottom - 2};
+}
+
+bool Painter::OverPicture(std::uint8_t attr, std::uint16_t colourWord) const {
+  if (background_ == nullptr) return false;
+  // Reverse and high-intensity cells keep their fill, and so does a cell the host gave a
+  // background colour of its own.
+  return (attr & (kAttrReverse | kAttrHigh)) == 0 && (colourWord & 0x7F) == 0;
+}
+
+void Painter::DrawPicturePiece(const Rect& clip) {
+  surface_.DrawPicture(*background_, PictureRect(), clip);
 }
 
 void Painter::Fill(const Rect& rect, Rgb colour) {
@@ -887,7 +906,11 @@ void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
     cell.box.top = size == LineSize::DoubleHeightBottom ? rowTop - window_.CharHeight() : rowTop;
     cell.box.right = cell.box.left + window_.CharWidth() * scale;
     cell.box.bottom = cell.box.top + window_.CharHeight() * (tall ? 2 : 1);
-    Fill(cell.box, cell.back);
+    if (!tall && !reverse && OverPicture(attrs[c], byColour ? colourWords[c] : 0)) {
+      DrawPicturePiece(cell.box);
+    } else {
+      Fill(cell.box, cell.back);
+    }
     int code = chars[c];
     if (terminalType == kTypeVideotex) {
       DrawMosaic(cell, chars[c]);
@@ -1017,6 +1040,7 @@ void Painter::WindowPaint(const Rect&) {
   }
   if (selection_ != nullptr) selection_->HideSelection();
   PaintBorderAndFrame();
+  if (background_ != nullptr) DrawPicturePiece(PictureRect());
   const int lines = std::min(screen_.TerminalLines(), screen_.BufferRows());
   for (int row = 0; row < lines; ++row) DrawRow(row, 0, screen_.TerminalColumns() - 1);
   PaintStatusLine();
@@ -1103,7 +1127,8 @@ void Painter::ScrollPicture(int top, int bottom, bool up) {
   }
   const int firstShown = window_.OriginY();
   const int lastShown = window_.OriginY() + window_.ClientRows();
-  if (top < firstShown || bottom > lastShown || window_.OriginX() != 0) {
+  // The picture behind the lines stays where it is: the lines are drawn again over it.
+  if (top < firstShown || bottom > lastShown || window_.OriginX() != 0 || background_ != nullptr) {
     RepaintCells(0, top, screen_.BufferColumns() - 1, bottom);
     return;
   }

@@ -66,8 +66,16 @@ class Painter {
 
   // --- settings the painter draws by
   int terminalType = 0;  // as the receive path numbers them
-  bool picturePainted = false;  // a background picture covers the terminal lines
-  int customFontSize = 0;       // 0 until set, else 8..72
+  int customFontSize = 0;  // 0 until set, else 8..72
+
+  // The background picture, stretched over the terminal frame (2 pixels in from it) behind the
+  // terminal lines: their cells without reverse video, high intensity or a background colour of
+  // their own get no fill, their characters drawn over the picture. Null: none. The picture
+  // must stay until it is replaced.
+  void SetBackground(const PictureImage* picture) { background_ = picture; }
+  const PictureImage* Background() const { return background_; }
+  // Where the background picture is drawn.
+  Rect PictureRect() const;
 
   FrameStyle frameStyle() const { return frameStyle_; }
   void SetFrameStyle(FrameStyle style) { frameStyle_ = style; }
@@ -181,6 +189,9 @@ class Painter {
   void Line(int x1, int y1, int x2, int y2, Rgb colour);
   // FillRect within the clip of a double-height line.
   void Fill(const Rect& rect, Rgb colour);
+  // A cell of a terminal line shows the background picture instead of its fill.
+  bool OverPicture(std::uint8_t attr, std::uint16_t colourWord) const;
+  void DrawPicturePiece(const Rect& clip);
   bool Blinks(std::uint8_t attr) const;
   // The colours a cell is shown in: SelectCellColours, the screen's reverse video, the blink.
   CellColours ShownColours(std::uint8_t attr, std::uint16_t colourWord) const;
@@ -199,6 +210,7 @@ class Painter {
   const ColourSlots& colours_;
   SelectionHighlight* selection_ = nullptr;
   ScreenHistory* history_ = nullptr;
+  const PictureImage* background_ = nullptr;
 
   FrameStyle frameStyle_ = FrameStyle::None;
   int screenFont_ = 2;

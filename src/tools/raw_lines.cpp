@@ -82,4 +82,20 @@ std::optional<std::string> ReadFirstLine(const std::string& name, std::size_t ma
   return line;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadPlainFileBytes(const std::string& name,
+                                                            std::size_t maxBytes) {
+  std::FILE* file = nullptr;
+  if (OpenPlainFile(name, &file) != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t block[65536];
+  bool fits = true;
+  for (std::size_t got; fits && (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+    fits = bytes.size() + got <= maxBytes;
+    if (fits) bytes.insert(bytes.end(), block, block + got);
+  }
+  std::fclose(file);
+  if (!fits) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace zel

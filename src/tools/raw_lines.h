@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zel {
 
@@ -36,5 +38,9 @@ class RawLineReader {
 // The first line of a plain file as it stands, at most maxBytes of it; nullopt when the file
 // does not open as a plain file. An empty file gives the empty line.
 std::optional<std::string> ReadFirstLine(const std::string& name, std::size_t maxBytes);
+
+// Every byte of a plain file; nullopt when it does not open as one or is longer than maxBytes.
+std::optional<std::vector<std::uint8_t>> ReadPlainFileBytes(const std::string& name,
+                                                            std::size_t maxBytes);
 
 }  // namespace zel

@@ -42,6 +42,11 @@ class FakeSurface final : public DrawingSurface {
     Rgb foreground, background;
     int cellWidth = 0;
     TextScale scale = TextScale::Normal;
+    bool over = false;  // drawn over what the cells showed (DrawTextOver)
+  };
+  struct PictureOp {
+    std::uint64_t serial;
+    Rect destination, clip;
   };
 
   void SelectFont(const FontRequest& font) override;
@@ -51,6 +56,11 @@ class FakeSurface final : public DrawingSurface {
                    Rgb foreground, Rgb background) override;
   void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                          Rgb foreground, Rgb background, TextScale scale) override;
+  void DrawTextOver(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                    Rgb foreground, Rgb background) override;
+  void DrawPicture(const PictureImage& picture, const Rect& destination, const Rect& clip) override {
+    pictures.push_back(PictureOp{picture.serial, destination, clip});
+  }
   void DrawLine(Point from, Point to, Rgb colour, int) override {
     lines.push_back(LineOp{from, to, colour});
   }
@@ -58,7 +68,14 @@ class FakeSurface final : public DrawingSurface {
   void ScrollArea(const Rect& area, int dx, int dy) override;
   void SetCaret(const Rect& rect) override { caret = rect; }
 
-  void Reset() { runs.clear(); fills.clear(); fillColours.clear(); lines.clear(); scrolls.clear(); }
+  void Reset() {
+    runs.clear();
+    fills.clear();
+    fillColours.clear();
+    lines.clear();
+    scrolls.clear();
+    pictures.clear();
+  }
 
   FontMetrics metrics{8, 16, 12, 4};
   // When set, a selected font's metrics follow its request: the cell is the height asked
@@ -66,6 +83,7 @@ class FakeSurface final : public DrawingSurface {
   bool metricsFollowFont = false;
   FontRequest selected;
   std::vector<TextRun> runs;
+  std::vector<PictureOp> pictures;
   std::vector<Rect> fills;
   std::vector<Rgb> fillColours;
   struct LineOp { Point from, to; Rgb colour; };
