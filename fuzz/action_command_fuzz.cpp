@@ -115,7 +115,7 @@ struct FuzzRig {
   zel::LineKeeper keeper{selection, &keepFile};
   zel::ActionCommands actions{zel::ActionCommandsParts{receive, script.engine, keys, port,
                                                        programs, script.runner, fake.windows,
-                                                       keeper}};
+                                                       keeper, fake.clock}};
   SmallTranslator translator{script.engine};
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and runs the whole test suite: the normal build, the same suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, the core built without Qt (with
-# clang) and a short run of every fuzz target.
+# built with AddressSanitizer, UndefinedBehaviorSanitizer and the standard library's
+# assertions, the core built without Qt (with clang) and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -31,9 +31,9 @@ fi
 step "Test suite"
 ctest --test-dir build -j"$jobs" --timeout 300
 
-step "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
+step "Build with AddressSanitizer, UndefinedBehaviorSanitizer and the standard library's assertions"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEL_WERROR=ON \
-  -DZEL_SANITIZE=ON -DZEL_BUILD_BENCH=OFF >/dev/null
+  -DZEL_SANITIZE=ON -DZEL_STDLIB_ASSERTIONS=ON -DZEL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 step "Test suite under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -617,4 +617,25 @@ void Emulation::Beep() { window_.Beep(); }
 
 void Emulation::PumpWait(int ms) { window_.PumpWait(ms); }
 
+void Emulation::AnswerAfter(int ms, std::string bytes) {
+  if (!answerOwed_) answerDue_ = clock_.NowMs() + ms;
+  answerOwed_ = true;
+  answer_ = std::move(bytes);
+}
+
+void Emulation::SendDueAnswer(std::int64_t now) {
+  if (!answerOwed_ || now < answerDue_) return;
+  answerOwed_ = false;
+  const std::string bytes = std::move(answer_);
+  answer_.clear();
+  SendToHost(bytes);
+}
+
+void Emulation::SendToHost(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (window_.SessionEnding()) return;
+    host_->WriteChar(static_cast<std::uint8_t>(byte));
+  }
+}
+
 }  // namespace zel

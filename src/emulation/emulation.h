@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -315,6 +316,20 @@ class Emulation {
   void Beep();
   // Waits so long with the window's messages handled (PumpWait).
   void PumpWait(int ms);
+  // Bytes to the host, one at a time as the line takes them. A write may wait for a host that
+  // reads nothing; the end of the session stops what is left.
+  void SendToHost(std::string_view bytes);
+  // An answer the host gets after a pause: it is owed until then, and nothing waits for it
+  // meanwhile. A host that asks again while one is owed gets one answer, at the time the
+  // first was due, with the bytes of its latest request.
+  void AnswerAfter(int ms, std::string bytes);
+  // When the owed answer is due; empty when none is owed.
+  std::optional<std::int64_t> AnswerDueAt() const {
+    if (!answerOwed_) return std::nullopt;
+    return answerDue_;
+  }
+  // The owed answer, once it is due at `now`.
+  void SendDueAnswer(std::int64_t now);
 
   // --- what the parsers reach through the emulation
   ScreenBuffer& Screen() { return screen_; }
@@ -372,6 +387,10 @@ class Emulation {
 
   int terminalType_ = terminal_types::kVt100;
   bool vt220Limited_ = false;
+
+  bool answerOwed_ = false;
+  std::int64_t answerDue_ = 0;
+  std::string answer_;
 
   BoundedText<kMaxText> pendingText_;  // PendingText
   // LineLog and LastLogLine: a finished line becomes the last line by a change of index.

@@ -57,6 +57,7 @@ void ReceivePath::SetHostLine(HostLine* line) {
 }
 
 void ReceivePath::ReceiveStep() {
+  RunDueWork();
   if (receivedPending == 0) {
     receivedPending = std::clamp(host_->Available(), 0, kMaxPending);
     if (receivedPending == 0) {
@@ -78,6 +79,16 @@ void ReceivePath::ReceiveStep() {
   if (!ReceiveRun()) ReceiveOneByte();
   emulation_.TakeCaretTime();
   if (emulation_.actionPending) StartMarkedAction();
+}
+
+void ReceivePath::RunDueWork() {
+  // What waited for a pause (an answer owed to the host, a host's upload) is done when the
+  // pause is over, whatever the host sends meanwhile.
+  if (emulation_.AnswerDueAt().has_value()) emulation_.SendDueAnswer(clock_.NowMs());
+  ActionLink& actions = emulation_.Actions();
+  if (const std::optional<std::int64_t> due = actions.DueAt(); due && *due <= clock_.NowMs()) {
+    actions.RunDue();
+  }
 }
 
 void ReceivePath::StartMarkedAction() {
@@ -143,7 +154,7 @@ bool ReceivePath::ReceiveRun() {
   if (family.Parser() == nullptr) return false;
   window_.PumpPending();
   const std::span<const std::uint8_t> offered = host_->PeekRun();
-  if (offered.size() < 2 || emulation_.lineInput.active || emulation_.TerminalType() != type) {
+  if (offered.size() < 2 || RunMustStop(type)) {
     return false;
   }
   const std::size_t count =
@@ -188,10 +199,7 @@ std::size_t ReceivePath::ParseRun(Parser& parser, const std::uint8_t* raw,
         receivedPending = std::max(receivedPending - static_cast<int>(many), 0);
         emulation_.rawByte = raw[done - 1];
         emulation_.shownByte = shown[done - 1];
-        if (emulation_.actionPending || emulation_.lineInput.active ||
-            emulation_.TerminalType() != type) {
-          break;
-        }
+        if (RunMustStop(type)) break;
         continue;
       }
     }
@@ -201,13 +209,17 @@ std::size_t ReceivePath::ParseRun(Parser& parser, const std::uint8_t* raw,
     parser.ParseByte(byte, shown[done]);
     ++done;
     CountDown();
-    if (emulation_.actionPending || emulation_.lineInput.active ||
-        emulation_.TerminalType() != type) {
-      break;
-    }
+    if (RunMustStop(type)) break;
   }
   host_->TakeRun(done - handedBack);
   return done;
+}
+
+bool ReceivePath::RunMustStop(int type) const {
+  // The session's end stops the run too: a byte's answer may have waited for the host, and
+  // the window may have closed meanwhile and freed the screen.
+  return emulation_.actionPending || emulation_.lineInput.active ||
+         emulation_.TerminalType() != type || window_.SessionEnding();
 }
 
 std::size_t ReceivePath::Runs::Run(ByteParser& parser, const std::uint8_t* raw,
@@ -232,6 +244,8 @@ int ReceivePath::ReadHostByte(std::uint8_t* byte) {
   int code;
   do {
     window_.PumpPending();
+    // A closed window has freed the screen: no byte reaches a parser any more.
+    if (window_.SessionEnding()) return HostLine::kNothingWaiting;
     code = host_->ReadChar(&read);
     if (code != HostLine::kByteRead) {
       if (code == HostLine::kNothingWaiting) {
@@ -361,6 +375,12 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
     due(*line);
   }
   if (emulation_.caretShowTick != Emulation::kCaretShown) due(emulation_.caretShowTick + 1);
+  for (const std::optional<std::int64_t> work :
+       {emulation_.AnswerDueAt(), emulation_.Actions().DueAt()}) {
+    if (!work) continue;
+    if (*work <= now) return now;
+    due(*work);
+  }
   if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);
   PrintLink& print = emulation_.Print();
   if (print.PrinterOpen()) {

@@ -499,13 +499,37 @@ TEST(PrintingTest, APrinterThatRefusesTheDocumentLosesItsLines) {
             "2 print lines were not printed: the printer Laser did not take the document");
 }
 
-TEST(PrintingTest, AFailedScreenPrintIsToldAtOnce) {
+// A host that asks for screen prints without end while no printer can print (600 bytes of
+// CSI i): nothing waits for the error window per request; the printer is tried twice, and the
+// user is told once, when the requests stop, and not again while the printer keeps failing.
+TEST(PrintingTest, TheHostsFailedScreenPrintsAreToldOnce) {
+  PrintRig rig;
+  rig.fake.printer.startError = "no printer is set up";
+  std::string requests;
+  for (int i = 0; i < 200; ++i) requests += "\x1b[i";
+  const std::int64_t start = rig.fake.clock.now;
+  rig.HostSends(requests);
+  EXPECT_LT(rig.fake.clock.now - start, 1000) << "the requests held the session";
+  EXPECT_EQ(rig.Notices(), 0) << "not while the requests come";
+  EXPECT_EQ(rig.fake.printer.startsTried, 2);
+  rig.IdleFor(3000);
+  ASSERT_EQ(rig.Notices(), 1);
+  EXPECT_EQ(rig.fake.dialogs.notices[0].text,
+            "200 screen prints were not printed: no printer is set up");
+  EXPECT_EQ(rig.fake.windows.beeps, 2 + 2) << "the printer's two beeps, the error window's two";
+  rig.HostSends("\x1b[i\x1b[i");
+  rig.IdleFor(3000);
+  EXPECT_EQ(rig.Notices(), 1) << "told once";
+  EXPECT_EQ(rig.fake.printer.startsTried, 2);
+}
+
+TEST(PrintingTest, AFailedScreenPrintAloneIsToldAfterThePause) {
   PrintRig rig;
   rig.fake.printer.startError = "no printer is set up";
   rig.HostSends("\x1b[0i");
+  rig.IdleFor(3000);
   ASSERT_EQ(rig.Notices(), 1);
   EXPECT_EQ(rig.fake.dialogs.notices[0].text, "The screen was not printed: no printer is set up");
-  EXPECT_EQ(rig.fake.windows.beeps, 1 + 2) << "the printer's beep, the error window's two";
 }
 
 // ---------------------------------------------------------------- commands and settings

@@ -278,11 +278,16 @@ struct EmulationRig {
       receive.ReceiveStep();
     }
   }
-  // Idle steps until the 50 ms check has drawn the text still held back.
+  // Idle steps until the 50 ms check has drawn the text still held back, and until an answer
+  // owed to the host after its pause has gone out.
   void Settle() {
     receive.ReceiveStep();
     fake.clock.now += ReceivePath::kCheckIntervalMs + 1;
     receive.ReceiveStep();
+    if (const std::optional<std::int64_t> due = em.AnswerDueAt()) {
+      fake.clock.now = std::max(fake.clock.now, *due);
+      receive.ReceiveStep();
+    }
   }
   void Feed(std::string_view bytes) {
     Send(bytes);
