@@ -57,8 +57,9 @@ enum class TelnetPolicy {
 // - SB TERMINAL-TYPE SEND is answered with SB TERMINAL-TYPE IS and the type's name; other
 //   subnegotiations are dropped.
 //
-// IAC IAC is one data byte 255 (and 255 is doubled inside subnegotiation data); every other
-// command byte is dropped. Under RefuseAll nothing is ever on, so WILL always gets DONT and
+// IAC IAC is one data byte 255 (and 255 is doubled inside subnegotiation data, though not the
+// option code that follows SB, which is taken as it comes); every other command byte is
+// dropped. Under RefuseAll nothing is ever on, so WILL always gets DONT and
 // DO always gets WONT, and the bytes between IAC SB and IAC SE arrive as data.
 class TelnetLayer {
  public:
@@ -108,7 +109,14 @@ class TelnetLayer {
   bool TerminalOption(std::uint8_t option) const { return terminalOn_[option]; }
 
  private:
-  enum class State { Data, AfterIac, Option, Subnegotiation, SubnegotiationIac };
+  enum class State {
+    Data,
+    AfterIac,
+    Option,
+    SubnegotiationOption,
+    Subnegotiation,
+    SubnegotiationIac,
+  };
 
   std::uint8_t Step(std::uint8_t byte, TelnetReplies& replies);
   std::uint8_t Command(std::uint8_t byte);

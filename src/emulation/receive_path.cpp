@@ -383,18 +383,22 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
   }
   if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);
   PrintLink& print = emulation_.Print();
-  if (print.PrinterOpen()) {
+  if (print.PrinterOpen() || print.HostPrintActive()) {
     due((print.HostPrintActive() ? print.HostPrintDeadline() : print.PrintIdleDeadline()) + 1);
   }
   return wake;
 }
 
 void ReceivePath::PrinterTimeOut(std::int64_t now) {
+  // The host's print mode times out also before its first line is handed on (the bytes are
+  // still collected), so what it printed last is printed and the wait cursor goes.
   PrintLink& print = emulation_.Print();
-  if (!print.PrinterOpen()) return;
+  if (!print.PrinterOpen() && !print.HostPrintActive()) return;
   const std::int64_t deadline =
       print.HostPrintActive() ? print.HostPrintDeadline() : print.PrintIdleDeadline();
-  if (now > deadline) print.EndPrintJob();
+  if (now <= deadline) return;
+  families_.FlushPrinting();
+  print.EndPrintJob();
 }
 
 void ReceivePath::StringChecks() {

@@ -229,6 +229,9 @@ void Vt100Parser::DefaultColours() { em_.Screen().SetCurrentColour(0); }
 // ---------------------------------------------------------------- transparent printing
 
 void Vt100Parser::TransparentByte(std::uint8_t raw) {
+  // The job's time-out ended the host's print mode while the host goes on printing: the
+  // bytes from here on have a time-out of their own.
+  if (!em_.Print().HostPrintActive()) em_.Print().StartHostPrint();
   printBuffer_.push_back(static_cast<char>(raw));
   for (const std::string_view end : {std::string_view("\x1b[4i"), std::string_view("\x1b[?4i")}) {
     if (printBuffer_.ends_with(end)) {

@@ -185,14 +185,30 @@ TEST(PrintingTest, WhileTheHostPrintsTheJobStaysOneDocument) {
   EXPECT_TRUE(rig.program.printing.JobOpen());
   rig.IdleFor(2000);
   EXPECT_FALSE(rig.program.printing.JobOpen());
-  // What it prints later is a job of its own, closed after the ordinary pause.
-  const std::size_t before = rig.fake.printer.Printed().size();
+  EXPECT_EQ(rig.fake.printer.Printed().size(), 2u);
+  // What it prints later, still in its print mode, is a job of its own with the host's
+  // time-out of its own.
   rig.HostSends(std::string(240, 'y'));
-  rig.HostSends(std::string(240, 'x'));
+  rig.HostSends(std::string(40, 'x'));
   EXPECT_TRUE(rig.program.printing.JobOpen());
-  rig.IdleFor(2500);
+  rig.IdleFor(10500);
   EXPECT_FALSE(rig.program.printing.JobOpen());
-  EXPECT_EQ(rig.fake.printer.Printed().size(), before + 1);
+  EXPECT_EQ(rig.fake.printer.Printed().size(), 3u);
+}
+
+// A host that prints less than a piece and never ends its print mode: the job's time-out
+// prints it, and the wait cursor goes, without the end of the session.
+TEST(PrintingTest, TheTimeOutPrintsTheLastBytesOfAnUnendedJob) {
+  PrintRig rig;
+  rig.program.printing.printToFile = true;
+  rig.HostSends(std::string(kTransparentStart) + "the last line\r\n");
+  EXPECT_EQ(rig.fake.windows.cursor, MouseCursor::Wait);
+  rig.IdleFor(Printing::kHostPrintCloseMs + 500);
+  EXPECT_FALSE(rig.program.printing.PrinterOpen());
+  EXPECT_FALSE(rig.program.printing.HostPrintActive());
+  EXPECT_EQ(Contents(rig.printFile), "the last line\r\n");
+  EXPECT_EQ(rig.fake.windows.cursor, MouseCursor::Arrow);
+  EXPECT_TRUE(rig.program.receive.vt100().TransparentPrinting()) << "the host's mode goes on";
 }
 
 TEST(PrintingTest, TwoJobsAppendToPrintFil) {
