@@ -63,6 +63,7 @@ void Emulation::ApplyScreenSize(ScreenSize size) {
 }
 
 ScreenSize Emulation::SelectTerminalType(int requested) {
+  HoldDrawingForFrame();
   TypeChange change;
   change.from = terminalType_;
   change.requested = requested;
@@ -616,6 +617,13 @@ void Emulation::SendAnswerback() { Family().SendAnswerback(); }
 void Emulation::Beep() { window_.Beep(); }
 
 void Emulation::PumpWait(int ms) { window_.PumpWait(ms); }
+
+void Emulation::HoldDrawingForFrame() {
+  screen_.HoldScreenUpdates();
+  if (frameHeld_) return;
+  frameHeld_ = true;
+  frameEnd_ = clock_.NowMs() + kFrameMs;
+}
 
 void Emulation::AnswerAfter(int ms, std::string bytes) {
   if (!answerOwed_) answerDue_ = clock_.NowMs() + ms;

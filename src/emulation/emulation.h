@@ -331,6 +331,18 @@ class Emulation {
   // The owed answer, once it is due at `now`.
   void SendDueAnswer(std::int64_t now);
 
+  // A switch that redraws or resizes the whole screen (a type switch, a column change) holds
+  // drawing until the frame is over: a host that switches faster than frames gets one
+  // repaint a frame, not one a switch.
+  static constexpr int kFrameMs = 15;
+  void HoldDrawingForFrame();
+  // When the frame that holds drawing ends; empty when none does.
+  std::optional<std::int64_t> FrameHoldEnds() const {
+    if (!frameHeld_) return std::nullopt;
+    return frameEnd_;
+  }
+  void EndFrameHold() { frameHeld_ = false; }
+
   // --- what the parsers reach through the emulation
   ScreenBuffer& Screen() { return screen_; }
   const ScreenBuffer& Screen() const { return screen_; }
@@ -388,6 +400,8 @@ class Emulation {
   int terminalType_ = terminal_types::kVt100;
   bool vt220Limited_ = false;
 
+  bool frameHeld_ = false;
+  std::int64_t frameEnd_ = 0;
   bool answerOwed_ = false;
   std::int64_t answerDue_ = 0;
   std::string answer_;

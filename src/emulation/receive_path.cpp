@@ -82,8 +82,13 @@ void ReceivePath::ReceiveStep() {
 }
 
 void ReceivePath::RunDueWork() {
-  // What waited for a pause (an answer owed to the host, a host's upload) is done when the
-  // pause is over, whatever the host sends meanwhile.
+  // What waited for a pause (a frame's drawing, an answer owed to the host, a host's upload)
+  // is done when the pause is over, whatever the host sends meanwhile.
+  if (const std::optional<std::int64_t> frame = emulation_.FrameHoldEnds();
+      frame && *frame <= clock_.NowMs()) {
+    emulation_.EndFrameHold();
+    screen_.ResumeScreenUpdates();
+  }
   if (emulation_.AnswerDueAt().has_value()) emulation_.SendDueAnswer(clock_.NowMs());
   ActionLink& actions = emulation_.Actions();
   if (const std::optional<std::int64_t> due = actions.DueAt(); due && *due <= clock_.NowMs()) {
@@ -285,6 +290,7 @@ void ReceivePath::EchoLineInput(std::uint8_t shown) {
 void ReceivePath::IdleWork() {
   ScriptLink& script = emulation_.Script();
   SessionLink& session = emulation_.Session();
+  emulation_.EndFrameHold();
   if (screen_.UpdatesAreHeld()) screen_.ResumeScreenUpdates();
 
   const std::int64_t now = clock_.NowMs();

@@ -645,6 +645,7 @@ void Vt100Parser::SetPrivateMode(int mode, bool on) {
 }
 
 void Vt100Parser::SetColumns(int columns) {
+  em_.HoldDrawingForFrame();
   ScreenBuffer& screen = em_.Screen();
   // The screen is made that wide (its lines stay), so that the buffer is never narrower than
   // the emulation's column count; the user's own screen size stays what it was.

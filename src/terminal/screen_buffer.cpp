@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "terminal/byte_runs.h"
 
@@ -472,12 +473,22 @@ void ScreenBuffer::Resize(int lines, int columns) {
   Free();
   SetTerminalSize(columns, lines);
   ApplyBufferSize();
-  events_->AfterResize(buttonsSaved);
+  if (updatesHeld_) {
+    // The window follows when updates resume: a host that flips sizes fast is followed once.
+    resizeOwed_ = true;
+    buttonsReloadOwed_ = buttonsReloadOwed_ || buttonsSaved;
+  } else {
+    events_->AfterResize(buttonsSaved);
+  }
   GotoXY(column, line);
 }
 
 void ScreenBuffer::ResumeScreenUpdates() {
   updatesHeld_ = false;
+  if (resizeOwed_) {
+    resizeOwed_ = false;
+    events_->AfterResize(std::exchange(buttonsReloadOwed_, false));
+  }
   if (repaintOwed_) {
     repaintOwed_ = false;
     RepaintTerminalArea();
@@ -485,6 +496,10 @@ void ScreenBuffer::ResumeScreenUpdates() {
 }
 
 void ScreenBuffer::RepaintTerminalArea() {
+  if (updatesHeld_) {
+    repaintOwed_ = true;
+    return;
+  }
   events_->RepaintCells(0, 0, terminalColumns_, terminalLines_ + 1);
 }
 

@@ -253,6 +253,8 @@ class ScreenBuffer {
   // SetBufferSize with another column count for the host, the user's choice kept.
   void SetHostColumns(int columns);
 
+  // While updates are held nothing is drawn: spans, repaints and the window's following of a
+  // new size are owed, and made once when updates resume.
   void HoldScreenUpdates() { updatesHeld_ = true; }
   void ResumeScreenUpdates();
   void OweRepaint() { repaintOwed_ = true; }
@@ -341,6 +343,9 @@ class ScreenBuffer {
   bool screenReverse_ = false;
   bool updatesHeld_ = false;
   bool repaintOwed_ = false;
+  // A resize while updates were held: the window follows when they resume.
+  bool resizeOwed_ = false;
+  bool buttonsReloadOwed_ = false;
 
   // The field plane, after the members the text path reads. fieldsInUse_ is false while every
   // field word is 0 (no form on the screen): then the plane needs no moving or clearing, and
