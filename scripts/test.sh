@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing and runs the whole test suite: the normal build, the same suite
 # built with AddressSanitizer, UndefinedBehaviorSanitizer and the standard library's
-# assertions, the core built without Qt (with clang) and a short run of every fuzz target.
+# assertions, the core built without Qt (with clang, the assertions on too) and a short run of
+# every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -41,7 +42,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 step "Core without Qt, built with clang, and the fuzz targets"
 cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON \
-  -DZEL_WITH_QT=OFF -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_FUZZ=ON >/dev/null
+  -DZEL_WITH_QT=OFF -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_FUZZ=ON -DZEL_STDLIB_ASSERTIONS=ON >/dev/null
 cmake --build build-clang -j"$jobs"
 ctest --test-dir build-clang -j"$jobs" --timeout 300
 # The fuzz targets run side by side, each for the same short time.

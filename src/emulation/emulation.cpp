@@ -639,6 +639,8 @@ void Emulation::SendDueAnswer(std::int64_t now) {
   SendToHost(bytes);
 }
 
+bool Emulation::SessionEnding() const { return window_.SessionEnding(); }
+
 void Emulation::SendToHost(std::string_view bytes) {
   for (const char byte : bytes) {
     if (window_.SessionEnding()) return;

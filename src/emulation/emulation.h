@@ -316,6 +316,9 @@ class Emulation {
   void Beep();
   // Waits so long with the window's messages handled (PumpWait).
   void PumpWait(int ms);
+  // The window was closed (or the session ends otherwise): the screen may be freed, and no
+  // host byte is to act any more.
+  bool SessionEnding() const;
   // Bytes to the host, one at a time as the line takes them. A write may wait for a host that
   // reads nothing; the end of the session stops what is left.
   void SendToHost(std::string_view bytes);

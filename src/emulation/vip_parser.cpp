@@ -106,8 +106,9 @@ std::size_t VipParser::ParseMany(const std::uint8_t* raw, const std::uint8_t* sh
       ParseByte(byte, shown[done]);
     }
     ++done;
-    // The action command after an ESC % marker is the receive path's to collect.
-    if (em_.actionPending) break;
+    // The action command after an ESC % marker is the receive path's to collect; a transmit
+    // may have waited for the host while the window closed.
+    if (em_.actionPending || em_.SessionEnding()) break;
   }
   return done;
 }

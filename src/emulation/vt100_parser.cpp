@@ -137,7 +137,11 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
       taken = 1;
     }
     done += taken;
-    if (em_.TerminalType() != type || em_.lineInput.active || em_.actionPending) break;
+    // An answer may have waited for the host while the window closed: nothing more acts.
+    if (em_.TerminalType() != type || em_.lineInput.active || em_.actionPending ||
+        em_.SessionEnding()) {
+      break;
+    }
   }
   return done;
 }

@@ -447,9 +447,13 @@ void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
 }
 
 void ScreenBuffer::ApplyBufferSize() {
+  events_->ScreenApplied();
+  MakeScreen();
+}
+
+void ScreenBuffer::MakeScreen() {
   bufferColumns_ = terminalColumns_ + kSpareColumns;
   bufferRows_ = terminalLines_ + kSpareRows;
-  events_->ScreenApplied();
   Allocate();
   ClearScreen();
   GotoXY(1, 1);
@@ -472,7 +476,8 @@ void ScreenBuffer::Resize(int lines, int columns) {
   const bool buttonsSaved = events_->BeforeResize();
   Free();
   SetTerminalSize(columns, lines);
-  ApplyBufferSize();
+  // A new size within the session: a window closed meanwhile stays closed.
+  MakeScreen();
   if (updatesHeld_) {
     // The window follows when updates resume: a host that flips sizes fast is followed once.
     resizeOwed_ = true;

@@ -248,7 +248,9 @@ class ScreenBuffer {
   void ClearChars(int count);
   void FillChars(int count, std::uint8_t attr);
 
+  // The screen of a new session at the size in force (the window may be created again).
   void ApplyBufferSize();
+  // A new size within the session.
   void SetBufferSize(int lines, int columns);
   // SetBufferSize with another column count for the host, the user's choice kept.
   void SetHostColumns(int columns);
@@ -297,6 +299,8 @@ class ScreenBuffer {
     return true;
   }
   void NewLine(int& spanLeft, int& spanRight);
+  // The planes at the size in force, cleared, the cursor home.
+  void MakeScreen();
   void DrawSpan(int row, int left, int right) {
     if (right < left) return;
     if (updatesHeld_) repaintOwed_ = true;
