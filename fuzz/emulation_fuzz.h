@@ -22,7 +22,7 @@ inline constexpr std::size_t kConfigBytes = 3;
 
 // What the terminal window does with the screen: once the session ends, writes are refused;
 // the close frees the planes (FreeIfClosed, called the moment a wait that took it returns).
-class WindowScreenEvents final : public ScreenEvents {
+class WindowScreenEvents final : public NullScreenEvents {
  public:
   WindowScreenEvents(ScreenBuffer& screen, const TerminalWindow& window)
       : screen_(screen), window_(window) {}
@@ -30,19 +30,6 @@ class WindowScreenEvents final : public ScreenEvents {
     if (window_.SessionEnding() && screen_.Allocated()) screen_.Free();
   }
   bool ReadyForText() override { return !window_.SessionEnding(); }
-  void ShowSpan(int, int, int, bool) override {}
-  void ScrollPicture(int, int, bool) override {}
-  void CancelSelection() override {}
-  void ResetView() override {}
-  void RepaintCells(int, int, int, int) override {}
-  void RepaintWindow() override {}
-  void CursorMoved() override {}
-  void TextWritten() override {}
-  void Beep() override {}
-  std::uint16_t DefaultColourWord() const override { return 0; }
-  bool BeforeResize() override { return false; }
-  void AfterResize(bool) override {}
-  void ScreenApplied() override {}
 
  private:
   ScreenBuffer& screen_;

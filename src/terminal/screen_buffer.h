@@ -93,7 +93,7 @@ class ScreenEvents {
 };
 
 // Stands in until the window is wired; also what tests and benchmarks use without a window.
-class NullScreenEvents final : public ScreenEvents {
+class NullScreenEvents : public ScreenEvents {
  public:
   bool ReadyForText() override { return true; }
   void ShowSpan(int, int, int, bool) override {}

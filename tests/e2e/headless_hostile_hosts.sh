@@ -38,6 +38,16 @@ finish_host() {
   host_status=$?
   hostpid=
 }
+# Runs zel unattended on run.zel with the script given (at most 60 s) and waits for the host;
+# sets $status, $took (in ms) and $host_status.
+run_zel() {
+  local start
+  start=$(now_ms)
+  timeout 60 "$zel" HEADLESS SF run.zel "$@" >zel.out 2>zel.err
+  status=$?
+  took=$(($(now_ms) - start))
+  finish_host
+}
 # Sends SIGTERM to the running zel; sets $took, the milliseconds it took to end (9999: it did
 # not end within 10 s and was killed), and $zel_status.
 terminate_zel() {
@@ -118,11 +128,7 @@ echo "cursor reports 20 a second: the typed line came through; after a burst of 
 printf 'repeat 200 "\\e[i"\nsend "after\\r\\n"\nexpect "seen\\r" 5000\nwait 500\n' >prints.trace
 printf 'wait for after\nsendcr seen\nwait 3\ndisconnect\n' >prints.scr
 start_host 6 prints.trace
-start=$(now_ms)
-timeout 60 "$zel" HEADLESS SF run.zel prints.scr >zel.out 2>zel.err
-status=$?
-took=$(($(now_ms) - start))
-finish_host
+run_zel prints.scr
 [ "$host_status" -eq 0 ] || fail "the host's screen prints held the script ($host_status)"
 [ "$status" -eq 0 ] || fail "zel exited with $status after the screen prints"
 told=$(grep -c "were not printed" zel.err)
@@ -138,9 +144,7 @@ echo data >up.txt
 } >uploads.trace
 printf 'wait for go\nsendcr one\nsendcr two\ndisconnect\n' >uploads.scr
 start_host 6 uploads.trace
-timeout 60 "$zel" HEADLESS SF run.zel uploads.scr >zel.out 2>zel.err
-status=$?
-finish_host
+run_zel uploads.scr
 [ "$host_status" -eq 0 ] || fail "the host's upload requests held the user's script ($host_status)"
 [ "$status" -eq 0 ] || fail "zel exited with $status after the upload requests"
 echo "10 upload requests: the user's script went on"
@@ -152,11 +156,7 @@ for attack in "3 \\e[?=h\\e[?=l 75000" "6 \\e[?3h\\e[?3l 100000"; do
     >switches.trace
   printf 'wait for done\nsendcr ok\ndisconnect\n' >switches.scr
   start_host "$type" switches.trace
-  start=$(now_ms)
-  timeout 60 "$zel" HEADLESS SF run.zel switches.scr >zel.out 2>zel.err
-  status=$?
-  took=$(($(now_ms) - start))
-  finish_host
+  run_zel switches.scr
   [ "$host_status" -eq 0 ] || fail "the switches of type $type were not taken in time ($host_status)"
   [ "$status" -eq 0 ] || fail "zel exited with $status after the switches"
   [ "$took" -lt 10000 ] || fail "a megabyte of switches took $took ms"
@@ -184,8 +184,7 @@ printf 'send "\\e%% OPENFILE APPEND host.log\\x01\\e%% PUTFILE from the host\\x0
 printf 'send "done\\r\\n"\nexpect "ok\\r" 5000\nwait 300\n' >>append.trace
 printf 'wait for done\nsendcr ok\ndisconnect\n' >append.scr
 start_host 6 append.trace
-timeout 30 "$zel" HEADLESS SF run.zel append.scr >zel.out 2>zel.err
-finish_host
+run_zel append.scr
 [ "$(cat host.log 2>/dev/null)" = "from the host"$'\r' ] || fail "OPENFILE APPEND did not make host.log"
 echo "OPENFILE APPEND of a missing file: made"
 
