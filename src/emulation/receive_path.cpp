@@ -145,6 +145,8 @@ void ReceivePath::ReceiveOneByte() {
   std::uint8_t shown = 0;
   if (ReadHostByte(&shown) == HostLine::kByteRead) {
     if (emulation_.lineInput.active) EchoLineInput(shown);
+    // The echo may have waited for a host that reads nothing while the window closed.
+    if (window_.SessionEnding()) return;
     // A type without a parser (none, 9) takes the byte and drops it.
     if (ByteParser* parser = emulation_.Family().Parser()) {
       parser->ParseByte(emulation_.rawByte, shown);

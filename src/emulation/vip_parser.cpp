@@ -620,7 +620,9 @@ std::string VipParser::TransmitMessage() const {
 
 void VipParser::AppendField(const FieldSpan& field, std::string& message) const {
   // A dim field goes right-aligned: its trailing blanks first.
-  if ((field.word & kFieldDim) != 0) message.append(static_cast<std::size_t>(field.trailingBlanks), ' ');
+  if ((field.word & kFieldDim) != 0) {
+    message.append(static_cast<std::size_t>(field.trailingBlanks), ' ');
+  }
   const std::string text = em_.Screen().FieldText(field);
   const std::size_t kept = text.size() - static_cast<std::size_t>(field.trailingBlanks);
   for (std::size_t i = 0; i < kept; ++i) {

@@ -112,10 +112,10 @@ class ProgramHostileHost : public testing::Test {
   // Whole-window repaints: each paints the border's top band from the client's left edge to
   // its right edge.
   int FullRepaints() const {
-    return static_cast<int>(std::count_if(
-        fake.windows.surface.fills.begin(), fake.windows.surface.fills.end(), [this](const Rect& r) {
-          return r.left == 0 && r.top == 0 && r.right == fake.windows.client.width;
-        }));
+    const std::vector<Rect>& fills = fake.windows.surface.fills;
+    return static_cast<int>(std::count_if(fills.begin(), fills.end(), [this](const Rect& r) {
+      return r.left == 0 && r.top == 0 && r.right == fake.windows.client.width;
+    }));
   }
 
   test::TemporaryDirectory here{test::TemporaryDirectory::Enter::Yes};

@@ -12,12 +12,22 @@ host=$2
 work=$(mktemp -d)
 hostpid=
 zelpid=
-trap '[ -n "$hostpid" ] && kill $hostpid 2>/dev/null; [ -n "$zelpid" ] && kill -KILL $zelpid 2>/dev/null; rm -rf "$work"' EXIT
+cleanup() {
+  [ -n "$hostpid" ] && kill "$hostpid" 2>/dev/null
+  [ -n "$zelpid" ] && kill -KILL "$zelpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 cd "$work"
 # No printer anywhere: the screen prints fail at once.
 export CUPS_SERVER=127.0.0.1:1
 
-fail() { echo "$*"; echo "--- zel:"; tail -n 20 zel.err; echo "--- host:"; tail -c 2000 host.err; exit 1; }
+fail() {
+  echo "$*"
+  echo "--- zel:"; tail -n 20 zel.err
+  echo "--- host:"; tail -c 2000 host.err
+  exit 1
+}
 now_ms() { date +%s%3N; }
 
 # Starts the host on a trace with more options; sets $port and writes run.zel for it and the
@@ -95,10 +105,12 @@ kill "$hostpid" 2>/dev/null
 finish_host
 [ "$took" -lt 1000 ] || fail "zel took $took ms to end after SIGTERM during the transmits"
 [ "$zel_status" -eq 0 ] || fail "zel exited with $zel_status after SIGTERM"
-unsent=$(sed -n 's/.*Cannot write to output queue: \([0-9]*\) bytes not sent.*/\1/p' zel.err | tail -n 1)
+unsent=$(sed -n 's/.*Cannot write to output queue: \([0-9]*\) bytes not sent.*/\1/p' zel.err |
+  tail -n 1)
 [ -n "$unsent" ] || fail "zel did not say what the host left unread"
 [ "$unsent" -le $(((4 << 20) + (64 << 10))) ] || fail "zel queued $unsent bytes for the host"
-echo "transmits to a host that reads nothing: $rss kB held, ended $took ms after SIGTERM, $unsent bytes given up"
+echo "transmits to a host that reads nothing: $rss kB held, ended $took ms after SIGTERM," \
+  "$unsent bytes given up"
 
 # ---- Cursor reports 20 times a second while the user's script types; a burst of 3000; SIGTERM.
 {
@@ -122,7 +134,8 @@ finish_host
 grep -q "line 8[45]" host.err || fail "the typed line or the answers did not reach the host in time"
 [ "$took" -lt 1000 ] || fail "zel took $took ms to end after SIGTERM during 3000 cursor reports"
 [ "$zel_status" -eq 0 ] || fail "zel exited with $zel_status after SIGTERM"
-echo "cursor reports 20 a second: the typed line came through; after a burst of 3000, ended $took ms after SIGTERM"
+echo "cursor reports 20 a second: the typed line came through; after a burst of 3000," \
+  "ended $took ms after SIGTERM"
 
 # ---- 200 screen prints without a printer: told once, and nothing held.
 printf 'repeat 200 "\\e[i"\nsend "after\\r\\n"\nexpect "seen\\r" 5000\nwait 500\n' >prints.trace
@@ -152,12 +165,12 @@ echo "10 upload requests: the user's script went on"
 # ---- A megabyte of DKU type switches, and one of VT100 column flips.
 for attack in "3 \\e[?=h\\e[?=l 75000" "6 \\e[?3h\\e[?3l 100000"; do
   read -r type bytes count <<<"$attack"
-  printf 'repeat %s "%s"\nsend "\\r\\ndone\\r\\n"\nexpect "ok\\r" 20000\nwait 300\n' "$count" "$bytes" \
-    >switches.trace
+  printf 'repeat %s "%s"\nsend "\\r\\ndone\\r\\n"\nexpect "ok\\r" 20000\nwait 300\n' \
+    "$count" "$bytes" >switches.trace
   printf 'wait for done\nsendcr ok\ndisconnect\n' >switches.scr
   start_host "$type" switches.trace
   run_zel switches.scr
-  [ "$host_status" -eq 0 ] || fail "the switches of type $type were not taken in time ($host_status)"
+  [ "$host_status" -eq 0 ] || fail "the switches of type $type were not taken ($host_status)"
   [ "$status" -eq 0 ] || fail "zel exited with $status after the switches"
   [ "$took" -lt 10000 ] || fail "a megabyte of switches took $took ms"
   echo "a megabyte of switches on type $type: taken in $took ms"
@@ -175,21 +188,26 @@ terminate_zel
 kill "$hostpid" 2>/dev/null
 finish_host
 rm -f Print.fil
-[ "$printed" = "the last bytes"$'\r' ] || fail "the unended job's last bytes were not printed by its time-out: <$printed>"
+[ "$printed" = "the last bytes"$'\r' ] ||
+  fail "the unended job's last bytes were not printed by its time-out: <$printed>"
 echo "an unended print job: its last bytes printed by the time-out"
 
 # ---- OPENFILE APPEND of a missing file, from the host.
-printf 'send "\\e%% OPENFILE APPEND host.log\\x01\\e%% PUTFILE from the host\\x01\\e%% CLOSEFILE\\x01"\n' \
-  >append.trace
+{
+  printf 'send "\\e%% OPENFILE APPEND host.log\\x01\\e%% PUTFILE from the host\\x01"\n'
+  printf 'send "\\e%% CLOSEFILE\\x01"\n'
+} >append.trace
 printf 'send "done\\r\\n"\nexpect "ok\\r" 5000\nwait 300\n' >>append.trace
 printf 'wait for done\nsendcr ok\ndisconnect\n' >append.scr
 start_host 6 append.trace
 run_zel append.scr
-[ "$(cat host.log 2>/dev/null)" = "from the host"$'\r' ] || fail "OPENFILE APPEND did not make host.log"
+[ "$(cat host.log 2>/dev/null)" = "from the host"$'\r' ] ||
+  fail "OPENFILE APPEND did not make host.log"
 echo "OPENFILE APPEND of a missing file: made"
 
 # ---- A Telnet subnegotiation of option 255 (port 23, in a network namespace of the run's own).
-printf 'send "A\\xff\\xfa\\xff\\xf0\\xff\\xff\\xff\\xf0BC\\r\\n"\nexpect "seen\\r" 5000\nwait 300\n' >telnet.trace
+printf 'send "A\\xff\\xfa\\xff\\xf0\\xff\\xff\\xff\\xf0BC\\r\\n"\nexpect "seen\\r" 5000\n' >telnet.trace
+printf 'wait 300\n' >>telnet.trace
 printf 'wait for ABC\nsendcr seen\ndisconnect\n' >telnet.scr
 printf '7\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n23\r\nTERM\r\n6\r\n' >telnet.zel
 unshare -rn sh -c '
