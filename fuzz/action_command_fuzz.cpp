@@ -3,7 +3,9 @@
 // engine on the fake platform. Nothing may crash or hang; what the host sends never starts a
 // program unasked (no answer is given, so every question is No), never opens a keep file
 // outside the working folder or over a file the program reads as commands or settings, and
-// never plays a sound from outside the folder. The first byte chooses how the rest arrives.
+// never plays a sound from outside the folder. The first byte chooses how the rest arrives and
+// the terminal type; with 0x08 the host's stream comes in lines, each followed by the user's
+// own DELAY command, which must take effect at once wherever the host left the parser.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -132,7 +134,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The echo translator takes every line as its own action line: the worst case for nesting.
   if ((mode & 0x04) != 0) rig.script.engine.SetTranslator(&rig.translator);
 
-  if (hostStream) {
+  static constexpr int kTypes[] = {zel::terminal_types::kVt100, zel::terminal_types::kVip7800,
+                                   zel::terminal_types::kDku7102, zel::terminal_types::kTty};
+  rig.receive.emulation().SetTerminalType(kTypes[(mode >> 4) & 3], false);
+  rig.receive.emulation().FullReset();
+  if (hostStream && (mode & 0x08) != 0) {
+    std::size_t start = 0;
+    for (std::size_t lines = 0; lines < kMaxLines && start <= rest.size(); ++lines) {
+      std::size_t end = rest.find('\n', start);
+      if (end == std::string_view::npos) end = rest.size();
+      rig.port.FromHost(rest.substr(start, end - start));
+      rig.Drain();
+      rig.actions.RunActionLine("%WS 7", zel::LineOrigin::User);
+      rig.Drain();
+      if (rig.script.engine.WaitUntil() != rig.script.engine.TimeStampNow() + 7) std::abort();
+      rig.script.engine.ClearWaits();
+      start = end + 1;
+    }
+  } else if (hostStream) {
     rig.port.FromHost(rest);
     rig.Drain();
   } else {
@@ -155,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& sound : rig.fake.sound.played) {
     if (hostOnly && !zel::HostFileNameAllowed(sound)) std::abort();
   }
-  if (rig.port.PendingKeys().size() > 255) std::abort();
+  // What the host queues for the keyboard path stays within its bound.
+  if (hostOnly && rig.port.pendingKeys.size() > zel::PortLayer::kMaxHostPendingKeys) std::abort();
   return 0;
 }

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   clang libclang-rt-14-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth xdotool libx11-dev libxtst-dev
+  xvfb xauth xdotool libx11-dev libxtst-dev x11-utils openbox imagemagick
   inetutils-telnetd python3 util-linux iproute2
   cups printer-driver-cups-pdf poppler-utils
   vttest xterm vim less dialog tmux procps

@@ -53,6 +53,7 @@ struct CommandLineResult {
   std::optional<std::string> settingsFileName;           // pass 1, at most 80; empty: chooser
   std::array<std::optional<std::string>, 4> comDevices;  // device paths of COM1..COM4
   std::optional<std::string> printerDevice;              // the printer device's path
+  std::optional<std::int64_t> timeLimitSeconds;          // TIMEOUT: the run's time limit
 
   // Start-up requests.
   std::optional<std::string> startScript;
@@ -84,6 +85,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& parameters, i
 
 // The lines written after an illegal parameter and for help.
 std::vector<std::string> CommandLineHelpLines();
+// The lines --help writes after those: what this system adds to the options, and the exit
+// statuses.
+std::vector<std::string> CommandLineMoreHelpLines();
 
 // Copy the given targets into the records that own them; targets not given stay as they are.
 void ApplyToStartupRequests(const CommandLineResult& result, StartupRequests& requests);

@@ -1,5 +1,8 @@
 #include "app/main_loop.h"
 
+#include <cstdio>
+
+#include "app/run_time_limit.h"
 #include "app/session_parts.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -172,6 +175,10 @@ bool MainLoop::StartSession() {
 }
 
 void MainLoop::Cycle() {
+  if (timeLimit_ != nullptr && timeLimit_->Reached()) {
+    EndAtTimeLimit();
+    return;
+  }
   parts_.RedrawStatusLineIfMarked();
   parts_.UpdateEditMenuIfNeeded();
   parts_.SendLineBreakIfRequested();
@@ -190,6 +197,17 @@ void MainLoop::Cycle() {
     ReceiveSteps();
   }
   parts_.ServiceLine();
+}
+
+void MainLoop::EndAtTimeLimit() {
+  const std::string report = TimeLimitReport(timeLimit_->Seconds(), screen_);
+  std::fputs(report.c_str(), stderr);
+  std::fflush(stderr);
+  // The session ends as a closed window ends it (its files written), and no other follows.
+  session_.endSession = true;
+  session_.restartSettingsFile.clear();
+  session_.endProgram = true;
+  session_.exitStatus = RunTimeLimit::kExitStatus;
 }
 
 void MainLoop::ReceiveSteps() {

@@ -36,6 +36,9 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
       script(ScriptEngineParts{screen, platform.windows, platform.clock, calendar, dialogRunner,
                                platform.files, strings, receive.emulation().lineInput}),
+      ipcServer(platform.ipc, script, platform.clock),
+      ipcClient(IpcClientParts{platform.ipc, ipcServer, platform.dialogs, platform.processes,
+                               platform.clock, window}),
       variables(platform.windows),
       scriptArguments(variables, dialogRunner, platform.files, platform.windows),
       scriptSession(*this),
@@ -61,7 +64,9 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       hostFiles(&commandFiles),
       parts(*this),
       commands(*this),
+      timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
+  mainLoop.SetTimeLimit(&timeLimit);
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;
@@ -99,6 +104,11 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   printing.devicePath.ReadEnvironment([](const char* name) { return std::getenv(name); });
   // ZEL_CALCULATOR, ZEL_TEXT_EDITOR, ... choose the desktop programs of the menus.
   programs.ReadEnvironment([](const char* name) { return std::getenv(name); });
+}
+
+void Program::ReportIpcProblem(const std::string& problem) {
+  std::fprintf(stderr, "zel: other programs cannot send script lines to this one: %s\n",
+               problem.c_str());
 }
 
 int RunProgram(Platform& platform, const std::vector<std::string>& arguments) {

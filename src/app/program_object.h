@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,14 @@
 #include "app/port_key_output.h"
 #include "app/print_notices.h"
 #include "app/program_parts.h"
+#include "app/run_time_limit.h"
 #include "comm/port_layer.h"
 #include "comm/port_types.h"
 #include "emulation/keyboard_mapping.h"
 #include "emulation/receive_path.h"
 #include "emulation/status_line.h"
+#include "ipc/script_client.h"
+#include "ipc/script_server.h"
 #include "platform/platform.h"
 #include "print/national_tables.h"
 #include "print/printing.h"
@@ -57,10 +61,15 @@ class Program {
 
   // The exit status: a script stopped by an error also makes it non-zero.
   int Run() {
+    // Other programs of the user reach this one for as long as it runs.
+    if (const std::optional<std::string> problem = ipcServer.Start()) ReportIpcProblem(*problem);
     const int status = mainLoop.RunSessions();
+    ipcServer.Stop();
     return status == 0 && script.StoppedByError() ? kScriptErrorStatus : status;
   }
   static constexpr int kScriptErrorStatus = 3;
+  // The server could not start: said on standard error, and the program runs on without it.
+  static void ReportIpcProblem(const std::string& problem);
 
   Platform& platform;
   std::vector<std::string> arguments;
@@ -88,6 +97,10 @@ class Program {
   KeyboardMapping keys;
   SystemCalendarClock calendar;
   ScriptEngine script;
+  // The IPC channel: the server other programs send script lines to, and the client behind
+  // the script commands DDEOPEN, DDESEND and DDECLOSE.
+  IpcScriptServer ipcServer;
+  IpcScriptClient ipcClient;
   ScriptVariables variables;
   ScriptArguments scriptArguments;
   ProgramScriptSession scriptSession;
@@ -110,6 +123,7 @@ class Program {
   HostFileRule hostFiles;
   ProgramParts parts;
   CommandDispatcher commands;
+  RunTimeLimit timeLimit;
   MainLoop mainLoop;
 };
 

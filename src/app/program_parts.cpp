@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/command_line.h"
@@ -10,6 +11,7 @@
 #include "app/settings_binding.h"
 #include "app/settings_chooser.h"
 #include "platform/files.h"
+#include "platform/ipc.h"
 #include "platform/windows1252.h"
 
 namespace zel {
@@ -54,6 +56,8 @@ void ProgramParts::ParseCommandLine(int pass) {
   // The acting options take effect once per program start, not again in later sessions.
   if (pass == 1 && !firstPassDone_) {
     firstPassDone_ = true;
+    // The run's time limit counts from the program's start.
+    if (result.timeLimitSeconds) program_.timeLimit.Start(*result.timeLimitSeconds);
     for (const CommandLineAction& action : result.actions) RunCommandLineAction(action);
   }
 }
@@ -283,7 +287,14 @@ void ProgramParts::SetMenuInForce() {
 }
 
 void ProgramParts::SendToHost(std::uint8_t byte) { program_.port.WriteChar(byte); }
-void ProgramParts::HandlePortEvents() { program_.port.DoUser(); }
+void ProgramParts::HandlePortEvents() {
+  // The IPC channel's events share the window's event queue with the line's.
+  while (const std::optional<PortEvent> event = program_.window.TakeEventOf(kIpcEventMessage)) {
+    program_.ipcServer.HandleEvent(event->wparam);
+  }
+  program_.ipcServer.ServiceIfDue();
+  program_.port.DoUser();
+}
 void ProgramParts::ServiceLine() { program_.port.ServiceLine(); }
 void ProgramParts::ClosePort() { program_.port.Close(); }
 void ProgramParts::EndSession() { program_.session.endSession = true; }

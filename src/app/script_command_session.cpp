@@ -31,6 +31,12 @@ void ProgramScriptSession::Select(int column1, int column2, int line1, int line2
 }
 void ProgramScriptSession::Deselect() { program_.selection.CancelSelection(); }
 void ProgramScriptSession::ShowWindow(ShowState state) { program_.platform.windows.Show(state); }
+void ProgramScriptSession::DdeOpen(const std::string& service, const std::string& topic,
+                                   const std::string& application) {
+  program_.ipcClient.OpenLink(service, topic, application);
+}
+void ProgramScriptSession::DdeClose() { program_.ipcClient.CloseLink(); }
+void ProgramScriptSession::DdeSend(const std::string& text) { program_.ipcClient.SendData(text); }
 void ProgramScriptSession::ErrorBox(const std::string& text) { program_.statusLine.ErrorBox(text); }
 void ProgramScriptSession::InfoBox(const std::string& text) { program_.statusLine.InfoBox(text); }
 void ProgramScriptSession::PumpWait(int milliseconds) { program_.window.PumpWait(milliseconds); }

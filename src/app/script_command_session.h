@@ -38,6 +38,10 @@ class ProgramScriptSession final : public ScriptCommandSession {
   void Select(int column1, int column2, int line1, int line2) override;
   void Deselect() override;
   void ShowWindow(ShowState state) override;
+  void DdeOpen(const std::string& service, const std::string& topic,
+               const std::string& application) override;
+  void DdeClose() override;
+  void DdeSend(const std::string& text) override;
   void ErrorBox(const std::string& text) override;
   void InfoBox(const std::string& text) override;
   void PumpWait(int milliseconds) override;

@@ -63,6 +63,9 @@ class ActionLink {
   // none waits. RunDue carries out what is due by then.
   virtual std::optional<std::int64_t> DueAt() const { return std::nullopt; }
   virtual void RunDue() {}
+  // One of the program's own action commands, taken from its input where it stood (the text
+  // after its "%"); fromHost: put there on the host's behalf.
+  virtual void RunInjectedCommand(const std::string& /*text*/, bool /*fromHost*/) {}
 };
 
 // Printing: host print lines, the print job and its time-outs.

@@ -33,7 +33,6 @@ class ReceivePath {
   static constexpr int kDefaultInqThreshold = 400;
   static constexpr int kDefaultLfThreshold = 10;
   static constexpr int kLineFeedScan = 400;
-  static constexpr std::size_t kMaxScriptStep = 200;
   static constexpr std::size_t kMaxRun = 1024;  // bytes one receive step takes at most
   static constexpr std::size_t kMaxActionText = 255;
   static constexpr std::uint8_t kActionEnd = 0x01;
@@ -105,6 +104,14 @@ class ReceivePath {
   // After a byte of a run: the run stops after a type change, a line input or an action
   // marker, and when the session ended.
   bool RunMustStop(int type) const;
+  // The program's own command next in its input, carried out; false when none is next.
+  bool RunInjectedCommand();
+  // The script's next step waits while what the program injected before is unread (held
+  // behind a host's command, or a command not yet reached: the step must not overtake it),
+  // and while the keys it queued fill their room (they wait for the host).
+  bool ScriptStepWaits() const {
+    return host_->InjectedInputWaiting() || !host_->RoomForScriptKeys();
+  }
   void HoldDrawing();  // while drawing is not held already
   void EchoLineInput(std::uint8_t shown);
   void IdleWork();

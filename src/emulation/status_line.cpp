@@ -53,7 +53,11 @@ std::string StatusWaitText(bool stringWaiting, std::int64_t waitUntil, std::int6
 std::string WindowTitleText(int terminalType, bool vt220Limited, const std::string& settingsFile) {
   std::string title = kTitlePrefix;
   title += TerminalTitleLabel(terminalType, vt220Limited);
-  if (!SameIgnoringCase(settingsFile, StatusSessionView::kDefaultSettingsFile)) {
+  // The name in use is a full path; the default file is told by its own name, wherever it is.
+  const std::size_t slash = settingsFile.find_last_of('/');
+  const std::string fileName =
+      slash == std::string::npos ? settingsFile : settingsFile.substr(slash + 1);
+  if (!SameIgnoringCase(fileName, StatusSessionView::kDefaultSettingsFile)) {
     title += ' ';
     title += settingsFile;
   }

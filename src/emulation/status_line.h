@@ -76,8 +76,8 @@ struct StatusLineViews {
 
 // The wait piece: eight characters, blanks when neither a string wait nor a time wait runs.
 std::string StatusWaitText(bool stringWaiting, std::int64_t waitUntil, std::int64_t now);
-// "Zel for Win32 ", the terminal label and, unless it is the default file, the settings
-// file name; at most 80 characters.
+// "Zel for Win32 ", the terminal label and, unless it is the default file (in any folder),
+// the settings file name; at most 80 characters.
 std::string WindowTitleText(int terminalType, bool vt220Limited, const std::string& settingsFile);
 
 // The status line below the terminal area (line TerminalLines + 2), the window title, and the

@@ -12,6 +12,7 @@ class Processes;
 class SoundPlayer;
 class HelpViewer;
 class PrinterServices;
+class IpcChannels;
 
 // Everything the core reaches of the platform, handed to the program object at its creation.
 struct Platform {
@@ -25,6 +26,8 @@ struct Platform {
   SoundPlayer& sound;
   HelpViewer& help;
   PrinterServices& printer;
+  // The channel other programs of the user reach this one by; null where there is none.
+  IpcChannels* ipc = nullptr;
 };
 
 }  // namespace zel

@@ -19,7 +19,6 @@
 namespace zel {
 namespace {
 
-constexpr char kEsc = '\x1B';
 constexpr char kEndOfCommand = '\x01';
 constexpr char kStop = '\xB1';
 constexpr char kReadText = '\xB2';
@@ -35,6 +34,7 @@ constexpr int kSecondsPerDay = 86400;
 constexpr const char* kConfirmDialog = "AREYOUSURE";
 constexpr const char* kRefusedText = "Refused host file name <";
 constexpr const char* kUnendedText = "Action command without its end, dropped <";
+constexpr const char* kNoRoomText = "No room for the host's input, dropped <";
 
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -206,12 +206,9 @@ void ActionCommands::RunActionLine(const std::string& text, LineOrigin origin) {
         if (number < 1 || number > 10) RunButton(rest, origin, false);
         return;
       }
-      case '%': {
-        std::string wrapped = kEsc + line;
-        if (wrapped.back() != kEndOfCommand) wrapped.push_back(kEndOfCommand);
-        Inject(wrapped, origin);
+      case '%':
+        InjectCommand(line, origin);
         return;
-      }
       case '-':
         RunScript(rest, origin);
         return;
@@ -261,7 +258,7 @@ void ActionCommands::SendText(std::string_view line, bool asReceived, LineOrigin
     if (asReceived) {
       Inject(plain, origin);
     } else {
-      port_.AppendPendingKeys(plain);
+      QueueKeys(plain, origin);
     }
     plain.clear();
   };
@@ -291,24 +288,52 @@ void ActionCommands::SendText(std::string_view line, bool asReceived, LineOrigin
 }
 
 void ActionCommands::SendKeyName(std::string_view name, bool asReceived, LineOrigin origin) {
-  // The key's bytes are collected in PendingKeys; read as received, they are taken from there
-  // into the injected input, and the keys that were waiting are put back.
-  const std::string waiting = asReceived ? port_.PendingKeys() : std::string();
-  if (asReceived) port_.SetPendingKeys({});
+  // The key's bytes are collected in the emptied PendingKeys; then the keys that were waiting
+  // are put back, and the key's bytes go after them or, read as received, into the injected
+  // input.
+  std::string waiting = port_.TakePendingKeys();
   const bool collecting = port_.CollectOutput();
   port_.SetCollectOutput(true);
   keys_.SendKeyName(name);
   port_.SetCollectOutput(collecting);
-  if (!asReceived) return;
-  const std::string bytes = port_.PendingKeys();
-  port_.SetPendingKeys(waiting);
-  Inject(bytes, origin);
+  const std::string bytes = port_.TakePendingKeys();
+  port_.SetPendingKeys(std::move(waiting));
+  if (asReceived) {
+    Inject(bytes, origin);
+  } else {
+    QueueKeys(bytes, origin);
+  }
+}
+
+void ActionCommands::QueueKeys(std::string_view keys, LineOrigin origin) {
+  if (const std::size_t dropped = port_.AppendPendingKeys(keys, origin)) {
+    NoRoomForHost(keys.substr(keys.size() - dropped));
+  }
 }
 
 void ActionCommands::Inject(std::string_view text, LineOrigin origin) {
   if (port_.InjectedInputEmpty()) hostInjected_ = false;
-  port_.InjectInput(text);
+  if (const std::size_t dropped = port_.InjectInput(text, origin)) {
+    NoRoomForHost(text.substr(text.size() - dropped));
+  }
   if (origin == LineOrigin::Host) hostInjected_ = true;
+}
+
+void ActionCommands::InjectCommand(std::string_view line, LineOrigin origin) {
+  // The command ends at its first 0x01, as one read from the input does; what follows it is
+  // text read as received.
+  std::string_view command = line.substr(1);
+  const std::size_t end = command.find(kEndOfCommand);
+  const std::string_view after =
+      end == std::string_view::npos ? std::string_view() : command.substr(end + 1);
+  command = command.substr(0, end);
+  if (!port_.InjectCommand(command, origin)) NoRoomForHost(line);
+  if (!after.empty()) Inject(after, origin);
+}
+
+void ActionCommands::NoRoomForHost(std::string_view dropped) {
+  links_.session->DiagnosticLine(std::string(kNoRoomText) + Clipped(std::string(dropped), 40) +
+                                 ">");
 }
 
 void ActionCommands::RunScriptCommand(const std::string& line, LineOrigin origin) {
@@ -343,6 +368,16 @@ void ActionCommands::RunMarkedAction(const std::string& text, bool fromHost) {
   const bool host = fromHost || hostInjected_;
   if (port_.InjectedInputEmpty()) hostInjected_ = false;
   Execute(text, host ? LineOrigin::Host : LineOrigin::User);
+  // The marker's sequence ends with its command.
+  Emulation& emulation = receive_.emulation();
+  emulation.state.escapeSeen = false;
+  emulation.state.sequenceActive = false;
+}
+
+void ActionCommands::RunInjectedCommand(const std::string& text, bool fromHost) {
+  if (port_.InjectedInputEmpty()) hostInjected_ = false;
+  // No parser read it: the state the host's bytes left the parser in stays as it is.
+  Execute(text, fromHost ? LineOrigin::Host : LineOrigin::User);
 }
 
 void ActionCommands::DropMarkedAction(const std::string& text, bool fromHost) {
@@ -367,8 +402,6 @@ void ActionCommands::Execute(std::string_view text, LineOrigin origin) {
   const CellPosition cursor = emulation.Cursor();
   Dispatch(command, CleanRest(text.substr(1)), origin);
   if (command.actionClass != 'C') emulation.Screen().GotoXY(cursor.column, cursor.line);
-  emulation.state.escapeSeen = false;
-  emulation.state.sequenceActive = false;
 }
 
 void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest,

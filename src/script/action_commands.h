@@ -117,6 +117,8 @@ class ActionCommands final : public ActionLink {
   // The command that followed an ESC % marker, collected by the receive path; a host command
   // when the marker came from the line or from text injected for the host.
   void RunMarkedAction(const std::string& text, bool fromHost) override;
+  // One of the program's own commands ("%" action lines), reached in the input.
+  void RunInjectedCommand(const std::string& text, bool fromHost) override;
   // A marked command that never ended: a beep and a data-dump line.
   void DropMarkedAction(const std::string& text, bool fromHost) override;
   // The host's upload whose pause is over: it starts.
@@ -138,6 +140,12 @@ class ActionCommands final : public ActionLink {
   void SendText(std::string_view line, bool asReceived, LineOrigin origin);
   void SendKeyName(std::string_view name, bool asReceived, LineOrigin origin);
   void Inject(std::string_view text, LineOrigin origin);
+  // A "%" action line into the input as one of the program's own commands.
+  void InjectCommand(std::string_view line, LineOrigin origin);
+  // Keys after those waiting for the host.
+  void QueueKeys(std::string_view keys, LineOrigin origin);
+  // A diagnostic line for what a host's line put into the input or the keys without room.
+  void NoRoomForHost(std::string_view dropped);
   void RunScriptCommand(const std::string& line, LineOrigin origin);
   void RunDirectLine(const std::string& line, LineOrigin origin);
 

@@ -16,17 +16,23 @@ struct ParsedAction;
 
 // What the action commands need of the port layer: the injected input, the pending keys with
 // their collect switch, a byte to the host and the hang-up. PortActionPort binds it to the
-// port layer; tests use an in-memory one.
+// port layer; tests use an in-memory one. What the user puts there is kept whole; what a host's
+// line puts there is bounded (the calls say how many bytes found no room).
 class ActionPort {
  public:
   virtual ~ActionPort() = default;
-  // Port_InjectInput: text that reads back as if the host had sent it.
-  virtual void InjectInput(std::string_view text) = 0;
+  // Port_InjectInput: text that reads back as if the host had sent it; returns the bytes
+  // dropped.
+  virtual std::size_t InjectInput(std::string_view text, LineOrigin origin) = 0;
+  // One of the program's own action commands (the text after its "%"), carried out where it
+  // stands in the input, never by a parser; false when a host's found no room.
+  virtual bool InjectCommand(std::string_view text, LineOrigin origin) = 0;
   virtual bool InjectedInputEmpty() const = 0;
-  // PendingKeys: keystrokes waiting for the keyboard path (at most 255).
-  virtual std::string PendingKeys() const = 0;
-  virtual void SetPendingKeys(std::string_view text) = 0;
-  virtual void AppendPendingKeys(std::string_view text) = 0;
+  // PendingKeys: keystrokes waiting for the keyboard path, taken out whole, and put back.
+  virtual std::string TakePendingKeys() = 0;
+  virtual void SetPendingKeys(std::string text) = 0;
+  // Returns the bytes dropped.
+  virtual std::size_t AppendPendingKeys(std::string_view text, LineOrigin origin) = 0;
   // CollectOutput: while on, a byte written to the host is appended to PendingKeys instead.
   virtual bool CollectOutput() const = 0;
   virtual void SetCollectOutput(bool on) = 0;

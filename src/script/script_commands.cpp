@@ -758,6 +758,14 @@ std::optional<Translation> ScriptCommands::Programs(Cursor& c, const std::string
     const std::string repeat = c.Word();
     return Done(c, (repeat == "REPEAT" || repeat == "R" ? "%LR " : "%L ") + name);
   }
+  if (IsOneOf(word, {"DDEOPEN", "DDECLOSE", "DDESEND"}) &&
+      engine_.TranslatingOrigin() == LineOrigin::Host) {
+    // What goes over a link runs at the other end as the user's own lines (this program's
+    // own server included): a host's line never opens, uses or closes one.
+    windows_.Beep();
+    session_->DiagnosticLine("Refused host command " + word);
+    return Done(c);
+  }
   if (word == "DDEOPEN") {
     const std::string service = c.Token();
     const std::string topic = c.Token();

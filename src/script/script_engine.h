@@ -172,6 +172,8 @@ class ScriptEngine final : public ScriptLink {
   // A line queued while a host line is translated is a host line whatever origin is given.
   void QueueScriptCommand(const std::string& text, LineOrigin origin = LineOrigin::User);
   void QueueImmediate(const std::string& text, LineOrigin origin = LineOrigin::User);
+  // Lines waiting in the command queue.
+  std::size_t CommandsQueued() const { return commands_.size(); }
   // The first line of the immediate queue, taken, with its origin; empty when there is none.
   std::string TakeImmediate(LineOrigin* origin = nullptr);
   void StopScript();

@@ -92,8 +92,8 @@ constexpr int kPlaceDesktopTop = 0x04;
 constexpr int kPlaceDesktopBottom = 0x08;
 constexpr int kPlaceCentred = 0x10;
 constexpr int kPlaceOnTerminal = 0x20;
-constexpr int kPlaceBelowTerminalTop = 0x40;
-constexpr int kDefaultPlacement = kPlaceBelowTerminalTop;
+constexpr int kPlaceOverTerminal = 0x40;
+constexpr int kDefaultPlacement = kPlaceOverTerminal;
 
 // Where a window goes under the placement flags, its size unchanged: relative to the desktop
 // or to the terminal window's frame. A window that does not fit the desktop both ways stays

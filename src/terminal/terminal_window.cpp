@@ -73,15 +73,15 @@ void TerminalWindow::CreateTerminalWindow() {
   params.className = windowClassName;
   params.title = windowTitle;
   params.scrollBars = scrollBarsWanted;
-  if (startMaximised) {
-    params.maximised = true;
-    params.x = 10;
-    params.y = 10;
-  } else if (startMinimised) {
+  if (startMinimised) {
     params.minimised = true;
   } else {
-    params.x = windowOrg.x;
-    params.y = windowOrg.y;
+    // A maximised window is made at its normal place and size first, so that restoring it
+    // gives back the window the user had, not a default one.
+    params.maximised = startMaximised;
+    const bool placed = windowOrg.x != kUseDefault && windowOrg.y != kUseDefault;
+    params.x = placed || !startMaximised ? windowOrg.x : kMaximisedDefaultX;
+    params.y = placed || !startMaximised ? windowOrg.y : kMaximisedDefaultY;
     if (windowSize.width != kUseDefault) {
       params.width = windowSize.width;
       params.height = windowSize.height;
@@ -231,7 +231,10 @@ void TerminalWindow::HandleMessage(const Message& message) {
       sessionEnding_ = true;
       break;
     case MessageKind::Move:
-      windowOrg = Point{message.x, message.y};
+      // The place kept is the normal window's: a maximised or minimised one is elsewhere.
+      if (static_cast<SizeKind>(message.code) == SizeKind::Restored) {
+        windowOrg = Point{message.x, message.y};
+      }
       break;
     case MessageKind::Size:
       OnSize(message);
@@ -325,7 +328,8 @@ void TerminalWindow::OnSize(const Message& message) {
   }
   scrollBarsWanted = false;
   windows_.SetScrollBars(false, 0, 0, 0, 0);
-  windowSize = Size{message.x, message.y};
+  // The size kept is the normal window's, for the next start and for restoring it then.
+  if (kind == SizeKind::Restored) windowSize = Size{message.x, message.y};
   PlaceCaret();
   // Cells of another size or a picture moved: everything is drawn anew.
   if (newLayout) RepaintClient();
@@ -530,6 +534,12 @@ bool TerminalWindow::QueueEvent(const PortEvent& event) {
 
 PortEvent TerminalWindow::TakeEvent() {
   std::lock_guard<std::mutex> lock(eventLock_);
+  return events_.Take();
+}
+
+std::optional<PortEvent> TerminalWindow::TakeEventOf(int message) {
+  std::lock_guard<std::mutex> lock(eventLock_);
+  if (events_.Empty() || events_.Front().message != message) return std::nullopt;
   return events_.Take();
 }
 

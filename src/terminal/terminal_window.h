@@ -57,6 +57,8 @@ class SmallQueue {
     entries_[static_cast<std::size_t>(count_++)] = entry;
     return true;
   }
+  // The first entry, left in place; the empty entry when there is none.
+  Entry Front() const { return count_ == 0 ? Entry{} : entries_[0]; }
   Entry Take() {
     if (count_ == 0) return Entry{};
     Entry first = entries_[0];
@@ -104,6 +106,9 @@ class TerminalWindow {
   static constexpr int kButtonQueueSize = 15;
   static constexpr int kEventQueueSize = 20;
   static constexpr const char* kDefaultClassName = "MyWinCrt";
+  // Where a window to be maximised is made when no place is kept for it.
+  static constexpr int kMaximisedDefaultX = 10;
+  static constexpr int kMaximisedDefaultY = 10;
 
   TerminalWindow(ScreenBuffer& screen, WindowSystem& windows, const Clock& clock);
   TerminalWindow(const TerminalWindow&) = delete;
@@ -117,6 +122,7 @@ class TerminalWindow {
   // --- window state
   std::string windowClassName = kDefaultClassName;
   std::string windowTitle;  // at most 80 characters
+  // The normal window's place and size, also while it is maximised or minimised.
   Point windowOrg{kUseDefault, kUseDefault};
   Size windowSize{kUseDefault, kUseDefault};
   bool startMaximised = false;
@@ -184,6 +190,8 @@ class TerminalWindow {
   int TakeCommand() { return commands_.Take(); }
   std::uint32_t TakeButton() { return buttons_.Take(); }
   PortEvent TakeEvent();
+  // The first queued event when it is one of this message, taken; otherwise nothing is.
+  std::optional<PortEvent> TakeEventOf(int message);
   int CommandsQueued() const { return commands_.Count(); }
   int ButtonsQueued() const { return buttons_.Count(); }
   int EventsQueued();

@@ -78,11 +78,44 @@ TEST_F(PortLayerTest, InjectedTextReadsBackWithFaAsCrAndFbAsLf) {
   EXPECT_TRUE(port.hostActivity);
 }
 
-TEST_F(PortLayerTest, InjectedTextIsClippedAt255Bytes) {
-  port.InjectInput(std::string(200, 'a'));
-  port.InjectInput(std::string(100, 'b'));
+// The user's text is kept whole however long it is; what a host's line injects goes in only
+// while fewer than 255 bytes wait, so that a host cannot grow it without end.
+TEST_F(PortLayerTest, InjectedTextIsTheUsersWholeAndTheHostsWithinItsBound) {
+  EXPECT_EQ(port.InjectInput(std::string(200, 'a')), 0u);
+  EXPECT_EQ(port.InjectInput(std::string(100, 'b')), 0u);
   port.InjectChar('c');
-  EXPECT_EQ(port.InjectedInput(), std::string(200, 'a') + std::string(55, 'b'));
+  EXPECT_EQ(port.InjectInput("host", true), 4u);
+  EXPECT_FALSE(port.InjectCommand("Q", true));
+  EXPECT_EQ(ReadAll(), std::string(200, 'a') + std::string(100, 'b') + "c");
+  EXPECT_EQ(port.InjectInput(std::string(300, 'h'), true), 45u);
+  EXPECT_EQ(port.Injected().Size(), 255u);
+}
+
+// A command stands where it was injected: the text before it is read first, ReadChar never
+// delivers it as bytes, and the receive path takes it whole (even while the text waits
+// behind a host's command, it is not held when it is next).
+TEST_F(PortLayerTest, TheProgramsOwnCommandsStandInTheirPlaceAndAreNeverRead) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  HostSends("L");
+  port.InjectInput("ab");
+  ASSERT_TRUE(port.InjectCommand("WS 5", false));
+  port.InjectInput("cd");
+  EXPECT_EQ(port.Available(), 2);
+  EXPECT_FALSE(port.TakeInjectedCommand());
+  EXPECT_EQ(Read(), 'a');
+  EXPECT_EQ(Read(), 'b');
+  std::uint8_t byte = 0;
+  EXPECT_EQ(port.ReadChar(&byte), kPortNothingWaiting) << "not the line's byte before it";
+  EXPECT_TRUE(port.InjectedInputWaiting());
+  port.HoldInjectedInput(true);
+  const std::optional<InjectedCommand> command = port.TakeInjectedCommand();
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->text, "WS 5");
+  EXPECT_FALSE(command->fromHost);
+  EXPECT_EQ(ReadAll(), "L") << "held: only the line's bytes";
+  port.HoldInjectedInput(false);
+  EXPECT_EQ(ReadAll(), "cd");
+  EXPECT_FALSE(port.InjectedInputWaiting());
 }
 
 TEST_F(PortLayerTest, InjectedBytesAreNotDumpedRecordedNorTelnetProcessed) {
@@ -177,13 +210,23 @@ TEST_F(PortLayerTest, PlaybackLinesReadBackBeforeTheLineAndItsEndIsNothingWaitin
 
 // ---------------------------------------------------------------- sending
 
-TEST_F(PortLayerTest, CollectedOutputGoesToPendingKeysClippedAt255) {
+TEST_F(PortLayerTest, CollectedOutputGoesToPendingKeysWhole) {
   ASSERT_TRUE(OpenNetwork(2000));
   port.collectOutput = true;
   port.WriteString(std::string(300, 'k'));
   port.Flush();
-  EXPECT_EQ(port.pendingKeys, std::string(255, 'k'));
+  EXPECT_EQ(port.pendingKeys, std::string(300, 'k'));
   EXPECT_EQ(devices.peer.sent, "");
+}
+
+TEST_F(PortLayerTest, AHostsKeysGoInWhileFewerThan255Wait) {
+  port.AppendPendingKeys(std::string(250, 'u'));
+  EXPECT_EQ(port.AppendHostPendingKeys("0123456789"), 5u);
+  EXPECT_EQ(port.pendingKeys, std::string(250, 'u') + "01234");
+  EXPECT_EQ(port.AppendHostPendingKeys("x"), 1u);
+  port.AppendPendingKeys(std::string(5000, 'u'));
+  EXPECT_EQ(port.pendingKeys.size(), 5255u) << "the user's keys are kept whole";
+  EXPECT_FALSE(port.RoomForScriptKeys());
 }
 
 TEST_F(PortLayerTest, IacIsDoubledOnTelnetAndSentOnceOnRawTcp) {
@@ -822,7 +865,7 @@ class FailingHostTest : public PortLayerTest {
     devices.peer.connectErrors = {10061};
     EXPECT_EQ(port.Available(), 0);
     EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
-    EXPECT_TRUE(port.InjectedInput().empty()) << "no notice without a new connection";
+    EXPECT_TRUE(port.Injected().Empty()) << "no notice without a new connection";
   }
 };
 

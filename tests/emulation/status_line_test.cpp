@@ -324,6 +324,11 @@ TEST_F(StatusLineTest, TitleNamesTheTerminalAndTheSettingsFile) {
       {tt::kNone, false, "ZELDEFLT.ZEL", "Zel for Win32 "},
       {tt::kNoTerminal, false, "host.zel", "Zel for Win32  host.zel"},
       {tt::kVt52, false, "ZelDeflt.zel.bak", "Zel for Win32 Vt52: ZelDeflt.zel.bak"},
+      {tt::kVt100, false, "/home/user/.local/share/zel/ZelDeflt.zel", "Zel for Win32 Vt100:"},
+      {tt::kVt100, false, "/home/user/zel/host.zel",
+       "Zel for Win32 Vt100: /home/user/zel/host.zel"},
+      {tt::kVt100, false, "/home/ZelDeflt.zel/other.zel",
+       "Zel for Win32 Vt100: /home/ZelDeflt.zel/other.zel"},
       {tt::kVt100, false, longName, ("Zel for Win32 Vt100: " + longName).substr(0, 80)},
   };
   for (const TitleCase& c : cases) {

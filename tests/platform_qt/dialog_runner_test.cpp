@@ -239,7 +239,7 @@ TEST_F(QtDialogsTest, DialogIsPlacedByTheFlags) {
 
   DialogRequest request = Request("GETDATA");
   Run(request, look);
-  EXPECT_EQ(placed.topLeft(), frame.topLeft() + QPoint(20, 20));
+  EXPECT_TRUE(test::CentredOver(placed, frame));
 
   request.placement = kPlaceCentred;
   Run(request, look);

@@ -742,7 +742,8 @@ TEST(ActionCommandTest, UnknownClassIsShownOnTheDiagnosticRowAndTheCursorReturns
   state.sequenceLength = 2;
   state.escapeSeen = true;
   state.sequenceActive = true;
-  rig.Command("%Z res.dll");
+  // The command after a marker ends the marker's sequence.
+  rig.actions.RunMarkedAction("Z res.dll", false);
   const std::string row = rig.ScreenLine(25);
   EXPECT_EQ(row.substr(0, 16), "Illeg % comm <Z>");
   EXPECT_EQ(row.substr(16), "2:67 C#");  // the text covers the first two fields
@@ -750,6 +751,22 @@ TEST(ActionCommandTest, UnknownClassIsShownOnTheDiagnosticRowAndTheCursorReturns
   EXPECT_EQ(rig.receive.emulation().Cursor(), (CellPosition{5, 6}));
   EXPECT_FALSE(state.escapeSeen);
   EXPECT_FALSE(state.sequenceActive);
+}
+
+// The program's own commands never pass a parser: the sequence a host is in the middle of is
+// left as it is.
+TEST(ActionCommandTest, TheProgramsOwnCommandsLeaveTheHostsSequenceAlone) {
+  ActionRig rig;
+  EmulationState& state = rig.receive.emulation().state;
+  rig.Host("\x1B[1");
+  ASSERT_TRUE(state.sequenceActive);
+  rig.Run("%WS 5");
+  rig.actions.RunActionCommand("%Z res.dll", LineOrigin::User);
+  EXPECT_TRUE(state.sequenceActive);
+  EXPECT_NE(rig.script.engine.WaitUntil(), 0);
+  rig.Host("0;20HX");
+  rig.Idle();
+  EXPECT_EQ(rig.script.screen.GetCellChar(20, 10), 'X');
 }
 
 TEST(ActionCommandTest, ClassesThatDoNothing) {
@@ -931,7 +948,9 @@ TEST(ActionHostTest, YesLetsTheHostProgramStart) {
 }
 
 // A command the host sends in pieces is collected from the line alone: what the program injects
-// meanwhile (a script's next command) neither mixes into it nor overtakes it.
+// meanwhile never mixes into it. The program's own command does not wait for the host's to
+// end either (a host that never ends one would hold it): it runs at once, and the host's is
+// still collected whole and judged as the host's.
 TEST(ActionHostTest, AHostCommandInPiecesIsNotMixedWithTheProgramsOwnCommands) {
   ActionRig rig;
   // Steps of a quiet line, well within the time the host has to end its command.
@@ -941,15 +960,57 @@ TEST(ActionHostTest, AHostCommandInPiecesIsNotMixedWithTheProgramsOwnCommands) {
   rig.port.FromHost("\x1B%A ZEL");
   steps();
   rig.actions.RunActionLine("%WS 5", LineOrigin::User);
+  rig.actions.RunActionLine("\xB2" "echo", LineOrigin::User);
   steps();
-  EXPECT_FALSE(rig.port.InjectedInputEmpty());
-  EXPECT_EQ(rig.script.engine.WaitUntil(), 0);
+  EXPECT_NE(rig.script.engine.WaitUntil(), 0) << "the user's command ran at once";
+  EXPECT_EQ(rig.port.Injected(), "echo") << "the text waits for the host's command to end";
   rig.Host(".BAT\x01");
   ASSERT_EQ(rig.session.diagnostics.size(), 1u);
   EXPECT_EQ(rig.session.diagnostics[0].rfind("Refused host file name <ZEL.BAT>", 0), 0u)
       << rig.session.diagnostics[0];
   EXPECT_TRUE(rig.port.InjectedInputEmpty());
-  EXPECT_NE(rig.script.engine.WaitUntil(), 0);  // the user's command ran after the host's
+  rig.Idle();
+  EXPECT_EQ(rig.ScreenLine(1), "echo");
+}
+
+// A marker in the program's own text (an echoed ESC %, text read as received) ends with that
+// text: the host's bytes after it never become a command that runs as the user's.
+TEST(ActionHostTest, TheHostsBytesNeverEndAMarkerInTheProgramsText) {
+  ActionRig rig;
+  rig.port.InjectChar(0x1B);
+  rig.port.InjectChar('%');
+  rig.port.FromHost("E calc\x01");
+  rig.Drain();
+  EXPECT_FALSE(rig.ProgramStarted());
+  EXPECT_EQ(rig.AskedToConfirm(), 0);
+}
+
+// What a host's line queues for the keyboard path or injects as received text goes in while
+// fewer than 255 bytes wait, and a diagnostic line tells what found no room; the user's is
+// kept whole.
+TEST(ActionHostTest, TheHostsKeysAndTextAreBoundedAndTheUsersKeptWhole) {
+  struct Case {
+    const char* name;
+    std::string line;  // with the key name repeated 300 times
+    bool keys;         // into the pending keys, or injected as received
+  };
+  const Case cases[] = {
+      {"keys", "\"\xAB" "cr(300)\xBB", true},
+      {"read text", "\xB2\xAB" "cr(300)\xBB", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActionRig user;
+    user.actions.RunActionLine(c.line, LineOrigin::User);
+    EXPECT_EQ((c.keys ? user.port.pendingKeys : user.port.Injected()), std::string(300, '\r'));
+    EXPECT_TRUE(user.session.diagnostics.empty());
+
+    ActionRig host;
+    host.actions.RunActionLine(c.line, LineOrigin::Host);
+    EXPECT_EQ((c.keys ? host.port.pendingKeys : host.port.Injected()), std::string(255, '\r'));
+    ASSERT_EQ(host.session.diagnostics.size(), 1u);
+    EXPECT_EQ(host.session.diagnostics[0].rfind("No room for the host's input, dropped <", 0), 0u);
+  }
 }
 
 TEST(ActionHostTest, AnUnattendedRunNeverStartsAHostProgram) {

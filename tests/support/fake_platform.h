@@ -19,6 +19,7 @@
 #include "platform/processes.h"
 #include "platform/sound.h"
 #include "platform/window_system.h"
+#include "support/fake_ipc.h"
 #include "support/fake_lines.h"
 #include "support/fake_printer.h"
 #include "terminal/dialog_runner.h"
@@ -363,8 +364,9 @@ struct FakePlatform {
   FakeSound sound;
   FakeHelp help;
   FakePrinter printer;
+  FakeIpcChannels ipc{windows, clock.now};
   Platform platform{clock,     windows, dialogs, clipboard, files,
-                    lines,     processes, sound, help,      printer};
+                    lines,     processes, sound, help,      printer, &ipc};
 };
 
 Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers = {}, std::uint32_t flags = 0);

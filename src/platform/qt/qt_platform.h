@@ -6,6 +6,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_files.h"
 #include "platform/qt/qt_help_viewer.h"
+#include "platform/qt/qt_ipc.h"
 #include "platform/qt/qt_line_devices.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_sound.h"
@@ -19,7 +20,7 @@ namespace zel {
 struct QtPlatform {
   explicit QtPlatform(bool headless)
       : windows(headless), dialogs(headless, &windows), lines(windows), sound(headless),
-        help(headless), printer(headless, &dialogs) {}
+        help(headless), printer(headless, &dialogs), ipc(windows) {}
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
@@ -33,8 +34,9 @@ struct QtPlatform {
   QtSound sound;
   QtHelpViewer help;
   QtPrinter printer;
+  QtIpcChannels ipc;
   Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help,
-                    printer};
+                    printer, &ipc};
 };
 
 }  // namespace zel
