@@ -61,7 +61,8 @@ void BM_FullRepaint132x50(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint132x50)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
-// One switch and a line of text, repeated; the figure is the time per switch.
+// One switch and a line of text, repeated; the figure is the time per switch, the repaints
+// and window resizes it leads to included.
 std::string SwitchStream(const std::string& on, const std::string& off, int switches) {
   std::string stream;
   for (int i = 0; i < switches / 2; ++i) {
@@ -90,6 +91,8 @@ void RunSwitches(benchmark::State& state, int type, const std::string& stream, i
       program.receive.ReceiveStep();
       program.statusLine.RedrawIfMarked();
     }
+    // The idle step after the stream: what a frame held is drawn (counted in the figure).
+    program.receive.ReceiveStep();
     program.receive.SetHostLine(nullptr);
     benchmark::DoNotOptimize(qt.windows.BackingImage().constBits());
   }

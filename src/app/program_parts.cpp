@@ -272,11 +272,14 @@ void ProgramParts::LoadMenus() {
 
 void ProgramParts::UpdateMenuStates() {
   selectionShown_ = program_.selection.SelectionExists();
+  menuChecksOwed_ = false;
   program_.commands.UpdateMenuStates();
 }
 
 void ProgramParts::UpdateEditMenuIfNeeded() {
-  if (program_.selection.SelectionExists() != selectionShown_) UpdateMenuStates();
+  if (menuChecksOwed_ || program_.selection.SelectionExists() != selectionShown_) {
+    UpdateMenuStates();
+  }
 }
 
 void ProgramParts::ExecuteCommand(int id) { program_.commands.DispatchCommand(id); }

@@ -223,8 +223,9 @@ TEST_F(ProgramHostileHost, TheHostsUploadRequestsHoldNeitherTheScriptNorTheKeys)
 
 // A host that switches the DKU's type or the VT100's columns thousands of times: the screen is
 // repainted, and the window follows its size, once a frame, not once a switch, also when the
-// user's settings never hold drawing for a flood (INQTHRESHOLD 0); what the screen shows in
-// the end is the state after the last switch.
+// user's settings never hold drawing for a flood (INQTHRESHOLD 0); the menu's checks follow
+// once a pass of the main cycle; what the screen shows in the end is the state after the last
+// switch.
 struct SwitchCase {
   const char* name;
   int type;
@@ -256,17 +257,21 @@ TEST_P(ProgramSwitchFlood, RepaintsAndResizesOnceAFrame) {
   for (int i = 0; i < 1000; ++i) flood += std::string(c.on) + "\rx" + c.off + "\ry";
   flood += "end";
   const int resizesBefore = fake.windows.resizes;
+  const int menusBefore = fake.windows.menuBarsSet;
   const std::int64_t start = fake.clock.now;
   test::HostDelivers(fake.lines.peer, fake.windows, flood);
   // Each type switch ends a receive step: the flood takes many cycles, 1 ms apart.
-  for (int i = 0; i < 1000 && !fake.lines.peer.incoming.empty(); ++i) {
+  int cycles = 0;
+  for (; cycles < 1000 && !fake.lines.peer.incoming.empty(); ++cycles) {
     program.mainLoop.Cycle();
     fake.clock.now += 1;
   }
   Idle(100);
+  cycles += 100 / 5;
   const std::int64_t frames = (fake.clock.now - start) / Emulation::kFrameMs + 2;
   EXPECT_LE(FullRepaints(), frames) << "of 2000 switches";
   EXPECT_LE(fake.windows.resizes - resizesBefore, frames);
+  EXPECT_LE(fake.windows.menuBarsSet - menusBefore, cycles);
   EXPECT_EQ(program.screen.TerminalColumns(), c.finalColumns);
   EXPECT_EQ(program.screen.GetLineText(1).substr(0, 4), "yend");
   // The last repaint drew the final screen.
