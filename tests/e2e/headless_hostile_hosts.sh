@@ -21,6 +21,9 @@ trap cleanup EXIT
 cd "$work"
 # No printer anywhere: the screen prints fail at once.
 export CUPS_SERVER=127.0.0.1:1
+# A build with the sanitizers (a debug build) takes a few times as long for the floods.
+slow=1
+if ldd "$zel" 2>/dev/null | grep -q libasan; then slow=4; fi
 
 fail() {
   echo "$*"
@@ -53,7 +56,7 @@ finish_host() {
 run_zel() {
   local start
   start=$(now_ms)
-  timeout 60 "$zel" HEADLESS SF run.zel "$@" >zel.out 2>zel.err
+  timeout $((60 * slow)) "$zel" HEADLESS SF run.zel "$@" >zel.out 2>zel.err
   status=$?
   took=$(($(now_ms) - start))
   finish_host
@@ -165,14 +168,14 @@ echo "10 upload requests: the user's script went on"
 # ---- A megabyte of DKU type switches, and one of VT100 column flips.
 for attack in "3 \\e[?=h\\e[?=l 75000" "6 \\e[?3h\\e[?3l 100000"; do
   read -r type bytes count <<<"$attack"
-  printf 'repeat %s "%s"\nsend "\\r\\ndone\\r\\n"\nexpect "ok\\r" 20000\nwait 300\n' \
-    "$count" "$bytes" >switches.trace
+  printf 'repeat %s "%s"\nsend "\\r\\ndone\\r\\n"\nexpect "ok\\r" %s\nwait 300\n' \
+    "$count" "$bytes" $((20000 * slow)) >switches.trace
   printf 'wait for done\nsendcr ok\ndisconnect\n' >switches.scr
   start_host "$type" switches.trace
   run_zel switches.scr
   [ "$host_status" -eq 0 ] || fail "the switches of type $type were not taken ($host_status)"
   [ "$status" -eq 0 ] || fail "zel exited with $status after the switches"
-  [ "$took" -lt 10000 ] || fail "a megabyte of switches took $took ms"
+  [ "$took" -lt $((10000 * slow)) ] || fail "a megabyte of switches took $took ms"
   echo "a megabyte of switches on type $type: taken in $took ms"
 done
 
