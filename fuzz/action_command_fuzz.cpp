@@ -2,10 +2,11 @@
 // its ESC % commands, through the action commands over the receive path and the script
 // engine on the fake platform. Nothing may crash or hang; what the host sends never starts a
 // program unasked (no answer is given, so every question is No), never opens a keep file
-// outside the working folder or over a file the program reads as commands or settings, and
-// never plays a sound from outside the folder. The first byte chooses how the rest arrives and
-// the terminal type; with 0x08 the host's stream comes in lines, each followed by the user's
-// own DELAY command, which must take effect at once wherever the host left the parser.
+// outside the working folder, with a hidden name or over a file the program reads as commands
+// or settings, never touches the user's keep file or the clipboard, and never plays a sound
+// from outside the folder. The first byte chooses how the rest arrives and the terminal type;
+// with 0x08 the host's stream comes in lines, each followed by the user's own DELAY command,
+// which must take effect at once wherever the host left the parser.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,14 +31,17 @@ namespace {
 constexpr std::size_t kMaxLines = 64;
 constexpr int kIdlePasses = 4;
 
-// Kept lines stay in memory; a name the host may not write must never get here from the
-// host, and the host's keep file is always opened confined.
+// Kept lines stay in memory. The host's keep file is always opened confined, with a name the
+// host may write; the user's is never opened by the host.
 class MemoryKeepFile final : public zel::KeepFileStore {
  public:
-  explicit MemoryKeepFile(bool hostOnly) : hostOnly_(hostOnly) {}
+  enum class Whose { User, Host };
+  MemoryKeepFile(Whose whose, bool hostOnly) : whose_(whose), hostOnly_(hostOnly) {}
   bool Open(const std::string& name, bool, zel::WriteRule rule) override {
-    if (hostOnly_ && (rule != zel::WriteRule::Confined ||
-                      rule_.Check(name, zel::HostFileUse::Write) != zel::HostFileVerdict::Allowed)) {
+    if (whose_ == Whose::User && hostOnly_) std::abort();
+    if (whose_ == Whose::Host &&
+        (rule != zel::WriteRule::Confined ||
+         rule_.Check(name, zel::HostFileUse::Write) != zel::HostFileVerdict::Allowed)) {
       std::abort();
     }
     return !name.empty();
@@ -46,9 +50,12 @@ class MemoryKeepFile final : public zel::KeepFileStore {
   void Close() override {}
 
  private:
+  Whose whose_;
   bool hostOnly_;
   zel::HostFileRule rule_;
 };
+
+constexpr const char* kUsersClipboard = "the user's copy";
 
 // A few script commands, one of them queueing a line, so that translated lines, rests and
 // immediate lines are all reached.
@@ -74,7 +81,10 @@ class SmallTranslator final : public zel::ScriptTranslator {
 };
 
 struct FuzzRig {
-  explicit FuzzRig(bool hostOnly) : keepFile(hostOnly) {
+  explicit FuzzRig(bool hostOnly)
+      : userKeepFile(MemoryKeepFile::Whose::User, hostOnly),
+        hostKeepFile(MemoryKeepFile::Whose::Host, hostOnly) {
+    fake.clipboard.text = kUsersClipboard;
     colours.Initialise();
     port.hangupWorks = false;
     receive.SetHostLine(&port);
@@ -113,8 +123,9 @@ struct FuzzRig {
   zel::KeyboardMapping keys{receive.emulation(), port, pendingScriptLine};
   zel::ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window,
                                  script.runner,  fake.dialogs, fake.files};
-  MemoryKeepFile keepFile;
-  zel::LineKeeper keeper{selection, &keepFile};
+  MemoryKeepFile userKeepFile;
+  MemoryKeepFile hostKeepFile;
+  zel::LineKeeper keeper{selection, &userKeepFile, &hostKeepFile};
   zel::ActionCommands actions{zel::ActionCommandsParts{receive, script.engine, keys, port,
                                                        programs, script.runner, fake.windows,
                                                        keeper, fake.clock}};
@@ -176,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // What the host queues for the keyboard path stays within its bound.
   if (hostOnly && rig.port.pendingKeys.size() > zel::PortLayer::kMaxHostPendingKeys) std::abort();
+  if (hostOnly && rig.fake.clipboard.text != kUsersClipboard) std::abort();
   return 0;
 }

@@ -32,6 +32,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       telnetTerminal(receive.emulation(), screen),
       statusLine(screen, window, platform.dialogs, colours),
       printNotices(statusLine),
+      hostWriteNotices(statusLine),
       keyOutput(port),
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
       script(ScriptEngineParts{screen, platform.windows, platform.clock, calendar, dialogRunner,
@@ -61,7 +62,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       userMenus(menus),
       settingsFile(platform.files),
       commandFiles(session, settings, scriptArguments, script),
-      hostFiles(&commandFiles),
+      hostFiles(&commandFiles, &hostWrites),
       parts(*this),
       commands(*this),
       timeLimit(platform.clock),
@@ -79,6 +80,14 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   receive.families().Vip().parser().SetSendTable(&tables.sendTable);
   receive.families().Vip().parser().SetReceiveTable(&tables.receiveTable);
   printing.SetNotices(&printNotices);
+  // The host's files: one place, one set of limits, one record for every part that writes
+  // or reads them.
+  hostWrites.SetNotices(&hostWriteNotices);
+  if (const char* home = std::getenv("HOME")) hostWrites.SetHomeFolder(home);
+  printing.SetHostWrites(&hostWrites);
+  keeper.SetHostWrites(&hostWrites);
+  conditions.SetHostFiles(&hostFiles, &hostWrites);
+  script.SetHostWrites(&hostWrites);
   script.SetSession(&parts);
   script.SetTranslator(&scriptCommands);
   scriptCommands.SetLinks(ScriptCommandLinks{&conditions, &scriptSession, &hostFiles});

@@ -42,6 +42,7 @@
 #include "terminal/appearance_commands.h"
 #include "terminal/colour_slots.h"
 #include "terminal/dialog_runner.h"
+#include "terminal/host_writes.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
@@ -93,6 +94,7 @@ class Program {
   EmulationTelnetTerminal telnetTerminal;
   StatusLine statusLine;
   StatusPrintNotices printNotices;
+  StatusHostWriteNotices hostWriteNotices;
   PortKeyOutput keyOutput;
   KeyboardMapping keys;
   SystemCalendarClock calendar;
@@ -118,6 +120,8 @@ class Program {
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;
+  // Where the host's files go, what it wrote and how much more it may write.
+  HostWrites hostWrites;
   // The rule on the host's file names, with the names this session reads commands from.
   SessionCommandFiles commandFiles;
   HostFileRule hostFiles;

@@ -100,6 +100,11 @@ bool ProgramParts::SettingsFileInUse(const std::string& name) {
 
 SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path, std::string* problem) {
   if (program_.settingsFile.InUse(path)) return SettingsReadResult::InUse;
+  // Whatever its name, what a host wrote never chooses the session's line, keys or programs.
+  if (program_.hostWrites.Wrote(path)) {
+    if (problem != nullptr) *problem = "the host wrote it";
+    return SettingsReadResult::Unusable;
+  }
   if (!program_.platform.files.Exists(path)) return SettingsReadResult::NotFound;
   // Items the file does not name keep their session defaults.
   SettingsRecord record = program_.settings;
@@ -193,6 +198,8 @@ void ProgramParts::CloseSessionFiles() {
   program_.actions.RunActionCommand("AC", LineOrigin::User);
   program_.conditions.CloseScriptFile();
   program_.script.EndSession();
+  // The next session's host counts its files afresh; the record of what it wrote stays.
+  program_.hostWrites.StartSession();
 }
 
 void ProgramParts::EndSession(const std::string& restartSettingsFile) {

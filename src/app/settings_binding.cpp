@@ -117,6 +117,9 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   GatherKeys(p.keys.texts, KeyGroup::Alt, r.altKeys);
 
   r.menuStyle = p.menus.MenuStyle();
+  r.hostMaxFiles = p.hostWrites.maxFiles;
+  r.hostMaxMegabytes = p.hostWrites.maxMegabytes;
+  r.hostClipboard = p.keeper.hostClipboard;
   const SessionState& session = p.session;
   r.singleInstance = session.singleInstance;
   r.md = session.mdValue;
@@ -196,6 +199,9 @@ void ApplySettings(Program& p, const SettingsRecord& r) {
   ApplyKeys(p.keys.texts, KeyGroup::Alt, r.altKeys);
 
   p.menus.StoreMenuStyle(r.menuStyle);
+  p.hostWrites.maxFiles = r.hostMaxFiles;
+  p.hostWrites.maxMegabytes = r.hostMaxMegabytes;
+  p.keeper.hostClipboard = r.hostClipboard;
   SessionState& session = p.session;
   session.singleInstance = r.singleInstance;
   session.mdValue = r.md;

@@ -31,8 +31,8 @@ constexpr int kYes = 1;
 constexpr int kNo = 2;
 constexpr int kFieldWidth = 8;
 constexpr int kSecondsPerDay = 86400;
-constexpr const char* kConfirmDialog = "AREYOUSURE";
 constexpr const char* kRefusedText = "Refused host file name <";
+constexpr const char* kRefusedClipboardText = "Refused host clipboard (";
 constexpr const char* kUnendedText = "Action command without its end, dropped <";
 constexpr const char* kNoRoomText = "No room for the host's input, dropped <";
 
@@ -242,9 +242,12 @@ void ActionCommands::RunScript(const std::string& nameAndArguments, LineOrigin o
   }
   ParsedAction command;
   command.actionClass = '-';
-  const std::string name = nameAndArguments.substr(0, nameAndArguments.find(kSeparator));
-  if (!FileNameAllowed(command, name, origin, HostFileUse::Read)) return;
-  script_.RunScriptFile(nameAndArguments, origin);
+  const std::size_t nameEnd = std::min(nameAndArguments.find(kSeparator), nameAndArguments.size());
+  const std::optional<std::string> name =
+      FileFor(command, nameAndArguments.substr(0, nameEnd), origin, HostFileUse::Read);
+  if (!name) return;
+  // A script the host starts runs as the host's to its end (ScriptEngine keeps the origin).
+  script_.RunScriptFile(*name + nameAndArguments.substr(nameEnd), origin);
 }
 
 void ActionCommands::SendText(std::string_view line, bool asReceived, LineOrigin origin) {
@@ -428,34 +431,51 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
   }
 }
 
-bool ActionCommands::FileNameAllowed(const ParsedAction& command, const std::string& name,
-                                     LineOrigin origin, HostFileUse use) {
-  if (origin != LineOrigin::Host || name.empty()) return true;
+std::optional<std::string> ActionCommands::FileFor(const ParsedAction& command,
+                                                   const std::string& name, LineOrigin origin,
+                                                   HostFileUse use) {
+  if (origin != LineOrigin::Host || name.empty()) return name;
   const HostFileVerdict verdict = links_.hostFiles->Check(name, use);
-  if (verdict == HostFileVerdict::Allowed) return true;
+  if (verdict == HostFileVerdict::Allowed) return links_.hostFiles->HostName(name);
+  Refuse(command, name, verdict);
+  return std::nullopt;
+}
+
+void ActionCommands::Refuse(const ParsedAction& command, const std::string& name,
+                            HostFileVerdict verdict) {
   windows_.Beep();
   links_.session->DiagnosticLine(kRefusedText + name + "> (" + command.actionClass +
                                  "): " + VerdictText(verdict));
-  return false;
 }
 
 WriteRule ActionCommands::WriteRuleFor(LineOrigin origin) {
   return origin == LineOrigin::Host ? WriteRule::Confined : WriteRule::AsNamed;
 }
 
-bool ActionCommands::Confirmed(LineOrigin origin) {
+bool ActionCommands::Confirmed(const std::string& commandLine, LineOrigin origin) {
   if (origin != LineOrigin::Host) return true;
   if (script_.Unattended()) return false;
-  return dialogs_.RunDialog(kConfirmDialog, kYes, kNo) == kYes;
+  // The question names what would run, in lines of the dialog's width.
+  for (int line = 0; line < kHostProgramLines; ++line) {
+    const std::size_t start = static_cast<std::size_t>(line) * DialogRunner::kTextLength;
+    dialogs_.PresetItemText(kFirstHostProgramLine + line,
+                            start < commandLine.size() ? commandLine.substr(start) : "");
+  }
+  // No unless the user picks Yes: Return and the close box answer No.
+  return dialogs_.RunDialog(kHostProgramDialog, kYes, kNo) == kYes;
 }
 
 void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
   // A download writes the file; an upload reads it.
   const bool download = command.actionClass == 'S';
   const HostFileUse use = download ? HostFileUse::Write : HostFileUse::Read;
-  if (!FileNameAllowed(command, command.actionArgument, origin, use)) return;
+  const std::optional<std::string> name = FileFor(command, command.actionArgument, origin, use);
+  if (!name) return;
+  ParsedAction placed = command;
+  placed.actionArgument = *name;
+  parsed_ = placed;
   if (download) {
-    links_.transfer->ReceiveFile(command, WriteRuleFor(origin));
+    links_.transfer->ReceiveFile(placed, WriteRuleFor(origin));
     return;
   }
   const int pause = command.Flag('X') || command.Flag('F') ? kFastTransferWaitMs : kTransferWaitMs;
@@ -463,11 +483,11 @@ void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
     // The host's request: its pause is a due time, so that neither the user's script nor the
     // keyboard waits for it. A request while one waits takes its place; the pause runs on.
     const std::int64_t due = upload_ ? upload_->due : clock_.NowMs() + pause;
-    upload_ = PendingUpload{command, due};
+    upload_ = PendingUpload{placed, due};
     return;
   }
   links_.session->PumpWait(pause);
-  links_.transfer->SendFile(command);
+  links_.transfer->SendFile(placed);
 }
 
 std::optional<std::int64_t> ActionCommands::DueAt() const {
@@ -485,16 +505,23 @@ void ActionCommands::RunDue() {
 
 void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin origin) {
   const std::string& argument = command.actionArgument;
-  const bool save = command.Flag('R') && command.Flag('S') && !command.Flag('X');
-  if (!FileNameAllowed(command, argument, origin, save ? HostFileUse::Write : HostFileUse::Read)) {
+  // Buttons, keys and macros are the user's: a host names none of their files, to read or
+  // to write (the buttons' script lines are the user's own).
+  if (origin == LineOrigin::Host) {
+    Refuse(command, argument, HostFileVerdict::UsersChoice);
     return;
   }
   const std::string name = NativeFileName(argument);
+  const bool reads = !command.Flag('X') && !(command.Flag('R') && command.Flag('S'));
+  if (reads && links_.hostFiles->WrittenByHost(name)) {
+    Refuse(command, argument, HostFileVerdict::HostWritten);
+    return;
+  }
   if (command.Flag('X')) {
     links_.macros->SetMacroPrefix(name);
   } else if (command.Flag('R')) {
     if (command.Flag('S')) {
-      links_.buttons->SaveButtonsFile(name, WriteRuleFor(origin));
+      links_.buttons->SaveButtonsFile(name, WriteRule::AsNamed);
     } else {
       links_.buttons->LoadButtonsFile(name, command.Flag('A'));
       if (!command.Flag('A')) links_.session->RefreshStatusLine();
@@ -505,12 +532,14 @@ void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin or
 }
 
 void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
-  const std::string name = command.Flag('D') ? std::string() : command.actionArgument;
-  if (!FileNameAllowed(command, name, origin, HostFileUse::Read)) return;
+  const std::optional<std::string> name = FileFor(
+      command, command.Flag('D') ? std::string() : command.actionArgument, origin,
+      HostFileUse::Read);
+  if (!name) return;
   ActionPicture& picture = *links_.picture;
   const bool hadPicture = picture.HasPicture();
   picture.ReleasePicture();
-  const std::string native = NativeFileName(name);
+  const std::string native = NativeFileName(*name);
   if (!native.empty() && picture.LoadPicture(native)) {
     picture.SetPictureName(native);
     if (!hadPicture) picture.Relayout();
@@ -521,21 +550,26 @@ void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
 }
 
 void ActionCommands::Quit(const ParsedAction& command, LineOrigin origin) {
-  // The settings file named is the next session's, written back at its end.
-  if (!FileNameAllowed(command, command.actionArgument, origin, HostFileUse::Write)) return;
+  // The settings file named is the next session's, written back at its end: the host may
+  // end the session, never choose what the next one reads.
+  if (origin == LineOrigin::Host && !command.actionArgument.empty()) {
+    Refuse(command, command.actionArgument, HostFileVerdict::UsersChoice);
+    return;
+  }
   if (command.Flag('D') && port_.Hangup()) return;
   links_.session->EndSession(NativeFileName(command.actionArgument));
 }
 
 void ActionCommands::Sound(const ParsedAction& command, LineOrigin origin) {
   // The option letters are ignored: a text to speak is handed on as a name too.
-  if (!FileNameAllowed(command, command.actionArgument, origin, HostFileUse::Read)) return;
-  programs_.PlaySoundFile(command.actionArgument);
+  const std::optional<std::string> name =
+      FileFor(command, command.actionArgument, origin, HostFileUse::Read);
+  if (name) programs_.PlaySoundFile(*name);
 }
 
 void ActionCommands::Programs(const ParsedAction& command, LineOrigin origin) {
   // Starting programs is what a host must never do unasked.
-  if (!Confirmed(origin)) return;
+  if (!Confirmed(command.actionRawArgument, origin)) return;
   programs_.ProgramAction(command.actionRawArgument, command.Flag('A'), command.Flag('H'));
   if (command.Flag('C')) port_.WriteChar(kCr);
 }
@@ -597,27 +631,40 @@ void ActionCommands::MenuItem(const ParsedAction& command, int menu, LineOrigin 
 
 // ---------------------------------------------------------------- kept lines
 
+// The host's keeping is its own: its keep file beside the user's, its clipboard keeping (and
+// copies) only with the user's consent; its NOSAVE ends only what it started.
 void ActionCommands::KeepLines(const ParsedAction& command, LineOrigin origin) {
   Emulation& emulation = receive_.emulation();
-  if (command.Flag('S')) {
-    // The SCREEN commands do nothing; COPY copies, then stops keeping as NOSAVE does.
-    if (!command.Flag('C')) return;
+  const std::string& name = command.actionArgument;
+  const bool stop = command.Flag('C');
+  const bool copy = command.Flag('S');
+  if (copy && !stop) return;  // the SCREEN commands do nothing
+  if ((copy || (!stop && name.empty())) && !ClipboardAllowed(command, origin)) return;
+  if (copy) {
+    // COPY copies, then stops keeping as NOSAVE does.
     const ScreenBuffer& screen = emulation.Screen();
     keeper_.CopyScreen(command.Flag('A'), screen.TerminalColumns(), screen.TerminalLines());
   }
-  const std::string& name = command.actionArgument;
-  const bool stop = command.Flag('C');
-  if (!stop && !FileNameAllowed(command, name, origin, HostFileUse::Write)) return;
+  std::optional<std::string> file = name;
+  if (!stop) file = FileFor(command, name, origin, HostFileUse::Write);
+  if (!file) return;
   emulation.EndLogLine();
   if (stop) {
-    keeper_.StopClipboard();
-    keeper_.CloseFile();
-  } else if (name.empty()) {
-    keeper_.KeepToClipboard(!command.Flag('A'));
-  } else if (!keeper_.KeepToFile(NativeFileName(name), command.Flag('A'), WriteRuleFor(origin))) {
+    keeper_.StopKeeping(origin);
+  } else if (file->empty()) {
+    keeper_.KeepToClipboard(!command.Flag('A'), origin);
+  } else if (!keeper_.KeepToFile(NativeFileName(*file), command.Flag('A'), origin)) {
     windows_.Beep();
   }
   links_.session->RefreshMenuChecks();
+}
+
+bool ActionCommands::ClipboardAllowed(const ParsedAction& command, LineOrigin origin) {
+  if (origin != LineOrigin::Host || keeper_.hostClipboard) return true;
+  windows_.Beep();
+  links_.session->DiagnosticLine(kRefusedClipboardText + std::string(1, command.actionClass) +
+                                 "): HOSTCLIPBOARD is off");
+  return false;
 }
 
 void ActionCommands::ClearScreen() {

@@ -321,10 +321,12 @@ bool ScriptCommands::HostMayUseFile(const std::string& word, const Cursor& c) {
   if (engine_.TranslatingOrigin() != LineOrigin::Host) return true;
   std::string name;
   HostFileVerdict verdict = HostFileVerdict::Allowed;
-  if (BeginsWith(word, "PUTLINE") || word == "PUTFILE") {
-    // Lines the host puts into the open file: only into one the host may write itself.
-    name = conditions_->OutputFileName();
-    verdict = hostFiles_->Check(name, HostFileUse::Write);
+  const bool worksTheFile = BeginsWith(word, "PUTLINE") ||
+                            IsOneOf(word, {"PUTFILE", "GETFILE", "CLOSEFILE", "OPENFILE"});
+  if (worksTheFile && conditions_->ScriptFileOpener() == LineOrigin::User) {
+    // The user's script file: the host neither reads it, writes it nor closes it.
+    name = conditions_->ScriptFileName();
+    verdict = HostFileVerdict::UsersOpenFile;
   } else if (IsOneOf(word, {"CREATEFILE", "OPENFILE", "IFHAVEFILE", "IFEXISTFILE",
                             "IFNOTHAVEFILE", "IFNOTEXISTFILE", "IFINFILE", "IFNOTINFILE"})) {
     Cursor peek = c;
@@ -519,7 +521,14 @@ std::optional<Translation> ScriptCommands::Screen(Cursor& c, const std::string& 
   if (word == "SAVE" || word == "CLIPBOARD") return Save(c);
   if (word == "NOSAVE" || word == "NOCLIPBOARD") return Done(c, "%AC");
   if (word == "PASTE") {
-    session_->Paste(c.Word() == "LF");
+    const bool addLineFeeds = c.Word() == "LF";
+    if (engine_.TranslatingOrigin() == LineOrigin::Host && !session_->HostMayUseClipboard()) {
+      // What the user copied is the user's: a host reads it only with the user's consent.
+      windows_.Beep();
+      session_->DiagnosticLine("Refused host clipboard (PASTE): HOSTCLIPBOARD is off");
+      return Done(c);
+    }
+    session_->Paste(addLineFeeds);
     return Done(c);
   }
   if (word == "SELECT") return Select(c);
@@ -719,11 +728,9 @@ Translation ScriptCommands::Do(Cursor& c) {
   }
   if (what == "PHONEBOOK" || what == "PHONE") {
     const std::string file = c.Token();
-    const HostFileVerdict verdict = engine_.TranslatingOrigin() == LineOrigin::Host
-                                        ? hostFiles_->Check(file, HostFileUse::Read)
-                                        : HostFileVerdict::Allowed;
-    if (verdict != HostFileVerdict::Allowed) {
-      RefuseHostFile(file, "DO", verdict);
+    // The phonebook is the user's, as the settings are.
+    if (engine_.TranslatingOrigin() == LineOrigin::Host) {
+      RefuseHostFile(file, "DO", HostFileVerdict::UsersChoice);
       return Done(c);
     }
     session_->OpenPhonebook(file);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "emulation/emulation.h"
+#include "script/host_files.h"
 #include "script/script_text.h"
 #include "script/script_variables.h"
 #include "terminal/dialog_runner.h"
@@ -244,13 +245,13 @@ ScriptConditions::Verdict ScriptConditions::FileTest(const std::string& word,
                                                      Operands& in) const {
   std::optional<bool> truth;
   if (word == "IFHAVEFILE" || word == "IFEXISTFILE") {
-    truth = TextSourceExists(in.Token(), strings_);
+    truth = TextSourceExists(FileNameNow(in.Token()), strings_);
   }
   if (word == "IFNOTHAVEFILE" || word == "IFNOTEXISTFILE") {
-    truth = !TextSourceExists(in.Token(), strings_);
+    truth = !TextSourceExists(FileNameNow(in.Token()), strings_);
   }
   if (word == "IFINFILE" || word == "IFNOTINFILE") {
-    const std::string name = in.Token();
+    const std::string name = FileNameNow(in.Token());
     const std::string text = in.Word();
     truth = FileHasLineWith(name, text) == (word == "IFINFILE");
   }
@@ -337,21 +338,35 @@ void ScriptConditions::CloseScriptFile() {
   if (file_.IsOpen()) CloseTextSource(file_);
 }
 
+void ScriptConditions::SetHostFiles(const HostFileRule* rule, HostWrites* writes) {
+  hostFiles_ = rule;
+  hostWrites_ = writes;
+}
+
 // A name that does not open for reading is created empty; the script file stays as it is.
 void ScriptConditions::CreateFile(Operands& in) const {
-  const std::string name = in.Token();
+  const std::string name = FileNameNow(in.Token());
   if (name.empty() || TextSourceExists(name, strings_)) return;
   TextSource created(strings_);
+  if (HostLine()) created.SetHostWrites(hostWrites_);
   if (CreateTextFile(name, created, WriteRuleNow()) == 0) CloseTextSource(created);
 }
 
-WriteRule ScriptConditions::WriteRuleNow() const {
-  return engine_.TranslatingOrigin() == LineOrigin::Host ? WriteRule::Confined
-                                                          : WriteRule::AsNamed;
+bool ScriptConditions::HostLine() const {
+  return engine_.TranslatingOrigin() == LineOrigin::Host;
 }
 
-std::string ScriptConditions::OutputFileName() const {
-  return file_.IsOpen() && mode_ == FileMode::Out ? fileName_ : std::string();
+WriteRule ScriptConditions::WriteRuleNow() const {
+  return HostLine() ? WriteRule::Confined : WriteRule::AsNamed;
+}
+
+std::string ScriptConditions::FileNameNow(const std::string& name) const {
+  return HostLine() && hostFiles_ != nullptr && !name.empty() ? hostFiles_->HostName(name) : name;
+}
+
+std::optional<LineOrigin> ScriptConditions::ScriptFileOpener() const {
+  if (!file_.IsOpen()) return std::nullopt;
+  return fileOrigin_;
 }
 
 void ScriptConditions::OpenFile(Operands& in) {
@@ -360,6 +375,9 @@ void ScriptConditions::OpenFile(Operands& in) {
   const std::string how = UpperCase(name);
   const bool keyword = IsOneOf(how, {"INPUT", "OUTPUT", "APPEND"});
   if (keyword) name = in.Token();
+  const std::string given = name;
+  name = FileNameNow(name);
+  file_.SetHostWrites(HostLine() ? hostWrites_ : nullptr);
   int error = 0;
   FileMode mode = FileMode::In;
   if (how == "OUTPUT") {
@@ -375,7 +393,8 @@ void ScriptConditions::OpenFile(Operands& in) {
   }
   if (error != 0 || !file_.IsOpen()) return;
   mode_ = mode;
-  fileName_ = name;
+  fileName_ = given;
+  fileOrigin_ = HostLine() ? LineOrigin::Host : LineOrigin::User;
   lastFileLine_.clear();
 }
 

@@ -15,6 +15,8 @@ namespace zel {
 
 class DialogRunner;
 class Emulation;
+class HostFileRule;
+class HostWrites;
 class MouseSelection;
 class ScreenBuffer;
 class ScriptVariables;
@@ -97,7 +99,12 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   // CREATEFILE, OPENFILE, GETFILE, PUTLINE[n], PUTFILE, CLOSEFILE; false for any other word.
   bool TryFileCommand(const std::string& word, std::string& line, std::string& rest) override;
   void SetChosenFile(const std::string& name) override;
-  std::string OutputFileName() const override;
+  std::string ScriptFileName() const override { return file_.IsOpen() ? fileName_ : std::string(); }
+  std::optional<LineOrigin> ScriptFileOpener() const override;
+
+  // The rule that places the host's names in the host folder, and the host's limits for the
+  // files a host line writes (null: names as given, no limits).
+  void SetHostFiles(const HostFileRule* rule, HostWrites* writes);
 
   // --- ScriptValues (names in upper case)
   std::optional<std::string> BuiltInValue(std::string_view name) const override;
@@ -153,12 +160,20 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   LastCharacterSource defaultLastCharacter_;
   const LastCharacterSource* lastCharacter_ = &defaultLastCharacter_;
 
+  // A host line is being translated.
+  bool HostLine() const;
   // How a file is opened for writing: confined while a host line is translated.
   WriteRule WriteRuleNow() const;
+  // The name to open: a host line's in the host folder.
+  std::string FileNameNow(const std::string& name) const;
+
+  const HostFileRule* hostFiles_ = nullptr;
+  HostWrites* hostWrites_ = nullptr;
 
   TextSource file_;  // ScriptFile
   FileMode mode_ = FileMode::In;
-  std::string fileName_;  // the name ScriptFile was opened with
+  std::string fileName_;  // the name ScriptFile was opened with, as its line gave it
+  LineOrigin fileOrigin_ = LineOrigin::User;  // whose line opened it
   std::string lastFileLine_;  // LastFileLine: the value GETFILE
   std::string chosenFile_;    // the value CHOSENFILE
 };

@@ -8,6 +8,7 @@
 #include "platform/window_system.h"
 #include "terminal/dialog_runner.h"
 #include "terminal/file_names.h"
+#include "terminal/host_writes.h"
 #include "terminal/text_source.h"
 #include "terminal/text_helpers.h"
 
@@ -125,6 +126,8 @@ void ScriptEngine::RunScriptFile(const std::string& nameAndArguments, LineOrigin
   level.args = {};
   std::string fields = nameAndArguments;
   level.name = Clipped(TakeField(fields), kLineLength);
+  // Whoever starts it, what the host wrote does no more than the host could.
+  if (hostWrites_ != nullptr && hostWrites_->Wrote(level.name)) level.origin = LineOrigin::Host;
   level.atEnd = true;
   if (!OpenLevel(level)) {
     DebugMessage(dialogs_.PlatformDialogs(), windows_,

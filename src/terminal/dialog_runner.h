@@ -40,6 +40,9 @@ struct DialogTemplate {
   std::string caption;
   int width = 0, height = 0;
   std::vector<DialogControl> controls;
+  // A question only the user who has read it may answer: keys and clicks in its first moment
+  // (typed before it showed) are ignored, and its default button has the focus.
+  bool ignoresEarlyInput = false;
 
   // The control with this number, nullptr when there is none.
   const DialogControl* Control(int id) const;

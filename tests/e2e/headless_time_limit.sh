@@ -56,6 +56,7 @@ hostpid=
 
 # The long form of the option, on a session without a script: a host that stays silent.
 printf 'wait 30000\n' >silent.trace
+rm -f host.out  # the first host's port must not be read for this one's
 "$host" silent.trace >host.out 2>host.err &
 hostpid=$!
 for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done

@@ -252,10 +252,13 @@ struct ActionRig {
     return text;
   }
   int Beeps() const { return script.fake.windows.beeps; }
+  bool KeepingToAFile() const {
+    return keeper.KeepingToFile(LineOrigin::User) || keeper.KeepingToFile(LineOrigin::Host);
+  }
   int AskedToConfirm() const {
     return static_cast<int>(std::count_if(
         script.fake.dialogs.dialogsRun.begin(), script.fake.dialogs.dialogsRun.end(),
-        [](const DialogRequest& request) { return request.dialog->name == "AREYOUSURE"; }));
+        [](const DialogRequest& request) { return request.dialog->name == "HOSTPROGRAM"; }));
   }
   bool ProgramStarted() const {
     return !script.fake.processes.starts.empty() || !script.fake.processes.shellCommands.empty();
@@ -911,8 +914,8 @@ std::vector<StartCase> HostStarts() {
        }},
       {"a script it starts",
        [](ActionRig& rig) {
-         rig.script.Write("job.scr", {"SEND x", "PROGRAM calc"});
-         rig.Host("\x1B% CALL job.scr\x01");
+         rig.script.Write("job.txt", {"SEND x", "PROGRAM calc"});
+         rig.Host("\x1B% CALL job.txt\x01");
          rig.Idle(5);
        }},
       {"a button it presses",
@@ -1057,6 +1060,9 @@ TEST(ActionHostTest, TheUsersOwnProgramStartsAreNotAsked) {
 struct FileCommand {
   std::string command;  // the name follows after a blank
   std::function<bool(const ActionRig&)> reached;
+  // False: the file is the user's to choose (settings, keys, buttons, macros), never the
+  // host's, whatever its name.
+  bool hostNames = true;
 };
 
 TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
@@ -1064,14 +1070,14 @@ TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
   const auto macroCalls = [](const ActionRig& rig) { return !rig.macros.calls.empty(); };
   const auto transferCalls = [](const ActionRig& rig) { return !rig.commands.calls.empty(); };
   const std::vector<FileCommand> commands = {
-      {"%A", [](const ActionRig& rig) { return rig.keeper.KeepingToFile(); }},
-      {"%AA", [](const ActionRig& rig) { return rig.keeper.KeepingToFile(); }},
-      {"%MRS", buttonCalls},
-      {"%MR", buttonCalls},
-      {"%MRA", buttonCalls},
-      {"%M", macroCalls},
-      {"%MX", macroCalls},
-      {"%Q", [](const ActionRig& rig) { return !rig.session.ended.empty(); }},
+      {"%A", [](const ActionRig& rig) { return rig.KeepingToAFile(); }},
+      {"%AA", [](const ActionRig& rig) { return rig.KeepingToAFile(); }},
+      {"%MRS", buttonCalls, false},
+      {"%MR", buttonCalls, false},
+      {"%MRA", buttonCalls, false},
+      {"%M", macroCalls, false},
+      {"%MX", macroCalls, false},
+      {"%Q", [](const ActionRig& rig) { return !rig.session.ended.empty(); }, false},
       {"%P", [](const ActionRig& rig) { return !rig.picture.calls.empty(); }},
       {"%R", transferCalls},
       {"%S", transferCalls},
@@ -1108,7 +1114,7 @@ TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
         } else {
           rig.Run(line);
         }
-        const bool allowed = !host || name.hostMay;
+        const bool allowed = !host || (name.hostMay && command.hostNames);
         EXPECT_EQ(command.reached(rig), allowed);
         if (!allowed) {
           EXPECT_GT(rig.Beeps(), 0);
@@ -1122,25 +1128,27 @@ TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
 }
 
 // What the host may write and read besides the folder rule: no command or settings file is
-// written, nothing through a link; reading a script is fine, reading through a link out of
-// the folder is not. The parts that write are told to open the file confined.
+// written or read, nothing is written through a link, and reading through a link out of the
+// folder is refused; the settings, keys and buttons are never the host's to name. The parts
+// that write are told to open the file confined.
 TEST(ActionHostTest, HostWritesNeverReachCommandFilesAndNoCommandFollowsALink) {
   const auto buttonCalls = [](const ActionRig& rig) { return !rig.buttons.calls.empty(); };
   const auto transferCalls = [](const ActionRig& rig) { return !rig.commands.calls.empty(); };
-  const auto keeping = [](const ActionRig& rig) { return rig.keeper.KeepingToFile(); };
+  const auto keeping = [](const ActionRig& rig) { return rig.KeepingToAFile(); };
   struct Case {
     std::string command;
     bool writes;
     std::function<bool(const ActionRig&)> reached;
+    bool hostNames = true;
   };
   const std::vector<Case> commands = {
       {"%A", true, keeping},
       {"%AA", true, keeping},
-      {"%MRS", true, buttonCalls},
+      {"%MRS", true, buttonCalls, false},
       {"%S", true, transferCalls},
-      {"%Q", true, [](const ActionRig& rig) { return !rig.session.ended.empty(); }},
-      {"%MR", false, buttonCalls},
-      {"%M", false, [](const ActionRig& rig) { return !rig.macros.calls.empty(); }},
+      {"%Q", true, [](const ActionRig& rig) { return !rig.session.ended.empty(); }, false},
+      {"%MR", false, buttonCalls, false},
+      {"%M", false, [](const ActionRig& rig) { return !rig.macros.calls.empty(); }, false},
       {"%P", false, [](const ActionRig& rig) { return !rig.picture.calls.empty(); }},
       {"%R", false, transferCalls},
       {"%N", false, [](const ActionRig& rig) { return !rig.fake.sound.played.empty(); }},
@@ -1151,9 +1159,10 @@ TEST(ActionHostTest, HostWritesNeverReachCommandFilesAndNoCommandFollowsALink) {
     bool hostMayWrite;
   };
   const std::vector<NameCase> names = {
-      {"kept.fil", true, true},     {"zel.scr", true, false},   {"ZEL.BAT", true, false},
-      {"x.BUT", true, false},       {"out.fil", false, false},  {"outdir\\x.fil", false, false},
-      {"inner.fil", true, false},
+      {"kept.fil", true, true},     {"zel.scr", false, false},  {"ZEL.BAT", false, false},
+      {"x.BUT", false, false},      {"out.fil", false, false},  {"outdir\\x.fil", false, false},
+      {"inner.fil", true, false},   {".ssh\\id_ed25519", false, false},
+      {".bashrc", false, false},
   };
   for (const Case& command : commands) {
     for (const NameCase& name : names) {
@@ -1168,13 +1177,15 @@ TEST(ActionHostTest, HostWritesNeverReachCommandFilesAndNoCommandFollowsALink) {
                                         rig.script.folder.Path() / "out.fil");
         std::filesystem::create_symlink(outside.Path(), rig.script.folder.Path() / "outdir");
         std::filesystem::create_symlink("kept.fil", rig.script.folder.Path() / "inner.fil");
+        std::filesystem::create_directory(rig.script.folder.Path() / ".ssh");
         const std::string line = command.command + " " + name.name;
         if (host) {
           rig.Host("\x1B" + line + "\x01");
         } else {
           rig.Run(line);
         }
-        const bool allowed = !host || (command.writes ? name.hostMayWrite : name.hostMayRead);
+        const bool allowed =
+            !host || (command.hostNames && (command.writes ? name.hostMayWrite : name.hostMayRead));
         EXPECT_EQ(command.reached(rig), allowed);
         // (The user's own keep file named by a link is made where the link points.)
         if (host) {
