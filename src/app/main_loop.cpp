@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "terminal/keyboard_input.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
 
@@ -294,6 +295,12 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
     }
     default:
       break;
+  }
+  if (code == kHostByteCode && !fromKeyboard) {
+    // A byte of a key pressed by its name: to the host untranslated, as the key sent it.
+    bool byteFromKeyboard = false;
+    if (NextCodeAvailable(false)) parts_.SendToHost(TakeKey(&byteFromKeyboard));
+    return;
   }
   if (!fromKeyboard) {
     const std::uint8_t translated = parts_.TranslateKey(code);

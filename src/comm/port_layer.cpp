@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
+#include "terminal/keyboard_input.h"
 #include "terminal/terminal_window.h"
 
 namespace zel {
@@ -58,7 +59,20 @@ PortLayer::~PortLayer() {
 std::size_t PortLayer::AppendHostPendingKeys(std::string_view text) {
   const std::size_t room =
       kMaxHostPendingKeys - std::min(pendingKeys.size(), kMaxHostPendingKeys);
-  const std::size_t taken = std::min(room, text.size());
+  std::size_t taken = std::min(room, text.size());
+  // A byte a named key sends to the host (ESC, kHostByteCode, the byte) goes in whole or not
+  // at all: a cut one would send its ESC alone.
+  auto marks = [&text](std::size_t at) {
+    return at + 1 < text.size() && text[at] == '\x1b' &&
+           text[at + 1] == static_cast<char>(kHostByteCode);
+  };
+  if (taken < text.size()) {
+    if (taken >= 1 && marks(taken - 1)) {
+      taken -= 1;
+    } else if (taken >= 2 && marks(taken - 2)) {
+      taken -= 2;
+    }
+  }
   pendingKeys.append(text.substr(0, taken));
   return text.size() - taken;
 }

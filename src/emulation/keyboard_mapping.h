@@ -20,6 +20,9 @@ class KeyOutput {
   virtual void WriteChar(std::uint8_t /*byte*/) {}
   virtual void InjectChar(std::uint8_t /*byte*/) {}
   virtual void AppendPendingKeys(std::string_view /*text*/) {}
+  // A byte for the host, to wait in the pending keys behind the keys before it and be sent as
+  // it is (not typed): ESC, kHostByteCode and the byte, all three or none.
+  virtual void AppendPendingHostByte(std::uint8_t byte);
   virtual void SendBreak() {}
   virtual void ToggleDump() {}
   // True while what is written is collected as pending keys (a key pressed by its name).
@@ -43,6 +46,10 @@ class KeyboardLinks {
   // Keeps the program running for this long while a named key waits.
   virtual void PumpWait(int /*milliseconds*/) {}
 };
+
+// The bytes that pending keys stand for: each byte a key pressed by its name sends to the
+// host as itself (for text read as if the host had sent it).
+std::string PendingKeysAsBytes(std::string_view keys);
 
 // The programmable key groups.
 enum class KeyGroup { Pf, Sf, Special, Alt };
@@ -118,14 +125,18 @@ class KeyboardMapping final : private KeySender {
   void Press(KeyFunction function) override;
   void PfKey(int number);
   void SfKey(int number);
-  // Presses the named key ("PF3", "TAB(3)", "CTL-C", ...); a text that names no key is sent.
+  // Presses the named key ("PF3", "TAB(3)", "CTL-C", ...) as the key itself acts: what it
+  // sends to the host goes there, also while the host keeps the keyboard locked. The Return
+  // key and the Ctrl letters are typed characters, and so is a text that names no key.
   void SendKeyName(std::string_view text);
 
-  // --- sending
+  // --- sending (until KeysDirect, and while a key is pressed by its name, the bytes wait in
+  // the pending keys)
   void SendKeyByte(std::uint8_t byte);
   void SendKeyByteQuiet(std::uint8_t byte);
   void SendBlockAware(std::uint8_t byte);
-  void SendKeyText(std::string_view text);
+  // Types a character as the keyboard does (TypedChar), once the keys before it are typed.
+  void TypeKey(std::uint8_t byte);
   // Return sends CR LF rather than CR alone (the VT100 types with ReturnSendsCrLf).
   bool ReturnSendsLineFeed() const;
 
@@ -145,13 +156,16 @@ class KeyboardMapping final : private KeySender {
 
   std::array<std::uint8_t, 256> keyCodeTable;  // KeyCodeTable
   ProgrammableTexts texts;
-  bool autoTab = false;           // AutoTab
+  bool autoTab = true;            // AutoTab (on unless the settings turn it off)
   bool sendAltSequences = false;  // SendAltSequences
   BackspaceChoice backspace = BackspaceChoice::ByTerminalType;
 
  private:
   int Type() const;
   bool BlockOrForm() const;
+  // The key bytes wait in the pending keys: KeysDirect is not set yet, or a key is pressed by
+  // its name.
+  bool Deferred() const { return !keysDirect_ || out_.Collecting(); }
   const KeyTable& Keys() const;
   // KeySender, for the families' key hooks.
   void Send(std::string_view bytes, KeyWay way) override;

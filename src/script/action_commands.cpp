@@ -302,7 +302,7 @@ void ActionCommands::SendKeyName(std::string_view name, bool asReceived, LineOri
   const std::string bytes = port_.TakePendingKeys();
   port_.SetPendingKeys(std::move(waiting));
   if (asReceived) {
-    Inject(bytes, origin);
+    Inject(PendingKeysAsBytes(bytes), origin);
   } else {
     QueueKeys(bytes, origin);
   }

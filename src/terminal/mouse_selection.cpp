@@ -196,12 +196,8 @@ std::vector<std::string> MouseSelection::SelectedLines(const Rect& selected) con
   const int bottom = std::clamp(selected.bottom, 1, lines);
   std::vector<std::string> result;
   for (int line = top; line <= bottom; ++line) {
-    std::string part = screen_.GetLineText(line).substr(static_cast<std::size_t>(left - 1),
-                                                        static_cast<std::size_t>(right - left + 1));
-    for (char& c : part) {
-      if (static_cast<unsigned char>(c) < 32) c = ':';
-    }
-    result.push_back(std::move(part));
+    result.push_back(screen_.ShownLineText(line).substr(static_cast<std::size_t>(left - 1),
+                                                        static_cast<std::size_t>(right - left + 1)));
   }
   return result;
 }

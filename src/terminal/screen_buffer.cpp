@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "terminal/byte_runs.h"
@@ -20,6 +21,12 @@ constexpr std::array<bool, 256> MakeStoredByteTable() {
   return stored;
 }
 constexpr std::array<bool, 256> kStoredByte = MakeStoredByteTable();
+
+// The glyph codes the painter stores for line graphics (a blank, corners, tees, lines, the
+// cross, four scan lines, the solid cell, the edge painter's lines), as text: box pieces
+// become + - |, the scan lines ~ - - _, the solid cell #.
+constexpr std::string_view kGlyphStandIns = " ++++++++-|+~--_#||--";
+constexpr std::uint8_t kDel = 0x7F;
 
 }  // namespace
 
@@ -342,6 +349,22 @@ std::string ScreenBuffer::GetLineText(int line) const {
   return std::string(reinterpret_cast<const char*>(row), static_cast<std::size_t>(terminalColumns_));
 }
 
+std::string ScreenBuffer::ShownLineText(int line, char controlStandIn) const {
+  std::string text = GetLineText(line);
+  if (text.empty()) return text;
+  const std::uint8_t* attrs = RowAttrs(line - 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte >= kBlank && byte != kDel) continue;
+    const bool glyph = (attrs[i] & kAttrLineGraphics) != 0 && byte < kGlyphStandIns.size();
+    text[i] = glyph ? kGlyphStandIns[byte] : controlStandIn;
+  }
+  // A double-size line shows half its cells; the others wait out of sight.
+  const auto shown = static_cast<std::size_t>(LineColumns(line));
+  if (shown < text.size()) std::fill(text.begin() + static_cast<std::ptrdiff_t>(shown), text.end(), ' ');
+  return text;
+}
+
 std::string ScreenBuffer::GetLineAttrs(int line) const {
   if (!Allocated() || line < 1 || line > bufferRows_) return {};
   const auto* row = RowAttrs(line - 1);
@@ -369,21 +392,26 @@ void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {
   std::fill_n(fields_.begin() + static_cast<std::ptrdiff_t>(start), count, std::uint16_t{0});
 }
 
-void ScreenBuffer::ScrollRegion(int top, int bottom) {
+void ScreenBuffer::ScrollRows(int top, int bottom, std::uint16_t colour) {
   if (!Allocated()) return;
   top = std::clamp(top, 1, bufferRows_);
   bottom = std::clamp(bottom, 1, bufferRows_);
-  const auto first = rowIndex_.begin() + (std::min(top, bottom) - 1);
-  const auto last = rowIndex_.begin() + std::max(top, bottom);
+  // The rows move by their index, one place: the row that leaves comes in at the other end.
+  int* const first = rowIndex_.data() + (std::min(top, bottom) - 1);
+  const auto moved = static_cast<std::size_t>(std::max(top, bottom) - std::min(top, bottom));
   if (top < bottom) {
-    std::rotate(first, first + 1, last);
+    const int row = first[0];
+    std::memmove(first, first + 1, moved * sizeof(int));
+    first[moved] = row;
   } else if (top > bottom) {
-    std::rotate(first, last - 1, last);
+    const int row = first[moved];
+    std::memmove(first + 1, first, moved * sizeof(int));
+    first[0] = row;
   }
   const int cleared = bottom - 1;
   wrapPending_ = false;
   lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(cleared)])] = LineSize::Single;
-  FillCells(cleared, 0, bufferColumns_, 0, events_->DefaultColourWord());
+  FillCells(cleared, 0, bufferColumns_, 0, colour);
   if (updatesHeld_) {
     repaintOwed_ = true;
     return;
@@ -394,6 +422,14 @@ void ScreenBuffer::ScrollRegion(int top, int bottom) {
     events_->CancelSelection();
   }
   events_->ShowSpan(cleared, 0, bufferColumns_ - 1, true);
+}
+
+void ScreenBuffer::ScrollRegion(int top, int bottom) {
+  ScrollRows(top, bottom, events_->DefaultColourWord());
+}
+
+void ScreenBuffer::ScrollRegionFilled(int top, int bottom, std::uint16_t colour) {
+  ScrollRows(top, bottom, colour);
 }
 
 void ScreenBuffer::ClearScreen() {

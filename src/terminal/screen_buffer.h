@@ -186,6 +186,8 @@ class ScreenBuffer {
   }
   // True after WriteInLine filled the last column, until the cursor moves or the line changes.
   bool WrapPending() const { return wrapPending_; }
+  // The wrap pending again at a cursor on its line's last column (a restored cursor).
+  void SetWrapPending() { wrapPending_ = cursorX_ == LineColumns(cursorY_ + 1) - 1; }
   // Within the cursor line, from the cursor to the line's last column: count blank cells
   // inserted (the cells after them move right, those pushed past the end are lost), or count
   // cells deleted (the cells after them move left, blanks come in at the end). The blanks get
@@ -240,9 +242,18 @@ class ScreenBuffer {
   // The characters of a field in reading order, its trailing blanks included.
   std::string FieldText(const FieldSpan& field) const;
   std::string GetLineText(int line) const;
+  // The line as it reads on the screen, for text that leaves the program (script files,
+  // variables, the clipboard, the printer): a line-graphics glyph code as the ASCII character
+  // nearest to what it draws (+ - | for a box), any other control byte (DEL too) as
+  // controlStandIn, the cells a double-size line does not show as blanks.
+  std::string ShownLineText(int line, char controlStandIn = ':') const;
   std::string GetLineAttrs(int line) const;
 
+  // The line the scroll brings in has the window's default colours.
   void ScrollRegion(int top, int bottom);
+  // The same, the new line's cells of this colour word (the current colours, with which the
+  // VT100 types erase).
+  void ScrollRegionFilled(int top, int bottom, std::uint16_t colour);
   void ClearScreen();
   void ClearToEndOfLine();
   void ClearChars(int count);
@@ -301,6 +312,7 @@ class ScreenBuffer {
   void NewLine(int& spanLeft, int& spanRight);
   // The planes at the size in force, cleared, the cursor home.
   void MakeScreen();
+  [[gnu::always_inline]] inline void ScrollRows(int top, int bottom, std::uint16_t colour);
   void DrawSpan(int row, int left, int right) {
     if (right < left) return;
     if (updatesHeld_) repaintOwed_ = true;

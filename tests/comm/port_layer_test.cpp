@@ -7,6 +7,7 @@
 
 #include "comm/port_rig.h"
 #include "support/fixed_telnet_terminal.h"
+#include "support/pending_keys.h"
 
 namespace zel {
 namespace {
@@ -227,6 +228,22 @@ TEST_F(PortLayerTest, AHostsKeysGoInWhileFewerThan255Wait) {
   port.AppendPendingKeys(std::string(5000, 'u'));
   EXPECT_EQ(port.pendingKeys.size(), 5255u) << "the user's keys are kept whole";
   EXPECT_FALSE(port.RoomForScriptKeys());
+}
+
+// The bytes a key pressed by a host's line sends wait as ESC, kHostByteCode and the byte: the
+// limit leaves such a byte out whole rather than cut it (its ESC would go alone).
+TEST_F(PortLayerTest, AHostsKeyBytesAreNotCutAtTheLimit) {
+  const std::string keys = "ab" + test::HostBytesPending("\x04");
+  const struct {
+    std::size_t before;  // the keys waiting
+    std::size_t taken;   // of "ab" and the marked byte
+  } kCases[] = {{250, 5}, {251, 2}, {252, 2}, {253, 2}, {254, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.before);
+    port.pendingKeys = std::string(c.before, 'u');
+    EXPECT_EQ(port.AppendHostPendingKeys(keys), keys.size() - c.taken);
+    EXPECT_EQ(port.pendingKeys.substr(c.before), keys.substr(0, c.taken));
+  }
 }
 
 TEST_F(PortLayerTest, IacIsDoubledOnTelnetAndSentOnceOnRawTcp) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/emulation_fixture.h"
+#include "support/pending_keys.h"
 #include "terminal/dialog_runner.h"
 
 namespace zel {
@@ -306,9 +307,12 @@ TEST(KeyboardMappingTest, KeyBytesWaitInPendingKeysUntilTheFirstKeyAction) {
   KeyRig k(tt::kVt100, kEcho);
   k.keys.SendKeyName("TAB");
   k.keys.SendKeyName("PGUP");
-  EXPECT_EQ(k.out.pending, "\t\x1b[2J");
+  k.keys.SendKeyName("x");
+  // The keys' bytes wait to go to the host as they are; the text waits to be typed. The echo
+  // of what goes to the host is shown at once (Clear has none).
+  EXPECT_EQ(k.out.pending, test::HostBytesPending("\t\x1b[2J") + "x");
   EXPECT_EQ(k.out.sent, "");
-  EXPECT_EQ(k.out.injected, "");
+  EXPECT_EQ(k.out.injected, "\t");
   EXPECT_FALSE(k.keys.KeysDirect());
 
   k.keys.ExtendedKey(kUp);
@@ -316,7 +320,7 @@ TEST(KeyboardMappingTest, KeyBytesWaitInPendingKeysUntilTheFirstKeyAction) {
   EXPECT_EQ(k.out.sent, "\x1b[A");
   k.keys.SendKeyName("TAB");
   EXPECT_EQ(k.out.sent, "\x1b[A\t");
-  EXPECT_EQ(k.out.pending, "\t\x1b[2J");
+  EXPECT_EQ(k.out.pending, test::HostBytesPending("\t\x1b[2J") + "x");
 }
 
 TEST(KeyboardMappingTest, OtherExtendedCodes) {

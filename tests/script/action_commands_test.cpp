@@ -24,6 +24,7 @@
 #include "script/line_keeper.h"
 #include "script/script_rig.h"
 #include "support/folder_snapshot.h"
+#include "support/pending_keys.h"
 #include "terminal/colour_slots.h"
 #include "terminal/mouse_selection.h"
 #include "terminal/painter.h"
@@ -483,9 +484,10 @@ TEST(ActionLineTest, SendTextTypesTextAndKeyNames) {
       {"\"abc", "abc"},
       {"\"a\"\"", "a"},
       {"\"say \"hi\" now", "say \"hi\" now"},
-      {"\"\xAB" "esc\xBB" "A\xAB" "cr\xBB", "\x1B" "A\r"},
-      {"\"x\xAB" "cr,lf\xBB", "x\r\n"},
-      {"\"\xAB" "cr\xAB" "lf\xBB" "y", "\r\ny"},
+      // Esc and the line-feed key go to the host as they are; Return and text are typed.
+      {"\"\xAB" "esc\xBB" "A\xAB" "cr\xBB", test::HostBytesPending("\x1B") + "A\r"},
+      {"\"x\xAB" "cr,lf\xBB", "x\r" + test::HostBytesPending("\n")},
+      {"\"\xAB" "cr\xAB" "lf\xBB" "y", "\r" + test::HostBytesPending("\n") + "y"},
       {"\"\xAB\xBB" "z", "z"},
       {"\"open\xAB" "cr", "open\r"},
   };
