@@ -261,8 +261,11 @@ TEST_P(ProgramSwitchFlood, RepaintsAndResizesOnceAFrame) {
   const std::int64_t start = fake.clock.now;
   test::HostDelivers(fake.lines.peer, fake.windows, flood);
   // Each type switch ends a receive step: the flood takes many cycles, 1 ms apart.
+  const auto taken = [this] {
+    return fake.lines.peer.incoming.empty() && program.receive.receivedPending == 0;
+  };
   int cycles = 0;
-  for (; cycles < 1000 && !fake.lines.peer.incoming.empty(); ++cycles) {
+  for (; cycles < 1000 && !taken(); ++cycles) {
     program.mainLoop.Cycle();
     fake.clock.now += 1;
   }
