@@ -1,6 +1,10 @@
 #include "terminal/screen_history.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "terminal/byte_runs.h"
 
 namespace zel {
 namespace {
@@ -10,20 +14,79 @@ constexpr std::size_t kFirstRing = 256;
 
 }  // namespace
 
+ScreenHistory::KeptCells ScreenHistory::Kept(std::size_t index) const {
+  const std::size_t slot = Slot(index);
+  const SlotInfo& info = info_[slot];
+  return KeptCells{chars_.data() + Cell(slot), info.attrs ? attrs_.data() + Cell(slot) : nullptr,
+                   info.coloured ? colours_.data() + Cell(slot) : nullptr, info.length, info.size};
+}
+
+void ScreenHistory::Relaid(std::size_t index, std::size_t count, std::size_t width) {
+  std::vector<std::uint8_t> chars(count * width, kBlank);
+  std::vector<std::uint8_t> attrs(count * width, 0);
+  std::vector<std::uint16_t> colours(colours_.empty() ? 0 : count * width, 0);
+  std::vector<SlotInfo> info(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const KeptCells line = Kept(index + i);
+    const std::size_t cells = std::min(line.length, width);
+    std::copy_n(line.chars, cells, chars.data() + i * width);
+    if (line.attrs != nullptr) std::copy_n(line.attrs, cells, attrs.data() + i * width);
+    if (line.colours != nullptr) std::copy_n(line.colours, cells, colours.data() + i * width);
+    info[i] = info_[Slot(index + i)];
+    info[i].length = static_cast<std::uint16_t>(cells);
+  }
+  chars_ = std::move(chars);
+  attrs_ = std::move(attrs);
+  colours_ = std::move(colours);
+  info_ = std::move(info);
+  slots_ = count;
+  first_ = 0;
+  count_ = count;
+  stride_ = static_cast<int>(width);
+  ++generation_;
+}
+
+void ScreenHistory::Restride(int columns) {
+  // The planes at their exact size: a vector grown by resize would keep twice the room.
+  const std::size_t slots = slots_;
+  Relaid(0, count_, static_cast<std::size_t>(columns));
+  const std::size_t cells = slots * static_cast<std::size_t>(stride_);
+  chars_.reserve(cells);
+  attrs_.reserve(cells);
+  chars_.resize(cells, kBlank);
+  attrs_.resize(cells, 0);
+  if (!colours_.empty()) {
+    colours_.reserve(cells);
+    colours_.resize(cells, 0);
+  }
+  info_.resize(slots);
+  slots_ = slots;
+}
+
+void ScreenHistory::Grow() {
+  // Only a ring below its capacity grows, and that one is in order from slot 0.
+  const std::size_t slots = std::min(static_cast<std::size_t>(capacity_),
+                                     std::max(kFirstRing, slots_ * 2));
+  const std::size_t cells = slots * static_cast<std::size_t>(stride_);
+  chars_.reserve(cells);
+  attrs_.reserve(cells);
+  chars_.resize(cells, kBlank);
+  attrs_.resize(cells, 0);
+  if (!colours_.empty()) {
+    colours_.reserve(cells);
+    colours_.resize(cells, 0);
+  }
+  info_.resize(slots);
+  slots_ = slots;
+}
+
 void ScreenHistory::SetCapacity(int lines) {
   lines = std::clamp(lines, 0, kMostLines);
   if (lines == capacity_) return;
-  // The newest lines stay, in order, in a ring of the new size.
+  // The newest lines stay, in order from slot 0, in as many slots as they need.
   const std::size_t kept = std::min(count_, static_cast<std::size_t>(lines));
-  std::vector<KeptLine> ring(std::min(static_cast<std::size_t>(lines), std::max(kept, kFirstRing)));
-  for (std::size_t i = 0; i < kept; ++i) {
-    ring[i] = std::move(ring_[(first_ + count_ - kept + i) % ring_.size()]);
-  }
-  ring_ = std::move(ring);
-  first_ = 0;
-  count_ = kept;
+  Relaid(count_ - kept, kept, static_cast<std::size_t>(stride_));
   capacity_ = lines;
-  ++generation_;
   offset_ = std::min(offset_, static_cast<int>(count_));
   if (offset_ == 0) moreArrived_ = false;
 }
@@ -39,44 +102,35 @@ void ScreenHistory::Clear() {
 void ScreenHistory::Keep(int row) {
   if (capacity_ <= 0 || !screen_.Allocated()) return;
   const int columns = std::min(screen_.TerminalColumns(), ScreenBuffer::kMaxColumns);
+  if (RoundedStride(columns) != stride_) Restride(RoundedStride(columns));
+  const bool full = count_ == static_cast<std::size_t>(capacity_);
+  std::size_t slot;
+  if (full) {
+    // The oldest line's place takes the new one.
+    slot = first_;
+    if (++first_ == slots_) first_ = 0;
+  } else {
+    if (count_ == slots_) Grow();
+    slot = Slot(count_);
+    ++count_;
+  }
+  // The row is kept whole: a slot has room for it anyway, and a scan for the last cell that
+  // shows anything costs more than the copy (the text read back is trimmed).
   const std::uint8_t* chars = screen_.RowChars(row);
   const std::uint8_t* attrs = screen_.RowAttrs(row);
   const std::uint16_t* colours = screen_.ColourMode() ? screen_.RowColours(row) : nullptr;
-  // Trailing blanks with nothing to show are not kept.
-  int length = columns;
-  while (length > 0 && chars[length - 1] == kBlank && attrs[length - 1] == 0 &&
-         (colours == nullptr || colours[length - 1] == 0)) {
-    --length;
+  const auto length = static_cast<std::size_t>(columns);
+  SlotInfo& info = info_[slot];
+  info.length = static_cast<std::uint16_t>(length);
+  info.size = screen_.RowLineSize(row);
+  info.attrs = AnyNonZero(attrs, length);
+  info.coloured = colours != nullptr && AnyNonZero(colours, length * 2);
+  CopyShortRun(chars_.data() + Cell(slot), chars, length);
+  if (info.attrs) CopyShortRun(attrs_.data() + Cell(slot), attrs, length);
+  if (info.coloured) {
+    if (colours_.empty()) colours_.assign(slots_ * static_cast<std::size_t>(stride_), 0);
+    CopyShortRun(colours_.data() + Cell(slot), colours, length * 2);
   }
-  const bool coloured =
-      colours != nullptr && std::any_of(colours, colours + length, [](std::uint16_t c) { return c != 0; });
-
-  const bool full = count_ == static_cast<std::size_t>(capacity_);
-  KeptLine* line;
-  if (full) {
-    // The oldest line's place takes the new one.
-    line = &ring_[first_];
-    first_ = (first_ + 1) % ring_.size();
-  } else {
-    if (count_ == ring_.size()) {
-      const std::size_t room = std::min(static_cast<std::size_t>(capacity_),
-                                        std::max(kFirstRing, ring_.size() * 2));
-      std::vector<KeptLine> grown(room);
-      for (std::size_t i = 0; i < count_; ++i) grown[i] = std::move(ring_[(first_ + i) % ring_.size()]);
-      ring_ = std::move(grown);
-      first_ = 0;
-    }
-    line = &ring_[(first_ + count_) % ring_.size()];
-    ++count_;
-  }
-  line->chars.assign(chars, chars + length);
-  line->attrs.assign(attrs, attrs + length);
-  if (coloured) {
-    line->colours.assign(colours, colours + length);
-  } else {
-    line->colours.clear();
-  }
-  line->size = screen_.RowLineSize(row);
   ++generation_;
 
   if (offset_ == 0) return;
@@ -118,7 +172,7 @@ ShownRowCells ScreenHistory::ShownRow(int displayRow) {
   if (displayRow < 0 || displayRow >= offset_) return cells;
   const std::size_t index = count_ - static_cast<std::size_t>(offset_) +
                             static_cast<std::size_t>(displayRow);
-  const KeptLine& line = Kept(index);
+  const KeptCells line = Kept(index);
   if (shown_.size() <= static_cast<std::size_t>(displayRow)) {
     shown_.resize(static_cast<std::size_t>(displayRow) + 1);
   }
@@ -132,27 +186,26 @@ ShownRowCells ScreenHistory::ShownRow(int displayRow) {
   if (row.index == index && row.generation == generation_) return cells;
   row.index = index;
   row.generation = generation_;
-  const std::size_t length = line.chars.size();
-  std::copy(line.chars.begin(), line.chars.end(), row.chars.begin());
+  const std::size_t length = line.length;
+  std::copy_n(line.chars, length, row.chars.begin());
   std::fill(row.chars.begin() + static_cast<std::ptrdiff_t>(length), row.chars.end(), kBlank);
-  std::copy(line.attrs.begin(), line.attrs.end(), row.attrs.begin());
-  std::fill(row.attrs.begin() + static_cast<std::ptrdiff_t>(length), row.attrs.end(), 0);
+  std::fill(row.attrs.begin(), row.attrs.end(), 0);
+  if (line.attrs != nullptr) std::copy_n(line.attrs, length, row.attrs.begin());
   std::fill(row.colours.begin(), row.colours.end(), 0);
-  std::copy(line.colours.begin(), line.colours.end(), row.colours.begin());
+  if (line.colours != nullptr) std::copy_n(line.colours, length, row.colours.begin());
   return cells;
 }
 
-std::string ScreenHistory::KeptText(const KeptLine& line, bool trailingBlanks) const {
+std::string ScreenHistory::KeptText(const KeptCells& line, bool trailingBlanks) const {
   const std::size_t columns =
       static_cast<std::size_t>(std::min(screen_.TerminalColumns(), ScreenBuffer::kMaxColumns));
-  const std::size_t count = trailingBlanks ? columns : std::min(columns, line.chars.size());
-  std::vector<std::uint8_t> chars(count, kBlank);
-  std::vector<std::uint8_t> attrs(count, 0);
-  const std::size_t stored = std::min(count, line.chars.size());
-  std::copy_n(line.chars.begin(), stored, chars.begin());
-  std::copy_n(line.attrs.begin(), stored, attrs.begin());
-  const std::size_t shown = line.size == LineSize::Single ? count : std::max<std::size_t>(columns / 2, 1);
-  std::string text = ShownCellsText(chars.data(), attrs.data(), count, shown, ':');
+  std::vector<std::uint8_t> chars(columns, kBlank);
+  std::vector<std::uint8_t> attrs(columns, 0);
+  const std::size_t stored = std::min(columns, line.length);
+  std::copy_n(line.chars, stored, chars.begin());
+  if (line.attrs != nullptr) std::copy_n(line.attrs, stored, attrs.begin());
+  const std::size_t shown = line.size == LineSize::Single ? columns : std::max<std::size_t>(columns / 2, 1);
+  std::string text = ShownCellsText(chars.data(), attrs.data(), columns, shown, ':');
   if (!trailingBlanks) text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
@@ -172,12 +225,8 @@ std::string ScreenHistory::KeptLineText(int index) const {
 }
 
 std::size_t ScreenHistory::MemoryBytes() const {
-  std::size_t bytes = ring_.capacity() * sizeof(KeptLine) + shown_.capacity() * sizeof(Expanded);
-  for (const KeptLine& line : ring_) {
-    bytes += line.chars.capacity() + line.attrs.capacity() +
-             line.colours.capacity() * sizeof(std::uint16_t);
-  }
-  return bytes;
+  return chars_.capacity() + attrs_.capacity() + colours_.capacity() * sizeof(std::uint16_t) +
+         info_.capacity() * sizeof(SlotInfo) + shown_.capacity() * sizeof(Expanded);
 }
 
 std::vector<std::string> KeptLinesAndScreen(const ScreenHistory& history,

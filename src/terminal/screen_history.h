@@ -81,12 +81,6 @@ class ScreenHistory {
   std::size_t MemoryBytes() const;
 
  private:
-  struct KeptLine {
-    std::vector<std::uint8_t> chars;
-    std::vector<std::uint8_t> attrs;
-    std::vector<std::uint16_t> colours;  // empty: every cell's word is 0
-    LineSize size = LineSize::Single;
-  };
   // One expanded kept line, as many cells as a buffer row can have, and which line it is.
   struct Expanded {
     std::array<std::uint8_t, ScreenBuffer::kMaxColumns> chars;
@@ -95,14 +89,53 @@ class ScreenHistory {
     std::size_t index = 0;
     std::uint64_t generation = 0;  // 0: none expanded yet
   };
-  const KeptLine& Kept(std::size_t index) const { return ring_[(first_ + index) % ring_.size()]; }
-  std::string KeptText(const KeptLine& line, bool trailingBlanks) const;
+  // A kept line where it lies in the planes: its first `length` cells (the others are
+  // blanks without attributes or colours); attrs null when those are all 0, colours likewise.
+  struct KeptCells {
+    const std::uint8_t* chars;
+    const std::uint8_t* attrs;
+    const std::uint16_t* colours;
+    std::size_t length;
+    LineSize size;
+  };
+  // What a slot holds: the cells written (the terminal's columns when the line was kept), and
+  // whether its attributes and colour words were (a plain line writes its characters alone: a
+  // history larger than the caches costs the memory's bandwidth for each byte written).
+  struct SlotInfo {
+    std::uint16_t length = 0;
+    LineSize size = LineSize::Single;
+    bool attrs = false;
+    bool coloured = false;
+  };
+  // The ring's place of a kept line (0: the oldest), without a division.
+  std::size_t Slot(std::size_t index) const {
+    const std::size_t slot = first_ + index;
+    return slot < slots_ ? slot : slot - slots_;
+  }
+  KeptCells Kept(std::size_t index) const;
+  std::string KeptText(const KeptCells& line, bool trailingBlanks) const;
+  // Room for more slots (the ring is in order from slot 0 then); false at the capacity.
+  void Grow();
+  // Each kept line to this many cells (the terminal's columns changed), the ring put in order.
+  void Restride(int columns);
+  // The lines index.. index + count - 1 into planes of a new width, from slot 0.
+  void Relaid(std::size_t index, std::size_t count, std::size_t width);
+  std::size_t Cell(std::size_t slot) const { return slot * static_cast<std::size_t>(stride_); }
+  // A slot's cells: the terminal's columns rounded up to whole 16-byte blocks, so that each
+  // slot's row starts on a block of its own.
+  static int RoundedStride(int columns) { return (columns + 15) & ~15; }
 
   const ScreenBuffer& screen_;
   int capacity_ = kDefaultLines;
-  // The lines in a ring whose vectors keep their room once it is full: a stream of lines is
-  // kept without an allocation each.
-  std::vector<KeptLine> ring_;
+  // The kept lines in a ring of slots, a slot a row of stride_ cells in planes of their own
+  // (the colour plane made when a line with colours is first kept), as the screen keeps its
+  // rows: a line is kept by copying its row, without an allocation once the ring is grown.
+  int stride_ = 0;
+  std::size_t slots_ = 0;
+  std::vector<std::uint8_t> chars_;
+  std::vector<std::uint8_t> attrs_;
+  std::vector<std::uint16_t> colours_;
+  std::vector<SlotInfo> info_;
   std::size_t first_ = 0;
   std::size_t count_ = 0;
   int offset_ = 0;

@@ -13,10 +13,15 @@ constexpr std::size_t kFirstRing = 64;
 
 }  // namespace
 
+std::size_t ScrollBack::Slot(std::size_t index) const {
+  const std::size_t slot = first_ + index;
+  return slot < ring_.size() ? slot : slot - ring_.size();
+}
+
 const std::string& ScrollBack::Line(int index) const {
   static const std::string kNone;
   if (index < 0 || static_cast<std::size_t>(index) >= count_) return kNone;
-  return ring_[(first_ + static_cast<std::size_t>(index)) % ring_.size()];
+  return ring_[Slot(static_cast<std::size_t>(index))];
 }
 
 void ScrollBack::SetMaxLines(int lines) {
@@ -26,7 +31,7 @@ void ScrollBack::SetMaxLines(int lines) {
 void ScrollBack::RemoveFirst(std::size_t count) {
   count = std::min(count, count_);
   if (count == 0) return;
-  first_ = (first_ + count) % ring_.size();
+  first_ = Slot(count);
   count_ -= count;
   if (selected_) {
     const int moved = *selected_ - static_cast<int>(count);
@@ -45,12 +50,12 @@ void ScrollBack::AddLine(std::string_view text) {
                                           static_cast<std::size_t>(maxLines_) + 1));
     std::vector<std::string> grown(room);
     for (std::size_t i = 0; i < count_; ++i) {
-      grown[i] = std::move(ring_[(first_ + i) % ring_.size()]);
+      grown[i] = std::move(ring_[Slot(i)]);
     }
     ring_ = std::move(grown);
     first_ = 0;
   }
-  ring_[(first_ + count_) % ring_.size()].assign(text);
+  ring_[Slot(count_)].assign(text);
   ++count_;
   if (view_ == nullptr) return;
   view_->LinesAppended(1);

@@ -108,6 +108,8 @@ class ScrollBack final : public LineConsumers {
   const std::string& Line(int index) const;
 
  private:
+  // The ring's place of a line (0: the first), without a division.
+  std::size_t Slot(std::size_t index) const;
   void Select(std::optional<int> index);
   void RemoveFirst(std::size_t count);
 

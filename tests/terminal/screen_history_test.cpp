@@ -112,6 +112,31 @@ TEST_F(ScreenHistoryTest, KeptLinesKeepTheirCellsAndLoseOnlyTrailingBlanks) {
   EXPECT_EQ(row.chars[59], ' ');
 }
 
+// Coloured lines kept before and after the terminal's width changes, through the ring's growth
+// and once it is full and wraps: each keeps its text and its colours, the newest lines stay.
+TEST_F(ScreenHistoryTest, ColouredLinesKeepTheirColoursAcrossAWidthChangeAndTheRingsGrowth) {
+  history.SetCapacity(600);
+  screen.SetColourCells(true);
+  screen.SetCurrentColour(0x0305);
+  WriteLines(1, 8);
+  screen.SetTerminalSize(132, 4);
+  screen.ApplyBufferSize();
+  WriteLines(9, 700);
+  ASSERT_EQ(history.Size(), 600);
+  const std::vector<std::string> kept = Kept();
+  for (int i : {0, 100, 300, 599}) {
+    EXPECT_EQ(kept[static_cast<std::size_t>(i)], "line " + std::to_string(i + 106)) << i;
+  }
+  history.ToOldest();
+  for (int row = 0; row < 4; ++row) {
+    const ShownRowCells cells = history.ShownRow(row);
+    ASSERT_NE(cells.colours, nullptr);
+    EXPECT_EQ(cells.colours[0], 0x0305) << "row " << row;
+  }
+  history.ScrollBy(-300);
+  EXPECT_EQ(history.ShownRow(0).colours[2], 0x0305) << "a line kept between width and growth";
+}
+
 TEST_F(ScreenHistoryTest, TheViewShowsKeptLinesAboveTheScreen) {
   WriteLines(1, 9);
   ASSERT_EQ(history.Size(), 6);

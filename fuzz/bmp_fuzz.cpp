@@ -1,0 +1,53 @@
+// Reads arbitrary bytes as a picture file: no input may crash or hang the bitmap reader or
+// make it take more memory than its bound; a picture it reads has the pixels its size says;
+// and the loader always ends with a picture (the file's or the fallback).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "tools/background_picture.h"
+#include "tools/bmp_reader.h"
+
+namespace {
+
+std::string ScratchFile() {
+  std::string pattern = "/tmp/zel-fuzz-bmp-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd >= 0) ::close(fd);
+  return pattern;
+}
+
+const std::string& File() {
+  static const std::string path = ScratchFile();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  const zel::BmpKind kind = zel::ClassifyBmp(bytes);
+  const std::optional<zel::PictureImage> picture = zel::ReadIndexedBmp(bytes);
+  if (picture) {
+    if (kind != zel::BmpKind::Indexed) std::abort();
+    if (picture->width < 1 || picture->height < 1) std::abort();
+    const auto pixels = static_cast<std::int64_t>(picture->width) * picture->height;
+    if (pixels > zel::PictureReader::kMaxPixels) std::abort();
+    if (picture->pixels.size() != static_cast<std::size_t>(pixels)) std::abort();
+  }
+
+  std::FILE* file = std::fopen(File().c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  zel::PictureLoader loader(nullptr);
+  const std::optional<zel::Picture> loaded = loader.Load(File());
+  if (!loaded || !loaded->image || loaded->image->Empty()) std::abort();
+  if (loaded->fromFile != picture.has_value()) std::abort();
+  return 0;
+}
