@@ -6,7 +6,7 @@
 #include "comm/data_dump.h"
 #include "comm/port_types.h"
 #include "platform/clock.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
@@ -34,9 +34,9 @@ bool ParseDottedAddress(const std::string& text, std::uint32_t* address) {
   return true;
 }
 
-NetworkLine::NetworkLine(TerminalWindow& window, const Clock& clock, LineDevices& devices,
+NetworkLine::NetworkLine(Pump& pump, const Clock& clock, LineDevices& devices,
                          DataDump& dump, NetTrace& trace)
-    : window_(window), clock_(clock), devices_(devices), dump_(dump), trace_(trace),
+    : pump_(pump), clock_(clock), devices_(devices), dump_(dump), trace_(trace),
       telnet_(trace) {}
 
 NetworkLine::~NetworkLine() {
@@ -113,13 +113,13 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
   int error = 0;
   if (!Startup(&error)) {
     lastError_ = error;
-    window_.Beep();
+    pump_.Beep();
     return nullptr;
   }
   auto socket = devices_.CreateSocket(&error);
   if (socket == nullptr) {
     lastError_ = error;
-    window_.Beep();
+    pump_.Beep();
     return nullptr;
   }
   std::uint32_t address = 0;
@@ -128,7 +128,7 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
     if (!devices_.ResolveHost(host, &address, &error)) {
       Trace("net_connect. Problems, ip-nr not found");
       lastError_ = error;
-      window_.Beep();
+      pump_.Beep();
       socket->Close(&error);
       return nullptr;
     }
@@ -139,35 +139,35 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
   // acknowledges the last piece, a typed key's echo would come a round trip late. A system
   // that cannot do it still carries the data.
   socket->SetOption(SocketOption::NoDelay, 1, &error);
-  if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) window_.Beep();
+  if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) pump_.Beep();
   int reuse = 1234;
   if (!socket->GetOption(SocketOption::ReuseAddress, &reuse, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   } else if (reuse == 1234) {
-    window_.Beep();
+    pump_.Beep();
   }
   if (!failed && receiveSize != 0 &&
       !socket->SetOption(SocketOption::ReceiveBuffer, receiveSize, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   }
   if (!failed && sendSize != 0 && !socket->SetOption(SocketOption::SendBuffer, sendSize, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   }
   if (!failed && !socket->StartNotifications(tag_, &error)) {
     if (trace_.Open()) {
       Trace("net_connect. error " + std::to_string(error) + " when asyncselect was executed");
-      window_.Beep();
+      pump_.Beep();
     }
   }
   if (failed) {
     // The socket stays, unconnected: no data will flow until the line is reopened.
-    window_.Beep();
+    pump_.Beep();
     return socket;
   }
   bool made = socket->Connect(address, port, &error);
@@ -195,11 +195,11 @@ bool NetworkLine::WaitForConnection(NetSocket& socket) {
       lastError_ = kErrorTimedOut;
       return false;
     }
-    if (window_.SessionEnding()) {
+    if (pump_.SessionEnding()) {
       lastError_ = kErrorInterrupted;
       return false;
     }
-    window_.PumpWait(static_cast<int>(std::min<std::int64_t>(10, deadline - now)));
+    pump_.PumpWait(static_cast<int>(std::min<std::int64_t>(10, deadline - now)));
   }
   if (socket.State() == ConnectState::Failed) {
     lastError_ = socket.ConnectError();
@@ -376,8 +376,7 @@ long NetworkLine::Send(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool NetworkLine::UserAskedForSomething() {
-  return window_.KeysBuffered() > 0 || window_.CommandsQueued() > 0 ||
-         window_.ButtonsQueued() > 0;
+  return pump_.UserRequestQueued();
 }
 
 void NetworkLine::WaitForRoom() {
@@ -386,9 +385,9 @@ void NetworkLine::WaitForRoom() {
   // window closes, and (within a margin) when the user asks for something, so that a key, a
   // command or Stop is taken at once.
   while (socket_ != nullptr && !sendFailed_ && Queued() >= kMaxQueuedOutput) {
-    if (window_.SessionEnding()) return;
+    if (pump_.SessionEnding()) return;
     if (UserAskedForSomething() && Queued() < kMaxQueuedOutput + kQueueOvershoot) return;
-    window_.PumpWait(kRoomWaitMs);
+    pump_.PumpWait(kRoomWaitMs);
     ForceSend();
   }
 }

@@ -15,7 +15,7 @@ namespace zel {
 class Clock;
 class DataDump;
 class NetTrace;
-class TerminalWindow;
+class Pump;
 
 // The network line behind the port layer: one TCP connection, output queued and sent in
 // blocks, input received in blocks of up to 4000 bytes and handed on in slices of up to 1000,
@@ -52,7 +52,7 @@ class NetworkLine final : private TelnetReplies {
   static constexpr int kErrorShutDown = 10058;
   static constexpr int kErrorTimedOut = 10060;
 
-  NetworkLine(TerminalWindow& window, const Clock& clock, LineDevices& devices, DataDump& dump,
+  NetworkLine(Pump& pump, const Clock& clock, LineDevices& devices, DataDump& dump,
               NetTrace& trace);
   ~NetworkLine() override;
   NetworkLine(const NetworkLine&) = delete;
@@ -141,7 +141,7 @@ class NetworkLine final : private TelnetReplies {
   void SendCommand(const std::uint8_t* bytes, std::size_t count) override;
   void Trace(const std::string& line);
 
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   LineDevices& devices_;
   DataDump& dump_;

@@ -20,7 +20,7 @@ namespace zel {
 class Clock;
 class Dialogs;
 class LineDevices;
-class TerminalWindow;
+class Pump;
 
 // The one door between the program and the host: it opens, closes and switches the line
 // (COM1..COM4 or the network), delivers received bytes one at a time from a small buffer,
@@ -50,7 +50,7 @@ class PortLayer final : public HostLine {
   static constexpr int kAskForLine = 851;
   static constexpr const char* kErrorCaption = "Communication error";
 
-  PortLayer(TerminalWindow& window, const Clock& clock, Dialogs& dialogs, LineDevices& devices,
+  PortLayer(Pump& pump, const Clock& clock, Dialogs& dialogs, LineDevices& devices,
             PortDialogs& portDialogs, LineSettings& settings,
             DumpFileOpener dumpFiles = CreateInWorkingDirectory);
   // A dump still running is ended with its total line.
@@ -204,7 +204,7 @@ class PortLayer final : public HostLine {
   std::size_t UnreadLineBytes() const;
   std::uint32_t OpenTag() const;
 
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   Dialogs& dialogs_;
   PortDialogs& portDialogs_;

@@ -6,7 +6,7 @@
 #include "terminal/byte_runs.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 namespace tt = terminal_types;
@@ -21,9 +21,9 @@ constexpr int kClearedTabColumns = 81;
 
 }  // namespace
 
-Emulation::Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+Emulation::Emulation(ScreenBuffer& screen, Pump& pump, const Clock& clock,
                      ColourSlots& colours)
-    : screen_(screen), window_(window), clock_(clock), colours_(colours) {
+    : screen_(screen), pump_(pump), clock_(clock), colours_(colours) {
   SetDefaultTabStops();
   TypeInForce();
 }
@@ -613,8 +613,8 @@ void Emulation::FullReset() {
 
 void Emulation::SendAnswerback() { Family().SendAnswerback(); }
 
-void Emulation::Beep() { window_.Beep(); }
+void Emulation::Beep() { pump_.Beep(); }
 
-void Emulation::PumpWait(int ms) { window_.PumpWait(ms); }
+void Emulation::PumpWait(int ms) { pump_.PumpWait(ms); }
 
 }  // namespace zel

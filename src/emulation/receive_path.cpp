@@ -9,7 +9,7 @@
 #include "emulation/control_bytes.h"
 #include "platform/clock.h"
 #include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -43,12 +43,12 @@ bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern) {
   return false;
 }
 
-ReceivePath::ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+ReceivePath::ReceivePath(ScreenBuffer& screen, Pump& pump, const Clock& clock,
                          ColourSlots& colours)
     : screen_(screen),
-      window_(window),
+      pump_(pump),
       clock_(clock),
-      emulation_(screen, window, clock, colours),
+      emulation_(screen, pump, clock, colours),
       families_(emulation_) {}
 
 void ReceivePath::SetHostLine(HostLine* line) {
@@ -141,7 +141,7 @@ bool ReceivePath::ReceiveRun() {
   const int type = emulation_.TerminalType();
   TerminalFamily& family = emulation_.Family();
   if (family.Parser() == nullptr) return false;
-  window_.PumpPending();
+  pump_.PumpPending();
   const std::span<const std::uint8_t> offered = host_->PeekRun();
   if (offered.size() < 2 || emulation_.lineInput.active || emulation_.TerminalType() != type) {
     return false;
@@ -231,7 +231,7 @@ int ReceivePath::ReadHostByte(std::uint8_t* byte) {
   std::uint8_t read = 0;
   int code;
   do {
-    window_.PumpPending();
+    pump_.PumpPending();
     code = host_->ReadChar(&read);
     if (code != HostLine::kByteRead) {
       if (code == HostLine::kNothingWaiting) {
@@ -291,9 +291,9 @@ void ReceivePath::IdleWork() {
 
   // A serial port without its reader thread is polled: short waits keep the window alive.
   if (idleCounter_ > kPollingPasses && host_->NoReaderThread() &&
-      idleCounter_ % kPollingEvery == 0 && !window_.KeyAvailable() && !script.ScriptRunning() &&
+      idleCounter_ % kPollingEvery == 0 && !pump_.KeyAvailable() && !script.ScriptRunning() &&
       script.ImmediateQueueEmpty()) {
-    window_.PumpWait(kPollingWaitMs);
+    pump_.PumpWait(kPollingWaitMs);
   }
 
   if (idleCounter_ >= kChecksDue && idleCounter_ <= kChecksDueLast) {
@@ -338,9 +338,9 @@ void ReceivePath::WaitForNextEvent(std::int64_t now) {
   // Nothing typed stays in a send buffer while the program sleeps. Sending lets the window
   // work, so what came meanwhile (the host's answer, a key) is already queued: no sleep then.
   host_->FlushOutput();
-  if (window_.WorkQueued()) return;
+  if (pump_.WorkQueued()) return;
   const std::int64_t left = wake - clock_.NowMs();
-  if (left > 0) window_.WaitForMessage(static_cast<int>(left));
+  if (left > 0) pump_.WaitForMessage(static_cast<int>(left));
 }
 
 std::int64_t ReceivePath::WakeTime(std::int64_t now) {
