@@ -63,6 +63,11 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       commandFiles(session, settings, scriptArguments, script),
       hostFiles(&commandFiles),
       parts(*this),
+      transferLinks(TransferLinkParts{port, lineSettings, window, parts, statusLine,
+                                      receive.emulation()}),
+      transfer(transfer::TransferParts{window, platform.clock, transferLinks, transferLinks,
+                                       tables, dialogRunner, platform.files, printing,
+                                       platform.forms, &hostFiles}),
       commands(*this),
       mainLoop(session, screen, window, parts, platform) {
   window.windowTitle = "Zel";
@@ -85,12 +90,14 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
+  actionLinks.transfer = &transfer;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
   port.unattended = HeadlessRequested(arguments);
   receive.SetHostLine(&port);
   port.SetListener(&parts);
   port.SetTelnetTerminal(&telnetTerminal);
+  keys.SetTransfers(&transfer);
   StatusLineViews views;
   views.port = &parts;
   views.emulation = &parts;

@@ -26,8 +26,17 @@ class KeyOutput {
   virtual bool Collecting() const { return false; }
 };
 
-// The parts a key reaches that live elsewhere: on-screen buttons, keyboard macros, file
-// transfer and the script's string wait. Each default does nothing.
+// The file transfer the local keys start (in neither block nor forms state). The defaults do
+// nothing.
+class KeyTransfers {
+ public:
+  virtual ~KeyTransfers() = default;
+  virtual void SendFileToHost() {}
+  virtual void ReceiveFileFromHost() {}
+};
+
+// The parts a key reaches that live elsewhere: on-screen buttons, keyboard macros and the
+// script's string wait. Each default does nothing.
 class KeyboardLinks {
  public:
   virtual ~KeyboardLinks() = default;
@@ -36,8 +45,6 @@ class KeyboardLinks {
   // The keyboard macro file of an unmapped extended key code, or of an Alt letter.
   virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
   virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
-  virtual void SendFileToHost() {}
-  virtual void ReceiveFileFromHost() {}
   // Asks for a string to wait for and starts the wait.
   virtual void AskStringWait() {}
   // Keeps the program running for this long while a named key waits.
@@ -103,6 +110,9 @@ class KeyboardMapping final : private KeySender {
   KeyboardMapping& operator=(const KeyboardMapping&) = delete;
 
   void SetLinks(KeyboardLinks* links) { links_ = links != nullptr ? links : &noLinks_; }
+  void SetTransfers(KeyTransfers* transfers) {
+    transfers_ = transfers != nullptr ? transfers : &noTransfers_;
+  }
 
   // The table as set at start.
   static std::array<std::uint8_t, 256> DefaultKeyCodeTable();
@@ -174,6 +184,8 @@ class KeyboardMapping final : private KeySender {
   std::string& pendingScriptLine_;
   KeyboardLinks noLinks_;
   KeyboardLinks* links_ = &noLinks_;
+  KeyTransfers noTransfers_;
+  KeyTransfers* transfers_ = &noTransfers_;
   bool keysDirect_ = false;  // KeysDirect
 };
 

@@ -13,6 +13,7 @@ class SoundPlayer;
 class HelpViewer;
 class PrinterServices;
 class IpcChannels;
+class ModelessForms;
 
 // Everything the core reaches of the platform, handed to the program object at its creation.
 struct Platform {
@@ -28,6 +29,9 @@ struct Platform {
   PrinterServices& printer;
   // The channel other programs of the user reach this one by; null where there is none.
   IpcChannels* ipc = nullptr;
+  // The host of the modeless forms (the transfer's progress window); null where there is
+  // none: the forms are then not shown, and what they would show is not lost.
+  ModelessForms* forms = nullptr;
 };
 
 }  // namespace zel

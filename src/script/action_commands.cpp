@@ -418,7 +418,10 @@ void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
   // A download writes the file; an upload reads it.
   const bool download = command.actionClass == 'S';
   const HostFileUse use = download ? HostFileUse::Write : HostFileUse::Read;
-  if (!FileNameAllowed(command, command.actionArgument, origin, use)) return;
+  if (!FileNameAllowed(command, command.actionArgument, origin, use)) {
+    links_.transfer->Refused(command);
+    return;
+  }
   if (download) {
     links_.transfer->ReceiveFile(command, WriteRuleFor(origin));
     return;

@@ -26,7 +26,7 @@ class RecordingOutput final : public KeyOutput {
   std::vector<std::string> events;
 };
 
-class RecordingKeyLinks final : public KeyboardLinks {
+class RecordingKeyLinks final : public KeyboardLinks, public KeyTransfers {
  public:
   bool RunAltButton(std::uint8_t letter) override {
     if (letter != buttonLetter) return false;
@@ -67,6 +67,7 @@ struct KeyRig {
   // type 12 is the limited VT220.
   explicit KeyRig(int type, unsigned setup = kPlain) : rig(type) {
     keys.SetLinks(&links);
+    keys.SetTransfers(&links);
     EmulationState& s = rig.em.state;
     DecModes& dec = rig.receive.families().Dec();
     dec.cursorKeysApplication = (setup & kCursorApp) != 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dialogs.h"
+#include "platform/modeless_forms.h"
 #include "platform/qt/qt_dialog_runner.h"
 
 class QFileDialog;
@@ -28,8 +29,9 @@ struct ScriptedFileAnswer {
 // answer; a dialog writes its caption (a file dialog its title) as a line to stderr and ends
 // as cancelled (the settings chooser prints "Select settings" and answers Cancel, the
 // arguments editor prints "Arguments editor" and changes nothing, the script command form
-// prints "Script editor" and answers Cancel); a notice is printed as "<caption>: <text>".
-class QtDialogs final : public Dialogs {
+// prints "Script editor" and answers Cancel); a notice is printed as "<caption>: <text>", and
+// a modeless form prints its caption and is not shown.
+class QtDialogs final : public Dialogs, public ModelessForms {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
   explicit QtDialogs(bool headless, const QtWindowSystem* windows = nullptr);
@@ -46,6 +48,9 @@ class QtDialogs final : public Dialogs {
   SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) override;
   ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) override;
   ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) override;
+  // A modeless form at its placement, as its own top-level window.
+  std::unique_ptr<ModelessForm> OpenForm(const ModelessFormRequest& request,
+                                         ModelessFormEvents& events) override;
 
   // The notice window while one is shown, else nullptr.
   const QWidget* Notice() const;

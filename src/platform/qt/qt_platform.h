@@ -36,7 +36,7 @@ struct QtPlatform {
   QtPrinter printer;
   QtIpcChannels ipc;
   Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help,
-                    printer, &ipc};
+                    printer, &ipc, &dialogs};
 };
 
 }  // namespace zel
