@@ -174,9 +174,7 @@ TransferEnd FileTransfer::Upload() {
       complete = false;
       break;
     }
-    if (Interrupted()) {
-      if (!pump_.SessionEnding()) session_.ShowErrorWindow(kSendAborted, kShownMs);
-      AbortTransfer();
+    if (Cancelled(kSendAborted)) {
       complete = false;
       break;
     }
@@ -362,13 +360,13 @@ std::optional<bool> FileTransfer::CheckRecord(const std::string& raw, int attemp
   }
   SendText(std::string(kNakText) + "\r");
   if (attempts >= kMaxAttempts) {
-    Fail(kManyNak);
+    GiveUp(kManyNak);
     return false;
   }
   if (HostSendsWithin(kResendChecks * kResendCheckMs)) return std::nullopt;
   SendText(std::string(kNakText) + "\r");
   if (HostSendsWithin(kSecondNakWaitMs)) return std::nullopt;
-  Fail(kHostDown);
+  GiveUp(kHostDown);
   return false;
 }
 
@@ -389,7 +387,7 @@ bool FileTransfer::WriteRecord(const std::string& line, const std::string& raw) 
   if (xferHex_) {
     std::optional<std::string> decoded = HexDecode(raw);
     if (!decoded) {
-      Fail(kNotHex);
+      GiveUp(kNotHex);
       return false;
     }
     bytes = std::move(*decoded);
@@ -402,7 +400,7 @@ bool FileTransfer::WriteRecord(const std::string& line, const std::string& raw) 
   }
   if (!blockMode_) bytes.push_back('\n');
   if (writer_.Write(bytes)) return true;
-  Fail(kCannotWrite);
+  GiveUp(kCannotWrite);
   return false;
 }
 
@@ -422,7 +420,9 @@ bool FileTransfer::ReadHostLine(std::size_t maxLength, std::string* line, std::s
   line_.Flush();
   RecordReader record(maxLength, xferHex_ && maxLength >= kBinaryFrom);
   std::int64_t deadline = clock_.NowMs() + kReadTimeoutMs;
-  for (;;) {
+  // The window's messages run before every record as well as whenever the line has nothing,
+  // so that Cancel is seen while the host's records come without a pause.
+  while (!Cancelled(kReceiveAborted)) {
     std::uint8_t byte = 0;
     bool came = false;
     while (line_.ReadChar(&byte) == TransferLine::kByteRead) {
@@ -434,21 +434,24 @@ bool FileTransfer::ReadHostLine(std::size_t maxLength, std::string* line, std::s
         return true;
       }
     }
-    if (Interrupted()) {
-      if (!pump_.SessionEnding()) session_.ShowErrorWindow(kReceiveAborted, kShownMs);
-      AbortTransfer();
-      return false;
-    }
     const std::int64_t now = clock_.NowMs();
     if (came) deadline = now + kReadTimeoutMs;
     if (line_.Available() > 0) continue;
     if (!line_.LineOpen() || now >= deadline) {
-      Fail(kNoAnswer);
-      AbortTransfer();
+      GiveUp(kNoAnswer);
       return false;
     }
     pump_.WaitForMessage(static_cast<int>(std::min<std::int64_t>(deadline - now, kPollMs)));
   }
+  return false;
+}
+
+bool FileTransfer::Cancelled(const char* text) {
+  if (!Interrupted()) return false;
+  // At the end of the session nobody is there to read it.
+  if (!pump_.SessionEnding()) session_.ShowErrorWindow(text, kShownMs);
+  AbortTransfer();
+  return true;
 }
 
 bool FileTransfer::WaitXon() {
@@ -461,11 +464,7 @@ bool FileTransfer::WaitXon() {
     while (line_.ReadChar(&byte) == TransferLine::kByteRead) {
       if (byte == kDle) return true;
     }
-    if (Interrupted()) {
-      if (!pump_.SessionEnding()) session_.ShowErrorWindow(kTransferAborted, kShownMs);
-      AbortTransfer();
-      return false;
-    }
+    if (Cancelled(kTransferAborted)) return false;
     if (line_.Available() > 0) continue;
     const std::int64_t now = clock_.NowMs();
     if (now >= roundEnd || !line_.LineOpen()) {
@@ -501,6 +500,11 @@ void FileTransfer::AbortTransfer() {
 void FileTransfer::Fail(const std::string& text) {
   session_.ShowErrorWindow(text, kShownMs);
   transferring_ = false;
+}
+
+void FileTransfer::GiveUp(const std::string& text) {
+  session_.ShowErrorWindow(text, kShownMs);
+  AbortTransfer();
 }
 
 bool FileTransfer::Interrupted() {

@@ -162,10 +162,15 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   // Waits up to ms for the host to start sending.
   bool HostSendsWithin(int ms);
   void SendText(const std::string& text);
+  // The transfer ends with the message: the host ended it (Fail), or the PC gives up and
+  // tells the host so (GiveUp).
   void Fail(const std::string& text);
+  void GiveUp(const std::string& text);
   void ShowOptions(const std::string& pcFile);
   // The pump's pending messages run; true when the user cancelled or the session ends.
   bool Interrupted();
+  // Interrupted: the message shown (not at the session's end) and the host told.
+  bool Cancelled(const char* text);
   void Wait(int ms);
   std::uint8_t Sent(std::uint8_t byte) const;
 
