@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "line_rig.h"
-#include "support/loopback_listener.h"
+#include "support/spawned_host.h"
 
 namespace zel {
 namespace {
@@ -30,38 +30,12 @@ constexpr const char* kTelnetd = "/usr/sbin/telnetd";
 
 class TelnetdSession {
  public:
-  TelnetdSession() : port(listener_.port) {}
-  ~TelnetdSession() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  TelnetdSession() : port(host_.port) {}
   // Accepts Zel's connection and starts telnetd on it, its shell /bin/sh.
-  bool Start() {
-    pollfd p{listener_.Fd(), POLLIN, 0};
-    if (poll(&p, 1, 5000) != 1) return false;
-    const int connection = accept(listener_.Fd(), nullptr, nullptr);
-    if (connection < 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, connection, 0);
-    posix_spawn_file_actions_adddup2(&actions, connection, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string program = kTelnetd;
-    std::string noHostInfo = "-h";
-    std::string exec = "-E";
-    std::string shell = "/bin/sh";
-    char* argv[] = {program.data(), noHostInfo.data(), exec.data(), shell.data(), nullptr};
-    const bool started = posix_spawn(&pid_, kTelnetd, &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(connection);
-    return started;
-  }
+  bool Start() { return host_.Start({kTelnetd, "-h", "-E", "/bin/sh"}); }
 
  private:
-  test::LoopbackListener listener_;
-  pid_t pid_ = -1;
+  test::SpawnedHost host_;
 
  public:
   const int port;
