@@ -18,7 +18,7 @@ using transfer::TransferEnd;
 
 struct WordsCase {
   const char* name;
-  const char* line;
+  std::string line;
   std::vector<std::string> words;
 };
 
@@ -32,7 +32,7 @@ const WordsCase kWordsCases[] = {
     {"AnEmptyLine", "", {}},
     {"ABlankLine", "    ", {}},
     {"AStarLaterIsAWord", "A*.TXT HOST", {"A*.TXT", "HOST"}},
-    {"WordsAreCutTo80", std::string(90, 'w').c_str(), {std::string(80, 'w')}},
+    {"WordsAreCutTo80", std::string(90, 'w'), {std::string(80, 'w')}},
 };
 
 class ControlLineWords : public testing::TestWithParam<WordsCase> {};
