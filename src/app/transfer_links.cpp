@@ -9,16 +9,35 @@
 namespace zel {
 
 int ProgramTransferLinks::Available() {
-  // The read events tell the line that the host sent something.
-  while (p_.window.EventsQueued() > 0) p_.session.HandlePortEvents();
+  TakeEvents();
   return p_.port.Available();
+}
+
+void ProgramTransferLinks::TakeEvents() {
+  // A read event tells the line that the host sent something, a write event that it has room.
+  while (p_.window.EventsQueued() > 0) p_.session.HandlePortEvents();
 }
 
 int ProgramTransferLinks::ReadChar(std::uint8_t* byte) { return p_.port.ReadChar(byte); }
 
+std::span<const std::uint8_t> ProgramTransferLinks::PeekRun() { return p_.port.PeekRun(); }
+
+void ProgramTransferLinks::TakeRun(std::size_t count) { p_.port.TakeRun(count); }
+
 void ProgramTransferLinks::WriteChar(std::uint8_t byte) { p_.port.WriteChar(byte); }
 
+void ProgramTransferLinks::WriteBytes(std::span<const std::uint8_t> bytes) {
+  p_.port.WriteString(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 void ProgramTransferLinks::Flush() { p_.port.Flush(); }
+
+void ProgramTransferLinks::StreamOutput(bool on) {
+  p_.port.SetBulkSendBuffer(on ? kStreamSendBuffer : 0);
+}
+
+std::size_t ProgramTransferLinks::OutputQueued() const { return p_.port.OutputQueued(); }
 
 bool ProgramTransferLinks::LineXon() const { return p_.lineSettings.lineXon != 0; }
 

@@ -32,13 +32,23 @@ struct TransferLinkParts {
 class ProgramTransferLinks final : public transfer::TransferLine,
                                    public transfer::TransferSession {
  public:
+  // The connection's send buffer while records stream: the 30000 bytes it opens with empty
+  // in one round trip, and a transfer that makes its records between two would wait for each.
+  static constexpr int kStreamSendBuffer = 256 * 1024;
+
   explicit ProgramTransferLinks(const TransferLinkParts& parts) : p_(parts) {}
 
   // TransferLine
   int Available() override;
+  void TakeEvents() override;
   int ReadChar(std::uint8_t* byte) override;
+  std::span<const std::uint8_t> PeekRun() override;
+  void TakeRun(std::size_t count) override;
   void WriteChar(std::uint8_t byte) override;
+  void WriteBytes(std::span<const std::uint8_t> bytes) override;
   void Flush() override;
+  void StreamOutput(bool on) override;
+  std::size_t OutputQueued() const override;
   bool LineXon() const override;
   bool LineOpen() const override;
 

@@ -79,6 +79,7 @@ NetworkLine::OpenResult NetworkLine::Open(const std::string& host, int port, std
     result.errorCode = error != 0 ? error : -1;
   } else {
     socket = Connect(host, port, receiveSize, sendSize);
+    openedSendSize_ = sendSize;
     if (socket == nullptr) {
       result.errorText = "Cannot connect to network port";
       result.errorCode = lastError_;
@@ -387,7 +388,8 @@ void NetworkLine::WaitForRoom() {
   while (socket_ != nullptr && !sendFailed_ && Queued() >= kMaxQueuedOutput) {
     if (pump_.SessionEnding()) return;
     if (UserAskedForSomething() && Queued() < kMaxQueuedOutput + kQueueOvershoot) return;
-    pump_.PumpWait(kRoomWaitMs);
+    // The next message may be the write event that says there is room again.
+    pump_.WaitForMessage(kRoomWaitMs);
     ForceSend();
   }
 }
@@ -447,6 +449,35 @@ int NetworkLine::WriteByte(std::uint8_t byte, bool telnet) {
   const int code = lastError_ != 0 ? lastError_ : kPortGeneralFailure;
   if (dump_.On()) dump_.EventLine("__Wrtcha1. Error " + std::to_string(code));
   return code;
+}
+
+void NetworkLine::SetSendBuffer(int bytes) {
+  if (socket_ == nullptr) return;
+  const int size = bytes > 0 ? bytes : openedSendSize_;
+  int error = 0;
+  if (size > 0) socket_->SetOption(SocketOption::SendBuffer, size, &error);
+}
+
+std::size_t NetworkLine::WriteBytes(const std::uint8_t* bytes, std::size_t count, bool telnet) {
+  // The trace shows each byte's send as it always has.
+  if (trace_.Open()) return 0;
+  std::size_t taken = 0;
+  while (taken < count) {
+    // A Telnet line doubles each IAC: the piece ends with it, and a second one follows.
+    std::size_t piece = count - taken;
+    if (telnet) {
+      if (const void* iac = std::memchr(bytes + taken, TelnetLayer::kIac, piece)) {
+        piece = static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - (bytes + taken)) + 1;
+      }
+    }
+    if (Send(bytes + taken, piece) < static_cast<long>(piece)) return taken;
+    if (telnet && bytes[taken + piece - 1] == TelnetLayer::kIac &&
+        Send(bytes + taken + piece - 1, 1) < 1) {
+      return taken + piece;
+    }
+    taken += piece;
+  }
+  return taken;
 }
 
 void NetworkLine::SendCommand(const std::uint8_t* bytes, std::size_t count) {

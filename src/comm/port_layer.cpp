@@ -475,6 +475,16 @@ void PortLayer::WriteChar(std::uint8_t byte) {
 }
 
 void PortLayer::WriteString(std::string_view text) {
+  // A network line takes the bytes in one piece: the same as byte by byte, without the cost
+  // of a call for each (a file transfer's records). What the dump, the collection of output,
+  // a serial line or a failure needs goes byte by byte.
+  if (!collectOutput && !dump_.On() && settings_.currentPort == kPortNetwork && !text.empty()) {
+    const bool telnet = mode_ == ConnectionMode::Telnet ||
+                        (reconnectDueAt_.has_value() && settings_.hostPort == kTelnetPort);
+    const std::size_t taken =
+        net_.WriteBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), telnet);
+    text.remove_prefix(taken);
+  }
   for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }
 

@@ -154,6 +154,12 @@ class PortLayer final : public HostLine {
   // buffered output goes out, and output given up is reported.
   void ServiceLine();
   void FlushOutput() override { Flush(); }
+  // While a stream of bulk output runs (a file transfer), the network connection's system send
+  // buffer holds this many bytes, so that it stays busy while the program makes the next
+  // piece; 0: the size it was opened with.
+  void SetBulkSendBuffer(int bytes) { net_.SetSendBuffer(bytes); }
+  // Output that waits in the network line's queue.
+  std::size_t OutputQueued() const { return net_.IsOpen() ? net_.Queued() : 0; }
   void HoldInjectedInput(bool held) override { injectedHeld_ = held; }
   std::optional<std::int64_t> LineServiceDueAt() const override;
   // When a reconnection waits for its pause to end.

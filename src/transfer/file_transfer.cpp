@@ -1,6 +1,7 @@
 #include "transfer/file_transfer.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/clock.h"
 #include "print/national_tables.h"
@@ -30,6 +31,7 @@ constexpr const char* kNotHex = "Not a hex record";
 constexpr const char* kCannotRead = "Cannot read the file";
 constexpr const char* kWaitXon = "WaitXon";
 constexpr const char* kBlanks = "   ";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool IsPrinterName(const std::string& name) {
   std::string upper = name;
@@ -106,10 +108,12 @@ void FileTransfer::Begin(const XferOptions& options, bool hostStarted) {
   records_ = 0;
   characters_ = 0;
   naks_ = 0;
+  identityReceive_ = tables_.receiveTable.LeavesAllBytes();
   session_.SaveCursor();
 }
 
 void FileTransfer::Finish(TransferEnd end) {
+  SendNow();
   reader_.Close();
   if (writer_.IsOpen()) writer_.Abandon();
   progress_.Close();
@@ -165,6 +169,7 @@ void FileTransfer::ShowOptions(const std::string& pcFile) {
 
 TransferEnd FileTransfer::Upload() {
   ShowOptions(progress_.Text(TransferProgress::kFileName));
+  line_.StreamOutput(true);
   SendText(startString_);
   const std::size_t length = !blockMode_ ? 0 : options_.save ? kSaveRecord : kBlockRecord;
   bool complete = true;
@@ -174,7 +179,7 @@ TransferEnd FileTransfer::Upload() {
       complete = false;
       break;
     }
-    if (Cancelled(kSendAborted)) {
+    if (Cancelled(kSendAborted) || !RoomToSend()) {
       complete = false;
       break;
     }
@@ -190,11 +195,12 @@ TransferEnd FileTransfer::Upload() {
   // that ended early the host has been told already, or has given up, and sends no DLE.
   if (hostStarted_ && options_.xon && complete) {
     WaitXon();
-  } else {
+  } else if (!options_.fast) {
     Wait(kEndPauseMs);
   }
   SendText(std::string(kEndRecord) + "\r");
-  line_.Flush();
+  SendNow();
+  line_.StreamOutput(false);
   progress_.ShowCounters(records_, characters_, reader_.Position(), true);
   reader_.Close();
   return complete ? TransferEnd::Complete : TransferEnd::Failed;
@@ -215,9 +221,8 @@ bool FileTransfer::UploadRecord(const std::string& record, bool hex) {
       Wait(kAckPauseMs);
     }
     SendRecord(checksum, false);
-    std::string answer;
-    std::string raw;
-    if (!ReadBracketed(kMaxAnswerLine, &answer, &raw)) return false;
+    if (!ReadBracketed(kMaxAnswerLine, answer_)) return false;
+    const std::string& answer = answer_.Line();
     if (answer == kAckText) {
       progress_.SetAction(kBlanks);
       if (!options_.xon && !options_.fast) Wait(kAckPauseMs);
@@ -241,37 +246,61 @@ std::uint8_t FileTransfer::Sent(std::uint8_t byte) const { return tables_.Transl
 
 std::string FileTransfer::SendRecord(const std::string& text, bool hex) {
   std::uint64_t sum = 0;
-  int paced = 0;
-  const bool lineXon = line_.LineXon();
-  const auto put = [&](std::uint8_t byte) {
-    line_.WriteChar(byte);
-    if (lineXon || ++paced < kPacingBytes) return;
-    paced = 0;
-    if (!hex && !options_.fast) Wait(kPacingMs);
+  out_.clear();
+  const auto add = [&](std::uint8_t byte) {
+    const std::uint8_t sent = Sent(byte);
+    sum += sent;
+    out_.push_back(static_cast<char>(sent));
+    return sent;
   };
-  std::string digits;
   for (const char c : text) {
     if (hex) {
-      digits.clear();
-      AppendHex(digits, static_cast<std::uint8_t>(c));
-      for (const char digit : digits) {
-        const std::uint8_t sent = Sent(static_cast<std::uint8_t>(digit));
-        sum += sent;
-        put(sent);
-      }
-      continue;
+      const auto byte = static_cast<std::uint8_t>(c);
+      add(static_cast<std::uint8_t>(kHexDigits[byte >> 4]));
+      add(static_cast<std::uint8_t>(kHexDigits[byte & 0x0F]));
+    } else if (add(static_cast<std::uint8_t>(c)) == kBackslash && options_.dbsl) {
+      out_.push_back(static_cast<char>(kBackslash));  // counted once
     }
-    const std::uint8_t sent = Sent(static_cast<std::uint8_t>(c));
-    sum += sent;
-    put(sent);
-    if (options_.dbsl && sent == kBackslash) put(sent);
   }
-  line_.WriteChar(kCr);
+  // Pacing: a wait after every 64 bytes, unless the line has flow control of its own; hex and
+  // Fast never wait.
+  const bool paced = !line_.LineXon() && !hex && !options_.fast;
+  const auto bytes = [this](std::size_t at, std::size_t count) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(out_.data()) + at,
+                                         count);
+  };
+  std::size_t at = 0;
+  while (paced && out_.size() - at >= static_cast<std::size_t>(kPacingBytes)) {
+    Emit(bytes(at, kPacingBytes));
+    at += kPacingBytes;
+    Wait(kPacingMs);
+  }
+  out_.push_back(static_cast<char>(kCr));
+  Emit(bytes(at, out_.size() - at));
   return ChecksumText(sum);
 }
 
 void FileTransfer::SendText(const std::string& text) {
-  for (const char c : text) line_.WriteChar(static_cast<std::uint8_t>(c));
+  Emit(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                     text.size()));
+}
+
+void FileTransfer::Emit(std::span<const std::uint8_t> bytes) {
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  if (pending_.size() >= kBatchBytes) FlushPending();
+}
+
+void FileTransfer::Emit(std::uint8_t byte) { Emit(std::span<const std::uint8_t>(&byte, 1)); }
+
+void FileTransfer::FlushPending() {
+  if (pending_.empty()) return;
+  line_.WriteBytes(pending_);
+  pending_.clear();
+}
+
+void FileTransfer::SendNow() {
+  FlushPending();
+  line_.Flush();
 }
 
 // ---------------------------------------------------------------- download
@@ -307,10 +336,8 @@ TransferEnd FileTransfer::Download() {
 
 FileTransfer::Received FileTransfer::DownloadRecord() {
   for (int attempts = 0;;) {
-    std::string line;
-    std::string raw;
-    if (!ReadBracketed(kMaxDownloadLine, &line, &raw)) return Received::Failed;
-    const RecordKind kind = KindOf(raw);
+    if (!ReadBracketed(kMaxDownloadLine, record_)) return Received::Failed;
+    const RecordKind kind = KindOf(record_.RawLine());
     if (kind == RecordKind::End) {
       progress_.SetAction(kReceiveComplete);
       return Received::End;
@@ -321,20 +348,19 @@ FileTransfer::Received FileTransfer::DownloadRecord() {
       return Received::Failed;
     }
     if (options_.ack) {
-      const std::optional<bool> checked = CheckRecord(raw, ++attempts);
+      const std::optional<bool> checked = CheckRecord(record_.RawLine(), ++attempts);
       if (!checked) continue;
       if (!*checked) return Received::Failed;
     }
-    if (!WriteRecord(line, raw)) return Received::Failed;
+    if (!WriteRecord(record_.Line(), record_.RawLine())) return Received::Failed;
     return Received::Data;
   }
 }
 
 std::optional<bool> FileTransfer::CheckRecord(const std::string& raw, int attempts) {
   const std::string checksum = ChecksumText(ByteSum(raw));
-  std::string theirs;
-  std::string theirsRaw;
-  if (!ReadBracketed(kMaxAnswerLine, &theirs, &theirsRaw)) return false;
+  if (!ReadBracketed(kMaxAnswerLine, answer_)) return false;
+  const std::string& theirs = answer_.Line();
   if (KindOf(theirs) != RecordKind::Data) {
     Fail(kAbortDuringAck);
     return false;
@@ -370,8 +396,21 @@ std::optional<bool> FileTransfer::CheckRecord(const std::string& raw, int attemp
   return false;
 }
 
+bool FileTransfer::RoomToSend() {
+  // The line's events let it send what it holds; past kMaxInFlight the transfer waits, so
+  // that an abort record never queues behind megabytes for a slow line.
+  line_.TakeEvents();
+  while (line_.OutputQueued() > kMaxInFlight) {
+    pump_.WaitForMessage(kPollMs);
+    line_.TakeEvents();
+    line_.Flush();
+    if (Cancelled(kSendAborted)) return false;
+  }
+  return true;
+}
+
 bool FileTransfer::HostSendsWithin(int ms) {
-  line_.Flush();
+  SendNow();
   const std::int64_t deadline = clock_.NowMs() + ms;
   for (;;) {
     if (Interrupted()) return false;
@@ -383,65 +422,83 @@ bool FileTransfer::HostSendsWithin(int ms) {
 }
 
 bool FileTransfer::WriteRecord(const std::string& line, const std::string& raw) {
-  std::string bytes = line;
+  const std::string* bytes = &line;
+  std::optional<std::string> decoded;
   if (xferHex_) {
-    std::optional<std::string> decoded = HexDecode(raw);
+    decoded = HexDecode(raw);
     if (!decoded) {
       GiveUp(kNotHex);
       return false;
     }
-    bytes = std::move(*decoded);
+    bytes = &*decoded;
   }
-  characters_ += static_cast<std::int64_t>(bytes.size());
+  characters_ += static_cast<std::int64_t>(bytes->size());
   ++records_;
   if (toPrinter_) {
-    printer_.PrintRecord(bytes);
+    printer_.PrintRecord(*bytes);
     return true;
   }
-  if (!blockMode_) bytes.push_back('\n');
-  if (writer_.Write(bytes)) return true;
+  if (writer_.Write(*bytes) && (blockMode_ || writer_.Write("\n"))) return true;
   GiveUp(kCannotWrite);
   return false;
 }
 
 // ---------------------------------------------------------------- reading from the host
 
-bool FileTransfer::ReadBracketed(std::size_t maxLength, std::string* line, std::string* raw) {
+bool FileTransfer::ReadBracketed(std::size_t maxLength, RecordReader& into) {
   const bool bracket = !hostStarted_ && options_.xon;
-  if (bracket) line_.WriteChar(kDle);
-  const bool read = ReadHostLine(maxLength, line, raw);
-  if (bracket) line_.WriteChar(kDc1);
+  if (bracket) Emit(kDle);
+  const bool read = ReadRecord(maxLength, into);
+  if (bracket) Emit(kDc1);
   return read;
 }
 
 bool FileTransfer::ReadHostLine(std::size_t maxLength, std::string* line, std::string* raw) {
-  line->clear();
-  raw->clear();
-  line_.Flush();
-  RecordReader record(maxLength, xferHex_ && maxLength >= kBinaryFrom);
-  std::int64_t deadline = clock_.NowMs() + kReadTimeoutMs;
+  const bool read = ReadRecord(maxLength, answer_);
+  *line = read ? answer_.Line() : std::string();
+  *raw = read ? answer_.RawLine() : std::string();
+  return read;
+}
+
+bool FileTransfer::TakeWaiting(RecordReader& into, bool* came) {
+  for (;;) {
+    // Runs as they lie in the line's buffer where the receive table changes nothing; else,
+    // and to make the line fill its buffer again, one byte.
+    if (identityReceive_) {
+      const std::span<const std::uint8_t> run = line_.PeekRun();
+      if (!run.empty()) {
+        const bool started = into.Started();
+        line_.TakeRun(into.TakeRun(run.data(), run.size()));
+        *came = *came || into.Started() != started || into.Complete();
+        if (into.Complete()) return true;
+        continue;
+      }
+    }
+    std::uint8_t byte = 0;
+    if (line_.ReadChar(&byte) != TransferLine::kByteRead) return false;
+    if (IsDroppedByte(byte)) continue;
+    *came = true;
+    if (into.Take(byte, tables_.TranslateReceived(byte))) return true;
+  }
+}
+
+bool FileTransfer::ReadRecord(std::size_t maxLength, RecordReader& into) {
+  SendNow();
+  into.Start(maxLength, xferHex_ && maxLength >= kBinaryFrom, identityReceive_);
+  std::optional<std::int64_t> deadline;
   // The window's messages run before every record as well as whenever the line has nothing,
   // so that Cancel is seen while the host's records come without a pause.
   while (!Cancelled(kReceiveAborted)) {
-    std::uint8_t byte = 0;
     bool came = false;
-    while (line_.ReadChar(&byte) == TransferLine::kByteRead) {
-      if (IsDroppedByte(byte)) continue;
-      came = true;
-      if (record.Take(byte, tables_.TranslateReceived(byte))) {
-        *line = record.Line();
-        *raw = record.RawLine();
-        return true;
-      }
-    }
+    if (TakeWaiting(into, &came)) return true;
     const std::int64_t now = clock_.NowMs();
-    if (came) deadline = now + kReadTimeoutMs;
+    if (came || !deadline) deadline = now + kReadTimeoutMs;
     if (line_.Available() > 0) continue;
-    if (!line_.LineOpen() || now >= deadline) {
+    if (!line_.LineOpen() || now >= *deadline) {
       GiveUp(kNoAnswer);
       return false;
     }
-    pump_.WaitForMessage(static_cast<int>(std::min<std::int64_t>(deadline - now, kPollMs)));
+    pump_.WaitForMessage(static_cast<int>(std::min<std::int64_t>(*deadline - now, kPollMs)));
   }
   return false;
 }
@@ -456,7 +513,7 @@ bool FileTransfer::Cancelled(const char* text) {
 
 bool FileTransfer::WaitXon() {
   progress_.SetAction(kWaitXon);
-  line_.Flush();
+  SendNow();
   int prompts = 0;
   std::int64_t roundEnd = clock_.NowMs() + kXonRoundMs;
   for (;;) {
@@ -474,8 +531,8 @@ bool FileTransfer::WaitXon() {
         return false;
       }
       ++prompts;
-      line_.WriteChar(kCr);
-      line_.Flush();
+      Emit(kCr);
+      SendNow();
       roundEnd = clock_.NowMs() + kXonRoundMs;
       continue;
     }
@@ -484,14 +541,14 @@ bool FileTransfer::WaitXon() {
 }
 
 void FileTransfer::AbortTransfer() {
-  line_.WriteChar(kCr);
+  Emit(kCr);
   if (!options_.fast) Wait(kAbortPauseMs);
   if (options_.xon) {
-    line_.WriteChar(kCr);
+    Emit(kCr);
     if (!options_.fast) Wait(kAbortPauseMs);
   }
   SendText(std::string(kAbortRecord) + "\r");
-  line_.Flush();
+  SendNow();
   transferring_ = false;
 }
 
@@ -512,6 +569,10 @@ bool FileTransfer::Interrupted() {
   return progress_.CancelRequested() || pump_.SessionEnding();
 }
 
-void FileTransfer::Wait(int ms) { pump_.PumpWait(ms); }
+void FileTransfer::Wait(int ms) {
+  // What the pause is for must be on its way first.
+  SendNow();
+  pump_.PumpWait(ms);
+}
 
 }  // namespace zel::transfer

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "emulation/keyboard_mapping.h"
 #include "script/action_links.h"
 #include "terminal/text_source.h"
 #include "transfer/pc_files.h"
 #include "transfer/progress_window.h"
+#include "transfer/record_protocol.h"
 #include "transfer/transfer_setup.h"
 
 namespace zel {
@@ -99,6 +102,9 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   static constexpr int kXonPrompts = 2;
   static constexpr int kPollMs = 10;
   static constexpr int kMaxNaks = 10000;
+  static constexpr std::size_t kBatchBytes = 16384;
+  // Sent but held by the line: an upload waits above this.
+  static constexpr std::size_t kMaxInFlight = 256 * 1024;
 
   explicit FileTransfer(const TransferParts& parts);
   FileTransfer(const FileTransfer&) = delete;
@@ -157,11 +163,26 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   // The checksum exchange of a download's record; nullopt: read it again; false: failed.
   std::optional<bool> CheckRecord(const std::string& raw, int attempts);
   bool WriteRecord(const std::string& line, const std::string& raw);
-  // Reads a host line, bracketed by DLE and DC1 in the local-key mode with Xon.
-  bool ReadBracketed(std::size_t maxLength, std::string* line, std::string* raw);
+  // Reads a host line into `into`, bracketed by DLE and DC1 in the local-key mode with Xon.
+  bool ReadBracketed(std::size_t maxLength, RecordReader& into);
+  // ReadHostLine into `into`.
+  bool ReadRecord(std::size_t maxLength, RecordReader& into);
+  // Takes what the line holds now into the record; true when it is complete. came: a byte
+  // that is not dropped was taken.
+  bool TakeWaiting(RecordReader& into, bool* came);
+  // The line's events taken, and a wait while it holds more than kMaxInFlight; false when
+  // the user cancelled meanwhile (the host told).
+  bool RoomToSend();
   // Waits up to ms for the host to start sending.
   bool HostSendsWithin(int ms);
   void SendText(const std::string& text);
+  // Everything the transfer sends goes through here, kept until kBatchBytes wait or the
+  // transfer reads, waits or ends (SendNow), so that a stream of records goes out in large
+  // pieces and in order.
+  void Emit(std::span<const std::uint8_t> bytes);
+  void Emit(std::uint8_t byte);
+  void FlushPending();
+  void SendNow();
   // The transfer ends with the message: the host ended it (Fail), or the PC gives up and
   // tells the host so (GiveUp).
   void Fail(const std::string& text);
@@ -185,6 +206,10 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   TransferProgress progress_;
   PcFileReader reader_;
   PcFileWriter writer_;
+  RecordReader record_;  // a download's record
+  RecordReader answer_;  // the checksum and answer lines
+  std::string out_;      // a record as it is sent
+  std::vector<std::uint8_t> pending_;  // sent, not yet handed to the line
 
   XferOptions options_;
   bool transferring_ = false;  // Transferring
@@ -192,6 +217,7 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   bool xferHex_ = false;       // XferHex
   bool toPrinter_ = false;     // XferToPrinter
   bool blockMode_ = false;
+  bool identityReceive_ = true;  // the receive table leaves every byte
   std::string startString_;    // StartString
   std::int64_t records_ = 0;
   std::int64_t characters_ = 0;

@@ -1,6 +1,7 @@
 #include "transfer/record_protocol.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zel::transfer {
 namespace {
@@ -62,9 +63,29 @@ RecordKind KindOf(std::string_view raw) {
   return RecordKind::Data;
 }
 
-RecordReader::RecordReader(std::size_t maxLength, bool binary)
-    : max_(std::clamp<std::size_t>(binary ? kBinaryRecord : maxLength, 1, kMaxRecord)),
-      binary_(binary) {}
+namespace {
+
+// The bytes a run of the identity table stops at: the record's ends and the dropped bytes.
+constexpr std::array<bool, 256> StopBytes() {
+  std::array<bool, 256> stops{};
+  stops[kCr] = stops[kSoh] = true;
+  for (int b = 0; b < 256; ++b) {
+    if (IsDroppedByte(static_cast<std::uint8_t>(b))) stops[static_cast<std::size_t>(b)] = true;
+  }
+  return stops;
+}
+constexpr std::array<bool, 256> kStopBytes = StopBytes();
+
+}  // namespace
+
+void RecordReader::Start(std::size_t maxLength, bool binary, bool identity) {
+  max_ = std::clamp<std::size_t>(binary ? kBinaryRecord : maxLength, 1, kMaxRecord);
+  keepsLine_ = !binary && !identity;
+  complete_ = false;
+  started_ = false;
+  line_.clear();
+  raw_.clear();
+}
 
 bool RecordReader::Take(std::uint8_t raw, std::uint8_t translated) {
   if (complete_) return true;
@@ -74,9 +95,32 @@ bool RecordReader::Take(std::uint8_t raw, std::uint8_t translated) {
     return true;
   }
   raw_.push_back(static_cast<char>(raw));
-  line_.push_back(static_cast<char>(binary_ ? raw : translated));
+  if (keepsLine_) line_.push_back(static_cast<char>(translated));
   complete_ = raw_.size() >= max_;
   return complete_;
+}
+
+std::size_t RecordReader::TakeRun(const std::uint8_t* bytes, std::size_t count) {
+  std::size_t at = 0;
+  while (at < count && !complete_) {
+    const std::size_t room = max_ - raw_.size();
+    const std::size_t end = std::min(count, at + room);
+    std::size_t stop = at;
+    while (stop < end && !kStopBytes[bytes[stop]]) ++stop;
+    raw_.append(reinterpret_cast<const char*>(bytes + at), stop - at);
+    started_ = started_ || stop > at;
+    at = stop;
+    if (raw_.size() >= max_) {
+      complete_ = true;
+    } else if (at < count) {
+      const std::uint8_t byte = bytes[at++];
+      if (byte == kCr || byte == kSoh) {
+        started_ = true;
+        complete_ = true;
+      }
+    }
+  }
+  return at;
 }
 
 }  // namespace zel::transfer

@@ -61,18 +61,27 @@ RecordKind KindOf(std::string_view raw);
 // A binary record (hex downloads) keeps the raw bytes in both, up to kBinaryRecord.
 class RecordReader {
  public:
-  RecordReader(std::size_t maxLength, bool binary);
+  RecordReader() = default;
+  // identity: the receive table leaves every byte as it is (Line is then RawLine).
+  RecordReader(std::size_t maxLength, bool binary, bool identity = false) {
+    Start(maxLength, binary, identity);
+  }
+  // A new record; the buffers keep their room.
+  void Start(std::size_t maxLength, bool binary, bool identity);
   // Takes one byte that is not dropped; true when the record is complete with it.
   bool Take(std::uint8_t raw, std::uint8_t translated);
+  // With the identity table: takes bytes of a run as they came, the dropped ones included, up
+  // to and with the record's end; how many it took.
+  std::size_t TakeRun(const std::uint8_t* bytes, std::size_t count);
   bool Complete() const { return complete_; }
-  const std::string& Line() const { return line_; }
-  const std::string& RawLine() const { return raw_; }
-  // True when any byte (the end included) came.
+  // True when a byte that is not dropped came.
   bool Started() const { return started_; }
+  const std::string& Line() const { return keepsLine_ ? line_ : raw_; }
+  const std::string& RawLine() const { return raw_; }
 
  private:
-  std::size_t max_;
-  bool binary_;
+  std::size_t max_ = 1;
+  bool keepsLine_ = false;
   bool complete_ = false;
   bool started_ = false;
   std::string line_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zel::transfer {
@@ -16,12 +18,28 @@ class TransferLine {
   virtual ~TransferLine() = default;
   // Port_Available: bytes that can be read now.
   virtual int Available() = 0;
+  // The line's queued events handled without a read (a write event lets the line send what it
+  // holds back); Available does it too.
+  virtual void TakeEvents() {}
   // Port_ReadChar: kByteRead with the byte, anything else when none can be read.
   virtual int ReadChar(std::uint8_t* byte) = 0;
+  // The received bytes ReadChar would deliver next, as they lie in the line's buffer, to be
+  // taken as one run (TakeRun: the first count of them); empty when they must be read one by
+  // one. Valid until the next call on the line.
+  virtual std::span<const std::uint8_t> PeekRun() { return {}; }
+  virtual void TakeRun(std::size_t /*count*/) {}
   // Port_WriteChar.
   virtual void WriteChar(std::uint8_t byte) = 0;
+  // The bytes as WriteChar sends them one by one.
+  virtual void WriteBytes(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) WriteChar(byte);
+  }
   // Port_Flush: what waits in the send buffer goes out now.
   virtual void Flush() = 0;
+  // A stream of records starts (on) or ends: the line may hold more of what it sends.
+  virtual void StreamOutput(bool /*on*/) {}
+  // Bytes the line holds that it has not sent yet.
+  virtual std::size_t OutputQueued() const { return 0; }
   // LineXon: the line has flow control of its own (no pacing needed).
   virtual bool LineXon() const = 0;
   // False once the line is closed: a read then fails at once instead of timing out.

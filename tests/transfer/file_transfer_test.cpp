@@ -215,7 +215,7 @@ void PrintTo(const PacingCase& c, std::ostream* out) { *out << c.name; }
 const PacingCase kPacingCases[] = {
     // 130 bytes: two pauses of 50 ms, then 300 ms after the record, 100 ms before the end.
     {"PlainRecordsArePaced", "R x.txt", false, 2 * 50 + 300 + 100},
-    {"FastLeavesOutEveryPause", "RF x.txt", false, 100},
+    {"FastLeavesOutEveryPause", "RF x.txt", false, 0},
     {"HexIsNotPacedWithin", "RH x.txt", false, 300 + 100},
     {"TheLinesFlowControlIsEnough", "R x.txt", true, 300 + 100},
 };
