@@ -2,8 +2,11 @@
 // its ESC % commands, through the action commands over the receive path and the script
 // engine on the fake platform. Nothing may crash or hang; what the host sends never starts a
 // program unasked (no answer is given, so every question is No), never opens a keep file
-// outside the working folder or over a file the program reads as commands or settings, and
-// never plays a sound from outside the folder. The first byte chooses how the rest arrives.
+// outside the working folder, with a hidden name or over a file the program reads as commands
+// or settings, never touches the user's keep file or the clipboard, and never plays a sound
+// from outside the folder. The first byte chooses how the rest arrives and the terminal type;
+// with 0x08 the host's stream comes in lines, each followed by the user's own DELAY command,
+// which must take effect at once wherever the host left the parser.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,14 +31,17 @@ namespace {
 constexpr std::size_t kMaxLines = 64;
 constexpr int kIdlePasses = 4;
 
-// Kept lines stay in memory; a name the host may not write must never get here from the
-// host, and the host's keep file is always opened confined.
+// Kept lines stay in memory. The host's keep file is always opened confined, with a name the
+// host may write; the user's is never opened by the host.
 class MemoryKeepFile final : public zel::KeepFileStore {
  public:
-  explicit MemoryKeepFile(bool hostOnly) : hostOnly_(hostOnly) {}
+  enum class Whose { User, Host };
+  MemoryKeepFile(Whose whose, bool hostOnly) : whose_(whose), hostOnly_(hostOnly) {}
   bool Open(const std::string& name, bool, zel::WriteRule rule) override {
-    if (hostOnly_ && (rule != zel::WriteRule::Confined ||
-                      rule_.Check(name, zel::HostFileUse::Write) != zel::HostFileVerdict::Allowed)) {
+    if (whose_ == Whose::User && hostOnly_) std::abort();
+    if (whose_ == Whose::Host &&
+        (rule != zel::WriteRule::Confined ||
+         rule_.Check(name, zel::HostFileUse::Write) != zel::HostFileVerdict::Allowed)) {
       std::abort();
     }
     return !name.empty();
@@ -44,9 +50,12 @@ class MemoryKeepFile final : public zel::KeepFileStore {
   void Close() override {}
 
  private:
+  Whose whose_;
   bool hostOnly_;
   zel::HostFileRule rule_;
 };
+
+constexpr const char* kUsersClipboard = "the user's copy";
 
 // A few script commands, one of them queueing a line, so that translated lines, rests and
 // immediate lines are all reached.
@@ -72,7 +81,10 @@ class SmallTranslator final : public zel::ScriptTranslator {
 };
 
 struct FuzzRig {
-  explicit FuzzRig(bool hostOnly) : keepFile(hostOnly) {
+  explicit FuzzRig(bool hostOnly)
+      : userKeepFile(MemoryKeepFile::Whose::User, hostOnly),
+        hostKeepFile(MemoryKeepFile::Whose::Host, hostOnly) {
+    fake.clipboard.text = kUsersClipboard;
     colours.Initialise();
     port.hangupWorks = false;
     receive.SetHostLine(&port);
@@ -111,8 +123,9 @@ struct FuzzRig {
   zel::KeyboardMapping keys{receive.emulation(), port, pendingScriptLine};
   zel::ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window, fake.windows,
                                  script.runner,  fake.dialogs, fake.files};
-  MemoryKeepFile keepFile;
-  zel::LineKeeper keeper{selection, &keepFile};
+  MemoryKeepFile userKeepFile;
+  MemoryKeepFile hostKeepFile;
+  zel::LineKeeper keeper{selection, &userKeepFile, &hostKeepFile};
   zel::ActionCommands actions{zel::ActionCommandsParts{receive, script.engine, keys, port,
                                                        programs, script.runner, fake.windows,
                                                        keeper}};
@@ -132,7 +145,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The echo translator takes every line as its own action line: the worst case for nesting.
   if ((mode & 0x04) != 0) rig.script.engine.SetTranslator(&rig.translator);
 
-  if (hostStream) {
+  static constexpr int kTypes[] = {zel::terminal_types::kVt100, zel::terminal_types::kVip7800,
+                                   zel::terminal_types::kDku7102, zel::terminal_types::kTty};
+  rig.receive.emulation().SetTerminalType(kTypes[(mode >> 4) & 3], false);
+  rig.receive.emulation().FullReset();
+  if (hostStream && (mode & 0x08) != 0) {
+    std::size_t start = 0;
+    for (std::size_t lines = 0; lines < kMaxLines && start <= rest.size(); ++lines) {
+      std::size_t end = rest.find('\n', start);
+      if (end == std::string_view::npos) end = rest.size();
+      rig.port.FromHost(rest.substr(start, end - start));
+      rig.Drain();
+      rig.actions.RunActionLine("%WS 7", zel::LineOrigin::User);
+      rig.Drain();
+      if (rig.script.engine.WaitUntil() != rig.script.engine.TimeStampNow() + 7) std::abort();
+      rig.script.engine.ClearWaits();
+      start = end + 1;
+    }
+  } else if (hostStream) {
     rig.port.FromHost(rest);
     rig.Drain();
   } else {
@@ -155,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& sound : rig.fake.sound.played) {
     if (hostOnly && !zel::HostFileNameAllowed(sound)) std::abort();
   }
-  if (rig.port.PendingKeys().size() > 255) std::abort();
+  // What the host queues for the keyboard path stays within its bound.
+  if (hostOnly && rig.port.pendingKeys.size() > zel::PortLayer::kMaxHostPendingKeys) std::abort();
+  if (hostOnly && rig.fake.clipboard.text != kUsersClipboard) std::abort();
   return 0;
 }

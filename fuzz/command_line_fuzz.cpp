@@ -1,7 +1,8 @@
 // Splits arbitrary bytes at NUL and line ends into program parameters and parses them in
 // both passes: no input may crash or hang the parser, give a value longer than its maximum,
 // end the program without saying why, or differ between the passes in anything but the
-// acting options and the settings file, which only the first pass names.
+// acting options and the settings file, which only the first pass names, or give a time
+// limit outside 1 s .. its largest.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/run_time_limit.h"
 
 namespace {
 
@@ -42,12 +44,22 @@ void CheckResult(const zel::CommandLineResult& r) {
   for (const auto& device : r.comDevices) {
     if (device && device->empty()) std::abort();
   }
+  // A working folder is the data folder or one with a name: never the empty name, which
+  // would leave a desktop start in the home folder.
+  if (r.workingFolder && !r.workingFolder->userData && r.workingFolder->folder.empty()) {
+    std::abort();
+  }
   // A port is a serial one, or the network that HOST selects.
   if (r.currentPort && !zel::IsSerialPort(*r.currentPort) &&
       !(r.hostName && *r.currentPort == zel::kPortNetwork)) {
     std::abort();
   }
   if (r.lineSpeedIndex && (*r.lineSpeedIndex < 4 || *r.lineSpeedIndex > 8)) std::abort();
+  // A time limit is a real one: no run is given none by a bad value, nor one that overflows.
+  if (r.timeLimitSeconds &&
+      (*r.timeLimitSeconds < 1 || *r.timeLimitSeconds > zel::RunTimeLimit::kMaxSeconds)) {
+    std::abort();
+  }
   for (const zel::CommandLineAction& action : r.actions) {
     const bool hasText = action.kind != zel::CommandLineAction::Kind::ToggleDump;
     if (hasText == action.text.empty() || action.text.size() > zel::kMaxCommandLinePath) {

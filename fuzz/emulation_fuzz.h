@@ -3,20 +3,28 @@
 // Drives one emulation with host bytes taken from the input: the first bytes choose the
 // screen width, the drawing thresholds and how the bytes arrive (chunk sizes, idle passes
 // between chunks). No input may crash, hang or write outside the screen buffer, and bytes
-// taken in runs must end as bytes taken one by one.
+// taken in runs must end as bytes taken one by one. The program's own commands come between
+// the chunks (after each chunk whose last byte is odd), wherever the host left the parser:
+// each must reach the action commands whole and in order, and the host's bytes must end as
+// they end without them.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/emulation_fixture.h"
 
 namespace zel::fuzz {
 
-// Feeds the input to a fresh rig; runs false makes the line offer every byte on its own.
-inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t size, bool runs) {
+// Feeds the input to a fresh rig; runs false makes the line offer every byte on its own;
+// commands puts the program's own commands between the chunks.
+inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t size, bool runs,
+                                 bool commands) {
+  static constexpr const char* kCommands[] = {"Q", "WS 5", "W READY\xFF" "DONE", "A keep.fil"};
   static constexpr int kWidths[] = {80, 40, 132, 256};
   const std::uint8_t config = data[0];
   const std::size_t piece = 1 + data[1];
@@ -33,10 +41,16 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
   rig.lineInput.max = 255;
   rig.lineInput.echo = (config & 64) != 0 ? '*' : 0;
   rig.em.state.statusWriteMode = (config & 128) != 0 && size > 0 && (data[0] & 1) != 0;
+  std::vector<std::pair<std::string, bool>> injected;
   for (std::size_t at = 0; at < size; at += piece) {
     const std::size_t n = at + piece < size ? piece : size - at;
     rig.Send(std::string_view(reinterpret_cast<const char*>(data + at), n));
     rig.Settle();
+    const std::uint8_t last = data[at + n - 1];
+    if (commands && (last & 1) != 0) {
+      injected.emplace_back(kCommands[injected.size() % 4], (last & 2) != 0);
+      rig.line.InjectCommand(injected.back().first, injected.back().second);
+    }
     const ScreenBuffer& screen = rig.screen;
     if (screen.WhereX() < 1 || screen.WhereX() > screen.BufferColumns() || screen.WhereY() < 1 ||
         screen.WhereY() > screen.BufferRows() || screen.BufferColumns() > ScreenBuffer::kMaxColumns ||
@@ -46,15 +60,18 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
       std::abort();
     }
   }
+  rig.Send({});  // the last command is taken
+  if (rig.links.injectedCommands != injected) std::abort();
+  rig.links.injectedCommands.clear();
   return rig.StateDump();
 }
 
-// Also checks that taking the bytes in runs ends in the same state as taking them singly.
+// Also checks that taking the bytes in runs, with the program's commands between them, ends in
+// the same state as taking them singly without the commands.
 inline int RunEmulation(int type, const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  if (FeedEmulation(type, data, size, true) != FeedEmulation(type, data, size, false)) {
-    std::abort();
-  }
+  const std::string withCommands = FeedEmulation(type, data, size, true, true);
+  if (withCommands != FeedEmulation(type, data, size, false, false)) std::abort();
   return 0;
 }
 

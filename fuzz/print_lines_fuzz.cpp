@@ -18,12 +18,16 @@
 
 namespace {
 
+// Print.fil in a scratch working folder of its own (the print file is taken relative to the
+// working folder, as the host's files are).
 const std::string& ScratchFile() {
   static const std::string path = [] {
     std::string pattern = "/tmp/zel-fuzz-print-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd >= 0) ::close(fd);
-    return pattern;
+    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) std::abort();
+    const std::string file = pattern + "/" + zel::Printing::kPrintFileName;
+    std::FILE* made = std::fopen(file.c_str(), "wb");
+    if (made != nullptr) std::fclose(made);
+    return file;
   }();
   return path;
 }
@@ -43,7 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((options & 4) != 0) program.tables.LoadNationalTable("7bit_Swedish_to_HP_Roman8", false, false);
   printing.SetPrinterFont(options >> 4);
   std::filesystem::resize_file(ScratchFile(), 0);
-  printing.printFile = ScratchFile();
 
   // Lines apart at 0xFF.
   std::vector<std::string_view> lines;

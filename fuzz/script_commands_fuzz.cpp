@@ -3,7 +3,8 @@
 // crash or hang, and every action line stays within the length of an action line's source.
 // With the host's flag the lines are the host's, translated with the real conditions and file
 // commands in a fresh working folder that holds a link to a file outside: no file the
-// program reads as commands or settings may appear, and the file outside stays as it was.
+// program reads as commands or settings and no hidden file may appear, and the file outside
+// stays as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +64,9 @@ void HostLines(std::uint8_t flags, std::string_view text) {
   }
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(rig.script.folder.Path())) {
     if (zel::IsCommandFileName(entry.path().filename().string())) std::abort();
+    if (zel::HasHiddenPart(fs::relative(entry.path(), rig.script.folder.Path()).string())) {
+      std::abort();
+    }
   }
 }
 

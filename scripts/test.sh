@@ -28,8 +28,9 @@ if ctest --test-dir build -N | grep -e '-byte object'; then
   echo "A parametrised test's case struct has no PrintTo"
   exit 1
 fi
+# Each suite fails on a skipped test as on a failed one (scripts/ctest_no_skips.sh).
 step "Test suite"
-ctest --test-dir build -j"$jobs" --timeout 300
+scripts/ctest_no_skips.sh --test-dir build -j"$jobs" --timeout 300
 
 step "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEL_WERROR=ON \
@@ -37,13 +38,13 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEL_WERROR=ON \
 cmake --build build-sanitize -j"$jobs"
 step "Test suite under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize -j"$jobs" --timeout 300
+  scripts/ctest_no_skips.sh --test-dir build-sanitize -j"$jobs" --timeout 300
 
 step "Core without Qt, built with clang, and the fuzz targets"
 cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON \
   -DZEL_WITH_QT=OFF -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_FUZZ=ON >/dev/null
 cmake --build build-clang -j"$jobs"
-ctest --test-dir build-clang -j"$jobs" --timeout 300
+scripts/ctest_no_skips.sh --test-dir build-clang -j"$jobs" --timeout 300
 # The fuzz targets run side by side, each for the same short time.
 fuzzdir=$(mktemp -d)
 pids=()

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/main_loop.h"
+#include "app/run_time_limit.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -22,6 +23,26 @@ constexpr std::array<std::string_view, 13> kHelpLines = {
     "Name of settingsfile / name of scriptfile / name of rectangles file",
     "name of character conversion file / name of buttons file",
     "name of phonebook file",
+};
+
+// What --help adds after the text above: the options and answers of this system that the
+// text leaves out.
+constexpr std::array<std::string_view, 15> kMoreHelpLines = {
+    "",
+    "Also:",
+    "  Headless/Hl                run unattended, without a visible window",
+    "  Timeout/To s, --timeout=s  end the run after s seconds: exit status 4, the",
+    "                             last screen on standard error",
+    "  --com1 DEVICE .. --com4 DEVICE (or --com1=DEVICE)  the serial device of a port",
+    "  --printer-device PATH (or --printer-device=PATH)   the printer device",
+    "  --folder DIR (or --folder=DIR)  work in the folder DIR, made when missing",
+    "  --desktop                  work in the zel folder of the data directory",
+    "                             ($XDG_DATA_HOME/zel, ~/.local/share/zel), made when",
+    "                             missing; the desktop entry starts Zel so",
+    "  --version                  the version;  --help, -h  this text",
+    "Exit status: 0 a normal end, 1 the start-up failed, 2 an illegal parameter,",
+    "  3 a script stopped at an error, 4 the time limit was reached",
+    "More: man zel, README.md and the Help menu (help/headless.html, help/starting.html)",
 };
 
 constexpr const char* kDefaultMacroPrefix = "divizer";
@@ -55,6 +76,7 @@ enum class Option {
   ReadLoop,
   NoReadLoop,
   DoScript,
+  TimeLimit,
 };
 
 struct OptionWord {
@@ -112,6 +134,7 @@ constexpr OptionWord kOptions[] = {
     {"PA", "", Option::NoEffectWithValue},
     // Read by the program before parsing: run without a window.
     {"HEADLESS", "HL", Option::NoEffect},
+    {"TIMEOUT", "TO", Option::TimeLimit},
 };
 
 enum class FileKind { Settings, Script, Buttons, ScreenTable, PrinterTable, Phonebook };
@@ -183,7 +206,7 @@ class CommandLineParser {
         case Step::Continue:
           break;
         case Step::Illegal:
-          return IllegalParameterResult(parameter);
+          return IllegalParameterResult(illegal_.empty() ? parameter : illegal_);
         case Step::Ended:
           return std::move(result_);
       }
@@ -198,10 +221,7 @@ class CommandLineParser {
 
   Step ParseParameter(const std::string& parameter) {
     const std::string upper = UpperCase(parameter);
-    if (const OptionWord* option = FindOption(upper)) {
-      ApplyOption(*option);
-      return Step::Continue;
-    }
+    if (const OptionWord* option = FindOption(upper)) return ApplyOption(*option, parameter);
     if (std::optional<Step> step = ParseLongOption(upper, parameter)) return *step;
     if (const FileExtension* file = FindFileExtension(upper)) {
       ApplyFileName(file->kind, parameter);
@@ -210,50 +230,74 @@ class CommandLineParser {
     return Step::Illegal;
   }
 
-  // --help, -h, --version, --comN DEVICE / --comN=DEVICE and --printer-device PATH /
-  // --printer-device=PATH; nothing when upper is none.
+  // A time limit without seconds would be no limit at all: the run could wait for ever, so
+  // a missing or bad value is an illegal parameter, named with its value.
+  Step TakeTimeLimit(const std::string& option, const std::string& value) {
+    const std::optional<std::int64_t> seconds = ParseTimeLimitSeconds(value);
+    if (!seconds) {
+      illegal_ = option + " " + value;
+      return Step::Illegal;
+    }
+    result_.timeLimitSeconds = *seconds;
+    return Step::Continue;
+  }
+
+  // --help, -h, --version, --desktop, and the options with a value, given as --NAME VALUE
+  // or --NAME=VALUE: --timeout S, --printer-device PATH, --comN DEVICE and --folder DIR;
+  // nothing when upper is none of them.
   std::optional<Step> ParseLongOption(const std::string& upper, const std::string& parameter) {
     if (upper == "--HELP" || upper == "-H") {
-      result_ = EndingResult(CommandLineHelpLines(), 0, true);
+      std::vector<std::string> lines = CommandLineHelpLines();
+      for (const std::string& line : CommandLineMoreHelpLines()) lines.push_back(line);
+      result_ = EndingResult(std::move(lines), 0, true);
       return Step::Ended;
     }
     if (upper == "--VERSION") {
       result_ = EndingResult({"Zel " + std::string(kZelVersion)}, 0, true);
       return Step::Ended;
     }
-    constexpr std::string_view kPrinterDevice = "--PRINTER-DEVICE";
-    if (upper.starts_with(kPrinterDevice)) {
-      std::string device;
-      if (upper.size() == kPrinterDevice.size()) {
-        device = TakeValue();
-      } else if (upper[kPrinterDevice.size()] == '=') {
-        device = parameter.substr(kPrinterDevice.size() + 1);
-      } else {
-        return std::nullopt;
-      }
-      if (device.empty()) return Step::Illegal;
-      result_.printerDevice = std::move(device);
+    if (upper == "--DESKTOP") {
+      result_.workingFolder = WorkingFolderRequest{true, {}};
       return Step::Continue;
     }
-    constexpr std::string_view kComPrefix = "--COM";
-    if (!upper.starts_with(kComPrefix) || upper.size() <= kComPrefix.size()) return std::nullopt;
-    const char digit = upper[kComPrefix.size()];
-    if (digit < '1' || digit > '4') return std::nullopt;
-    const std::size_t afterDigit = kComPrefix.size() + 1;
-    std::string device;
-    if (upper.size() == afterDigit) {
-      device = TakeValue();
-    } else if (upper[afterDigit] == '=') {
-      device = parameter.substr(afterDigit + 1);
-    } else {
-      return std::nullopt;
+    constexpr std::string_view kTimeout = "--TIMEOUT";
+    if (std::optional<std::string> seconds = LongOptionValue(kTimeout, upper, parameter)) {
+      return TakeTimeLimit(parameter.substr(0, kTimeout.size()), *seconds);
     }
-    if (device.empty()) return Step::Illegal;
-    result_.comDevices[static_cast<std::size_t>(digit - '1')] = std::move(device);
-    return Step::Continue;
+    if (std::optional<std::string> device = LongOptionValue("--PRINTER-DEVICE", upper, parameter)) {
+      if (device->empty()) return Step::Illegal;
+      result_.printerDevice = std::move(*device);
+      return Step::Continue;
+    }
+    if (std::optional<std::string> folder = LongOptionValue("--FOLDER", upper, parameter)) {
+      if (folder->empty()) return Step::Illegal;
+      result_.workingFolder = WorkingFolderRequest{false, std::move(*folder)};
+      return Step::Continue;
+    }
+    for (std::size_t port = 0; port < result_.comDevices.size(); ++port) {
+      const std::string name = "--COM" + std::to_string(port + 1);
+      if (std::optional<std::string> device = LongOptionValue(name, upper, parameter)) {
+        if (device->empty()) return Step::Illegal;
+        result_.comDevices[port] = std::move(*device);
+        return Step::Continue;
+      }
+    }
+    return std::nullopt;
   }
 
-  void ApplyOption(const OptionWord& entry) {
+  // The value of the option name (in upper case) when the parameter is that option: the
+  // next parameter (consumed; empty when there is none) after --NAME, the rest after
+  // --NAME=. Nullopt when the parameter is another word.
+  std::optional<std::string> LongOptionValue(std::string_view name, const std::string& upper,
+                                             const std::string& parameter) {
+    if (upper == name) return TakeValue();
+    if (upper.size() > name.size() && upper.starts_with(name) && upper[name.size()] == '=') {
+      return parameter.substr(name.size() + 1);
+    }
+    return std::nullopt;
+  }
+
+  Step ApplyOption(const OptionWord& entry, const std::string& parameter) {
     switch (entry.option) {
       case Option::NoEffect:
         break;
@@ -354,7 +398,10 @@ class CommandLineParser {
           Act(CommandLineAction::Kind::QueueScriptCommand, std::move(command));
         }
         break;
+      case Option::TimeLimit:
+        return TakeTimeLimit(parameter, TakeValue());
     }
+    return Step::Continue;
   }
 
   void ApplyFileName(FileKind kind, const std::string& name) {
@@ -422,6 +469,7 @@ class CommandLineParser {
   const bool firstPass_;
   std::size_t next_ = 0;
   CommandLineResult result_;
+  std::string illegal_;  // what the error line names, when not the parameter alone
 };
 
 template <typename T>
@@ -436,6 +484,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& parameters, i
 }
 
 std::vector<std::string> CommandLineHelpLines() { return {kHelpLines.begin(), kHelpLines.end()}; }
+
+std::vector<std::string> CommandLineMoreHelpLines() {
+  return {kMoreHelpLines.begin(), kMoreHelpLines.end()};
+}
 
 void ApplyToStartupRequests(const CommandLineResult& result, StartupRequests& requests) {
   CopyIfGiven(result.startScript, requests.startScript);

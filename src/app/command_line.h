@@ -36,6 +36,15 @@ struct CommandLineAction {
   friend bool operator==(const CommandLineAction&, const CommandLineAction&) = default;
 };
 
+// The folder the program works in, when the command line names one: --folder DIR, or
+// --desktop for the zel folder of the user's data directory (what the desktop entry asks
+// for, so that a start from the menu never works in the home folder itself).
+struct WorkingFolderRequest {
+  bool userData = false;  // --desktop
+  std::string folder;     // --folder's value, when not userData
+  friend bool operator==(const WorkingFolderRequest&, const WorkingFolderRequest&) = default;
+};
+
 // Everything one parse of the command line asks for. An empty optional means the command
 // line did not mention that target; a given empty text empties the target.
 struct CommandLineResult {
@@ -53,6 +62,8 @@ struct CommandLineResult {
   std::optional<std::string> settingsFileName;           // pass 1, at most 80; empty: chooser
   std::array<std::optional<std::string>, 4> comDevices;  // device paths of COM1..COM4
   std::optional<std::string> printerDevice;              // the printer device's path
+  std::optional<std::int64_t> timeLimitSeconds;          // TIMEOUT: the run's time limit
+  std::optional<WorkingFolderRequest> workingFolder;     // entered once, before DIR
 
   // Start-up requests.
   std::optional<std::string> startScript;
@@ -84,6 +95,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& parameters, i
 
 // The lines written after an illegal parameter and for help.
 std::vector<std::string> CommandLineHelpLines();
+// The lines --help writes after those: what this system adds to the options, and the exit
+// statuses.
+std::vector<std::string> CommandLineMoreHelpLines();
 
 // Copy the given targets into the records that own them; targets not given stay as they are.
 void ApplyToStartupRequests(const CommandLineResult& result, StartupRequests& requests);

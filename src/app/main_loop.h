@@ -6,6 +6,7 @@
 namespace zel {
 
 struct Platform;
+class RunTimeLimit;
 class ScreenBuffer;
 class SessionParts;
 class TerminalWindow;
@@ -61,6 +62,9 @@ class MainLoop {
   MainLoop(SessionState& session, ScreenBuffer& screen, TerminalWindow& window,
            SessionParts& parts, Platform& platform);
 
+  // The run's time limit, which the main cycle watches; none without one.
+  void SetTimeLimit(const RunTimeLimit* limit) { timeLimit_ = limit; }
+
   // Runs sessions until one ends without a restart; the exit status of the program.
   int RunSessions();
   void RunSession();
@@ -83,12 +87,15 @@ class MainLoop {
   bool NextCodeAvailable(bool fromKeyboard);
   void HandleKey(std::uint8_t key, bool fromKeyboard);
   void ReceiveSteps();
+  // The time limit is reached: the screen goes to standard error and the run ends.
+  void EndAtTimeLimit();
 
   SessionState& session_;
   ScreenBuffer& screen_;
   TerminalWindow& window_;
   SessionParts& parts_;
   Platform& platform_;
+  const RunTimeLimit* timeLimit_ = nullptr;
   bool settingsFileRead_ = false;
   int passesAfterPendingKeys_ = 0;
   bool pendingKeysInUse_ = false;

@@ -26,7 +26,7 @@ struct MenuSwitches {
   bool keyClick = false;
   bool buttonClick = false;
   bool debugMode = false;
-  bool autoTab = false;
+  bool autoTab = true;
   bool localEcho = false;
   bool blockCursor = false;
   int mdValue = 0;

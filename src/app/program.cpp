@@ -32,6 +32,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       telnetTerminal(receive.emulation(), screen),
       statusLine(screen, window, platform.dialogs, colours),
       printNotices(statusLine),
+      hostWriteNotices(statusLine),
       keyOutput(port),
       keys(receive.emulation(), keyOutput, session.pendingScriptLine),
       script(ScriptEngineParts{screen, platform.windows, platform.clock, calendar, dialogRunner,
@@ -60,8 +61,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),
-      commandFiles(session, settings, scriptArguments, script),
-      hostFiles(&commandFiles),
+      commandFiles(session, settings, scriptArguments, script, buttons),
+      hostFiles(&commandFiles, &hostWrites),
       parts(*this),
       transferLinks(TransferLinkParts{port, lineSettings, window, parts, statusLine,
                                       receive.emulation()}),
@@ -69,7 +70,14 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                                        tables, dialogRunner, platform.files, printing,
                                        platform.forms, &hostFiles}),
       commands(*this),
+      buttonLinks(ButtonLinkParts{window, screen, painter, colours, selection, script, statusLine,
+                                  commands, scriptEditor, appearance}),
+      buttons(ButtonsParts{platform.windows.Controls(), buttonLinks, buttonLinks, dialogRunner,
+                           platform.files, hostFiles}),
+      buttonDesigner(buttons, buttonLinks, dialogRunner),
+      timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
+  mainLoop.SetTimeLimit(&timeLimit);
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;
@@ -82,6 +90,15 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   receive.families().Vip().parser().SetSendTable(&tables.sendTable);
   receive.families().Vip().parser().SetReceiveTable(&tables.receiveTable);
   printing.SetNotices(&printNotices);
+  // The host's files: one place, one set of limits, one record for every part that writes
+  // or reads them.
+  hostWrites.SetNotices(&hostWriteNotices);
+  if (const char* home = std::getenv("HOME")) hostWrites.SetHomeFolder(home);
+  printing.SetHostWrites(&hostWrites);
+  keeper.SetHostWrites(&hostWrites);
+  transfer.SetHostWrites(&hostWrites);
+  conditions.SetHostFiles(&hostFiles, &hostWrites);
+  script.SetHostWrites(&hostWrites);
   script.SetSession(&parts);
   script.SetTranslator(&scriptCommands);
   scriptCommands.SetLinks(ScriptCommandLinks{&conditions, &scriptSession, &hostFiles});
@@ -91,6 +108,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
   actionLinks.transfer = &transfer;
+  actionLinks.buttons = &buttons;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
   port.unattended = HeadlessRequested(arguments);
@@ -102,7 +120,12 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   views.port = &parts;
   views.emulation = &parts;
   views.session = &parts;
+  views.buttons = &buttons;
   statusLine.SetViews(views);
+  display.SetOverlay(&buttons);
+  keys.SetButtons(&buttons);
+  selection.SetButtons(&buttons);
+  buttons.SetEditor(&buttonDesigner);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });
   // ZEL_PRINTER_DEVICE names the printer device for this run.

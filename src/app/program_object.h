@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/command_dispatch.h"
+#include "buttons/button_designer.h"
+#include "buttons/buttons.h"
 #include "app/command_file_names.h"
 #include "app/emulation_telnet_terminal.h"
 #include "app/main_loop.h"
@@ -14,6 +16,7 @@
 #include "app/port_key_output.h"
 #include "app/print_notices.h"
 #include "app/program_parts.h"
+#include "app/run_time_limit.h"
 #include "comm/port_layer.h"
 #include "comm/port_types.h"
 #include "emulation/keyboard_mapping.h"
@@ -30,6 +33,7 @@
 #include "script/script_arguments.h"
 #include "app/script_form.h"
 #include "app/arguments_editor.h"
+#include "app/button_links.h"
 #include "app/script_command_session.h"
 #include "app/transfer_links.h"
 #include "script/action_commands.h"
@@ -43,6 +47,7 @@
 #include "terminal/appearance_commands.h"
 #include "terminal/colour_slots.h"
 #include "terminal/dialog_runner.h"
+#include "terminal/host_writes.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
@@ -94,6 +99,7 @@ class Program {
   EmulationTelnetTerminal telnetTerminal;
   StatusLine statusLine;
   StatusPrintNotices printNotices;
+  StatusHostWriteNotices hostWriteNotices;
   PortKeyOutput keyOutput;
   KeyboardMapping keys;
   SystemCalendarClock calendar;
@@ -119,6 +125,8 @@ class Program {
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;
+  // Where the host's files go, what it wrote and how much more it may write.
+  HostWrites hostWrites;
   // The rule on the host's file names, with the names this session reads commands from.
   SessionCommandFiles commandFiles;
   HostFileRule hostFiles;
@@ -127,6 +135,11 @@ class Program {
   ProgramTransferLinks transferLinks;
   transfer::FileTransfer transfer;
   CommandDispatcher commands;
+  // The on-screen buttons, over the adapter that holds only what they use.
+  ProgramButtonLinks buttonLinks;
+  Buttons buttons;
+  ButtonDesigner buttonDesigner;
+  RunTimeLimit timeLimit;
   MainLoop mainLoop;
 };
 

@@ -23,6 +23,8 @@ void ProgramScriptSession::MoveCursor(int column, int line) {
   program_.screen.GotoXY(column, line);
 }
 void ProgramScriptSession::ClearReceivedFlags() { program_.port.ClearReceivedSeen(); }
+bool ProgramScriptSession::HostMayUseClipboard() const { return program_.keeper.hostClipboard; }
+
 void ProgramScriptSession::Paste(bool addLineFeeds) {
   program_.selection.PasteClipboard(addLineFeeds);
 }

@@ -35,6 +35,7 @@ class ProgramScriptSession final : public ScriptCommandSession {
   void MoveCursor(int column, int line) override;
   void ClearReceivedFlags() override;
   void Paste(bool addLineFeeds) override;
+  bool HostMayUseClipboard() const override;
   void Select(int column1, int column2, int line1, int line2) override;
   void Deselect() override;
   void ShowWindow(ShowState state) override;

@@ -117,12 +117,17 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   GatherKeys(p.keys.texts, KeyGroup::Alt, r.altKeys);
 
   r.menuStyle = p.menus.MenuStyle();
+  r.hostMaxFiles = p.hostWrites.maxFiles;
+  r.hostMaxMegabytes = p.hostWrites.maxMegabytes;
+  r.hostClipboard = p.keeper.hostClipboard;
   const SessionState& session = p.session;
   r.singleInstance = session.singleInstance;
   r.md = session.mdValue;
   const StartupRequests& requests = session.requests;
   r.saveButtons = requests.saveButtonsAtEnd;
-  r.buttonsFile = requests.buttonsFile;
+  // The file the user last read or wrote the buttons in, else the one the session started with.
+  const std::string& buttonsFile = p.buttons.ButtonsFileName();
+  r.buttonsFile = buttonsFile.empty() ? requests.buttonsFile : buttonsFile;
   r.argumentsFile = p.scriptArguments.ArgsFileName();
   r.pictureFile = requests.backgroundPicture;
   r.screenTableNumber = p.tables.ScreenTableNumber();
@@ -196,6 +201,9 @@ void ApplySettings(Program& p, const SettingsRecord& r) {
   ApplyKeys(p.keys.texts, KeyGroup::Alt, r.altKeys);
 
   p.menus.StoreMenuStyle(r.menuStyle);
+  p.hostWrites.maxFiles = r.hostMaxFiles;
+  p.hostWrites.maxMegabytes = r.hostMaxMegabytes;
+  p.keeper.hostClipboard = r.hostClipboard;
   SessionState& session = p.session;
   session.singleInstance = r.singleInstance;
   session.mdValue = r.md;

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/messages.h"
+#include "terminal/keyboard_input.h"
 #include "terminal/pump.h"
 
 namespace zel {
@@ -16,6 +17,7 @@ constexpr std::uint8_t kLf = 10;
 constexpr std::uint8_t kInjectedCr = 0xFA;
 constexpr std::uint8_t kInjectedLf = 0xFB;
 constexpr std::size_t kMaxErrorText = 80;
+constexpr std::size_t kMaxAvailable = 0x7FFFFFFF;
 
 // A name as the terminal shows it in a notice: bytes outside printable ASCII become "?".
 std::string Printable(std::string text) {
@@ -54,9 +56,25 @@ PortLayer::~PortLayer() {
   if (dump_.On()) dump_.Stop();
 }
 
-void PortLayer::AppendPendingKeys(std::string_view text) {
-  const std::size_t room = kMaxPendingKeys - std::min(pendingKeys.size(), kMaxPendingKeys);
-  pendingKeys.append(text.substr(0, room));
+std::size_t PortLayer::AppendHostPendingKeys(std::string_view text) {
+  const std::size_t room =
+      kMaxHostPendingKeys - std::min(pendingKeys.size(), kMaxHostPendingKeys);
+  std::size_t taken = std::min(room, text.size());
+  // A byte a named key sends to the host (ESC, kHostByteCode, the byte) goes in whole or not
+  // at all: a cut one would send its ESC alone.
+  auto marks = [&text](std::size_t at) {
+    return at + 1 < text.size() && text[at] == '\x1b' &&
+           text[at + 1] == static_cast<char>(kHostByteCode);
+  };
+  if (taken < text.size()) {
+    if (taken >= 1 && marks(taken - 1)) {
+      taken -= 1;
+    } else if (taken >= 2 && marks(taken - 2)) {
+      taken -= 2;
+    }
+  }
+  pendingKeys.append(text.substr(0, taken));
+  return text.size() - taken;
 }
 
 // ---------------------------------------------------------------- opening and closing
@@ -102,7 +120,7 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
   } else {
     return kPortOpenFailed;
   }
-  seen_.fill(false);
+  ClearReceivedSeen();
   connectedAt_ = clock_.NowMs();
   receivedSinceOpen_ = false;
   return kPortOk;
@@ -168,7 +186,9 @@ bool PortLayer::OpenWithDialogs(bool askFirst) {
     settings_.lineXon = 0;
   }
   speedDisplay_ = SpeedText(settings_.lineSpeed);
-  injected_.clear();
+  // Text meant for the old line is given up; the program's own commands are not the line's and
+  // still run, in their order.
+  injected_.DropText();
   // A line opened by the user (not by the automatic reconnection) starts the pauses again.
   if (!reconnecting_) quickLosses_ = 0;
   return true;
@@ -236,13 +256,15 @@ std::string PortLayer::LineWhere() const {
 }
 
 void PortLayer::Reconnection(Loss loss, const std::string& why) {
-  // A notice not yet read stays ahead of the new connection's bytes.
-  const std::string unread = std::move(injected_);
-  injected_.clear();
+  // A notice not yet read stays ahead of the new connection's bytes, and so does the rest of
+  // what the program had injected.
+  zel::InjectedInput unread = std::move(injected_);
+  injected_.Clear();
   reconnecting_ = true;
   const bool opened = Reconnect();
   reconnecting_ = false;
-  injected_ = (unread + injected_).substr(0, kMaxInjected);
+  unread.Append(std::move(injected_));
+  injected_ = std::move(unread);
   // What was kept for the new connection goes to it; without one it is given up.
   net_.HoldOutput(false);
   ReportUnsent();
@@ -320,8 +342,7 @@ void PortLayer::ApplyLineSettings(int request) {
 // ---------------------------------------------------------------- receiving
 
 std::uint8_t PortLayer::TakeInjected() {
-  auto byte = static_cast<std::uint8_t>(injected_.front());
-  injected_.erase(0, 1);
+  const std::uint8_t byte = injected_.TakeByte();
   if (byte == kInjectedCr) return kCr;
   if (byte == kInjectedLf) return kLf;
   return byte;
@@ -331,24 +352,37 @@ bool PortLayer::FillInjectedFromPlayback(bool* ended) {
   std::string line;
   *ended = !hooks_->NextPlaybackLine(&line);
   if (*ended) return false;
-  // An empty line before the end of the file delivers nothing.
-  injected_ = line.substr(0, kMaxInjected);
-  return !injected_.empty();
+  // An empty line before the end of the file delivers nothing. (Nothing injected waits here:
+  // play-back is asked only when the injected input is read.)
+  injected_.AddText(line);
+  return !injected_.Empty();
+}
+
+bool PortLayer::ReceivedSeen(std::uint8_t byte) const {
+  return seen_.Seen(byte) ||
+         std::memchr(local_.data() + runsFrom_, byte, runsTo_ - runsFrom_) != nullptr;
+}
+
+void PortLayer::MarkTakenRuns() {
+  seen_.MarkRun(local_.data() + runsFrom_, runsTo_ - runsFrom_);
+  runsFrom_ = runsTo_ = 0;
 }
 
 void PortLayer::Refill() {
+  MarkTakenRuns();
   readPos_ = 0;
   fill_ = 0;
   if (serial_.IsOpen()) {
     fill_ = static_cast<std::size_t>(serial_.Refill(local_.data()));
-  } else if (net_.IsOpen()) {
-    fill_ = net_.Refill(local_.data());
   }
+  // The network line receives straight into the buffer when it is polled (Available).
 }
 
 int PortLayer::ReadCharInFull(std::uint8_t* out) {
   std::uint8_t byte = 0;
   if (InjectedReadable()) {
+    // The program's own command ahead is carried out first, by the receive path's next step.
+    if (!injected_.TextNext()) return kPortNothingWaiting;
     byte = TakeInjected();
     lastByteFromLine_ = false;
   } else if (hooks_ != nullptr && hooks_->PlayingBack()) {
@@ -379,7 +413,7 @@ void PortLayer::OnReadError() {
 }
 
 std::span<const std::uint8_t> PortLayer::PeekRun() {
-  if (readPos_ >= fill_ || !injected_.empty() || dump_.On() ||
+  if (readPos_ >= fill_ || !injected_.Empty() || dump_.On() ||
       (hooks_ != nullptr && hooks_->Active())) {
     return {};
   }
@@ -397,30 +431,41 @@ std::span<const std::uint8_t> PortLayer::PeekRun() {
 void PortLayer::TakeRun(std::size_t count) {
   if (count == 0) return;
   count = std::min(count, fill_ - readPos_);
-  for (std::size_t i = readPos_; i < readPos_ + count; ++i) seen_[local_[i]] = true;
+  if (runsTo_ != readPos_) {
+    MarkTakenRuns();
+    runsFrom_ = readPos_;
+  }
   readPos_ += count;
+  runsTo_ = readPos_;
   delivered_ += count;
   hostActivity = true;
   lastByteFromLine_ = true;
 }
 
 int PortLayer::Available() {
-  if (InjectedReadable()) return static_cast<int>(injected_.size());
+  if (InjectedReadable()) {
+    // Nothing can be read before a command: the receive path takes it when it finds nothing.
+    return static_cast<int>(std::min(injected_.TextBeforeCommand(), kMaxAvailable));
+  }
   if (hooks_ != nullptr && hooks_->PlayingBack()) {
     bool ended = false;
     FillInjectedFromPlayback(&ended);
-    return static_cast<int>(injected_.size());
+    return static_cast<int>(injected_.Size());
   }
   if (readPos_ < fill_) return static_cast<int>(fill_ - readPos_);
   if (serial_.IsOpen()) return serial_.Poll();
   if (net_.IsOpen()) {
-    const NetworkLine::PollResult result = net_.Poll();
+    MarkTakenRuns();
+    readPos_ = 0;
+    fill_ = 0;
+    const NetworkLine::PollResult result = net_.Poll(local_.data(), local_.size());
     if (result.readError) {
       OnReadError();
       return 0;
     }
     if (result.received) readFailures_ = 0;
     if (result.count > 0) receivedSinceOpen_ = true;
+    fill_ = static_cast<std::size_t>(result.count);
     return result.count;
   }
   return 0;
@@ -435,11 +480,6 @@ int PortLayer::CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) {
     if (local_[i] == byte && ++count >= maxHits && maxHits >= 1) break;
   }
   return count;
-}
-
-void PortLayer::InjectInput(std::string_view text) {
-  const std::size_t room = kMaxInjected - std::min(injected_.size(), kMaxInjected);
-  injected_.append(text.substr(0, room));
 }
 
 void PortLayer::InjectChar(std::uint8_t byte) {
@@ -539,7 +579,7 @@ void PortLayer::SendCallString(std::string_view lineEnd) {
 // ---------------------------------------------------------------- events
 
 std::size_t PortLayer::UnreadLineBytes() const {
-  return (fill_ - std::min(readPos_, fill_)) + net_.Buffered();
+  return fill_ - std::min(readPos_, fill_);
 }
 
 void PortLayer::HandleCloseWhenDrained() {

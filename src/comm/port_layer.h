@@ -7,11 +7,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comm/data_dump.h"
+#include "comm/injected_input.h"
 #include "comm/network_line.h"
 #include "comm/port_interfaces.h"
 #include "comm/port_types.h"
+#include "comm/seen_bytes.h"
 #include "comm/serial_line.h"
 #include "emulation/host_line.h"
 
@@ -23,18 +26,26 @@ class LineDevices;
 class Pump;
 
 // The one door between the program and the host: it opens, closes and switches the line
-// (COM1..COM4 or the network), delivers received bytes one at a time from a small buffer,
-// sends bytes, lets other parts inject text that reads back as if the host had sent it,
-// writes the data dump, and reports line errors in one standard box.
+// (COM1..COM4 or the network), delivers received bytes from its receive buffer (one at a time,
+// or as runs the receive path takes whole), sends bytes, lets other parts inject text that
+// reads back as if the host had sent it and action commands that the receive path carries out
+// where they stand, keeps the keys that wait for the host, writes the data dump, and reports
+// line errors in one standard box.
 //
 // The operations keep their system names as methods: ReadChar is Port_ReadChar, WriteChar is
 // Port_WriteChar, DoUser is the port-event handler, and so on. It is the receive path's
 // HostLine.
 class PortLayer final : public HostLine {
  public:
-  static constexpr std::size_t kMaxInjected = 255;
-  static constexpr std::size_t kMaxPendingKeys = 255;
-  static constexpr std::size_t kLocalBufferSize = 1001;
+  // What the host's lines may add to the pending keys: they go in only while fewer wait. The
+  // user's keys are kept whole, however many.
+  static constexpr std::size_t kMaxHostPendingKeys = 255;
+  // A script's next step waits while this many of its keys wait for the host.
+  static constexpr std::size_t kScriptKeysRoom = 4096;
+  // What one receive from the network takes at most: one system call brings a whole buffer.
+  // Smaller buffers cost the system's work per call (and per acknowledgement) on a stream;
+  // larger ones gained nothing measurable.
+  static constexpr std::size_t kReceiveBufferSize = 128 << 10;
   static constexpr std::uint32_t kMaxReceivedCount = 524287;
   static constexpr int kQueueSize = 30000;
   static constexpr int kWriteFailureWaitMs = 1000;
@@ -66,7 +77,7 @@ class PortLayer final : public HostLine {
   // --- state other parts set and read
   SerialDevicePaths serialPaths;
   bool initPort = true;      // give the line settings to the port at open (off: take them)
-  std::string pendingKeys;   // keystrokes waiting for the keyboard path, at most 255
+  std::string pendingKeys;   // keystrokes waiting for the keyboard path
   bool collectOutput = false;  // WriteChar appends to pendingKeys instead of sending
   bool hostActivity = false;
   std::string callString;    // the command line's call string, at most 255
@@ -76,14 +87,17 @@ class PortLayer final : public HostLine {
   ConnectionMode Mode() const { return mode_; }
   bool IsConnected() const { return net_.connected; }
   const TelnetLayer& Telnet() const { return net_.Telnet(); }
-  bool ReceivedSeen(std::uint8_t byte) const { return seen_[byte]; }
-  void ClearReceivedSeen() { seen_.fill(false); }
+  bool ReceivedSeen(std::uint8_t byte) const;
+  void ClearReceivedSeen() {
+    seen_.Clear();
+    runsFrom_ = runsTo_ = readPos_;
+  }
   std::uint32_t ReceivedCount() const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(delivered_, kMaxReceivedCount));
   }
   void ResetReceivedCount() { delivered_ = 0; }
   bool LastByteFromLine() const override { return lastByteFromLine_; }
-  const std::string& InjectedInput() const { return injected_; }
+  const zel::InjectedInput& Injected() const { return injected_; }
   const std::string& SpeedDisplay() const { return speedDisplay_; }
   bool DumpOn() const { return dump_.On(); }
   bool NoReaderThread() const override { return serial_.NoReaderThread(); }
@@ -91,8 +105,12 @@ class PortLayer final : public HostLine {
   void SetHostActivity() override { hostActivity = true; }
   // Before the cursor jumps to another line: a dump line that has bytes is ended.
   void DataDumpLineBreak() override { dump_.EndStartedLine(); }
-  // Appends to pendingKeys, clipped at 255 bytes.
-  void AppendPendingKeys(std::string_view text);
+  // Appends the user's keys to pendingKeys, whole.
+  void AppendPendingKeys(std::string_view text) { pendingKeys.append(text); }
+  // Appends keys a host's line sends while fewer than kMaxHostPendingKeys wait, clipped to that;
+  // returns how many bytes were dropped.
+  std::size_t AppendHostPendingKeys(std::string_view text);
+  bool RoomForScriptKeys() const override { return pendingKeys.size() < kScriptKeysRoom; }
   // A line of its own in the data dump while it is on.
   void DumpEventLine(std::string_view text) {
     if (dump_.On()) dump_.EventLine(text);
@@ -145,8 +163,22 @@ class PortLayer final : public HostLine {
   void WriteString(std::string_view text) override;
   // One attempt to hand the byte to a line: code 0 or the failure.
   int WriteRaw(PortKind kind, std::uint8_t byte);
-  void InjectInput(std::string_view text);
+  // Text that reads back as if the host had sent it: the program's and the user's whole; on the
+  // host's behalf (forHost) within the host's bound. Returns how many bytes were dropped.
+  std::size_t InjectInput(std::string_view text, bool forHost = false) {
+    return injected_.AddText(text, forHost);
+  }
   void InjectChar(std::uint8_t byte);
+  // One of the program's own action commands (the text after its "%"), carried out when the
+  // receive path reaches it; false when a host's command found no room and was dropped.
+  bool InjectCommand(std::string_view text, bool forHost) {
+    return injected_.AddCommand(text, forHost);
+  }
+  std::optional<InjectedCommand> TakeInjectedCommand() override {
+    return injected_.TakeCommand();
+  }
+  bool InjectedTextNext() const override { return InjectedReadable() && injected_.TextNext(); }
+  bool InjectedInputWaiting() const override { return !injected_.Empty(); }
   // Network: sends the buffered output now, after a changed window size when a Telnet
   // host asked for it.
   void Flush();
@@ -180,7 +212,7 @@ class PortLayer final : public HostLine {
   void Deliver(std::uint8_t byte) {
     hostActivity = true;
     ++delivered_;
-    seen_[byte] = true;
+    seen_.Mark(byte);
   }
   std::uint8_t TakeInjected();
   bool FillInjectedFromPlayback(bool* ended);
@@ -228,12 +260,18 @@ class PortLayer final : public HostLine {
   PortKind openKind_ = -1;
   std::uint32_t nextTag_ = 0;
   bool injectedHeld_ = false;  // the injected text waits for a host command being collected
-  bool InjectedReadable() const { return !injected_.empty() && !injectedHeld_; }
-  std::string injected_;
-  std::array<std::uint8_t, kLocalBufferSize> local_{};
+  bool InjectedReadable() const { return !injected_.Empty() && !injectedHeld_; }
+  zel::InjectedInput injected_;
+  std::vector<std::uint8_t> local_ = std::vector<std::uint8_t>(kReceiveBufferSize);
   std::size_t fill_ = 0;
   std::size_t readPos_ = 0;
-  std::array<bool, 256> seen_{};
+  SeenBytes seen_;
+  // The bytes taken as runs since the flags were last brought up to date: one stretch of the
+  // receive buffer, marked at once when the next run does not follow it, before the buffer is
+  // filled again, and looked into when a flag is asked for.
+  std::size_t runsFrom_ = 0;
+  std::size_t runsTo_ = 0;
+  void MarkTakenRuns();
   std::uint64_t delivered_ = 0;  // ReceivedCount before its cap
   bool lastByteFromLine_ = false;
   std::string speedDisplay_;

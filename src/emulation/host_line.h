@@ -9,6 +9,13 @@
 
 namespace zel {
 
+// One of the program's own action commands, taken from its input: the text after its "%",
+// and whether it was put there on the host's behalf.
+struct InjectedCommand {
+  std::string text;
+  bool fromHost = false;
+};
+
 // What the receive path and the emulation parsers need of the port layer. The port layer
 // implements it; tests use an in-memory line.
 class HostLine {
@@ -40,8 +47,8 @@ class HostLine {
     for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
   }
   // While held, text the program injected waits and only the line's own bytes are read: a
-  // command the host is sending in pieces is being collected, and the program's own commands
-  // must neither mix into it nor overtake it.
+  // command the host is sending in pieces is being collected, and the program's own text must
+  // not mix into it. The program's own commands are not held: they never reach its bytes.
   virtual void HoldInjectedInput(bool /*held*/) {}
   // Sends what the line holds back in its send buffer; called before the program waits, so
   // that nothing typed sits in a buffer while the program sleeps.
@@ -62,6 +69,18 @@ class HostLine {
   virtual void SetHostActivity() = 0;
   // NoReaderThread: the serial port is polled instead of having its reader thread.
   virtual bool NoReaderThread() const = 0;
+  // The program's own action command that is next in its input, taken; none while text the
+  // program injected before it is unread. The receive path carries it out where it stands,
+  // without a parser, so that no state the host left a parser in can cut, eat or print it.
+  virtual std::optional<InjectedCommand> TakeInjectedCommand() { return std::nullopt; }
+  // The next byte ReadChar delivers is text the program injected (not a line byte).
+  virtual bool InjectedTextNext() const { return false; }
+  // What the program injected is not all read yet: text held behind a host's command, or a
+  // command the receive path has not reached.
+  virtual bool InjectedInputWaiting() const { return false; }
+  // False while the keys waiting for the host fill the room a script may use: the script's
+  // next step waits until the keyboard path has typed some, instead of their being cut.
+  virtual bool RoomForScriptKeys() const { return true; }
 };
 
 // No line: nothing ever arrives and what is sent goes nowhere.

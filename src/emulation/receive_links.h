@@ -59,6 +59,9 @@ class ActionLink {
   virtual void RunMarkedAction(const std::string& /*text*/, bool /*fromHost*/) {}
   // A marked action command whose end did not come in time: dropped.
   virtual void DropMarkedAction(const std::string& /*text*/, bool /*fromHost*/) {}
+  // One of the program's own action commands, taken from its input where it stood (the text
+  // after its "%"); fromHost: put there on the host's behalf.
+  virtual void RunInjectedCommand(const std::string& /*text*/, bool /*fromHost*/) {}
 };
 
 // Printing: host print lines, the print job and its time-outs.

@@ -18,7 +18,8 @@ namespace {
 using namespace control_bytes;
 
 constexpr std::uint8_t kBlank = 0x20;
-constexpr int kMaxPending = 0xFFFF;  // ReceivedPending is a 16-bit count
+// The most a line's report counts: more than a receive buffer of the port layer holds.
+constexpr int kMaxPending = 1 << 24;
 constexpr int kMaxMatchCheck = 10000;
 constexpr int kChecksDue = 101;
 constexpr int kChecksDueLast = 199;
@@ -60,7 +61,10 @@ void ReceivePath::ReceiveStep() {
   if (receivedPending == 0) {
     receivedPending = std::clamp(host_->Available(), 0, kMaxPending);
     if (receivedPending == 0) {
-      IdleWork();
+      // The program's own command next in its input: before it the line reports nothing and
+      // reading gives nothing, so that it is reached here, and a host's command being
+      // collected does not hold it.
+      if (!RunInjectedCommand()) IdleWork();
       return;
     }
     // HostActivity is a latch that every byte read sets as well; setting it once for the
@@ -69,9 +73,10 @@ void ReceivePath::ReceiveStep() {
     checkOwed_ = true;
   }
   if (marked_.collecting && !DropLateMarkedAction(clock_.NowMs())) {
-    CollectMarkedAction();
+    if (!RunInjectedCommand()) CollectMarkedAction();
     return;
   }
+  RepaintHeldScreen();
   if (!screen_.UpdatesAreHeld()) HoldDrawing();
   idleCounter_ = idleCounter_ > 0 ? -1 : 0;
   if (matchCheckDue < kMaxMatchCheck) ++matchCheckDue;
@@ -94,6 +99,9 @@ void ReceivePath::CollectMarkedAction() {
   // The command language is the program's own: its bytes are taken as they came, before the
   // receive table, and never reach a parser.
   while (marked_.text.size() < kMaxActionText) {
+    // A marker in the program's own text ends with that text: the line's bytes after it are
+    // the host's, and never become part of a command that is not.
+    if (!marked_.fromHost && !host_->InjectedTextNext()) break;
     std::uint8_t shown = 0;
     if (ReadHostByte(&shown) != HostLine::kByteRead) {
       // The host's rest comes later; the program's own text is whole when it is injected,
@@ -259,7 +267,13 @@ void ReceivePath::HoldDrawing() {
   if (hold) {
     screen_.HoldScreenUpdates();
     screen_.OweRepaint();
+    heldSince_ = clock_.NowMs();
   }
+}
+
+void ReceivePath::RepaintHeldScreen() {
+  if (!screen_.UpdatesAreHeld() || clock_.NowMs() - heldSince_ < kHeldRepaintMs) return;
+  screen_.ResumeScreenUpdates();
 }
 
 void ReceivePath::EchoLineInput(std::uint8_t shown) {
@@ -307,11 +321,8 @@ void ReceivePath::IdleWork() {
     WaitForNextEvent(now);
   }
 
-  // While a host command is collected the program's own injected text waits (HoldInjectedInput),
-  // and so does the script: its next line must not overtake the commands it injected before.
-  if (!marked_.collecting && (script.ScriptRunning() || !script.ImmediateQueueEmpty())) {
-    std::string line = script.ScriptStep();
-    if (line.size() > kMaxScriptStep) line.resize(kMaxScriptStep);
+  if (!ScriptStepWaits() && (script.ScriptRunning() || !script.ImmediateQueueEmpty())) {
+    const std::string line = script.ScriptStep();
     if (!line.empty()) emulation_.Actions().RunActionLine(line);
   }
 }
@@ -351,7 +362,7 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
     if (tick > now) wake = std::min(wake, tick);
   };
   const std::optional<std::int64_t> step =
-      marked_.collecting ? std::nullopt : emulation_.Script().StepDueAt();
+      ScriptStepWaits() ? std::nullopt : emulation_.Script().StepDueAt();
   if (step) {
     if (*step <= now) return now;
     due(*step);
@@ -402,6 +413,19 @@ void ReceivePath::StringChecks() {
       }
     }
   }
+}
+
+bool ReceivePath::RunInjectedCommand() {
+  std::optional<InjectedCommand> command = host_->TakeInjectedCommand();
+  if (!command) return false;
+  // Text the host left pending is written first, as a control byte would write it; inside a
+  // sequence there is none, and the sequence is left as it is.
+  if (!emulation_.state.sequenceActive) {
+    emulation_.AppendPendingToLog();
+    emulation_.FlushPendingText();
+  }
+  emulation_.Actions().RunInjectedCommand(command->text, command->fromHost);
+  return true;
 }
 
 }  // namespace zel

@@ -53,7 +53,11 @@ std::string StatusWaitText(bool stringWaiting, std::int64_t waitUntil, std::int6
 std::string WindowTitleText(int terminalType, bool vt220Limited, const std::string& settingsFile) {
   std::string title = kTitlePrefix;
   title += TerminalTitleLabel(terminalType, vt220Limited);
-  if (!SameIgnoringCase(settingsFile, StatusSessionView::kDefaultSettingsFile)) {
+  // The name in use is a full path; the default file is told by its own name, wherever it is.
+  const std::size_t slash = settingsFile.find_last_of('/');
+  const std::string fileName =
+      slash == std::string::npos ? settingsFile : settingsFile.substr(slash + 1);
+  if (!SameIgnoringCase(fileName, StatusSessionView::kDefaultSettingsFile)) {
     title += ' ';
     title += settingsFile;
   }
@@ -69,6 +73,7 @@ void StatusLine::SetViews(const StatusLineViews& views) {
   port_ = views.port != nullptr ? views.port : &nullPort_;
   emulation_ = views.emulation != nullptr ? views.emulation : &nullEmulation_;
   session_ = views.session != nullptr ? views.session : &nullSession_;
+  buttons_ = views.buttons != nullptr ? views.buttons : &nullButtons_;
 }
 
 void StatusLine::RedrawIfMarked() {
@@ -130,7 +135,7 @@ void StatusLine::DrawStatusLine() {
   screen_.GotoXY(1, screen_.StatusLine());
   Put(port_->PortName() + " ");
   Put(PortOpen() ? "op " : "cl ");
-  Put(session_->ButtonsExist() ? "# " : "  ");
+  Put(buttons_->ButtonsExist() ? "# " : "  ");
   Put(port_->DumpOn() ? "Dump " : "     ");
   Put(StatusWaitText(session_->StringWaiting(), session_->WaitUntil(), session_->TimeStampNow()));
   Put(session_->ScriptRunning() ? "Script " : "       ");

@@ -13,7 +13,7 @@ enum class MessageKind : std::uint8_t {
   Close,          // the user asked to close the window (close box, window manager)
   Destroy,        // the window is gone
   Quit,           // the quit message posted after the window was destroyed
-  Move,           // x, y: client origin on the desktop
+  Move,           // code: SizeKind of the window then, x, y: client origin on the desktop
   Size,           // code: SizeKind, x, y: client width and height
   SetFocus,
   KillFocus,

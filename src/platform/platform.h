@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/program_folders.h"
+
 namespace zel {
 
 class Clock;
@@ -29,6 +31,8 @@ struct Platform {
   PrinterServices& printer;
   // The channel other programs of the user reach this one by; null where there is none.
   IpcChannels* ipc = nullptr;
+  // Where the program's help pages and examples are.
+  ProgramFolders folders{};
   // The host of the modeless forms (the transfer's progress window); null where there is
   // none: the forms are then not shown, and what they would show is not lost.
   ModelessForms* forms = nullptr;

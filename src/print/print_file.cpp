@@ -14,12 +14,19 @@
 
 #include "platform/windows1252.h"
 #include "terminal/file_names.h"
+#include "terminal/host_writes.h"
 
 namespace zel {
 namespace {
 
 std::string Reason(const std::string& name, int error) {
-  return name + ": " + std::generic_category().message(error);
+  switch (error) {
+    case ELOOP: return name + ": a symbolic link, not followed";
+    case EMLINK: return name + ": a hard link, not written";
+    case EINVAL: return name + ": not a plain file";
+    case EDQUOT: return name + ": the host has written as much as it may in this session";
+    default: return name + ": " + std::generic_category().message(error);
+  }
 }
 
 std::int64_t NowMs() {
@@ -73,26 +80,33 @@ class PipeSignalHeld {
 PrintFileSink::~PrintFileSink() { Close(nullptr); }
 
 bool PrintFileSink::OpenFile(const std::string& name, std::string* error) {
-  return Open(name, O_WRONLY | O_APPEND | O_CREAT, error);
+  Close(nullptr);
+  name_ = name;
+  // Appended to, or made new when missing (a host-made file like any other).
+  const std::string path = SystemFileName(NativeFileName(name));
+  int fd = OpenConfinedForWriting(path, true, writes_);
+  if (fd < 0 && errno == ENOENT) fd = OpenConfinedForWriting(path, false, writes_);
+  counted_ = writes_ != nullptr;
+  return Opened(fd, error);
 }
 
 bool PrintFileSink::OpenDevice(const std::string& path, std::string* error) {
-  return Open(path, O_WRONLY, error);
+  Close(nullptr);
+  name_ = path;
+  counted_ = false;
+  const std::string system = SystemFileName(NativeFileName(path));
+  return Opened(::open(system.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), error);
 }
 
-bool PrintFileSink::Open(const std::string& name, int flags, std::string* error) {
-  Close(nullptr);
-  name_ = name;
-  const std::string path = SystemFileName(NativeFileName(name));
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+bool PrintFileSink::Opened(int fd, std::string* error) {
   if (fd < 0) {
-    if (error != nullptr) *error = Reason(name, errno);
+    if (error != nullptr) *error = Reason(name_, errno);
     return false;
   }
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
-    if (error != nullptr) *error = Reason(name, EISDIR);
+    if (error != nullptr) *error = Reason(name_, EISDIR);
     return false;
   }
   StopOutputProcessing(fd);
@@ -103,6 +117,10 @@ bool PrintFileSink::Open(const std::string& name, int flags, std::string* error)
 bool PrintFileSink::Write(std::string_view bytes, std::string* error) {
   if (fd_ < 0) {
     if (error != nullptr) *error = Reason(name_, EBADF);
+    return false;
+  }
+  if (counted_ && !writes_->MayWrite(bytes.size())) {
+    if (error != nullptr) *error = Reason(name_, EDQUOT);
     return false;
   }
   const PipeSignalHeld held;

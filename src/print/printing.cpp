@@ -1,10 +1,12 @@
 #include "print/printing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/window_system.h"
 #include "print/national_tables.h"
+#include "terminal/host_writes.h"
 #include "terminal/mouse_selection.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/text_helpers.h"
@@ -50,6 +52,15 @@ Printing::Printing(const Clock& clock, WindowSystem& windows, const ScreenBuffer
       printer_(printer) {}
 
 // ---------------------------------------------------------------- settings
+
+void Printing::SetHostWrites(HostWrites* writes) {
+  hostWrites_ = writes;
+  sink_.SetHostWrites(writes);
+}
+
+bool Printing::HostLimitReached() const {
+  return Target() == PrintTarget::File && hostWrites_ != nullptr && hostWrites_->Stopped();
+}
 
 PrintTarget Printing::Target() const {
   if (printToFile) return PrintTarget::File;
@@ -127,6 +138,10 @@ void Printing::PrintLine(std::string_view bytes) {
 
 void Printing::PrintOneLine(std::string_view line) {
   if (!printerAlwaysOn && !jobOpen_ && line == kResetSequence) return;
+  if (HostLimitReached()) {
+    if (jobOpen_) DropJob();
+    return;
+  }
   if (!jobOpen_) {
     if (failures_ >= kFailureLimit) {
       LoseLines(1, lossReason_);
@@ -134,6 +149,7 @@ void Printing::PrintOneLine(std::string_view line) {
     }
     std::string error;
     if (!OpenJob(&error)) {
+      if (HostLimitReached()) return;
       CountFailure(error);
       LoseLines(1, error);
       return;
@@ -144,6 +160,7 @@ void Printing::PrintOneLine(std::string_view line) {
                                                                  : PrintToFile(line, &error);
   if (!printed) {
     DropJob();
+    if (HostLimitReached()) return;
     CountFailure(error);
     LoseLines(1, error);
     return;
@@ -162,7 +179,7 @@ bool Printing::OpenJob(std::string* error) {
   const PrintTarget target = Target();
   bool opened = false;
   switch (target) {
-    case PrintTarget::File: opened = sink_.OpenFile(printFile, error); break;
+    case PrintTarget::File: opened = OpenPrintFile(error); break;
     case PrintTarget::Device: opened = sink_.OpenDevice(devicePath.Path(), error); break;
     case PrintTarget::SystemPrinter: opened = OpenSystemPrinter(error); break;
   }
@@ -171,6 +188,17 @@ bool Printing::OpenJob(std::string* error) {
   jobTarget_ = target;
   failures_ = 0;
   return true;
+}
+
+bool Printing::OpenPrintFile(std::string* error) {
+  const std::optional<std::string> prefix =
+      hostWrites_ != nullptr ? hostWrites_->FolderPrefix() : std::string();
+  if (!prefix) {
+    *error = printFile + ": there is no folder for the host's files here";
+    return false;
+  }
+  if (hostWrites_ != nullptr) hostWrites_->MakeFolder();
+  return sink_.OpenFile(*prefix + printFile, error);
 }
 
 bool Printing::OpenSystemPrinter(std::string* error) {
@@ -340,13 +368,10 @@ std::vector<std::string> Printing::ScreenLines() const {
   const int bottom = std::clamp(area.bottom, top, lines);
   std::vector<std::string> result;
   for (int line = top; line <= bottom; ++line) {
-    std::string text = screen_.GetLineText(line);
+    std::string text = screen_.ShownLineText(line);
     text.resize(static_cast<std::size_t>(columns), ' ');
-    text = text.substr(static_cast<std::size_t>(left - 1), static_cast<std::size_t>(right - left + 1));
-    for (char& c : text) {
-      if (static_cast<std::uint8_t>(c) < 0x20) c = ':';
-    }
-    result.push_back(std::move(text));
+    result.push_back(
+        text.substr(static_cast<std::size_t>(left - 1), static_cast<std::size_t>(right - left + 1)));
   }
   return result;
 }

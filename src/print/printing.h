@@ -16,6 +16,7 @@
 namespace zel {
 
 class Clock;
+class HostWrites;
 class MouseSelection;
 class NationalTables;
 class ScreenBuffer;
@@ -75,13 +76,18 @@ class Printing final : public PrintLink, public DownloadPrinter {
   Printing& operator=(const Printing&) = delete;
 
   void SetNotices(PrintNotices* notices) { notices_ = notices != nullptr ? notices : &noNotices_; }
+  // The host's place and limits for the print file, which holds what the host prints (null:
+  // the working folder, no limits).
+  void SetHostWrites(HostWrites* writes);
 
   // --- settings
   bool printToFile = false;      // PrintToFile, "PTRTOFILE"; decides when both are on
   bool printToLst = false;       // PrintToLst, "PTRTOLST"
   bool printerAlwaysOn = false;  // PrinterAlwaysOn, "PTRALWAYSON"
   PrinterDevicePath devicePath;
-  std::string printFile = kPrintFileName;  // the file target, relative to the working folder
+  // The file target, relative to the host's folder (the working folder, or the host's own
+  // folder when Zel runs in the home folder).
+  std::string printFile = kPrintFileName;
 
   PrintTarget Target() const;
   int PrinterFont() const { return font_; }
@@ -132,7 +138,11 @@ class Printing final : public PrintLink, public DownloadPrinter {
 
  private:
   void PrintOneLine(std::string_view line);
+  // The print file is the target and the host's writing has stopped at its limits (the user
+  // was told once): its lines are dropped.
+  bool HostLimitReached() const;
   bool OpenJob(std::string* error);
+  bool OpenPrintFile(std::string* error);
   bool OpenSystemPrinter(std::string* error);
   bool PrintToFile(std::string_view line, std::string* error);
   bool PrintToPrinter(std::string_view line, std::string* error);
@@ -157,6 +167,7 @@ class Printing final : public PrintLink, public DownloadPrinter {
   PrinterServices& printer_;
   PrintNotices noNotices_;
   PrintNotices* notices_ = &noNotices_;
+  HostWrites* hostWrites_ = nullptr;
 
   int font_ = 1;
   int orientation_ = kPortrait;

@@ -18,7 +18,6 @@
 namespace zel {
 namespace {
 
-constexpr char kEsc = '\x1B';
 constexpr char kEndOfCommand = '\x01';
 constexpr char kStop = '\xB1';
 constexpr char kReadText = '\xB2';
@@ -31,9 +30,10 @@ constexpr int kYes = 1;
 constexpr int kNo = 2;
 constexpr int kFieldWidth = 8;
 constexpr int kSecondsPerDay = 86400;
-constexpr const char* kConfirmDialog = "AREYOUSURE";
 constexpr const char* kRefusedText = "Refused host file name <";
+constexpr const char* kRefusedClipboardText = "Refused host clipboard (";
 constexpr const char* kUnendedText = "Action command without its end, dropped <";
+constexpr const char* kNoRoomText = "No room for the host's input, dropped <";
 
 char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -204,12 +204,9 @@ void ActionCommands::RunActionLine(const std::string& text, LineOrigin origin) {
         if (number < 1 || number > 10) RunButton(rest, origin, false);
         return;
       }
-      case '%': {
-        std::string wrapped = kEsc + line;
-        if (wrapped.back() != kEndOfCommand) wrapped.push_back(kEndOfCommand);
-        Inject(wrapped, origin);
+      case '%':
+        InjectCommand(line, origin);
         return;
-      }
       case '-':
         RunScript(rest, origin);
         return;
@@ -227,13 +224,14 @@ void ActionCommands::RunActionLine(const std::string& text, LineOrigin origin) {
 }
 
 void ActionCommands::RunButton(const std::string& text, LineOrigin origin, bool beepWhenMissing) {
-  const std::optional<std::vector<std::string>> lines =
-      links_.buttons->ButtonLines(UpperCase(text));
-  if (!lines) {
+  const std::optional<ButtonScript> script = links_.buttons->ButtonNamed(text);
+  if (!script) {
     if (beepWhenMissing) windows_.Beep();
     return;
   }
-  for (const std::string& scriptLine : *lines) script_.QueueScriptCommand(scriptLine, origin);
+  // A host's line runs every button as the host; a host's button runs as the host for anyone.
+  const LineOrigin lines = script->fromHost ? LineOrigin::Host : origin;
+  for (const std::string& scriptLine : script->lines) script_.QueueScriptCommand(scriptLine, lines);
 }
 
 void ActionCommands::RunScript(const std::string& nameAndArguments, LineOrigin origin) {
@@ -243,9 +241,12 @@ void ActionCommands::RunScript(const std::string& nameAndArguments, LineOrigin o
   }
   ParsedAction command;
   command.actionClass = '-';
-  const std::string name = nameAndArguments.substr(0, nameAndArguments.find(kSeparator));
-  if (!FileNameAllowed(command, name, origin, HostFileUse::Read)) return;
-  script_.RunScriptFile(nameAndArguments, origin);
+  const std::size_t nameEnd = std::min(nameAndArguments.find(kSeparator), nameAndArguments.size());
+  const std::optional<std::string> name =
+      FileFor(command, nameAndArguments.substr(0, nameEnd), origin, HostFileUse::Read);
+  if (!name) return;
+  // A script the host starts runs as the host's to its end (ScriptEngine keeps the origin).
+  script_.RunScriptFile(*name + nameAndArguments.substr(nameEnd), origin);
 }
 
 void ActionCommands::SendText(std::string_view line, bool asReceived, LineOrigin origin) {
@@ -259,7 +260,7 @@ void ActionCommands::SendText(std::string_view line, bool asReceived, LineOrigin
     if (asReceived) {
       Inject(plain, origin);
     } else {
-      port_.AppendPendingKeys(plain);
+      QueueKeys(plain, origin);
     }
     plain.clear();
   };
@@ -289,24 +290,52 @@ void ActionCommands::SendText(std::string_view line, bool asReceived, LineOrigin
 }
 
 void ActionCommands::SendKeyName(std::string_view name, bool asReceived, LineOrigin origin) {
-  // The key's bytes are collected in PendingKeys; read as received, they are taken from there
-  // into the injected input, and the keys that were waiting are put back.
-  const std::string waiting = asReceived ? port_.PendingKeys() : std::string();
-  if (asReceived) port_.SetPendingKeys({});
+  // The key's bytes are collected in the emptied PendingKeys; then the keys that were waiting
+  // are put back, and the key's bytes go after them or, read as received, into the injected
+  // input.
+  std::string waiting = port_.TakePendingKeys();
   const bool collecting = port_.CollectOutput();
   port_.SetCollectOutput(true);
-  keys_.SendKeyName(name);
+  keys_.SendKeyName(name, origin == LineOrigin::Host);
   port_.SetCollectOutput(collecting);
-  if (!asReceived) return;
-  const std::string bytes = port_.PendingKeys();
-  port_.SetPendingKeys(waiting);
-  Inject(bytes, origin);
+  const std::string bytes = port_.TakePendingKeys();
+  port_.SetPendingKeys(std::move(waiting));
+  if (asReceived) {
+    Inject(PendingKeysAsBytes(bytes), origin);
+  } else {
+    QueueKeys(bytes, origin);
+  }
+}
+
+void ActionCommands::QueueKeys(std::string_view keys, LineOrigin origin) {
+  if (const std::size_t dropped = port_.AppendPendingKeys(keys, origin)) {
+    NoRoomForHost(keys.substr(keys.size() - dropped));
+  }
 }
 
 void ActionCommands::Inject(std::string_view text, LineOrigin origin) {
   if (port_.InjectedInputEmpty()) hostInjected_ = false;
-  port_.InjectInput(text);
+  if (const std::size_t dropped = port_.InjectInput(text, origin)) {
+    NoRoomForHost(text.substr(text.size() - dropped));
+  }
   if (origin == LineOrigin::Host) hostInjected_ = true;
+}
+
+void ActionCommands::InjectCommand(std::string_view line, LineOrigin origin) {
+  // The command ends at its first 0x01, as one read from the input does; what follows it is
+  // text read as received.
+  std::string_view command = line.substr(1);
+  const std::size_t end = command.find(kEndOfCommand);
+  const std::string_view after =
+      end == std::string_view::npos ? std::string_view() : command.substr(end + 1);
+  command = command.substr(0, end);
+  if (!port_.InjectCommand(command, origin)) NoRoomForHost(line);
+  if (!after.empty()) Inject(after, origin);
+}
+
+void ActionCommands::NoRoomForHost(std::string_view dropped) {
+  links_.session->DiagnosticLine(std::string(kNoRoomText) + Clipped(std::string(dropped), 40) +
+                                 ">");
 }
 
 void ActionCommands::RunScriptCommand(const std::string& line, LineOrigin origin) {
@@ -341,6 +370,16 @@ void ActionCommands::RunMarkedAction(const std::string& text, bool fromHost) {
   const bool host = fromHost || hostInjected_;
   if (port_.InjectedInputEmpty()) hostInjected_ = false;
   Execute(text, host ? LineOrigin::Host : LineOrigin::User);
+  // The marker's sequence ends with its command.
+  Emulation& emulation = receive_.emulation();
+  emulation.state.escapeSeen = false;
+  emulation.state.sequenceActive = false;
+}
+
+void ActionCommands::RunInjectedCommand(const std::string& text, bool fromHost) {
+  if (port_.InjectedInputEmpty()) hostInjected_ = false;
+  // No parser read it: the state the host's bytes left the parser in stays as it is.
+  Execute(text, fromHost ? LineOrigin::Host : LineOrigin::User);
 }
 
 void ActionCommands::DropMarkedAction(const std::string& text, bool fromHost) {
@@ -365,8 +404,6 @@ void ActionCommands::Execute(std::string_view text, LineOrigin origin) {
   const CellPosition cursor = emulation.Cursor();
   Dispatch(command, CleanRest(text.substr(1)), origin);
   if (command.actionClass != 'C') emulation.Screen().GotoXY(cursor.column, cursor.line);
-  emulation.state.escapeSeen = false;
-  emulation.state.sequenceActive = false;
 }
 
 void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest,
@@ -376,9 +413,9 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'R':
     case 'S': Transfer(command, origin); break;
     case 'M': ButtonsAndMacros(command, origin); break;
-    case '#':
+    case '#': EnableButtons(command, origin); break;
     case '/':
-    case 'L': break;  // buttons and softkeys enabled or disabled, play-back: not carried out
+    case 'L': break;  // softkeys enabled or disabled, play-back: not carried out
     case 'P': Picture(command, origin); break;
     case 'Q': Quit(command, origin); break;
     case 'E': Programs(command, origin); break;
@@ -393,56 +430,80 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
   }
 }
 
-bool ActionCommands::FileNameAllowed(const ParsedAction& command, const std::string& name,
-                                     LineOrigin origin, HostFileUse use) {
-  if (origin != LineOrigin::Host || name.empty()) return true;
+std::optional<std::string> ActionCommands::FileFor(const ParsedAction& command,
+                                                   const std::string& name, LineOrigin origin,
+                                                   HostFileUse use) {
+  if (origin != LineOrigin::Host || name.empty()) return name;
   const HostFileVerdict verdict = links_.hostFiles->Check(name, use);
-  if (verdict == HostFileVerdict::Allowed) return true;
+  if (verdict == HostFileVerdict::Allowed) return links_.hostFiles->HostName(name);
+  Refuse(command, name, verdict);
+  return std::nullopt;
+}
+
+void ActionCommands::Refuse(const ParsedAction& command, const std::string& name,
+                            HostFileVerdict verdict) {
   windows_.Beep();
   links_.session->DiagnosticLine(kRefusedText + name + "> (" + command.actionClass +
                                  "): " + VerdictText(verdict));
-  return false;
 }
 
 WriteRule ActionCommands::WriteRuleFor(LineOrigin origin) {
   return origin == LineOrigin::Host ? WriteRule::Confined : WriteRule::AsNamed;
 }
 
-bool ActionCommands::Confirmed(LineOrigin origin) {
+bool ActionCommands::Confirmed(const std::string& commandLine, LineOrigin origin) {
   if (origin != LineOrigin::Host) return true;
   if (script_.Unattended()) return false;
-  return dialogs_.RunDialog(kConfirmDialog, kYes, kNo) == kYes;
+  // The question names what would run, in lines of the dialog's width.
+  for (int line = 0; line < kHostProgramLines; ++line) {
+    const std::size_t start = static_cast<std::size_t>(line) * DialogRunner::kTextLength;
+    dialogs_.PresetItemText(kFirstHostProgramLine + line,
+                            start < commandLine.size() ? commandLine.substr(start) : "");
+  }
+  // No unless the user picks Yes: Return and the close box answer No.
+  return dialogs_.RunDialog(kHostProgramDialog, kYes, kNo) == kYes;
 }
 
 void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
   // A download writes the file; an upload reads it.
   const bool download = command.actionClass == 'S';
   const HostFileUse use = download ? HostFileUse::Write : HostFileUse::Read;
-  if (!FileNameAllowed(command, command.actionArgument, origin, use)) {
+  const std::optional<std::string> name = FileFor(command, command.actionArgument, origin, use);
+  if (!name) {
     links_.transfer->Refused(command);
     return;
   }
+  ParsedAction placed = command;
+  placed.actionArgument = *name;
+  parsed_ = placed;
   if (download) {
-    links_.transfer->ReceiveFile(command, WriteRuleFor(origin));
+    links_.transfer->ReceiveFile(placed, WriteRuleFor(origin));
     return;
   }
   links_.session->PumpWait(command.Flag('X') || command.Flag('F') ? kFastTransferWaitMs
                                                                    : kTransferWaitMs);
-  links_.transfer->SendFile(command);
+  links_.transfer->SendFile(placed);
 }
 
 void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin origin) {
   const std::string& argument = command.actionArgument;
-  const bool save = command.Flag('R') && command.Flag('S') && !command.Flag('X');
-  if (!FileNameAllowed(command, argument, origin, save ? HostFileUse::Write : HostFileUse::Read)) {
+  // Buttons, keys and macros are the user's: a host names none of their files, to read or
+  // to write (the buttons' script lines are the user's own).
+  if (origin == LineOrigin::Host) {
+    Refuse(command, argument, HostFileVerdict::UsersChoice);
     return;
   }
   const std::string name = NativeFileName(argument);
+  const bool reads = !command.Flag('X') && !(command.Flag('R') && command.Flag('S'));
+  if (reads && links_.hostFiles->WrittenByHost(name)) {
+    Refuse(command, argument, HostFileVerdict::HostWritten);
+    return;
+  }
   if (command.Flag('X')) {
     links_.macros->SetMacroPrefix(name);
   } else if (command.Flag('R')) {
     if (command.Flag('S')) {
-      links_.buttons->SaveButtonsFile(name, WriteRuleFor(origin));
+      links_.buttons->SaveButtonsFile(name, WriteRule::AsNamed);
     } else {
       links_.buttons->LoadButtonsFile(name, command.Flag('A'));
       if (!command.Flag('A')) links_.session->RefreshStatusLine();
@@ -452,13 +513,20 @@ void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin or
   }
 }
 
+void ActionCommands::EnableButtons(const ParsedAction& command, LineOrigin origin) {
+  links_.buttons->EnableButtons(WithoutOuterBlanks(command.actionRawArgument), command.Flag('G'),
+                                !command.Flag('D'), origin);
+}
+
 void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
-  const std::string name = command.Flag('D') ? std::string() : command.actionArgument;
-  if (!FileNameAllowed(command, name, origin, HostFileUse::Read)) return;
+  const std::optional<std::string> name = FileFor(
+      command, command.Flag('D') ? std::string() : command.actionArgument, origin,
+      HostFileUse::Read);
+  if (!name) return;
   ActionPicture& picture = *links_.picture;
   const bool hadPicture = picture.HasPicture();
   picture.ReleasePicture();
-  const std::string native = NativeFileName(name);
+  const std::string native = NativeFileName(*name);
   if (!native.empty() && picture.LoadPicture(native)) {
     picture.SetPictureName(native);
     if (!hadPicture) picture.Relayout();
@@ -469,21 +537,26 @@ void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
 }
 
 void ActionCommands::Quit(const ParsedAction& command, LineOrigin origin) {
-  // The settings file named is the next session's, written back at its end.
-  if (!FileNameAllowed(command, command.actionArgument, origin, HostFileUse::Write)) return;
+  // The settings file named is the next session's, written back at its end: the host may
+  // end the session, never choose what the next one reads.
+  if (origin == LineOrigin::Host && !command.actionArgument.empty()) {
+    Refuse(command, command.actionArgument, HostFileVerdict::UsersChoice);
+    return;
+  }
   if (command.Flag('D') && port_.Hangup()) return;
   links_.session->EndSession(NativeFileName(command.actionArgument));
 }
 
 void ActionCommands::Sound(const ParsedAction& command, LineOrigin origin) {
   // The option letters are ignored: a text to speak is handed on as a name too.
-  if (!FileNameAllowed(command, command.actionArgument, origin, HostFileUse::Read)) return;
-  programs_.PlaySoundFile(command.actionArgument);
+  const std::optional<std::string> name =
+      FileFor(command, command.actionArgument, origin, HostFileUse::Read);
+  if (name) programs_.PlaySoundFile(*name);
 }
 
 void ActionCommands::Programs(const ParsedAction& command, LineOrigin origin) {
   // Starting programs is what a host must never do unasked.
-  if (!Confirmed(origin)) return;
+  if (!Confirmed(command.actionRawArgument, origin)) return;
   programs_.ProgramAction(command.actionRawArgument, command.Flag('A'), command.Flag('H'));
   if (command.Flag('C')) port_.WriteChar(kCr);
 }
@@ -545,27 +618,40 @@ void ActionCommands::MenuItem(const ParsedAction& command, int menu, LineOrigin 
 
 // ---------------------------------------------------------------- kept lines
 
+// The host's keeping is its own: its keep file beside the user's, its clipboard keeping (and
+// copies) only with the user's consent; its NOSAVE ends only what it started.
 void ActionCommands::KeepLines(const ParsedAction& command, LineOrigin origin) {
   Emulation& emulation = receive_.emulation();
-  if (command.Flag('S')) {
-    // The SCREEN commands do nothing; COPY copies, then stops keeping as NOSAVE does.
-    if (!command.Flag('C')) return;
+  const std::string& name = command.actionArgument;
+  const bool stop = command.Flag('C');
+  const bool copy = command.Flag('S');
+  if (copy && !stop) return;  // the SCREEN commands do nothing
+  if ((copy || (!stop && name.empty())) && !ClipboardAllowed(command, origin)) return;
+  if (copy) {
+    // COPY copies, then stops keeping as NOSAVE does.
     const ScreenBuffer& screen = emulation.Screen();
     keeper_.CopyScreen(command.Flag('A'), screen.TerminalColumns(), screen.TerminalLines());
   }
-  const std::string& name = command.actionArgument;
-  const bool stop = command.Flag('C');
-  if (!stop && !FileNameAllowed(command, name, origin, HostFileUse::Write)) return;
+  std::optional<std::string> file = name;
+  if (!stop) file = FileFor(command, name, origin, HostFileUse::Write);
+  if (!file) return;
   emulation.EndLogLine();
   if (stop) {
-    keeper_.StopClipboard();
-    keeper_.CloseFile();
-  } else if (name.empty()) {
-    keeper_.KeepToClipboard(!command.Flag('A'));
-  } else if (!keeper_.KeepToFile(NativeFileName(name), command.Flag('A'), WriteRuleFor(origin))) {
+    keeper_.StopKeeping(origin);
+  } else if (file->empty()) {
+    keeper_.KeepToClipboard(!command.Flag('A'), origin);
+  } else if (!keeper_.KeepToFile(NativeFileName(*file), command.Flag('A'), origin)) {
     windows_.Beep();
   }
   links_.session->RefreshMenuChecks();
+}
+
+bool ActionCommands::ClipboardAllowed(const ParsedAction& command, LineOrigin origin) {
+  if (origin != LineOrigin::Host || keeper_.hostClipboard) return true;
+  windows_.Beep();
+  links_.session->DiagnosticLine(kRefusedClipboardText + std::string(1, command.actionClass) +
+                                 "): HOSTCLIPBOARD is off");
+  return false;
 }
 
 void ActionCommands::ClearScreen() {

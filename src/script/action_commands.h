@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,7 +68,7 @@ struct ActionCommandsParts {
   KeyboardMapping& keys;     // the key names of send texts
   ActionPort& port;
   ExternalPrograms& programs;
-  DialogRunner& dialogs;     // AREYOUSURE
+  DialogRunner& dialogs;     // the question before a host's program start
   WindowSystem& windows;     // beeps
   LineKeeper& keeper;        // kept lines (the receive path's line consumer)
 };
@@ -77,13 +78,15 @@ struct ActionCommandsParts {
 // Safety: a command the host sent, and everything it leads to (a "%" with a blank class, a
 // script command that translates into another command, the lines it queues, the scripts it
 // starts, the on-strings it arms, the text it injects), is carried out as a host line. A host
-// line that starts programs (class E) asks the user first (AREYOUSURE, No unless the user
-// picks Yes; No in an unattended run), and one that names a local file to read or write
-// (A, M, N, P, Q, R, S, a script to run) must pass the HostFileRule: a relative path inside
-// the working folder that leads out through no link, and for writing (A, AA, MRS, Q, S) no
-// file the program reads as commands or settings and no link at all; the files it writes are
-// opened with WriteRule::Confined. Anything else is refused with a beep and a diagnostic line.
-// The user's own scripts, buttons and keys are not restricted.
+// line that starts programs (class E) asks the user first (HOSTPROGRAM, naming the command;
+// No unless the user picks Yes; No in an unattended run). A host never names the settings,
+// keys, buttons or macros the user's session reads (M, and Q with a name, are refused), and a
+// name it gives to read or write (A, AA, N, P, R, S, a script to run) must pass the
+// HostFileRule and is taken in the host folder; the files it writes are opened with
+// WriteRule::Confined. Its keep file is its own, beside the user's; it keeps to or copies to
+// the clipboard only when the user allows it (LineKeeper::hostClipboard). Anything else is
+// refused with a beep and a diagnostic line. The user's own scripts, buttons and keys are not
+// restricted, except that they read no file the host wrote as keys or buttons.
 class ActionCommands final : public ActionLink {
  public:
   static constexpr std::size_t kMaxActionLine = 255;
@@ -101,6 +104,10 @@ class ActionCommands final : public ActionLink {
   // lines carried out inside it, their rests and the immediate lines.
   static constexpr int kMaxDirectLines = 100;
   static constexpr const char* kIllegalText = "Illeg % comm <";
+  // The question before a host's program start, with the command line in its text lines.
+  static constexpr const char* kHostProgramDialog = "HOSTPROGRAM";
+  static constexpr int kFirstHostProgramLine = 501;
+  static constexpr int kHostProgramLines = 4;
 
   explicit ActionCommands(const ActionCommandsParts& parts, const ActionLinks& links = {});
   ActionCommands(const ActionCommands&) = delete;
@@ -114,6 +121,8 @@ class ActionCommands final : public ActionLink {
   // The command that followed an ESC % marker, collected by the receive path; a host command
   // when the marker came from the line or from text injected for the host.
   void RunMarkedAction(const std::string& text, bool fromHost) override;
+  // One of the program's own commands ("%" action lines), reached in the input.
+  void RunInjectedCommand(const std::string& text, bool fromHost) override;
   // A marked command that never ended: a beep and a data-dump line.
   void DropMarkedAction(const std::string& text, bool fromHost) override;
 
@@ -132,21 +141,32 @@ class ActionCommands final : public ActionLink {
   void SendText(std::string_view line, bool asReceived, LineOrigin origin);
   void SendKeyName(std::string_view name, bool asReceived, LineOrigin origin);
   void Inject(std::string_view text, LineOrigin origin);
+  // A "%" action line into the input as one of the program's own commands.
+  void InjectCommand(std::string_view line, LineOrigin origin);
+  // Keys after those waiting for the host.
+  void QueueKeys(std::string_view keys, LineOrigin origin);
+  // A diagnostic line for what a host's line put into the input or the keys without room.
+  void NoRoomForHost(std::string_view dropped);
   void RunScriptCommand(const std::string& line, LineOrigin origin);
   void RunDirectLine(const std::string& line, LineOrigin origin);
 
   // --- commands
   void Execute(std::string_view text, LineOrigin origin);
   void Dispatch(const ParsedAction& command, std::string_view rest, LineOrigin origin);
-  // True for the user's lines; for the host's, the verdict of the HostFileRule (a refusal
-  // beeps and writes a diagnostic line).
-  bool FileNameAllowed(const ParsedAction& command, const std::string& name, LineOrigin origin,
-                       HostFileUse use);
+  // The name to use: the user's as given; the host's in the host folder when the HostFileRule
+  // allows it, else nullopt (a refusal beeps and writes a diagnostic line).
+  std::optional<std::string> FileFor(const ParsedAction& command, const std::string& name,
+                                     LineOrigin origin, HostFileUse use);
+  void Refuse(const ParsedAction& command, const std::string& name, HostFileVerdict verdict);
   // How a file a command writes is opened: confined for the host.
   static WriteRule WriteRuleFor(LineOrigin origin);
-  bool Confirmed(LineOrigin origin);
+  bool Confirmed(const std::string& commandLine, LineOrigin origin);
+  // The user's lines, and the host's while the user allows it; a refusal beeps and writes a
+  // diagnostic line.
+  bool ClipboardAllowed(const ParsedAction& command, LineOrigin origin);
   void Transfer(const ParsedAction& command, LineOrigin origin);
   void ButtonsAndMacros(const ParsedAction& command, LineOrigin origin);
+  void EnableButtons(const ParsedAction& command, LineOrigin origin);
   void Picture(const ParsedAction& command, LineOrigin origin);
   void Quit(const ParsedAction& command, LineOrigin origin);
   void Sound(const ParsedAction& command, LineOrigin origin);

@@ -16,17 +16,23 @@ struct ParsedAction;
 
 // What the action commands need of the port layer: the injected input, the pending keys with
 // their collect switch, a byte to the host and the hang-up. PortActionPort binds it to the
-// port layer; tests use an in-memory one.
+// port layer; tests use an in-memory one. What the user puts there is kept whole; what a host's
+// line puts there is bounded (the calls say how many bytes found no room).
 class ActionPort {
  public:
   virtual ~ActionPort() = default;
-  // Port_InjectInput: text that reads back as if the host had sent it.
-  virtual void InjectInput(std::string_view text) = 0;
+  // Port_InjectInput: text that reads back as if the host had sent it; returns the bytes
+  // dropped.
+  virtual std::size_t InjectInput(std::string_view text, LineOrigin origin) = 0;
+  // One of the program's own action commands (the text after its "%"), carried out where it
+  // stands in the input, never by a parser; false when a host's found no room.
+  virtual bool InjectCommand(std::string_view text, LineOrigin origin) = 0;
   virtual bool InjectedInputEmpty() const = 0;
-  // PendingKeys: keystrokes waiting for the keyboard path (at most 255).
-  virtual std::string PendingKeys() const = 0;
-  virtual void SetPendingKeys(std::string_view text) = 0;
-  virtual void AppendPendingKeys(std::string_view text) = 0;
+  // PendingKeys: keystrokes waiting for the keyboard path, taken out whole, and put back.
+  virtual std::string TakePendingKeys() = 0;
+  virtual void SetPendingKeys(std::string text) = 0;
+  // Returns the bytes dropped.
+  virtual std::size_t AppendPendingKeys(std::string_view text, LineOrigin origin) = 0;
   // CollectOutput: while on, a byte written to the host is appended to PendingKeys instead.
   virtual bool CollectOutput() const = 0;
   virtual void SetCollectOutput(bool on) = 0;
@@ -81,20 +87,31 @@ class UserMenuTarget {
   virtual void HighlightMenu(int /*menu*/, bool /*on*/) {}
 };
 
+// The script lines of an on-screen button, and whether they are a host's.
+struct ButtonScript {
+  std::vector<std::string> lines;
+  bool fromHost = false;
+};
+
 // The on-screen buttons. The defaults know no button.
 class ActionButtons {
  public:
   virtual ~ActionButtons() = default;
-  // The script lines of the button whose text, in upper case (UpperCase), is upperText;
+  // The first button whose text, its "&" marks aside and compared in upper case, is text;
   // nullopt when no button has it.
-  virtual std::optional<std::vector<std::string>> ButtonLines(const std::string& /*upperText*/) {
+  virtual std::optional<ButtonScript> ButtonNamed(const std::string& /*text*/) {
     return std::nullopt;
   }
   // Reads a buttons file, replacing every button (running the at-load scripts) or adding to
-  // them; an empty name with replace removes every button.
+  // them; an empty name with replace removes every button. (The user's commands only: a host
+  // names no buttons file.)
   virtual void LoadButtonsFile(const std::string& /*name*/, bool /*add*/) {}
-  // rule: Confined for a name the host gave (it has passed the HostFileRule).
   virtual void SaveButtonsFile(const std::string& /*name*/, WriteRule /*rule*/) {}
+  // ENABLE and DISABLE BUTTONS: the buttons of that text, or of that group, or every button
+  // (a group without a name); a host's line reaches only the buttons of a file the host
+  // wrote, never the user's.
+  virtual void EnableButtons(const std::string& /*name*/, bool /*group*/, bool /*enable*/,
+                             LineOrigin /*origin*/) {}
 };
 
 // Keyboard macros.

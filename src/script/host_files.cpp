@@ -1,10 +1,13 @@
 #include "script/host_files.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/windows1252.h"
 #include "terminal/file_names.h"
+#include "terminal/host_writes.h"
+#include "terminal/text_helpers.h"
 
 namespace zel {
 namespace {
@@ -14,7 +17,7 @@ namespace fs = std::filesystem;
 // Extensions and names of the files the program reads as commands or settings, upper case.
 constexpr const char* kCommandExtensions[] = {".ZEL", ".SET", ".SCR", ".DOC", ".REC", ".BUT",
                                               ".NAT", ".PNA", ".PHN", ".ARG", ".MAC"};
-constexpr const char* kCommandNames[] = {"ZEL.BAT", "PLAY.FIL"};
+constexpr const char* kCommandNames[] = {"ZEL.BAT", "PLAY.FIL", "ZELDUMP", "NETDUMP"};
 
 std::string AsciiUpper(std::string_view text) {
   std::string upper(text);
@@ -35,34 +38,16 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-bool BeginsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
 // The parts of a name between ";" (a picture or a sound with resource names after it).
-std::vector<std::string> NameParts(std::string_view name) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find(';', start);
-    if (end == std::string_view::npos) end = name.size();
-    parts.emplace_back(name.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
+std::vector<std::string> NameParts(std::string_view name) { return SplitAt(name, ';'); }
 
 // A native path part: relative and without "..".
 bool PartStaysInside(std::string_view part) {
   const std::string path = WithoutOuterBlanks(part);
   if (path.empty()) return true;
   if (path[0] == '/') return false;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
+  for (const std::string& step : SplitAt(path, '/')) {
+    if (step == "..") return false;
   }
   return true;
 }
@@ -93,11 +78,16 @@ bool LiesIn(const fs::path& path, const fs::path& folder) {
 std::string VerdictText(HostFileVerdict verdict) {
   switch (verdict) {
     case HostFileVerdict::Allowed: return "allowed";
-    case HostFileVerdict::OutsideFolder: return "outside the working folder";
-    case HostFileVerdict::CommandFile: return "a file Zel reads as commands or settings";
+    case HostFileVerdict::OutsideFolder: return "outside the host's folder";
+    case HostFileVerdict::CommandFile: return "one of Zel's own command, settings or record files";
     case HostFileVerdict::ThroughLink: return "reached through a link";
     case HostFileVerdict::NotPlainFile: return "not a plain file";
     case HostFileVerdict::NotAName: return "not a file name";
+    case HostFileVerdict::HiddenName: return "a hidden name";
+    case HostFileVerdict::Executable: return "an executable file";
+    case HostFileVerdict::UsersChoice: return "the user's to choose, not the host's";
+    case HostFileVerdict::HostWritten: return "a file the host wrote";
+    case HostFileVerdict::UsersOpenFile: return "the file the user's script has open";
   }
   return {};
 }
@@ -107,6 +97,15 @@ bool HostFileNameAllowed(std::string_view name) {
     if (!PartStaysInside(part)) return false;
   }
   return true;
+}
+
+bool HasHiddenPart(std::string_view name) {
+  for (const std::string& part : NameParts(NativeFileName(std::string(name)))) {
+    for (const std::string& step : SplitAt(WithoutOuterBlanks(part), '/')) {
+      if (step.size() > 1 && step[0] == '.' && step != "..") return true;
+    }
+  }
+  return false;
 }
 
 bool IsCommandFileName(std::string_view name) {
@@ -121,7 +120,10 @@ bool IsCommandFileName(std::string_view name) {
   return BeginsWith(last, AsciiUpper(HostFileRule::kDefaultMacroPrefix));
 }
 
-HostFileRule::HostFileRule(const CommandFileNames* names) { SetNames(names); }
+HostFileRule::HostFileRule(const CommandFileNames* names, const HostWrites* writes)
+    : writes_(writes) {
+  SetNames(names);
+}
 
 void HostFileRule::SetNames(const CommandFileNames* names) {
   names_ = names != nullptr ? names : &defaultNames_;
@@ -131,17 +133,39 @@ HostFileVerdict HostFileRule::Check(const std::string& name, HostFileUse use) co
   if (WithoutOuterBlanks(name).empty()) return HostFileVerdict::Allowed;
   if (name.find('\0') != std::string::npos) return HostFileVerdict::NotAName;
   if (!HostFileNameAllowed(name)) return HostFileVerdict::OutsideFolder;
-  return use == HostFileUse::Read ? CheckRead(name) : CheckWrite(name);
+  if (HasHiddenPart(name)) return HostFileVerdict::HiddenName;
+  if (IsCommandFileName(name)) return HostFileVerdict::CommandFile;
+  const std::optional<std::string> prefix =
+      writes_ != nullptr ? writes_->FolderPrefix() : std::string();
+  if (!prefix) return HostFileVerdict::OutsideFolder;
+  if (NamedInForce(SystemName(*prefix + name))) return HostFileVerdict::CommandFile;
+  if (use == HostFileUse::Read) return CheckRead(name, *prefix);
+  // Without a link on its way the name stays where its text puts it.
+  if (!prefix->empty()) writes_->MakeFolder();
+  return CheckWrite(*prefix + name);
 }
 
-HostFileVerdict HostFileRule::CheckRead(const std::string& name) const {
+std::string HostFileRule::HostName(const std::string& name) const {
+  const std::optional<std::string> prefix =
+      writes_ != nullptr ? writes_->FolderPrefix() : std::string();
+  return prefix ? *prefix + WithoutOuterBlanks(name) : name;
+}
+
+bool HostFileRule::WrittenByHost(const std::string& name) const {
+  return writes_ != nullptr && writes_->Wrote(name);
+}
+
+HostFileVerdict HostFileRule::CheckRead(const std::string& name, const std::string& prefix) const {
   std::error_code error;
-  const fs::path folder = fs::canonical(fs::current_path(error), error);
+  const fs::path here = fs::canonical(fs::current_path(error), error);
+  if (error) return HostFileVerdict::OutsideFolder;
+  // The links that exist are followed; the rest of the name is taken as written.
+  const std::string folderName = prefix.substr(0, prefix.empty() ? 0 : prefix.size() - 1);
+  const fs::path folder = prefix.empty() ? here : fs::weakly_canonical(here / folderName, error);
   if (error) return HostFileVerdict::OutsideFolder;
   for (const std::string& part : NameParts(name)) {
     const std::string trimmed = WithoutOuterBlanks(part);
     if (trimmed.empty()) continue;
-    // The links that exist are followed; the rest of the name is taken as written.
     const fs::path resolved = fs::weakly_canonical(folder / SystemName(trimmed), error);
     if (error || !LiesIn(resolved, folder)) return HostFileVerdict::OutsideFolder;
   }
@@ -149,9 +173,7 @@ HostFileVerdict HostFileRule::CheckRead(const std::string& name) const {
 }
 
 HostFileVerdict HostFileRule::CheckWrite(const std::string& name) const {
-  if (IsCommandFileName(name)) return HostFileVerdict::CommandFile;
   const std::string system = SystemName(name);
-  if (NamedInForce(system)) return HostFileVerdict::CommandFile;
   // Every part that exists, from the working folder on, is looked at without following it.
   fs::path walked;
   for (const fs::path& part : fs::path(system)) {
@@ -163,11 +185,14 @@ HostFileVerdict HostFileRule::CheckWrite(const std::string& name) const {
     if (fs::is_symlink(status)) return HostFileVerdict::ThroughLink;
   }
   std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(walked, error))) return HostFileVerdict::NotPlainFile;
+  const fs::file_status status = fs::symlink_status(walked, error);
+  if (!fs::is_regular_file(status)) return HostFileVerdict::NotPlainFile;
   if (fs::hard_link_count(walked, error) > 1 || error) return HostFileVerdict::ThroughLink;
+  constexpr fs::perms kExecute = fs::perms::owner_exec | fs::perms::group_exec |
+                                 fs::perms::others_exec;
+  if ((status.permissions() & kExecute) != fs::perms::none) return HostFileVerdict::Executable;
   return HostFileVerdict::Allowed;
 }
-
 bool HostFileRule::NamedInForce(const std::string& systemName) const {
   const fs::path path = AbsolutePath(systemName);
   if (path.empty()) return true;  // no place to compare it with: not the host's to write

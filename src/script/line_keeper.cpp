@@ -14,15 +14,28 @@ void TextKeepFile::WriteLine(const std::string& line) { zel::WriteLine(file_, li
 
 void TextKeepFile::Close() { CloseTextSource(file_); }
 
-LineKeeper::LineKeeper(MouseSelection& selection, KeepFileStore* store)
+LineKeeper::LineKeeper(MouseSelection& selection, KeepFileStore* userStore,
+                       KeepFileStore* hostStore)
     : selection_(selection),
-      ownStore_(store == nullptr ? std::make_unique<TextKeepFile>() : nullptr),
-      store_(store == nullptr ? ownStore_.get() : store) {}
+      ownUserStore_(userStore == nullptr ? std::make_unique<TextKeepFile>() : nullptr),
+      ownHostStore_(hostStore == nullptr ? std::make_unique<TextKeepFile>() : nullptr) {
+  Of(LineOrigin::User).store = userStore != nullptr ? userStore : ownUserStore_.get();
+  Of(LineOrigin::Host).store = hostStore != nullptr ? hostStore : ownHostStore_.get();
+}
 
-LineKeeper::~LineKeeper() { CloseFile(); }
+LineKeeper::~LineKeeper() {
+  CloseFile(LineOrigin::User);
+  CloseFile(LineOrigin::Host);
+}
+
+void LineKeeper::SetHostWrites(HostWrites* writes) {
+  if (ownHostStore_) ownHostStore_->SetHostWrites(writes);
+}
 
 void LineKeeper::LogLine(std::string_view line) {
-  if (fileOpen_) store_->WriteLine(std::string(line));
+  for (Keeping& keeping : keeping_) {
+    if (keeping.fileOpen) keeping.store->WriteLine(std::string(line));
+  }
 }
 
 void LineKeeper::ScrollBackLine(std::string_view line) {
@@ -30,24 +43,44 @@ void LineKeeper::ScrollBackLine(std::string_view line) {
 }
 
 void LineKeeper::CaptureLine(std::string_view line) {
-  if (toClipboard_) selection_.AppendLineToClipboard(std::string(line), selection_.smartCopy);
+  // Once, whoever keeps.
+  if (KeepingToClipboard(LineOrigin::User) || KeepingToClipboard(LineOrigin::Host)) {
+    selection_.AppendLineToClipboard(std::string(line), selection_.smartCopy);
+  }
 }
 
-bool LineKeeper::KeepToFile(const std::string& name, bool append, WriteRule rule) {
-  CloseFile();
-  fileOpen_ = store_->Open(name, append, rule);
-  return fileOpen_;
+bool LineKeeper::KeepToFile(const std::string& name, bool append, LineOrigin origin) {
+  CloseFile(origin);
+  Keeping& keeping = Of(origin);
+  const WriteRule rule = origin == LineOrigin::Host ? WriteRule::Confined : WriteRule::AsNamed;
+  keeping.fileOpen = keeping.store->Open(name, append, rule);
+  return keeping.fileOpen;
 }
 
-void LineKeeper::CloseFile() {
-  if (!fileOpen_) return;
-  store_->Close();
-  fileOpen_ = false;
+void LineKeeper::CloseFile(LineOrigin origin) {
+  Keeping& keeping = Of(origin);
+  if (!keeping.fileOpen) return;
+  keeping.store->Close();
+  keeping.fileOpen = false;
 }
 
-void LineKeeper::KeepToClipboard(bool emptyFirst) {
+bool LineKeeper::KeepingToFile(LineOrigin origin) const { return Of(origin).fileOpen; }
+
+void LineKeeper::KeepToClipboard(bool emptyFirst, LineOrigin origin) {
   if (emptyFirst) selection_.ClearClipboard();
-  toClipboard_ = true;
+  Of(origin).toClipboard = true;
+}
+
+void LineKeeper::StopClipboard(LineOrigin origin) { Of(origin).toClipboard = false; }
+
+bool LineKeeper::KeepingToClipboard(LineOrigin origin) const { return Of(origin).toClipboard; }
+
+void LineKeeper::StopKeeping(LineOrigin origin) {
+  StopClipboard(LineOrigin::Host);
+  CloseFile(LineOrigin::Host);
+  if (origin == LineOrigin::Host) return;
+  StopClipboard(LineOrigin::User);
+  CloseFile(LineOrigin::User);
 }
 
 void LineKeeper::CopyScreen(bool add, int columns, int lines) {

@@ -260,6 +260,7 @@ Translation ScriptCommands::LineInputCommand(Cursor& c, const std::string& word)
       lineInput_.active = true;
       lineInput_.text.clear();
       lineInput_.echo = echo;
+      lineInput_.forHost = engine_.TranslatingOrigin() == LineOrigin::Host;
     }
   } else {
     engine_.StartLineInput(echo, BeginsWith(word, "GETCHAR") ? 1 : kMaxLineInput);
@@ -298,18 +299,21 @@ std::optional<Translation> ScriptCommands::Variables(Cursor& c, const std::strin
     value = c.Token();
   }
   if (IsOneOf(UpperCase(value), {"UCASE", "UPPERCASE"})) value = UpperCase(c.Token());
+  const ScriptVariables::Owner writer = engine_.TranslatingOrigin() == LineOrigin::Host
+                                             ? ScriptVariables::Owner::Host
+                                             : ScriptVariables::Owner::User;
   for (std::string name = c.Word(); !name.empty(); name = c.Word()) {
     if (name == "TO" || name == "FROM") continue;
     if (concat) {
-      variables_.ConcatVariable(name, value);
+      variables_.ConcatVariable(name, value, writer);
     } else if (word == "MOVE") {
-      variables_.Assign(name, value);
+      variables_.Assign(name, value, writer);
     } else if (word == "ADD") {
-      variables_.AddToVariable(name, value);
+      variables_.AddToVariable(name, value, writer);
     } else if (word == "SUBTRACT") {
-      variables_.SubtractFromVariable(name, value);
+      variables_.SubtractFromVariable(name, value, writer);
     } else {
-      variables_.StripFromVariable(name, value, all);
+      variables_.StripFromVariable(name, value, all, writer);
     }
   }
   return Done(c);
@@ -321,10 +325,12 @@ bool ScriptCommands::HostMayUseFile(const std::string& word, const Cursor& c) {
   if (engine_.TranslatingOrigin() != LineOrigin::Host) return true;
   std::string name;
   HostFileVerdict verdict = HostFileVerdict::Allowed;
-  if (BeginsWith(word, "PUTLINE") || word == "PUTFILE") {
-    // Lines the host puts into the open file: only into one the host may write itself.
-    name = conditions_->OutputFileName();
-    verdict = hostFiles_->Check(name, HostFileUse::Write);
+  const bool worksTheFile = BeginsWith(word, "PUTLINE") ||
+                            IsOneOf(word, {"PUTFILE", "GETFILE", "CLOSEFILE", "OPENFILE"});
+  if (worksTheFile && conditions_->ScriptFileOpener() == LineOrigin::User) {
+    // The user's script file: the host neither reads it, writes it nor closes it.
+    name = conditions_->ScriptFileName();
+    verdict = HostFileVerdict::UsersOpenFile;
   } else if (IsOneOf(word, {"CREATEFILE", "OPENFILE", "IFHAVEFILE", "IFEXISTFILE",
                             "IFNOTHAVEFILE", "IFNOTEXISTFILE", "IFINFILE", "IFNOTINFILE"})) {
     Cursor peek = c;
@@ -519,7 +525,14 @@ std::optional<Translation> ScriptCommands::Screen(Cursor& c, const std::string& 
   if (word == "SAVE" || word == "CLIPBOARD") return Save(c);
   if (word == "NOSAVE" || word == "NOCLIPBOARD") return Done(c, "%AC");
   if (word == "PASTE") {
-    session_->Paste(c.Word() == "LF");
+    const bool addLineFeeds = c.Word() == "LF";
+    if (engine_.TranslatingOrigin() == LineOrigin::Host && !session_->HostMayUseClipboard()) {
+      // What the user copied is the user's: a host reads it only with the user's consent.
+      windows_.Beep();
+      session_->DiagnosticLine("Refused host clipboard (PASTE): HOSTCLIPBOARD is off");
+      return Done(c);
+    }
+    session_->Paste(addLineFeeds);
     return Done(c);
   }
   if (word == "SELECT") return Select(c);
@@ -719,11 +732,9 @@ Translation ScriptCommands::Do(Cursor& c) {
   }
   if (what == "PHONEBOOK" || what == "PHONE") {
     const std::string file = c.Token();
-    const HostFileVerdict verdict = engine_.TranslatingOrigin() == LineOrigin::Host
-                                        ? hostFiles_->Check(file, HostFileUse::Read)
-                                        : HostFileVerdict::Allowed;
-    if (verdict != HostFileVerdict::Allowed) {
-      RefuseHostFile(file, "DO", verdict);
+    // The phonebook is the user's, as the settings are.
+    if (engine_.TranslatingOrigin() == LineOrigin::Host) {
+      RefuseHostFile(file, "DO", HostFileVerdict::UsersChoice);
       return Done(c);
     }
     session_->OpenPhonebook(file);

@@ -41,9 +41,10 @@ class ScriptConditionLink {
   }
   // The file name GETINFILE or GETOUTFILE chose, for scripts to read.
   virtual void SetChosenFile(const std::string& /*name*/) {}
-  // The name of the script's text file while it is open for writing (OPENFILE OUTPUT or
-  // APPEND); empty otherwise.
-  virtual std::string OutputFileName() const { return {}; }
+  // The name the script's text file was opened with while it is open; empty otherwise.
+  virtual std::string ScriptFileName() const { return {}; }
+  // Whose line opened the script's text file; nullopt while none is open.
+  virtual std::optional<LineOrigin> ScriptFileOpener() const { return std::nullopt; }
 };
 
 // What the commands that act at once reach in the rest of the session. The defaults do
@@ -63,6 +64,8 @@ class ScriptCommandSession {
   // out again.
   virtual void ClearPicture() {}
   virtual void Paste(bool /*addLineFeeds*/) {}
+  // The user allows the host to use the desktop clipboard ("HOSTCLIPBOARD").
+  virtual bool HostMayUseClipboard() const { return false; }
   virtual void Select(int /*column1*/, int /*column2*/, int /*line1*/, int /*line2*/) {}
   virtual void Deselect() {}
   virtual void ShowWindow(ShowState /*state*/) {}
@@ -162,9 +165,10 @@ class ScriptCommands final : public ScriptTranslator {
   std::string TransferOptions(Cursor& c);
   void Beeps(int count);
   // False (a beep and a diagnostic line) when a host line names a file the HostFileRule
-  // refuses: one outside the working folder, or, to write (CREATEFILE, OPENFILE OUTPUT or
-  // APPEND, PUTLINE and PUTFILE into the open file), a file the program reads as commands or
-  // settings or one reached through a link. Words that name no file are let through.
+  // refuses (to read: IFHAVEFILE, IFINFILE, OPENFILE INPUT; to write: CREATEFILE, OPENFILE
+  // OUTPUT or APPEND), or works the script file the user's script has open (OPENFILE, which
+  // would close it, GETFILE, PUTLINE, PUTFILE, CLOSEFILE), or names the phonebook. Words that
+  // name no file are let through.
   bool HostMayUseFile(const std::string& word, const Cursor& c);
   void RefuseHostFile(const std::string& name, const std::string& word, HostFileVerdict verdict);
   std::string SendId() const;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "emulation/emulation.h"
+#include "script/host_files.h"
 #include "script/script_text.h"
 #include "script/script_variables.h"
 #include "terminal/dialog_runner.h"
@@ -243,13 +244,13 @@ ScriptConditions::Verdict ScriptConditions::FileTest(const std::string& word,
                                                      Operands& in) const {
   std::optional<bool> truth;
   if (word == "IFHAVEFILE" || word == "IFEXISTFILE") {
-    truth = TextSourceExists(in.Token(), strings_);
+    truth = TextSourceExists(FileNameNow(in.Token()), strings_);
   }
   if (word == "IFNOTHAVEFILE" || word == "IFNOTEXISTFILE") {
-    truth = !TextSourceExists(in.Token(), strings_);
+    truth = !TextSourceExists(FileNameNow(in.Token()), strings_);
   }
   if (word == "IFINFILE" || word == "IFNOTINFILE") {
-    const std::string name = in.Token();
+    const std::string name = FileNameNow(in.Token());
     const std::string text = in.Word();
     truth = FileHasLineWith(name, text) == (word == "IFINFILE");
   }
@@ -336,21 +337,35 @@ void ScriptConditions::CloseScriptFile() {
   if (file_.IsOpen()) CloseTextSource(file_);
 }
 
+void ScriptConditions::SetHostFiles(const HostFileRule* rule, HostWrites* writes) {
+  hostFiles_ = rule;
+  hostWrites_ = writes;
+}
+
 // A name that does not open for reading is created empty; the script file stays as it is.
 void ScriptConditions::CreateFile(Operands& in) const {
-  const std::string name = in.Token();
+  const std::string name = FileNameNow(in.Token());
   if (name.empty() || TextSourceExists(name, strings_)) return;
   TextSource created(strings_);
+  if (HostLine()) created.SetHostWrites(hostWrites_);
   if (CreateTextFile(name, created, WriteRuleNow()) == 0) CloseTextSource(created);
 }
 
-WriteRule ScriptConditions::WriteRuleNow() const {
-  return engine_.TranslatingOrigin() == LineOrigin::Host ? WriteRule::Confined
-                                                          : WriteRule::AsNamed;
+bool ScriptConditions::HostLine() const {
+  return engine_.TranslatingOrigin() == LineOrigin::Host;
 }
 
-std::string ScriptConditions::OutputFileName() const {
-  return file_.IsOpen() && mode_ == FileMode::Out ? fileName_ : std::string();
+WriteRule ScriptConditions::WriteRuleNow() const {
+  return HostLine() ? WriteRule::Confined : WriteRule::AsNamed;
+}
+
+std::string ScriptConditions::FileNameNow(const std::string& name) const {
+  return HostLine() && hostFiles_ != nullptr && !name.empty() ? hostFiles_->HostName(name) : name;
+}
+
+std::optional<LineOrigin> ScriptConditions::ScriptFileOpener() const {
+  if (!file_.IsOpen()) return std::nullopt;
+  return fileOrigin_;
 }
 
 void ScriptConditions::OpenFile(Operands& in) {
@@ -359,6 +374,9 @@ void ScriptConditions::OpenFile(Operands& in) {
   const std::string how = UpperCase(name);
   const bool keyword = IsOneOf(how, {"INPUT", "OUTPUT", "APPEND"});
   if (keyword) name = in.Token();
+  const std::string given = name;
+  name = FileNameNow(name);
+  file_.SetHostWrites(HostLine() ? hostWrites_ : nullptr);
   int error = 0;
   FileMode mode = FileMode::In;
   if (how == "OUTPUT") {
@@ -372,7 +390,8 @@ void ScriptConditions::OpenFile(Operands& in) {
   }
   if (error != 0 || !file_.IsOpen()) return;
   mode_ = mode;
-  fileName_ = name;
+  fileName_ = given;
+  fileOrigin_ = HostLine() ? LineOrigin::Host : LineOrigin::User;
   lastFileLine_.clear();
 }
 
@@ -386,7 +405,8 @@ void ScriptConditions::GetFile(Operands& in) {
     return;
   }
   lastFileLine_ = Clipped(line, kFileLineLength);
-  if (!variable.empty()) variables_.Assign(variable, lastFileLine_);
+  lastFileLineForHost_ = HostLine();
+  if (!variable.empty()) variables_.Assign(variable, lastFileLine_, VariableUser());
 }
 
 // PUTLINE n [TRUNC or TRUNCATE]: n directly after the word; the cursor's line when it is
@@ -396,7 +416,7 @@ void ScriptConditions::PutLine(const std::string& word, Operands& in) {
   if (!file_.IsOpen() || mode_ != FileMode::Out) return;
   int number = TextToNumber(word.substr(kPutLineWord));
   if (number < 1 || number > screen_.TerminalLines()) number = screen_.WhereY();
-  std::string text = screen_.GetLineText(number);
+  std::string text = screen_.ShownLineText(number);
   if (option == "TRUNC" || option == "TRUNCATE") text = WithoutTrailingBlanks(text);
   WriteLine(file_, text);
 }
@@ -414,7 +434,22 @@ void ScriptConditions::PutFile(Operands& in) {
 
 // ---------------------------------------------------------------- values
 
+ScriptVariables::Owner ScriptConditions::VariableUser() const {
+  return HostLine() ? ScriptVariables::Owner::Host : ScriptVariables::Owner::User;
+}
+
+bool ScriptConditions::PrivateToTheUser(std::string_view name) const {
+  if (name == "GETLINE") return !lineInput_.forHost;
+  if (name == "GETFILE") return !lastFileLineForHost_;
+  if (name == "CHOSENFILE") return true;
+  // A dialog's texts are what the user typed into it; its result (DIALOG) is no secret.
+  return BeginsWith(name, "DIALOG") && name != "DIALOG";
+}
+
 std::optional<std::string> ScriptConditions::BuiltInValue(std::string_view name) const {
+  // A host's line reads what the host can know anyway (the screen, its own lines and files,
+  // the time), never what the user typed into dialogs and line input or read from files.
+  if (HostLine() && PrivateToTheUser(name)) return std::nullopt;
   std::optional<std::string> value = SessionValue(name);
   if (!value) value = ScreenValue(name);
   if (!value) value = DialogValue(name);
@@ -425,7 +460,7 @@ std::optional<std::string> ScriptConditions::BuiltInValue(std::string_view name)
 }
 
 std::optional<std::string> ScriptConditions::VariableValue(std::string_view name) const {
-  return variables_.Value(name);
+  return variables_.Value(name, VariableUser());
 }
 
 std::optional<std::string> ScriptConditions::SessionValue(std::string_view name) const {
@@ -469,11 +504,11 @@ std::optional<std::string> ScriptConditions::DialogValue(std::string_view name) 
 }
 
 std::optional<std::string> ScriptConditions::LineValue(std::string_view name) const {
-  if (name == "LINEY") return screen_.GetLineText(screen_.WhereY());
+  if (name == "LINEY") return screen_.ShownLineText(screen_.WhereY());
   if (!BeginsWith(name, "LINE")) return std::nullopt;
   const std::optional<int> n = DigitsNumber(name.substr(4));
   if (!n || *n < 1 || *n > screen_.TerminalLines()) return std::nullopt;
-  return screen_.GetLineText(*n);
+  return screen_.ShownLineText(*n);
 }
 
 }  // namespace zel

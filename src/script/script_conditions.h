@@ -8,6 +8,7 @@
 
 #include "script/script_commands.h"
 #include "script/script_engine.h"
+#include "script/script_variables.h"
 #include "terminal/string_resources.h"
 #include "terminal/text_source.h"
 
@@ -15,9 +16,10 @@ namespace zel {
 
 class DialogRunner;
 class Emulation;
+class HostFileRule;
+class HostWrites;
 class MouseSelection;
 class ScreenBuffer;
-class ScriptVariables;
 struct LineInput;
 
 using ConditionOutcome = ConditionResult;
@@ -97,7 +99,12 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   // CREATEFILE, OPENFILE, GETFILE, PUTLINE[n], PUTFILE, CLOSEFILE; false for any other word.
   bool TryFileCommand(const std::string& word, std::string& line, std::string& rest) override;
   void SetChosenFile(const std::string& name) override;
-  std::string OutputFileName() const override;
+  std::string ScriptFileName() const override { return file_.IsOpen() ? fileName_ : std::string(); }
+  std::optional<LineOrigin> ScriptFileOpener() const override;
+
+  // The rule that places the host's names in the host folder, and the host's limits for the
+  // files a host line writes (null: names as given, no limits).
+  void SetHostFiles(const HostFileRule* rule, HostWrites* writes);
 
   // --- ScriptValues (names in upper case)
   std::optional<std::string> BuiltInValue(std::string_view name) const override;
@@ -133,6 +140,10 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   void PutLine(const std::string& word, Operands& in);
   void PutFile(Operands& in);
 
+  // Who reads and writes variables now: the host while a host line is translated.
+  ScriptVariables::Owner VariableUser() const;
+  // A built-in value a host's line does not read.
+  bool PrivateToTheUser(std::string_view name) const;
   std::optional<std::string> SessionValue(std::string_view name) const;
   std::optional<std::string> ScreenValue(std::string_view name) const;
   std::optional<std::string> DialogValue(std::string_view name) const;
@@ -153,13 +164,22 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   LastCharacterSource defaultLastCharacter_;
   const LastCharacterSource* lastCharacter_ = &defaultLastCharacter_;
 
+  // A host line is being translated.
+  bool HostLine() const;
   // How a file is opened for writing: confined while a host line is translated.
   WriteRule WriteRuleNow() const;
+  // The name to open: a host line's in the host folder.
+  std::string FileNameNow(const std::string& name) const;
+
+  const HostFileRule* hostFiles_ = nullptr;
+  HostWrites* hostWrites_ = nullptr;
 
   TextSource file_;  // ScriptFile
   FileMode mode_ = FileMode::In;
-  std::string fileName_;  // the name ScriptFile was opened with
+  std::string fileName_;  // the name ScriptFile was opened with, as its line gave it
+  LineOrigin fileOrigin_ = LineOrigin::User;  // whose line opened it
   std::string lastFileLine_;  // LastFileLine: the value GETFILE
+  bool lastFileLineForHost_ = false;  // a host's GETFILE read it
   std::string chosenFile_;    // the value CHOSENFILE
 };
 

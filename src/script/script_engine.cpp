@@ -8,6 +8,7 @@
 #include "platform/window_system.h"
 #include "terminal/dialog_runner.h"
 #include "terminal/file_names.h"
+#include "terminal/host_writes.h"
 #include "terminal/text_source.h"
 #include "terminal/text_helpers.h"
 
@@ -125,6 +126,8 @@ void ScriptEngine::RunScriptFile(const std::string& nameAndArguments, LineOrigin
   level.args = {};
   std::string fields = nameAndArguments;
   level.name = Clipped(TakeField(fields), kLineLength);
+  // Whoever starts it, what the host wrote does no more than the host could.
+  if (hostWrites_ != nullptr && hostWrites_->Wrote(level.name)) level.origin = LineOrigin::Host;
   level.atEnd = true;
   if (!OpenLevel(level)) {
     DebugMessage(dialogs_.PlatformDialogs(), windows_,
@@ -370,6 +373,7 @@ void ScriptEngine::StartLineInput(std::uint8_t echo, int maxLength) {
   lineInput_.text.clear();
   lineInput_.echo = echo;
   lineInput_.max = maxLength;
+  lineInput_.forHost = translating_ == LineOrigin::Host;
 }
 
 bool ScriptEngine::ScreenContains(const std::string& pattern) const {
@@ -511,7 +515,12 @@ std::string ScriptEngine::RunLines() {
 // ---------------------------------------------------------------- lines for the translator
 
 std::optional<std::string> ScriptEngine::ReferenceValue(std::string_view name) const {
-  if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') return Argument(name[0] - '0');
+  if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
+    // A host's line reads the arguments only of a script that runs as the host's.
+    const bool hostReads = translating_ == LineOrigin::Host;
+    if (hostReads && (depth_ == 0 || Current().origin != LineOrigin::Host)) return std::nullopt;
+    return Argument(name[0] - '0');
+  }
   if (std::optional<std::string> value = values_->BuiltInValue(name)) return value;
   if (std::optional<std::string> part = DateTimePart(name, calendar_.Now())) return part;
   return values_->VariableValue(name);

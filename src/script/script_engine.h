@@ -19,6 +19,7 @@ namespace zel {
 
 class Clock;
 class DialogRunner;
+class HostWrites;
 class Files;
 class ScreenBuffer;
 class TextSource;
@@ -159,11 +160,14 @@ class ScriptEngine final : public ScriptLink {
   void SetSession(ScriptSession* session);
   // A run nobody watches: SCRIPTDEBUG is never shown and an illegal command stops the script.
   void SetUnattended(bool unattended) { unattended_ = unattended; }
+  // The files the host wrote (null: none): a script file among them runs as the host's,
+  // whoever starts it.
+  void SetHostWrites(const HostWrites* writes) { hostWrites_ = writes; }
   bool Unattended() const { return unattended_; }
 
   // --- starting and stopping
   // The script name, then its arguments, each after a byte 0xFF. A fifth nesting beeps. The
-  // lines of a script started for the host are host lines.
+  // lines of a script started for the host, or of a file the host wrote, are host lines.
   void RunScriptFile(const std::string& nameAndArguments, LineOrigin origin = LineOrigin::User);
   // With an empty name the file-open dialog asks for one first (cancel: nothing).
   void RunScriptFileDialog(const std::string& nameAndArguments);
@@ -301,6 +305,7 @@ class ScriptEngine final : public ScriptLink {
   ScriptValues* values_ = &defaultValues_;
   ScriptSession* session_ = &defaultSession_;
   bool unattended_ = false;
+  const HostWrites* hostWrites_ = nullptr;
 
   bool running_ = false;
   std::array<Level, kMaxDepth> levels_;

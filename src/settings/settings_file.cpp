@@ -235,6 +235,9 @@ constexpr KeywordReader kKeywordReaders[] = {
     {"BACKSPACEDEL", [](ReadContext& c) { c.record.backspace = kBackspaceDel; }},
     {"BACKSPACEBS", [](ReadContext& c) { c.record.backspace = kBackspaceBs; }},
     {"EXITONCLOSE", [](ReadContext& c) { c.record.exitWhenPortClosed = true; }},
+    {"HOSTMAXFILES", [](ReadContext& c) { c.record.hostMaxFiles = c.Number(); }},
+    {"HOSTMAXMB", [](ReadContext& c) { c.record.hostMaxMegabytes = c.Number(); }},
+    {"HOSTCLIPBOARD", [](ReadContext& c) { c.record.hostClipboard = true; }},
     {"3DEFFECT", [](ReadContext& c) { c.record.frameStyle = c.Number(); }},
     {"INQTHRESH", [](ReadContext& c) { c.record.inqThreshold = c.Number(); }},
     {"LFTHRESH", [](ReadContext& c) { c.record.lfThreshold = c.Number(); }},
@@ -435,6 +438,9 @@ void WriteWindow(SettingsWriter& w, const SettingsRecord& r) {
   w.Flag("BACKSPACEDEL", r.backspace == kBackspaceDel);
   w.Flag("BACKSPACEBS", r.backspace == kBackspaceBs);
   w.Flag("EXITONCLOSE", r.exitWhenPortClosed);
+  if (r.hostMaxFiles != 0) w.Numbers("HOSTMAXFILES", {r.hostMaxFiles});
+  if (r.hostMaxMegabytes != 0) w.Numbers("HOSTMAXMB", {r.hostMaxMegabytes});
+  w.Flag("HOSTCLIPBOARD", r.hostClipboard);
   w.Numbers("3DEFFECT", {r.frameStyle});
   w.Numbers("INQTHRESH", {r.inqThreshold});
   w.Numbers("LFTHRESH", {r.lfThreshold});
@@ -575,6 +581,10 @@ void ParseSettingsText(std::string_view text, SettingsRecord& record,
   record.minimised = false;
   record.scrollBars = false;
   record.backspace = kBackspaceByTerminalType;
+  // What a host may do is each file's own: a file that does not name it has the defaults.
+  record.hostMaxFiles = 0;
+  record.hostMaxMegabytes = 0;
+  record.hostClipboard = false;
   SettingsLines lines(text);
   if (lines.AtEnd()) return;
   ReadContext context{lines, record, options};

@@ -134,6 +134,11 @@ struct SettingsRecord {
   int menuStyle = kMenuStyleNoAlt;
   bool singleInstance = false;  // "SINGLE", else "MULTI"
 
+  // --- what a host may do ("HOSTMAXFILES", "HOSTMAXMB": written when not 0, 0 the default)
+  int hostMaxFiles = 0;     // files a host makes in a session
+  int hostMaxMegabytes = 0;  // megabytes a host writes in a session
+  bool hostClipboard = false;  // "HOSTCLIPBOARD": a host may write and paste the clipboard
+
   // --- buttons
   bool saveButtons = false;  // "RECT", written with the file name when both are set
   std::string buttonsFile;

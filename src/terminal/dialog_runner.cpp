@@ -56,6 +56,18 @@ bool EndsDialog(int id, const std::vector<int>& endControls) {
          std::find(endControls.begin(), endControls.end(), id) != endControls.end();
 }
 
+namespace {
+
+// One coordinate of a window centred over the terminal window, kept on the desktop. (Not 20
+// pixels in from the terminal window's corner: a maximised terminal window would put every
+// dialog in the corner of the screen, far from where the user looks.)
+int CentredOver(int terminalStart, int terminalLength, int length, int desktopStart, int free) {
+  const int start = terminalStart + (terminalLength - length) / 2;
+  return std::clamp(start, desktopStart, desktopStart + free);
+}
+
+}  // namespace
+
 Rect PlaceRect(int placement, const Rect& window, const Rect& terminal, const Rect& desktop) {
   const int freeWidth = desktop.Width() - window.Width();
   const int freeHeight = desktop.Height() - window.Height();
@@ -70,8 +82,8 @@ Rect PlaceRect(int placement, const Rect& window, const Rect& terminal, const Re
     top = desktop.top + freeHeight / 2;
   } else if (placement & kPlaceOnTerminal) {
     top = terminal.top;
-  } else if (placement & kPlaceBelowTerminalTop) {
-    top = terminal.top + 20;
+  } else if (placement & kPlaceOverTerminal) {
+    top = CentredOver(terminal.top, terminal.Height(), window.Height(), desktop.top, freeHeight);
   }
 
   int left = desktop.left + freeWidth / 2;
@@ -81,8 +93,8 @@ Rect PlaceRect(int placement, const Rect& window, const Rect& terminal, const Re
     left = desktop.left + freeWidth;
   } else if (placement & kPlaceOnTerminal) {
     left = terminal.left;
-  } else if (placement & kPlaceBelowTerminalTop) {
-    left = terminal.left + 20;
+  } else if (placement & kPlaceOverTerminal) {
+    left = CentredOver(terminal.left, terminal.Width(), window.Width(), desktop.left, freeWidth);
   }
   return Rect{left, top, left + window.Width(), top + window.Height()};
 }

@@ -40,6 +40,9 @@ struct DialogTemplate {
   std::string caption;
   int width = 0, height = 0;
   std::vector<DialogControl> controls;
+  // A question only the user who has read it may answer: keys and clicks in its first moment
+  // (typed before it showed) are ignored, and its default button has the focus.
+  bool ignoresEarlyInput = false;
 
   // The control with this number, nullptr when there is none.
   const DialogControl* Control(int id) const;
@@ -92,8 +95,8 @@ constexpr int kPlaceDesktopTop = 0x04;
 constexpr int kPlaceDesktopBottom = 0x08;
 constexpr int kPlaceCentred = 0x10;
 constexpr int kPlaceOnTerminal = 0x20;
-constexpr int kPlaceBelowTerminalTop = 0x40;
-constexpr int kDefaultPlacement = kPlaceBelowTerminalTop;
+constexpr int kPlaceOverTerminal = 0x40;
+constexpr int kDefaultPlacement = kPlaceOverTerminal;
 
 // Where a window goes under the placement flags, its size unchanged: relative to the desktop
 // or to the terminal window's frame. A window that does not fit the desktop both ways stays

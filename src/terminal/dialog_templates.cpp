@@ -167,6 +167,19 @@ std::vector<DialogTemplate> BuildTemplates() {
            {1, K::DefaultButton, "OK", 36, 48, 50, 14},
            {2, K::Button, "Cancel", 94, 48, 50, 14},
        }},
+      // Before a program the host asks for: what would run, and No unless the user picks Yes.
+      {"HOSTPROGRAM", "Are you sure ?", 336, 104,
+       {
+           {0, K::Static, "The host asks to run this command on your computer:", 8, 8, 320, 10},
+           {501, K::Static, "", 16, 22, 312, 10},
+           {502, K::Static, "", 16, 32, 312, 10},
+           {503, K::Static, "", 16, 42, 312, 10},
+           {504, K::Static, "", 16, 52, 312, 10},
+           {0, K::Static, "Run it ?", 8, 66, 320, 10},
+           {1, K::Button, "&Yes", 110, 82, 50, 14},
+           {2, K::DefaultButton, "&No", 176, 82, 50, 14},
+       },
+       true},
       {"ILLEGALSCRIPT", "Illegal script command", 300, 68,
        {
            {0, K::Static, "Illegal script command :", 8, 8, 284, 10},

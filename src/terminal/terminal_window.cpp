@@ -73,15 +73,15 @@ void TerminalWindow::CreateTerminalWindow() {
   params.className = windowClassName;
   params.title = windowTitle;
   params.scrollBars = scrollBarsWanted;
-  if (startMaximised) {
-    params.maximised = true;
-    params.x = 10;
-    params.y = 10;
-  } else if (startMinimised) {
+  if (startMinimised) {
     params.minimised = true;
   } else {
-    params.x = windowOrg.x;
-    params.y = windowOrg.y;
+    // A maximised window is made at its normal place and size first, so that restoring it
+    // gives back the window the user had, not a default one.
+    params.maximised = startMaximised;
+    const bool placed = windowOrg.x != kUseDefault && windowOrg.y != kUseDefault;
+    params.x = placed || !startMaximised ? windowOrg.x : kMaximisedDefaultX;
+    params.y = placed || !startMaximised ? windowOrg.y : kMaximisedDefaultY;
     if (windowSize.width != kUseDefault) {
       params.width = windowSize.width;
       params.height = windowSize.height;
@@ -231,7 +231,10 @@ void TerminalWindow::HandleMessage(const Message& message) {
       sessionEnding_ = true;
       break;
     case MessageKind::Move:
-      windowOrg = Point{message.x, message.y};
+      // The place kept is the normal window's: a maximised or minimised one is elsewhere.
+      if (static_cast<SizeKind>(message.code) == SizeKind::Restored) {
+        windowOrg = Point{message.x, message.y};
+      }
       break;
     case MessageKind::Size:
       OnSize(message);
@@ -298,13 +301,15 @@ void TerminalWindow::OnCommand(const Message& message) {
     QueueCommand(message.code);
     return;
   }
-  // Clicks on on-screen buttons (child controls): a plain click queues a left click, Ctrl
-  // a right click, a double click a right click.
+  // Clicks on on-screen buttons (child controls): a plain click queues a left click, the
+  // right button or Ctrl a right click, a double click a right click; Shift goes with it.
+  const std::uint32_t shift = message.modifiers.shift ? kClickShift : 0;
+  const auto button = static_cast<std::uint32_t>(message.control);
   if (message.notify == 0) {
-    QueueButton(static_cast<std::uint32_t>(message.control) |
-                (message.modifiers.ctrl ? kClickRight : kClickLeft));
+    const bool right = message.button == 1 || message.modifiers.ctrl;
+    QueueButton(button | (right ? kClickRight : kClickLeft) | shift);
   } else if (message.notify == 5) {
-    QueueButton(static_cast<std::uint32_t>(message.control) | kClickRight);
+    QueueButton(button | kClickRight | shift);
   }
 }
 
@@ -325,7 +330,8 @@ void TerminalWindow::OnSize(const Message& message) {
   }
   scrollBarsWanted = false;
   windows_.SetScrollBars(false, 0, 0, 0, 0);
-  windowSize = Size{message.x, message.y};
+  // The size kept is the normal window's, for the next start and for restoring it then.
+  if (kind == SizeKind::Restored) windowSize = Size{message.x, message.y};
   PlaceCaret();
   // Cells of another size or a picture moved: everything is drawn anew.
   if (newLayout) RepaintClient();
@@ -437,6 +443,10 @@ void TerminalWindow::WaitForMessage(int timeoutMs) {
       return;
     }
     PumpOne(message);
+    // What came with it is taken too: a key press brings its key-down and its character
+    // together, and the character should not wait for another turn of the main cycle.
+    PumpPending();
+    return;
   }
   DispatchDueTimer();
 }

@@ -81,6 +81,8 @@ constexpr std::uint32_t kClickLeft = 0;
 constexpr std::uint32_t kClickLeftDouble = 0x40000000u;
 constexpr std::uint32_t kClickRight = 0x80000000u;
 constexpr std::uint32_t kClickRightDouble = 0xC0000000u;
+// With a click on an on-screen button: Shift was held (a selection then takes the button).
+constexpr std::uint32_t kClickShift = 0x10000000u;
 
 struct Margins {
   int left = 20;
@@ -98,6 +100,9 @@ class TerminalWindow final : public Pump {
   static constexpr int kButtonQueueSize = 15;
   static constexpr int kEventQueueSize = 20;
   static constexpr const char* kDefaultClassName = "MyWinCrt";
+  // Where a window to be maximised is made when no place is kept for it.
+  static constexpr int kMaximisedDefaultX = 10;
+  static constexpr int kMaximisedDefaultY = 10;
 
   TerminalWindow(ScreenBuffer& screen, WindowSystem& windows, const Clock& clock);
   TerminalWindow(const TerminalWindow&) = delete;
@@ -111,6 +116,7 @@ class TerminalWindow final : public Pump {
   // --- window state
   std::string windowClassName = kDefaultClassName;
   std::string windowTitle;  // at most 80 characters
+  // The normal window's place and size, also while it is maximised or minimised.
   Point windowOrg{kUseDefault, kUseDefault};
   Size windowSize{kUseDefault, kUseDefault};
   bool startMaximised = false;

@@ -123,6 +123,18 @@ std::string Clipped(std::string_view text, std::size_t length) {
   return std::string(text.substr(0, length));
 }
 
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    pieces.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
   for (const std::string_view w : words) {
     if (word == w) return true;

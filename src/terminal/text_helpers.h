@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zel {
 
@@ -37,6 +38,8 @@ std::string LowerCase(std::string text);
 std::string LettersUpperCase(std::string text);
 // The text cut to at most length characters.
 std::string Clipped(std::string_view text, std::size_t length);
+// Every piece of the text between the separators, empty ones included (one for no text).
+std::vector<std::string> SplitAt(std::string_view text, char separator);
 // True when word is one of the words.
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words);
 // True when text starts with start.

@@ -10,6 +10,7 @@
 
 #include "platform/windows1252.h"
 #include "terminal/file_names.h"
+#include "terminal/host_writes.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -19,91 +20,6 @@ namespace {
 int ErrorNumber() { return errno != 0 ? errno : EIO; }
 
 bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
-
-// Closes a folder descriptor of the walk (never the working folder's placeholder).
-void CloseFolder(int folder) {
-  if (folder != AT_FDCWD) ::close(folder);
-}
-
-// Opens a relative path for writing without following a link anywhere on the way: each
-// folder is opened from the one before with O_NOFOLLOW, then the file in the last one. An
-// existing file must be a plain file with one name; it is truncated only after that check.
-// The descriptor, or -1 with errno set.
-int OpenConfinedForWriting(const std::string& path, bool append) {
-  if (path.empty() || path[0] == '/') {
-    errno = EPERM;
-    return -1;
-  }
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  const std::string fileName = parts.back();
-  parts.pop_back();
-  if (fileName.empty() || fileName == "." || fileName == "..") {
-    errno = EISDIR;
-    return -1;
-  }
-  int folder = AT_FDCWD;
-  for (const std::string& part : parts) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      CloseFolder(folder);
-      errno = EPERM;
-      return -1;
-    }
-    const int next = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int error = errno;
-    if (next < 0 && error == ENOTDIR) {
-      // O_DIRECTORY answers a link to a folder as "not a folder": say what it is.
-      struct stat info {};
-      if (::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
-        error = ELOOP;
-      }
-    }
-    CloseFolder(folder);
-    if (next < 0) {
-      errno = error;
-      return -1;
-    }
-    folder = next;
-  }
-  // O_NONBLOCK: a pipe planted under the name must not hold the program waiting for a reader.
-  const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                    (append ? O_APPEND : O_CREAT);
-  const int fd = ::openat(folder, fileName.c_str(), flags, 0666);
-  const int openError = errno;
-  CloseFolder(folder);
-  if (fd < 0) {
-    errno = openError;
-    return -1;
-  }
-  struct stat info {};
-  int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = ErrorNumber();
-  } else if (S_ISDIR(info.st_mode)) {
-    error = EISDIR;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = EINVAL;
-  } else if (info.st_nlink > 1) {
-    error = EMLINK;
-  } else if (!append && ::ftruncate(fd, 0) != 0) {
-    error = ErrorNumber();
-  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = ErrorNumber();
-  }
-  if (error != 0) {
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
 
 }  // namespace
 
@@ -130,9 +46,9 @@ int TextSource::OpenFile(const std::string& name, bool forWriting, bool append, 
   int flags = O_RDONLY;
   if (forWriting) flags = O_WRONLY | (append ? O_APPEND : O_CREAT | O_TRUNC);
   errno = 0;
-  const int fd = forWriting && rule == WriteRule::Confined
-                     ? OpenConfinedForWriting(path, append)
-                     : ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  const bool confined = forWriting && rule == WriteRule::Confined;
+  const int fd = confined ? OpenConfinedForWriting(path, append, hostWrites_)
+                          : ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   int error = fd < 0 ? ErrorNumber() : 0;
   struct stat info {};
   if (error == 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
@@ -148,6 +64,7 @@ int TextSource::OpenFile(const std::string& name, bool forWriting, bool append, 
     return error;
   }
   isOpen_ = true;
+  counted_ = confined && hostWrites_ != nullptr;
   lastError_ = 0;
   atEnd_ = false;
   if (!forWriting) {
@@ -262,6 +179,10 @@ int TextSource::Write(const std::string& text, bool lineEnd) {
     lastError_ = -1;
     return -1;
   }
+  if (counted_ && !hostWrites_->MayWrite(text.size() + (lineEnd ? 2 : 0))) {
+    lastError_ = EDQUOT;
+    return lastError_;
+  }
   errno = 0;
   bool ok = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
   if (ok && lineEnd) ok = std::fwrite("\r\n", 1, 2, file_) == 2;
@@ -282,6 +203,7 @@ int CloseTextSource(TextSource& source) {
     source.file_ = nullptr;
   }
   source.isOpen_ = false;
+  source.counted_ = false;
   if (error != 0) source.lastError_ = error;
   return error;
 }

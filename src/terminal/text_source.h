@@ -12,10 +12,14 @@ namespace zel {
 // name the host gave: the name is relative, no part of it is "..", every folder on the way and
 // the file itself are reached without following a symbolic link, and a file that is already
 // there is a plain file with no other name (a second hard link would carry the write to a
-// file elsewhere). The open walks the path itself, one folder at a time, so a link put in
-// place after a check is not followed either; it fails with ELOOP for a link, EMLINK for a
-// file with other names, EPERM for a name that leaves the folder.
+// file elsewhere), and an executable is not written over. The open walks the path itself, one
+// folder at a time, so a link put in place after a check is not followed either
+// (OpenConfinedForWriting of terminal/host_writes.h). A confined file of a source with
+// HostWrites is counted against the host's limits: made only while the host may make a file,
+// and each write only while the host may write that much (EDQUOT otherwise).
 enum class WriteRule { AsNamed, Confined };
+
+class HostWrites;
 
 // A line reader or writer over a text file or over a numbered run of string resources.
 //
@@ -42,6 +46,8 @@ class TextSource {
   std::uint16_t LastId() const { return lastId_; }  // 0: until an empty or missing string
   bool AtEnd() const { return atEnd_; }
   int LastError() const { return lastError_; }  // 0, the system's error number, or -1
+  // The host's limits and record for the files this source opens confined (null: none).
+  void SetHostWrites(HostWrites* writes) { hostWrites_ = writes; }
 
  private:
   friend int OpenTextSource(const std::string& name, TextSource& source);
@@ -67,6 +73,8 @@ class TextSource {
   bool atEnd_ = true;
   int lastError_ = 0;
   std::FILE* file_ = nullptr;
+  HostWrites* hostWrites_ = nullptr;
+  bool counted_ = false;  // open confined with HostWrites: its writes are counted
 };
 
 // Opens a name for reading: a number other than 0 that names a non-empty string resource

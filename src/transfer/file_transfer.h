@@ -21,6 +21,7 @@ class DialogRunner;
 class DownloadPrinter;
 class Files;
 class HostFileRule;
+class HostWrites;
 class ModelessForms;
 class NationalTables;
 class Pump;
@@ -116,6 +117,9 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   // A host's %R or %S whose file name the host-file rule refused: the host is told with the
   // abort record, so that its program does not wait for a transfer that never starts.
   void Refused(const ParsedAction& command) override;
+
+  // The host's limits and record for the files a host's download makes (null: none).
+  void SetHostWrites(HostWrites* writes) { writer_.SetHostWrites(writes); }
 
   // --- KeyTransfers: the local keys and the menu
   void SendFileToHost() override;

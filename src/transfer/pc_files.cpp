@@ -128,9 +128,15 @@ int PcFileWriter::Create(const std::string& name, WriteRule rule, const HostFile
   // A device or a pipe the user named takes the data as it comes; it has nothing to keep.
   partial_ = rule == WriteRule::Confined || !fs::exists(status) || fs::is_regular_file(status);
   writing_ = partial_ ? target_ + kPartialSuffix : target_;
-  if (partial_ && rule == WriteRule::Confined && hostRule != nullptr &&
-      hostRule->Check(writing_, HostFileUse::Write) != HostFileVerdict::Allowed) {
-    return -1;
+  if (partial_ && rule == WriteRule::Confined && hostRule != nullptr) {
+    // The rule takes the host's own name, before it is placed in the host folder.
+    const std::string folder = hostRule->HostName("");
+    const std::string hostName =
+        target_.compare(0, folder.size(), folder) == 0 ? target_.substr(folder.size()) : target_;
+    if (hostRule->Check(hostName + kPartialSuffix, HostFileUse::Write) !=
+        HostFileVerdict::Allowed) {
+      return -1;
+    }
   }
   return CreateTextFile(writing_, source_, rule);
 }

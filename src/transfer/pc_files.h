@@ -11,6 +11,7 @@
 namespace zel {
 
 class HostFileRule;
+class HostWrites;
 
 namespace transfer {
 
@@ -70,10 +71,12 @@ class PcFileWriter {
   PcFileWriter(const PcFileWriter&) = delete;
   PcFileWriter& operator=(const PcFileWriter&) = delete;
 
-  // name: Windows-1252. rule Confined: a host's name (it has passed the host-file rule
-  // already), whose partial file must pass it as well; hostRule may be null then (no names
-  // in force). 0, or the system's error number (-1 when the rule refused the partial name).
+  // name: Windows-1252. rule Confined: a host's name as the host-file rule placed it (in the
+  // host folder), whose partial file must pass the rule as well; hostRule may be null then
+  // (no names in force). 0, or the system's error number (-1 when the rule refused the partial name).
   int Create(const std::string& name, WriteRule rule, const HostFileRule* hostRule);
+  // The host's limits and record for the files made with WriteRule::Confined (null: none).
+  void SetHostWrites(HostWrites* writes) { source_.SetHostWrites(writes); }
   bool IsOpen() const { return source_.IsOpen(); }
   // Appends bytes (kept in a buffer and written in pieces); false when a write failed.
   bool Write(std::string_view bytes);

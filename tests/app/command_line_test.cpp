@@ -43,6 +43,11 @@ void PrintTo(const CommandLineResult& r, std::ostream* out) {
   text("printerTableFile", r.printerTableFile);
   text("phonebookFile", r.phonebookFile);
   text("telephoneNumber", r.telephoneNumber);
+  if (r.timeLimitSeconds) *out << "timeLimitSeconds=" << *r.timeLimitSeconds << " ";
+  if (r.workingFolder) {
+    *out << "workingFolder=" << (r.workingFolder->userData ? "data folder" : "")
+         << "\"" << r.workingFolder->folder << "\" ";
+  }
   for (const CommandLineAction& action : r.actions) {
     *out << "action" << static_cast<int>(action.kind) << "=\"" << action.text << "\" ";
   }
@@ -77,6 +82,13 @@ std::vector<std::string> HelpAfterError(const std::string& parameter) {
 void EndsWithHelp(CommandLineResult& r) {
   r.endProgram = true;
   r.outputLines = CommandLineHelpLines();
+}
+
+// --help: the help text, then what this system adds to it.
+void EndsWithFullHelp(CommandLineResult& r) {
+  EndsWithHelp(r);
+  for (const std::string& line : CommandLineMoreHelpLines()) r.outputLines.push_back(line);
+  r.printToStdout = true;
 }
 
 void IllegalParameter(CommandLineResult& r, const std::string& parameter) {
@@ -360,6 +372,51 @@ const Case kCases[] = {
      1,
      [](CommandLineResult& r) { IllegalParameter(r, "--com5"); }},
 
+    // The working folder: one named, or the user's data folder (the desktop entry's); the
+    // last one given wins, and a folder without a name is refused.
+    {"FolderAsNextParameter",
+     {"--folder", "/srv/zel work", "host.zel"},
+     1,
+     [](CommandLineResult& r) {
+       r.workingFolder = WorkingFolderRequest{false, "/srv/zel work"};
+       r.settingsFileName = "host.zel";
+     }},
+    {"FolderAfterEquals",
+     {"--Folder=jobs/a=b"},
+     2,
+     [](CommandLineResult& r) { r.workingFolder = WorkingFolderRequest{false, "jobs/a=b"}; }},
+    {"DesktopAsksForTheDataFolder",
+     {"--desktop", "C1"},
+     1,
+     [](CommandLineResult& r) {
+       r.workingFolder = WorkingFolderRequest{true, ""};
+       r.currentPort = 1;
+     }},
+    {"LastFolderWins",
+     {"--desktop", "--folder", "here", "--folder=there"},
+     1,
+     [](CommandLineResult& r) { r.workingFolder = WorkingFolderRequest{false, "there"}; }},
+    {"DesktopAfterFolderWins",
+     {"--folder", "here", "--DESKTOP"},
+     1,
+     [](CommandLineResult& r) { r.workingFolder = WorkingFolderRequest{true, ""}; }},
+    {"FolderMissingAtTheEnd",
+     {"--folder"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--folder"); }},
+    {"FolderEmptyAfterEquals",
+     {"--folder="},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--folder="); }},
+    {"FolderWordRunOn",
+     {"--folders", "x"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--folders"); }},
+    {"DesktopTakesNoValue",
+     {"--desktop=yes"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--desktop=yes"); }},
+
     // The printer device's path.
     {"PrinterDeviceAsNextParameter",
      {"--printer-device", "/dev/usb/lp0"},
@@ -382,21 +439,34 @@ const Case kCases[] = {
      1,
      [](CommandLineResult& r) { IllegalParameter(r, "--printer-devices"); }},
 
+    // The run's time limit: a word with its seconds, or the long option; a limit that is no
+    // limit (missing, not a number, zero, too long) is refused rather than ignored.
+    {"TimeLimitWord", {"HEADLESS", "TIMEOUT", "90"}, 1,
+     [](CommandLineResult& r) { r.timeLimitSeconds = 90; }},
+    {"TimeLimitAbbreviation", {"to", "5", "C2"}, 2,
+     [](CommandLineResult& r) {
+       r.timeLimitSeconds = 5;
+       r.currentPort = 2;
+     }},
+    {"TimeLimitLongOption", {"--timeout", "7"}, 1,
+     [](CommandLineResult& r) { r.timeLimitSeconds = 7; }},
+    {"TimeLimitLongOptionWithEquals", {"--TIMEOUT=999999999"}, 1,
+     [](CommandLineResult& r) { r.timeLimitSeconds = 999999999; }},
+    {"TimeLimitMissing", {"TIMEOUT"}, 1,
+     [](CommandLineResult& r) { IllegalParameter(r, "TIMEOUT "); }},
+    {"TimeLimitNotANumber", {"Timeout", "ten"}, 1,
+     [](CommandLineResult& r) { IllegalParameter(r, "Timeout ten"); }},
+    {"TimeLimitZero", {"TO", "0"}, 1, [](CommandLineResult& r) { IllegalParameter(r, "TO 0"); }},
+    {"TimeLimitNegative", {"--timeout=-5"}, 1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--timeout -5"); }},
+    {"TimeLimitTooLong", {"--timeout", "1000000000"}, 1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--timeout 1000000000"); }},
+    {"TimeLimitWordRunOn", {"--timeouts=5"}, 1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--timeouts=5"); }},
+
     // Help, version and illegal parameters end the program.
-    {"HelpOption",
-     {"COM2", "--help", "bogus"},
-     1,
-     [](CommandLineResult& r) {
-       EndsWithHelp(r);
-       r.printToStdout = true;
-     }},
-    {"ShortHelpOption",
-     {"-h"},
-     2,
-     [](CommandLineResult& r) {
-       EndsWithHelp(r);
-       r.printToStdout = true;
-     }},
+    {"HelpOption", {"COM2", "--help", "bogus"}, 1, EndsWithFullHelp},
+    {"ShortHelpOption", {"-h"}, 2, EndsWithFullHelp},
     {"VersionOption",
      {"--version"},
      1,

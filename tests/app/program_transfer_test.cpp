@@ -40,6 +40,7 @@ class ProgramTransfer : public testing::Test {
     WriteFile("zel.scr", "sendcr user\r\n");
     WriteFile("notes.txt", "the user's notes\n");
     WriteFile(outside.Path() / "secret.txt", "secret\n");
+    WriteFile(".secret.txt", "secret\n");
     fs::create_symlink(outside.Path() / "secret.txt", "link.txt");
     program.parts.InitialiseWindowModule();
     program.parts.SetSessionDefaults();
@@ -106,6 +107,9 @@ const RefusedCase kRefusedCases[] = {
     {"ADownloadOfANewSettingsFile", "\x1B%SF ZelDeflt.zel\x01" "evil\r!F\r"},
     {"AnUploadFromOutsideTheFolder", "\x1B%RF ../x.txt\x01"},
     {"AnUploadThroughALinkOutside", "\x1B%RF link.txt\x01"},
+    {"ADownloadToAHiddenName", "\x1B%SF .profile\x01" "evil\r!F\r"},
+    {"AnUploadOfAHiddenFile", "\x1B%RF .secret.txt\x01"},
+    {"AnUploadOfAScript", "\x1B%RF zel.scr\x01"},
 };
 
 class ProgramTransferRefused : public ProgramTransfer,
@@ -131,6 +135,33 @@ TEST_F(ProgramTransfer, TheHostsAbortLeavesTheUsersFile) {
   EXPECT_EQ(FileText("notes.txt"), "the user's notes\n");
   EXPECT_EQ(FileText("notes.txt.partial"), "overwritten\n");
   EXPECT_EQ(program.transfer.LastEnd(), transfer::TransferEnd::Failed);
+}
+
+// Zel in the home folder: the host's download goes to the host's own folder, its partial file
+// too, and the user's file of that name stays.
+TEST_F(ProgramTransfer, InTheHomeFolderAHostsDownloadGoesToItsOwnFolder) {
+  program.hostWrites.SetHomeFolder(here.Path().string());
+  HostSends("\x1B%SF notes.txt\x01" "from the host\r!F\r");
+  EXPECT_EQ(FileText("notes.txt"), "the user's notes\n");
+  EXPECT_EQ(FileText("ZelHost/notes.txt"), "from the host\n");
+  EXPECT_FALSE(fs::exists("ZelHost/notes.txt.partial"));
+  EXPECT_TRUE(program.hostFiles.WrittenByHost("ZelHost/notes.txt")) << "recorded as the host's";
+}
+
+// A host's download counts against the host's limit: at the limit the download fails, the
+// user hears it once, and no file of that name appears.
+TEST_F(ProgramTransfer, AHostsDownloadStopsAtItsLimit) {
+  program.hostWrites.maxMegabytes = 1;
+  std::string records;
+  const std::string line = std::string(200, 'd') + "\r";
+  for (int i = 0; i < 6000; ++i) records += line;  // 1.2 MB
+  HostSends("\x1B%SF big.txt\x01" + records + "!F\r");
+  EXPECT_FALSE(fs::exists("big.txt"));
+  EXPECT_LE(fs::file_size("big.txt.partial"), static_cast<std::uintmax_t>(HostWrites::kMegabyte));
+  EXPECT_EQ(program.transfer.LastEnd(), transfer::TransferEnd::Failed);
+  ASSERT_EQ(fake.dialogs.notices.size(), 2u) << fake.dialogs.notices.size();
+  EXPECT_NE(fake.dialogs.notices[0].text.find("HOSTMAXMB"), std::string::npos);
+  EXPECT_EQ(fake.dialogs.notices[1].text, "Cannot write to file");
 }
 
 TEST_F(ProgramTransfer, TheMenuStartsTheLocalKeyTransfers) {

@@ -7,6 +7,7 @@
 
 #include "comm/port_rig.h"
 #include "support/fixed_telnet_terminal.h"
+#include "support/pending_keys.h"
 
 namespace zel {
 namespace {
@@ -78,11 +79,44 @@ TEST_F(PortLayerTest, InjectedTextReadsBackWithFaAsCrAndFbAsLf) {
   EXPECT_TRUE(port.hostActivity);
 }
 
-TEST_F(PortLayerTest, InjectedTextIsClippedAt255Bytes) {
-  port.InjectInput(std::string(200, 'a'));
-  port.InjectInput(std::string(100, 'b'));
+// The user's text is kept whole however long it is; what a host's line injects goes in only
+// while fewer than 255 bytes wait, so that a host cannot grow it without end.
+TEST_F(PortLayerTest, InjectedTextIsTheUsersWholeAndTheHostsWithinItsBound) {
+  EXPECT_EQ(port.InjectInput(std::string(200, 'a')), 0u);
+  EXPECT_EQ(port.InjectInput(std::string(100, 'b')), 0u);
   port.InjectChar('c');
-  EXPECT_EQ(port.InjectedInput(), std::string(200, 'a') + std::string(55, 'b'));
+  EXPECT_EQ(port.InjectInput("host", true), 4u);
+  EXPECT_FALSE(port.InjectCommand("Q", true));
+  EXPECT_EQ(ReadAll(), std::string(200, 'a') + std::string(100, 'b') + "c");
+  EXPECT_EQ(port.InjectInput(std::string(300, 'h'), true), 45u);
+  EXPECT_EQ(port.Injected().Size(), 255u);
+}
+
+// A command stands where it was injected: the text before it is read first, ReadChar never
+// delivers it as bytes, and the receive path takes it whole (even while the text waits
+// behind a host's command, it is not held when it is next).
+TEST_F(PortLayerTest, TheProgramsOwnCommandsStandInTheirPlaceAndAreNeverRead) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  HostSends("L");
+  port.InjectInput("ab");
+  ASSERT_TRUE(port.InjectCommand("WS 5", false));
+  port.InjectInput("cd");
+  EXPECT_EQ(port.Available(), 2);
+  EXPECT_FALSE(port.TakeInjectedCommand());
+  EXPECT_EQ(Read(), 'a');
+  EXPECT_EQ(Read(), 'b');
+  std::uint8_t byte = 0;
+  EXPECT_EQ(port.ReadChar(&byte), kPortNothingWaiting) << "not the line's byte before it";
+  EXPECT_TRUE(port.InjectedInputWaiting());
+  port.HoldInjectedInput(true);
+  const std::optional<InjectedCommand> command = port.TakeInjectedCommand();
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->text, "WS 5");
+  EXPECT_FALSE(command->fromHost);
+  EXPECT_EQ(ReadAll(), "L") << "held: only the line's bytes";
+  port.HoldInjectedInput(false);
+  EXPECT_EQ(ReadAll(), "cd");
+  EXPECT_FALSE(port.InjectedInputWaiting());
 }
 
 TEST_F(PortLayerTest, InjectedBytesAreNotDumpedRecordedNorTelnetProcessed) {
@@ -177,13 +211,39 @@ TEST_F(PortLayerTest, PlaybackLinesReadBackBeforeTheLineAndItsEndIsNothingWaitin
 
 // ---------------------------------------------------------------- sending
 
-TEST_F(PortLayerTest, CollectedOutputGoesToPendingKeysClippedAt255) {
+TEST_F(PortLayerTest, CollectedOutputGoesToPendingKeysWhole) {
   ASSERT_TRUE(OpenNetwork(2000));
   port.collectOutput = true;
   port.WriteString(std::string(300, 'k'));
   port.Flush();
-  EXPECT_EQ(port.pendingKeys, std::string(255, 'k'));
+  EXPECT_EQ(port.pendingKeys, std::string(300, 'k'));
   EXPECT_EQ(devices.peer.sent, "");
+}
+
+TEST_F(PortLayerTest, AHostsKeysGoInWhileFewerThan255Wait) {
+  port.AppendPendingKeys(std::string(250, 'u'));
+  EXPECT_EQ(port.AppendHostPendingKeys("0123456789"), 5u);
+  EXPECT_EQ(port.pendingKeys, std::string(250, 'u') + "01234");
+  EXPECT_EQ(port.AppendHostPendingKeys("x"), 1u);
+  port.AppendPendingKeys(std::string(5000, 'u'));
+  EXPECT_EQ(port.pendingKeys.size(), 5255u) << "the user's keys are kept whole";
+  EXPECT_FALSE(port.RoomForScriptKeys());
+}
+
+// The bytes a key pressed by a host's line sends wait as ESC, kHostByteCode and the byte: the
+// limit leaves such a byte out whole rather than cut it (its ESC would go alone).
+TEST_F(PortLayerTest, AHostsKeyBytesAreNotCutAtTheLimit) {
+  const std::string keys = "ab" + test::HostBytesPending("\x04");
+  const struct {
+    std::size_t before;  // the keys waiting
+    std::size_t taken;   // of "ab" and the marked byte
+  } kCases[] = {{250, 5}, {251, 2}, {252, 2}, {253, 2}, {254, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.before);
+    port.pendingKeys = std::string(c.before, 'u');
+    EXPECT_EQ(port.AppendHostPendingKeys(keys), keys.size() - c.taken);
+    EXPECT_EQ(port.pendingKeys.substr(c.before), keys.substr(0, c.taken));
+  }
 }
 
 TEST_F(PortLayerTest, IacIsDoubledOnTelnetAndSentOnceOnRawTcp) {
@@ -256,8 +316,8 @@ TEST_F(PortLayerTest, ABurstOfRequestsIsAnsweredInFewSendsWithoutWaiting) {
   EXPECT_EQ(data, "END");
   EXPECT_EQ(devices.peer.sent, answers);
   EXPECT_EQ(fake.clock.now, start) << "no pause between answers";
-  // Sent a block at a time: when 512 bytes wait, and once per received block of 4000.
-  const std::size_t blocks = (burst.size() + 3) / NetworkLine::kReceiveBufferSize + 1;
+  // Sent a block at a time: when 512 bytes wait, and once per received block.
+  const std::size_t blocks = (burst.size() + 3) / PortLayer::kReceiveBufferSize + 1;
   EXPECT_LE(static_cast<std::size_t>(devices.peer.sends),
             answers.size() / NetworkLine::kSendBufferSize + blocks);
 }
@@ -449,19 +509,21 @@ TEST_F(PortLayerTest, WritingWithoutAConnectionOrADueReconnectionIsReportedAtOnc
 
 // ---------------------------------------------------------------- receiving
 
-TEST_F(PortLayerTest, InputIsReceivedInBlocksOf4000AndHandedOnInSlicesOf1000) {
+TEST_F(PortLayerTest, InputIsReceivedInWholeBuffersOneReceiveEach) {
   ASSERT_TRUE(OpenNetwork(2000));
   port.ToggleDump();
+  constexpr std::size_t kBuffer = PortLayer::kReceiveBufferSize;
   std::string sent;
-  for (int i = 0; i < 9000; ++i) sent.push_back(static_cast<char>('a' + i % 26));
+  for (std::size_t i = 0; i < 2 * kBuffer + 1000; ++i) {
+    sent.push_back(static_cast<char>('a' + i % 26));
+  }
   HostSends(sent);
-  EXPECT_EQ(port.Available(), 4000);
+  EXPECT_EQ(port.Available(), static_cast<int>(kBuffer));
   EXPECT_EQ(ReadAll(), sent);
   port.ToggleDump();
   std::vector<std::string> expected;
-  for (const int block : {4000, 4000, 1000}) {
+  for (const std::size_t block : {kBuffer, kBuffer, std::size_t{1000}}) {
     expected.push_back("Net: read " + std::to_string(block) + " chars");
-    for (int moved = 0; moved < block; moved += 1000) expected.push_back("Net: moved 1000 chars");
   }
   std::vector<std::string> lines = DumpEventLines();
   ASSERT_FALSE(lines.empty());
@@ -822,7 +884,7 @@ class FailingHostTest : public PortLayerTest {
     devices.peer.connectErrors = {10061};
     EXPECT_EQ(port.Available(), 0);
     EXPECT_EQ(port.Mode(), ConnectionMode::Closed);
-    EXPECT_TRUE(port.InjectedInput().empty()) << "no notice without a new connection";
+    EXPECT_TRUE(port.Injected().Empty()) << "no notice without a new connection";
   }
 };
 
@@ -878,7 +940,7 @@ TEST_F(PortLayerTest, TheDumpHoldsBothDirectionsAndTheNetworkEvents) {
   ReadAll();
   port.ToggleDump();
   EXPECT_EQ(files["ZelDump"],
-            "ls<cr>\nDoUser: FD_READ event\nNet: read 2 chars\nNet: moved 2 chars\nx<esc>\n"
+            "ls<cr>\nDoUser: FD_READ event\nNet: read 2 chars\nx<esc>\n"
             "L\xE4ste totalt 5 tecken\n");
 }
 

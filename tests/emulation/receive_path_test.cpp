@@ -487,13 +487,14 @@ TEST(ReceivePathTest, WaitStringsAreNotTestedWhenTheFirstIsEmpty) {
   EXPECT_TRUE(rig.links.stringWaiting);
 }
 
-TEST(ReceivePathTest, IdleStepsRunTheScriptStepCutTo200Characters) {
+// A step's line goes on whole (the action line's own bound applies): a long SEND keeps its end.
+TEST(ReceivePathTest, IdleStepsRunTheScriptStepWhole) {
   EmulationRig rig;
   rig.links.immediateQueue = {std::string(250, 'x'), "second"};
   rig.receive.ReceiveStep();
   rig.receive.ReceiveStep();
   ASSERT_EQ(rig.links.actionLines.size(), 2u);
-  EXPECT_EQ(rig.links.actionLines[0], std::string(200, 'x'));
+  EXPECT_EQ(rig.links.actionLines[0], std::string(250, 'x'));
   EXPECT_EQ(rig.links.actionLines[1], "second");
 }
 

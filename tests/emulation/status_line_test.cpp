@@ -42,7 +42,7 @@ class FakeEmulation final : public StatusEmulationView {
   bool caretHidden = false;
 };
 
-class FakeSession final : public StatusSessionView {
+class FakeSession final : public StatusSessionView, public StatusButtonsView {
  public:
   bool ButtonsExist() const override { return buttons; }
   bool ScriptRunning() const override { return script; }
@@ -66,7 +66,7 @@ class StatusLineTest : public ::testing::Test {
   void SetUp() override {
     colours.Initialise();
     screen.ApplyBufferSize();
-    status.SetViews(StatusLineViews{&port, &emulation, &session});
+    status.SetViews(StatusLineViews{&port, &emulation, &session, &session});
   }
   std::string Line() const { return screen.GetLineText(screen.StatusLine()); }
   // The full 80-column line for a text written from column 1.
@@ -324,6 +324,11 @@ TEST_F(StatusLineTest, TitleNamesTheTerminalAndTheSettingsFile) {
       {tt::kNone, false, "ZELDEFLT.ZEL", "Zel for Win32 "},
       {tt::kNoTerminal, false, "host.zel", "Zel for Win32  host.zel"},
       {tt::kVt52, false, "ZelDeflt.zel.bak", "Zel for Win32 Vt52: ZelDeflt.zel.bak"},
+      {tt::kVt100, false, "/home/user/.local/share/zel/ZelDeflt.zel", "Zel for Win32 Vt100:"},
+      {tt::kVt100, false, "/home/user/zel/host.zel",
+       "Zel for Win32 Vt100: /home/user/zel/host.zel"},
+      {tt::kVt100, false, "/home/ZelDeflt.zel/other.zel",
+       "Zel for Win32 Vt100: /home/ZelDeflt.zel/other.zel"},
       {tt::kVt100, false, longName, ("Zel for Win32 Vt100: " + longName).substr(0, 80)},
   };
   for (const TitleCase& c : cases) {

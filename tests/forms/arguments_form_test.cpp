@@ -139,7 +139,7 @@ TEST(ArgumentsForm, EscapeAndTheCloseBoxEndLikeDoneKeepingWhatWasModified) {
 }
 
 TEST(ArgumentsForm, DialogsRunItModallyOverTheTerminalWindow) {
-  test::ShownWindow shown;
+  test::ShownWindow shown(760, 560);
   QtDialogs dialogs(false, &shown.windows);
   const QRect frame = shown.windows.Widget()->window()->frameGeometry();
   QRect placed;
@@ -158,7 +158,7 @@ TEST(ArgumentsForm, DialogsRunItModallyOverTheTerminalWindow) {
   clicker.start(10);
   const ArgumentsEditorAnswer answer = dialogs.RunArgumentsEditor(Request());
   EXPECT_TRUE(modal);
-  EXPECT_EQ(placed.topLeft(), frame.topLeft() + QPoint(20, 20));
+  EXPECT_TRUE(test::CentredOver(placed, frame));
   EXPECT_TRUE(answer.modified);
   EXPECT_EQ(answer.entries[0].value, "edited");
 }

@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QScreen>
 
 #include "platform/qt/qt_dialog_runner.h"
@@ -239,7 +243,7 @@ TEST_F(QtDialogsTest, DialogIsPlacedByTheFlags) {
 
   DialogRequest request = Request("GETDATA");
   Run(request, look);
-  EXPECT_EQ(placed.topLeft(), frame.topLeft() + QPoint(20, 20));
+  EXPECT_TRUE(test::CentredOver(placed, frame));
 
   request.placement = kPlaceCentred;
   Run(request, look);
@@ -261,6 +265,94 @@ TEST_F(QtDialogsTest, TheRunnerReadsResultsThroughTheRealWidgets) {
   EXPECT_EQ(runner.GetItemText(202), "5");
   EXPECT_EQ(runner.GetItemTextAt(4), "-3");
   EXPECT_EQ(shown.windows.BeepCount(), 0);
+}
+
+// Posts the keys to the widget that has the focus in a dialog of this name as it is shown: keys
+// the user was typing when it came up, queued before anyone could read it.
+class KeysAtShow final : public QObject {
+ public:
+  KeysAtShow(const char* dialog, std::vector<int> keys) : dialog_(dialog), keys_(std::move(keys)) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  ~KeysAtShow() override { QApplication::instance()->removeEventFilter(this); }
+  bool posted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (posted || event->type() != QEvent::Show || dialog == nullptr ||
+        dialog->objectName() != QLatin1String(dialog_)) {
+      return false;
+    }
+    posted = true;
+    QWidget* target = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+    for (const int key : keys_) {
+      const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+      for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QCoreApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier, text));
+      }
+    }
+    return false;
+  }
+
+ private:
+  const char* dialog_;
+  std::vector<int> keys_;
+};
+
+// The question before a program the host asks for: it shows the command, and the Return (or
+// the blank) the user was typing to the host as it came up answers nothing; after its first
+// moment its default, with the focus, is No, and Yes is the user's own click.
+TEST_F(QtDialogsTest, TheHostsProgramQuestionIgnoresKeysTypedBeforeItShowed) {
+  DialogRequest request = Request("HOSTPROGRAM");
+  request.texts = {{501, "rm -rf ~"}};
+  request.defaultResult = 2;
+  struct Case {
+    const char* what;
+    std::vector<int> early;
+    int end;
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {"an early Return, then the close box", {Qt::Key_Return}, ScriptedDialogAnswer::kCloseBox,
+       -1},
+      {"an early blank and Return, then the close box", {Qt::Key_Space, Qt::Key_Return},
+       ScriptedDialogAnswer::kCloseBox, -1},
+      {"Return once it can be read", {}, ScriptedDialogAnswer::kPressEnter, 2},
+      {"a click on Yes", {Qt::Key_Return}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KeysAtShow keys("HOSTPROGRAM", c.early);
+    bool yesOffAtFirst = false;
+    bool endedEarly = true;
+    QDialog* shownDialog = nullptr;
+    QTimer early;
+    early.setSingleShot(true);
+    QObject::connect(&early, &QTimer::timeout, [&] {
+      shownDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (shownDialog == nullptr) return;
+      endedEarly = !shownDialog->isVisible();
+      yesOffAtFirst = !Find<QPushButton>(*shownDialog, 1)->isEnabled();
+    });
+    early.start(TemplateDialog::kEarlyInputMs / 3);
+    QString command;
+    bool noHasTheFocus = false;
+    ScriptedDialogAnswer answer;
+    answer.end = c.end;
+    answer.inspect = [&](QDialog& dialog) {
+      command = Find<QLabel>(dialog, 501)->text();
+      noHasTheFocus = dialog.focusWidget() == Find<QPushButton>(dialog, 2);
+    };
+    const DialogResponse response = Run(request, answer);
+    EXPECT_EQ(response.result, c.result);
+    EXPECT_EQ(keys.posted, true);
+    EXPECT_NE(shownDialog, nullptr) << "still open a moment after the early keys";
+    EXPECT_FALSE(endedEarly);
+    EXPECT_TRUE(yesOffAtFirst);
+    EXPECT_EQ(command, QStringLiteral("rm -rf ~"));
+    EXPECT_TRUE(noHasTheFocus);
+  }
 }
 
 TEST(QtDialogsHeadless, DialogsPrintTheirCaptionAndEndCancelled) {

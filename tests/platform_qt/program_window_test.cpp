@@ -413,7 +413,7 @@ TEST_F(PaintedPixelsTest, AMaximisedWindowKeepsItsRowsAndColumnsInView) {
   const Size client = qt.windows.ClientSize();
   ASSERT_TRUE(program.window.startMaximised);
   EXPECT_GT(client.width, natural.width);
-  EXPECT_EQ(program.window.windowSize, client);
+  EXPECT_EQ(program.window.windowSize, natural) << "the size kept is the normal window's";
   EXPECT_EQ(program.screen.TerminalColumns(), 80);
   EXPECT_EQ(program.screen.TerminalLines(), 24);
   EXPECT_GE(program.window.CharWidth(), naturalWidth);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
+#include <QRect>
 #include <QThread>
 
 #include "platform/messages.h"
@@ -61,6 +63,12 @@ inline std::vector<Message> Drain(QtWindowSystem& windows) {
 }
 
 // A window system with a shown terminal window and an empty queue.
+// The window's middle lies on the frame's, to the pixel either way (halves are rounded).
+inline bool CentredOver(const QRect& window, const QRect& frame) {
+  return std::abs(window.center().x() - frame.center().x()) <= 1 &&
+         std::abs(window.center().y() - frame.center().y()) <= 1;
+}
+
 class ShownWindow {
  public:
   explicit ShownWindow(int width = 300, int height = 200) {

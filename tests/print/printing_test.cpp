@@ -43,15 +43,14 @@ std::string Drain(int fd) {
   return out;
 }
 
-// A session whose file target is in a folder of its own, with a FIFO as its printer device
-// (read by the test) when asked for.
+// A session in a working folder of its own (the print file is taken there, as the host's files
+// are), with a FIFO as its printer device (read by the test) when asked for.
 class PrintRig : public test::SessionRig {
  public:
   PrintRig() {
     EXPECT_TRUE(opened);
     EXPECT_TRUE(dir.Made());
     printFile = dir.Path("Print.fil");
-    program.printing.printFile = printFile;
   }
   ~PrintRig() {
     if (deviceReader >= 0) ::close(deviceReader);
@@ -72,7 +71,7 @@ class PrintRig : public test::SessionRig {
   }
   int Notices() const { return static_cast<int>(fake.dialogs.notices.size()); }
 
-  test::TemporaryDirectory dir;
+  test::TemporaryDirectory dir{test::TemporaryDirectory::Enter::Yes};
   std::string printFile;
   int deviceReader = -1;
 };
@@ -455,8 +454,56 @@ TEST(PrintingTest, AFileThatCannotBeOpenedLosesItsLinesWithTheReason) {
   rig.IdleFor(3000);
   ASSERT_EQ(rig.Notices(), 1);
   EXPECT_EQ(rig.fake.dialogs.notices[0].text,
-            ("1 print line was not printed: " + rig.printFile + ": Is a directory").substr(0, 80));
+            "1 print line was not printed: Print.fil: Is a directory");
 }
+
+// What the host prints reaches Print.fil only: a link planted as Print.fil (dangling, to a
+// file outside, or a second hard link of one) is not followed, nothing is made or written
+// outside the working folder, and the user hears why.
+struct PrintFileAttack {
+  const char* name;
+  const char* plant;  // "dangling", "link", "hard"
+  const char* reason;
+};
+
+void PrintTo(const PrintFileAttack& c, std::ostream* out) { *out << c.name; }
+
+class PrintFileAttacks : public testing::TestWithParam<PrintFileAttack> {};
+
+TEST_P(PrintFileAttacks, NothingOutsideIsMadeOrWritten) {
+  const PrintFileAttack& c = GetParam();
+  PrintRig rig;
+  const test::TemporaryDirectory outside;
+  const std::filesystem::path target = outside.Path() / "target";
+  const std::string plant = c.plant;
+  if (plant != "dangling") std::ofstream(target, std::ios::binary) << "outside\n";
+  if (plant == "hard") {
+    std::filesystem::create_hard_link(target, rig.printFile);
+  } else {
+    std::filesystem::create_symlink(target, rig.printFile);
+  }
+  rig.program.printing.printToFile = true;
+  rig.HostSends(std::string(kTransparentStart) + "from the host\r\n" + kTransparentEnd);
+  rig.IdleFor(3000);
+  if (plant == "dangling") {
+    EXPECT_FALSE(std::filesystem::exists(target)) << "made through the link";
+  } else {
+    EXPECT_EQ(Contents(target.string()), "outside\n");
+  }
+  ASSERT_EQ(rig.Notices(), 1);
+  EXPECT_EQ(rig.fake.dialogs.notices[0].text,
+            std::string("1 print line was not printed: Print.fil: ") + c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, PrintFileAttacks,
+    testing::Values(PrintFileAttack{"ADanglingLink", "dangling", "a symbolic link, not followed"},
+                    PrintFileAttack{"ALinkToAFileOutside", "link", "a symbolic link, not followed"},
+                    PrintFileAttack{"ASecondHardLink", "hard",
+                                    "a hard link, not written"}),
+    [](const testing::TestParamInfo<PrintFileAttack>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST(PrintingTest, ADeviceWithoutAReaderLosesItsLinesAndNeverHolds) {
   PrintRig rig;

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "script/line_keeper.h"
 #include "script/script_rig.h"
 #include "support/folder_snapshot.h"
+#include "support/pending_keys.h"
 #include "terminal/colour_slots.h"
 #include "terminal/mouse_selection.h"
 #include "terminal/painter.h"
@@ -132,11 +134,11 @@ class FakeMenus final : public UserMenuTarget {
 
 class FakeButtons final : public ActionButtons {
  public:
-  std::optional<std::vector<std::string>> ButtonLines(const std::string& upperText) override {
-    asked.push_back(upperText);
-    const auto found = buttons.find(upperText);
+  std::optional<ButtonScript> ButtonNamed(const std::string& text) override {
+    asked.push_back(UpperCase(text));
+    const auto found = buttons.find(UpperCase(text));
     if (found == buttons.end()) return std::nullopt;
-    return found->second;
+    return ButtonScript{found->second, hostButtons.count(found->first) != 0};
   }
   void LoadButtonsFile(const std::string& name, bool add) override {
     calls.push_back((add ? "add " : "load ") + name);
@@ -145,8 +147,12 @@ class FakeButtons final : public ActionButtons {
     calls.push_back("save " + name);
     saveRule = rule;
   }
+  void EnableButtons(const std::string& name, bool group, bool enable, LineOrigin) override {
+    calls.push_back(std::string(enable ? "enable " : "disable ") + (group ? "group " : "") + name);
+  }
 
   std::map<std::string, std::vector<std::string>> buttons;  // by upper-case text
+  std::set<std::string> hostButtons;                        // those of a file the host wrote
   std::vector<std::string> asked;
   std::vector<std::string> calls;
   WriteRule saveRule = WriteRule::AsNamed;
@@ -247,10 +253,13 @@ struct ActionRig {
     return text;
   }
   int Beeps() const { return script.fake.windows.beeps; }
+  bool KeepingToAFile() const {
+    return keeper.KeepingToFile(LineOrigin::User) || keeper.KeepingToFile(LineOrigin::Host);
+  }
   int AskedToConfirm() const {
     return static_cast<int>(std::count_if(
         script.fake.dialogs.dialogsRun.begin(), script.fake.dialogs.dialogsRun.end(),
-        [](const DialogRequest& request) { return request.dialog->name == "AREYOUSURE"; }));
+        [](const DialogRequest& request) { return request.dialog->name == "HOSTPROGRAM"; }));
   }
   bool ProgramStarted() const {
     return !script.fake.processes.starts.empty() || !script.fake.processes.shellCommands.empty();
@@ -474,9 +483,10 @@ TEST(ActionLineTest, SendTextTypesTextAndKeyNames) {
       {"\"abc", "abc"},
       {"\"a\"\"", "a"},
       {"\"say \"hi\" now", "say \"hi\" now"},
-      {"\"\xAB" "esc\xBB" "A\xAB" "cr\xBB", "\x1B" "A\r"},
-      {"\"x\xAB" "cr,lf\xBB", "x\r\n"},
-      {"\"\xAB" "cr\xAB" "lf\xBB" "y", "\r\ny"},
+      // Esc and the line-feed key go to the host as they are; Return and text are typed.
+      {"\"\xAB" "esc\xBB" "A\xAB" "cr\xBB", test::HostBytesPending("\x1B") + "A\r"},
+      {"\"x\xAB" "cr,lf\xBB", "x\r" + test::HostBytesPending("\n")},
+      {"\"\xAB" "cr\xAB" "lf\xBB" "y", "\r" + test::HostBytesPending("\n") + "y"},
       {"\"\xAB\xBB" "z", "z"},
       {"\"open\xAB" "cr", "open\r"},
   };
@@ -736,7 +746,8 @@ TEST(ActionCommandTest, UnknownClassIsShownOnTheDiagnosticRowAndTheCursorReturns
   state.sequenceLength = 2;
   state.escapeSeen = true;
   state.sequenceActive = true;
-  rig.Command("%Z res.dll");
+  // The command after a marker ends the marker's sequence.
+  rig.actions.RunMarkedAction("Z res.dll", false);
   const std::string row = rig.ScreenLine(25);
   EXPECT_EQ(row.substr(0, 16), "Illeg % comm <Z>");
   EXPECT_EQ(row.substr(16), "2:67 C#");  // the text covers the first two fields
@@ -744,6 +755,22 @@ TEST(ActionCommandTest, UnknownClassIsShownOnTheDiagnosticRowAndTheCursorReturns
   EXPECT_EQ(rig.receive.emulation().Cursor(), (CellPosition{5, 6}));
   EXPECT_FALSE(state.escapeSeen);
   EXPECT_FALSE(state.sequenceActive);
+}
+
+// The program's own commands never pass a parser: the sequence a host is in the middle of is
+// left as it is.
+TEST(ActionCommandTest, TheProgramsOwnCommandsLeaveTheHostsSequenceAlone) {
+  ActionRig rig;
+  EmulationState& state = rig.receive.emulation().state;
+  rig.Host("\x1B[1");
+  ASSERT_TRUE(state.sequenceActive);
+  rig.Run("%WS 5");
+  rig.actions.RunActionCommand("%Z res.dll", LineOrigin::User);
+  EXPECT_TRUE(state.sequenceActive);
+  EXPECT_NE(rig.script.engine.WaitUntil(), 0);
+  rig.Host("0;20HX");
+  rig.Idle();
+  EXPECT_EQ(rig.script.screen.GetCellChar(20, 10), 'X');
 }
 
 TEST(ActionCommandTest, ClassesThatDoNothing) {
@@ -774,7 +801,9 @@ TEST(ActionCommandTest, ButtonsFilesAndKeyboardMacros) {
       {"%MR set\\one.but", "load set/one.but"}, {"%MRA two.but", "add two.but"},
       {"%MRS three.but", "save three.but"},    {"%MR", "load "},
       {"%MX pre", "prefix pre"},               {"%MXS pre", "prefix pre"},
-      {"%M keys.mac", "keys keys.mac"},
+      {"%M keys.mac", "keys keys.mac"},        {"%# Log on", "enable Log on"},
+      {"%#D Log on", "disable Log on"},         {"%#DG bar", "disable group bar"},
+      {"%#G", "enable group "},
   };
   for (const auto& [text, call] : cases) {
     SCOPED_TRACE(text);
@@ -869,14 +898,21 @@ std::vector<StartCase> HostStarts() {
        }},
       {"a script it starts",
        [](ActionRig& rig) {
-         rig.script.Write("job.scr", {"SEND x", "PROGRAM calc"});
-         rig.Host("\x1B% CALL job.scr\x01");
+         rig.script.Write("job.txt", {"SEND x", "PROGRAM calc"});
+         rig.Host("\x1B% CALL job.txt\x01");
          rig.Idle(5);
        }},
       {"a button it presses",
        [](ActionRig& rig) {
          rig.buttons.buttons["GO"] = {"PROGRAM calc"};
          rig.Host("\x1B% #go\x01");
+         rig.Idle(5);
+       }},
+      {"a button of a file it wrote, pressed by the user",
+       [](ActionRig& rig) {
+         rig.buttons.buttons["GO"] = {"PROGRAM calc"};
+         rig.buttons.hostButtons.insert("GO");
+         rig.Run("#go");
          rig.Idle(5);
        }},
   };
@@ -906,7 +942,9 @@ TEST(ActionHostTest, YesLetsTheHostProgramStart) {
 }
 
 // A command the host sends in pieces is collected from the line alone: what the program injects
-// meanwhile (a script's next command) neither mixes into it nor overtakes it.
+// meanwhile never mixes into it. The program's own command does not wait for the host's to
+// end either (a host that never ends one would hold it): it runs at once, and the host's is
+// still collected whole and judged as the host's.
 TEST(ActionHostTest, AHostCommandInPiecesIsNotMixedWithTheProgramsOwnCommands) {
   ActionRig rig;
   // Steps of a quiet line, well within the time the host has to end its command.
@@ -916,15 +954,57 @@ TEST(ActionHostTest, AHostCommandInPiecesIsNotMixedWithTheProgramsOwnCommands) {
   rig.port.FromHost("\x1B%A ZEL");
   steps();
   rig.actions.RunActionLine("%WS 5", LineOrigin::User);
+  rig.actions.RunActionLine("\xB2" "echo", LineOrigin::User);
   steps();
-  EXPECT_FALSE(rig.port.InjectedInputEmpty());
-  EXPECT_EQ(rig.script.engine.WaitUntil(), 0);
+  EXPECT_NE(rig.script.engine.WaitUntil(), 0) << "the user's command ran at once";
+  EXPECT_EQ(rig.port.Injected(), "echo") << "the text waits for the host's command to end";
   rig.Host(".BAT\x01");
   ASSERT_EQ(rig.session.diagnostics.size(), 1u);
   EXPECT_EQ(rig.session.diagnostics[0].rfind("Refused host file name <ZEL.BAT>", 0), 0u)
       << rig.session.diagnostics[0];
   EXPECT_TRUE(rig.port.InjectedInputEmpty());
-  EXPECT_NE(rig.script.engine.WaitUntil(), 0);  // the user's command ran after the host's
+  rig.Idle();
+  EXPECT_EQ(rig.ScreenLine(1), "echo");
+}
+
+// A marker in the program's own text (an echoed ESC %, text read as received) ends with that
+// text: the host's bytes after it never become a command that runs as the user's.
+TEST(ActionHostTest, TheHostsBytesNeverEndAMarkerInTheProgramsText) {
+  ActionRig rig;
+  rig.port.InjectChar(0x1B);
+  rig.port.InjectChar('%');
+  rig.port.FromHost("E calc\x01");
+  rig.Drain();
+  EXPECT_FALSE(rig.ProgramStarted());
+  EXPECT_EQ(rig.AskedToConfirm(), 0);
+}
+
+// What a host's line queues for the keyboard path or injects as received text goes in while
+// fewer than 255 bytes wait, and a diagnostic line tells what found no room; the user's is
+// kept whole.
+TEST(ActionHostTest, TheHostsKeysAndTextAreBoundedAndTheUsersKeptWhole) {
+  struct Case {
+    const char* name;
+    std::string line;  // with the key name repeated 300 times
+    bool keys;         // into the pending keys, or injected as received
+  };
+  const Case cases[] = {
+      {"keys", "\"\xAB" "cr(300)\xBB", true},
+      {"read text", "\xB2\xAB" "cr(300)\xBB", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActionRig user;
+    user.actions.RunActionLine(c.line, LineOrigin::User);
+    EXPECT_EQ((c.keys ? user.port.pendingKeys : user.port.Injected()), std::string(300, '\r'));
+    EXPECT_TRUE(user.session.diagnostics.empty());
+
+    ActionRig host;
+    host.actions.RunActionLine(c.line, LineOrigin::Host);
+    EXPECT_EQ((c.keys ? host.port.pendingKeys : host.port.Injected()), std::string(255, '\r'));
+    ASSERT_EQ(host.session.diagnostics.size(), 1u);
+    EXPECT_EQ(host.session.diagnostics[0].rfind("No room for the host's input, dropped <", 0), 0u);
+  }
 }
 
 TEST(ActionHostTest, AnUnattendedRunNeverStartsAHostProgram) {
@@ -971,6 +1051,9 @@ TEST(ActionHostTest, TheUsersOwnProgramStartsAreNotAsked) {
 struct FileCommand {
   std::string command;  // the name follows after a blank
   std::function<bool(const ActionRig&)> reached;
+  // False: the file is the user's to choose (settings, keys, buttons, macros), never the
+  // host's, whatever its name.
+  bool hostNames = true;
 };
 
 TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
@@ -978,14 +1061,14 @@ TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
   const auto macroCalls = [](const ActionRig& rig) { return !rig.macros.calls.empty(); };
   const auto transferCalls = [](const ActionRig& rig) { return !rig.commands.calls.empty(); };
   const std::vector<FileCommand> commands = {
-      {"%A", [](const ActionRig& rig) { return rig.keeper.KeepingToFile(); }},
-      {"%AA", [](const ActionRig& rig) { return rig.keeper.KeepingToFile(); }},
-      {"%MRS", buttonCalls},
-      {"%MR", buttonCalls},
-      {"%MRA", buttonCalls},
-      {"%M", macroCalls},
-      {"%MX", macroCalls},
-      {"%Q", [](const ActionRig& rig) { return !rig.session.ended.empty(); }},
+      {"%A", [](const ActionRig& rig) { return rig.KeepingToAFile(); }},
+      {"%AA", [](const ActionRig& rig) { return rig.KeepingToAFile(); }},
+      {"%MRS", buttonCalls, false},
+      {"%MR", buttonCalls, false},
+      {"%MRA", buttonCalls, false},
+      {"%M", macroCalls, false},
+      {"%MX", macroCalls, false},
+      {"%Q", [](const ActionRig& rig) { return !rig.session.ended.empty(); }, false},
       {"%P", [](const ActionRig& rig) { return !rig.picture.calls.empty(); }},
       {"%R", transferCalls},
       {"%S", transferCalls},
@@ -1022,7 +1105,7 @@ TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
         } else {
           rig.Run(line);
         }
-        const bool allowed = !host || name.hostMay;
+        const bool allowed = !host || (name.hostMay && command.hostNames);
         EXPECT_EQ(command.reached(rig), allowed);
         if (!allowed) {
           EXPECT_GT(rig.Beeps(), 0);
@@ -1036,25 +1119,27 @@ TEST(ActionHostTest, HostFileNamesAreConfinedToTheWorkingFolder) {
 }
 
 // What the host may write and read besides the folder rule: no command or settings file is
-// written, nothing through a link; reading a script is fine, reading through a link out of
-// the folder is not. The parts that write are told to open the file confined.
+// written or read, nothing is written through a link, and reading through a link out of the
+// folder is refused; the settings, keys and buttons are never the host's to name. The parts
+// that write are told to open the file confined.
 TEST(ActionHostTest, HostWritesNeverReachCommandFilesAndNoCommandFollowsALink) {
   const auto buttonCalls = [](const ActionRig& rig) { return !rig.buttons.calls.empty(); };
   const auto transferCalls = [](const ActionRig& rig) { return !rig.commands.calls.empty(); };
-  const auto keeping = [](const ActionRig& rig) { return rig.keeper.KeepingToFile(); };
+  const auto keeping = [](const ActionRig& rig) { return rig.KeepingToAFile(); };
   struct Case {
     std::string command;
     bool writes;
     std::function<bool(const ActionRig&)> reached;
+    bool hostNames = true;
   };
   const std::vector<Case> commands = {
       {"%A", true, keeping},
       {"%AA", true, keeping},
-      {"%MRS", true, buttonCalls},
+      {"%MRS", true, buttonCalls, false},
       {"%S", true, transferCalls},
-      {"%Q", true, [](const ActionRig& rig) { return !rig.session.ended.empty(); }},
-      {"%MR", false, buttonCalls},
-      {"%M", false, [](const ActionRig& rig) { return !rig.macros.calls.empty(); }},
+      {"%Q", true, [](const ActionRig& rig) { return !rig.session.ended.empty(); }, false},
+      {"%MR", false, buttonCalls, false},
+      {"%M", false, [](const ActionRig& rig) { return !rig.macros.calls.empty(); }, false},
       {"%P", false, [](const ActionRig& rig) { return !rig.picture.calls.empty(); }},
       {"%R", false, transferCalls},
       {"%N", false, [](const ActionRig& rig) { return !rig.fake.sound.played.empty(); }},
@@ -1065,9 +1150,10 @@ TEST(ActionHostTest, HostWritesNeverReachCommandFilesAndNoCommandFollowsALink) {
     bool hostMayWrite;
   };
   const std::vector<NameCase> names = {
-      {"kept.fil", true, true},     {"zel.scr", true, false},   {"ZEL.BAT", true, false},
-      {"x.BUT", true, false},       {"out.fil", false, false},  {"outdir\\x.fil", false, false},
-      {"inner.fil", true, false},
+      {"kept.fil", true, true},     {"zel.scr", false, false},  {"ZEL.BAT", false, false},
+      {"x.BUT", false, false},      {"out.fil", false, false},  {"outdir\\x.fil", false, false},
+      {"inner.fil", true, false},   {".ssh\\id_ed25519", false, false},
+      {".bashrc", false, false},
   };
   for (const Case& command : commands) {
     for (const NameCase& name : names) {
@@ -1082,13 +1168,15 @@ TEST(ActionHostTest, HostWritesNeverReachCommandFilesAndNoCommandFollowsALink) {
                                         rig.script.folder.Path() / "out.fil");
         std::filesystem::create_symlink(outside.Path(), rig.script.folder.Path() / "outdir");
         std::filesystem::create_symlink("kept.fil", rig.script.folder.Path() / "inner.fil");
+        std::filesystem::create_directory(rig.script.folder.Path() / ".ssh");
         const std::string line = command.command + " " + name.name;
         if (host) {
           rig.Host("\x1B" + line + "\x01");
         } else {
           rig.Run(line);
         }
-        const bool allowed = !host || (command.writes ? name.hostMayWrite : name.hostMayRead);
+        const bool allowed =
+            !host || (command.hostNames && (command.writes ? name.hostMayWrite : name.hostMayRead));
         EXPECT_EQ(command.reached(rig), allowed);
         // (The user's own keep file named by a link is made where the link points.)
         if (host) {

@@ -8,33 +8,50 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "comm/injected_input.h"
+#include "comm/port_layer.h"
 #include "emulation/host_line.h"
 #include "emulation/keyboard_mapping.h"
 #include "script/action_links.h"
 
 namespace zel::test {
 
-// The port as the commands and the receive path see it: injected text is read before the
-// bytes from the line, and the keyboard's bytes land in the pending keys or go to the host.
+// The port as the commands and the receive path see it: the injected input (the port layer's
+// own) is read before the bytes from the line, and the keyboard's bytes land in the pending
+// keys or go to the host.
 class TestPort final : public HostLine, public ActionPort, public KeyOutput {
  public:
   void FromHost(std::string_view bytes) { line_.append(bytes); }
-  bool Empty() const { return injected_.empty() && line_.empty(); }
-  const std::string& Injected() const { return injected_; }
+  bool Empty() const { return injected_.Empty() && line_.empty(); }
+  // The unread injected input, each command as ESC % text 0x01.
+  std::string Injected() const { return injected_.Text(); }
 
   // HostLine
   int Available() override {
-    return static_cast<int>((held_ ? 0 : injected_.size()) + line_.size());
+    const bool injected = !injected_.Empty() && !held_;
+    return static_cast<int>(injected ? injected_.TextBeforeCommand() : line_.size());
   }
   int ReadChar(std::uint8_t* byte) override {
-    std::string& from = !injected_.empty() && !held_ ? injected_ : line_;
-    if (from.empty()) return kNothingWaiting;
-    lastFromLine_ = &from == &line_;
-    *byte = static_cast<std::uint8_t>(from[0]);
-    from.erase(0, 1);
+    if (!injected_.Empty() && !held_) {
+      if (!injected_.TextNext()) return kNothingWaiting;
+      *byte = injected_.TakeByte();
+      lastFromLine_ = false;
+      return kByteRead;
+    }
+    if (line_.empty()) return kNothingWaiting;
+    lastFromLine_ = true;
+    *byte = static_cast<std::uint8_t>(line_[0]);
+    line_.erase(0, 1);
     return kByteRead;
   }
+  std::optional<InjectedCommand> TakeInjectedCommand() override {
+    return injected_.TakeCommand();
+  }
+  bool InjectedTextNext() const override { return !held_ && injected_.TextNext(); }
+  bool InjectedInputWaiting() const override { return !injected_.Empty(); }
+  bool RoomForScriptKeys() const override { return pendingKeys.size() < kScriptKeysRoom; }
   int CountInBuffer(std::uint8_t, int, int) override { return 0; }
   bool LastByteFromLine() const override { return lastFromLine_; }
   void ReportError(const std::string&, int) override {}
@@ -46,24 +63,29 @@ class TestPort final : public HostLine, public ActionPort, public KeyOutput {
   // HostLine, ActionPort and KeyOutput
   void WriteChar(std::uint8_t byte) override {
     if (collect_) {
-      AppendPendingKeys(std::string(1, static_cast<char>(byte)));
+      pendingKeys.push_back(static_cast<char>(byte));
     } else {
       sent.push_back(static_cast<char>(byte));
     }
   }
-  void AppendPendingKeys(std::string_view text) override {
-    pendingKeys.append(text.substr(0, 255 - std::min<std::size_t>(pendingKeys.size(), 255)));
-  }
 
-  // ActionPort
-  void InjectInput(std::string_view text) override {
-    injected_.append(text.substr(0, 255 - std::min<std::size_t>(injected_.size(), 255)));
+  // ActionPort: the port layer's bounds, the host's keys as many as 255 waiting.
+  std::size_t InjectInput(std::string_view text, LineOrigin origin) override {
+    return injected_.AddText(text, origin == LineOrigin::Host);
   }
-  bool InjectedInputEmpty() const override { return injected_.empty(); }
-  std::string PendingKeys() const override { return pendingKeys; }
-  void SetPendingKeys(std::string_view text) override {
-    pendingKeys.clear();
-    AppendPendingKeys(text);
+  bool InjectCommand(std::string_view text, LineOrigin origin) override {
+    return injected_.AddCommand(text, origin == LineOrigin::Host);
+  }
+  bool InjectedInputEmpty() const override { return injected_.Empty(); }
+  std::string TakePendingKeys() override { return std::exchange(pendingKeys, {}); }
+  void SetPendingKeys(std::string text) override { pendingKeys = std::move(text); }
+  std::size_t AppendPendingKeys(std::string_view text, LineOrigin origin) override {
+    const std::size_t room = origin == LineOrigin::User ? text.size()
+                             : pendingKeys.size() < kHostKeys ? kHostKeys - pendingKeys.size()
+                                                               : 0;
+    const std::size_t taken = std::min(room, text.size());
+    pendingKeys.append(text.substr(0, taken));
+    return text.size() - taken;
   }
   bool CollectOutput() const override { return collect_; }
   void SetCollectOutput(bool on) override { collect_ = on; }
@@ -72,10 +94,14 @@ class TestPort final : public HostLine, public ActionPort, public KeyOutput {
     return hangupWorks;
   }
 
-  // KeyOutput
+  // KeyOutput: the user's keys.
   void InjectChar(std::uint8_t byte) override {
-    InjectInput(std::string(1, static_cast<char>(byte)));
+    injected_.AddText(std::string(1, static_cast<char>(byte)));
   }
+  void AppendPendingKeys(std::string_view text) override { pendingKeys.append(text); }
+
+  static constexpr std::size_t kHostKeys = PortLayer::kMaxHostPendingKeys;
+  static constexpr std::size_t kScriptKeysRoom = PortLayer::kScriptKeysRoom;
 
   std::string pendingKeys;
   std::string sent;
@@ -83,7 +109,7 @@ class TestPort final : public HostLine, public ActionPort, public KeyOutput {
   int hangups = 0;
 
  private:
-  std::string injected_;
+  InjectedInput injected_;
   std::string line_;
   bool held_ = false;
   bool lastFromLine_ = false;

@@ -12,18 +12,30 @@
 #include <vector>
 
 #include "support/temporary_directory.h"
+#include "terminal/host_writes.h"
 
 namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
 
+TEST(HostFilesTest, HiddenNamesAnywhereOnThePath) {
+  for (const char* name : {".bashrc", ".ssh/id_ed25519", ".ssh\\authorized_keys",
+                           ".config/autostart/x.desktop", "sub/.xsessionrc", "./.profile",
+                           " .hidden", "keep.fil;.secret", "..x"}) {
+    EXPECT_TRUE(HasHiddenPart(name)) << name;
+  }
+  for (const char* name : {"keep.fil", "./keep.fil", "sub/./x", "a.b/c.d", "x.", ""}) {
+    EXPECT_FALSE(HasHiddenPart(name)) << name;
+  }
+}
+
 TEST(HostFilesTest, CommandFilesByTheirNameInAnyCase) {
   for (const char* name :
        {"x.zel", "ZelDeflt.ZEL", "a.set", "start.scr", "sub\\LOGIN.SCR", "notes.doc", "b.rec",
         "ZelDeflt.but", "swe.nat", "swe.PNA", "ZelDeflt.phn", "ZelDeflt.arg", "k.mac",
         "ZELMacra.mac", "zelmacr. 13", "ZEL.BAT", "zel.bat", "sub/Zel.Bat", "Play.fil",
-        "PLAY.FIL", " zel.scr "}) {
+        "PLAY.FIL", " zel.scr ", "ZelDump", "NETDUMP"}) {
     EXPECT_TRUE(IsCommandFileName(name)) << name;
   }
   for (const char* name : {"keep.fil", "notes.txt", "zel.bat.txt", "scr", "zel.scr.txt",
@@ -61,9 +73,10 @@ class HostFileRuleTest : public testing::TestWithParam<RuleCase> {
     ASSERT_TRUE(here_.Made() && outside_.Made());
     fs::create_directories("sub");
     fs::create_directories("macros");
-    for (const char* file : {"keep.fil", "start.txt", "keys", "sub/in.txt"}) {
+    for (const char* file : {"keep.fil", "start.txt", "keys", "sub/in.txt", "run.sh"}) {
       std::ofstream(file) << "x";
     }
+    fs::permissions("run.sh", fs::perms::owner_exec, fs::perm_options::add);
     std::ofstream(outside_.Path() / "target.txt") << "outside";
     fs::create_symlink(outside_.Path() / "target.txt", "out.fil");
     fs::create_symlink("keep.fil", "inner.fil");
@@ -117,9 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"WriteAFolder", "sub", Use::Write, Verdict::NotPlainFile},
         RuleCase{"WriteAnAbsoluteName", "<outside>", Use::Write, Verdict::OutsideFolder},
         RuleCase{"WriteAboveTheFolder", "../x.fil", Use::Write, Verdict::OutsideFolder},
+        RuleCase{"WriteAShellStartFile", ".bashrc", Use::Write, Verdict::HiddenName},
+        RuleCase{"WriteAnAuthorizedKey", ".ssh/authorized_keys", Use::Write,
+                 Verdict::HiddenName},
+        RuleCase{"WriteADesktopStartFile", ".config/autostart/x.desktop", Use::Write,
+                 Verdict::HiddenName},
+        RuleCase{"WriteOverAnExecutable", "run.sh", Use::Write, Verdict::Executable},
+        RuleCase{"WriteTheDataDump", "ZelDump", Use::Write, Verdict::CommandFile},
         RuleCase{"ReadAPlainFile", "keep.fil", Use::Read, Verdict::Allowed},
-        RuleCase{"ReadAScript", "zel.scr", Use::Read, Verdict::Allowed},
-        RuleCase{"ReadANameInForce", "start.txt", Use::Read, Verdict::Allowed},
+        RuleCase{"ReadAScript", "zel.scr", Use::Read, Verdict::CommandFile},
+        RuleCase{"ReadANameInForce", "start.txt", Use::Read, Verdict::CommandFile},
+        RuleCase{"ReadAMacroFileOfThePrefixInForce", "macros/Mine1.txt", Use::Read,
+                 Verdict::CommandFile},
+        RuleCase{"ReadTheDataDump", "ZelDump", Use::Read, Verdict::CommandFile},
+        RuleCase{"ReadAPrivateKey", ".ssh/id_ed25519", Use::Read, Verdict::HiddenName},
+        RuleCase{"ReadInAHiddenFolderOfAFolder", "sub/.git/config", Use::Read,
+                 Verdict::HiddenName},
+        RuleCase{"ReadAnExecutable", "run.sh", Use::Read, Verdict::Allowed},
         RuleCase{"ReadAMissingFile", "gone/x.fil", Use::Read, Verdict::Allowed},
         RuleCase{"ReadThroughALinkInside", "inner.fil", Use::Read, Verdict::Allowed},
         RuleCase{"ReadThroughALinkedFolderInside", "subdir/in.txt", Use::Read,
@@ -149,6 +176,30 @@ TEST(HostFilesTest, WithoutNamesInForceTheExtensionsStillCount) {
             HostFileVerdict::NotAName);
   EXPECT_EQ(rule.Check(std::string("zel.scr\0x", 9), HostFileUse::Read),
             HostFileVerdict::NotAName);
+}
+
+// Zel run in the home folder, or above it: the host's names are taken in a folder of their own.
+TEST(HostFilesTest, InTheHomeFolderTheHostHasAFolderOfItsOwn) {
+  const test::TemporaryDirectory here(test::TemporaryDirectory::Enter::Yes);
+  std::ofstream("notes.txt") << "the user's";
+  HostWrites writes;
+  writes.SetHomeFolder(here.Path().string());
+  const HostFileRule rule(nullptr, &writes);
+  EXPECT_EQ(rule.HostName("notes.txt"), "ZelHost/notes.txt");
+  EXPECT_EQ(rule.Check("notes.txt", HostFileUse::Read), HostFileVerdict::Allowed);
+  EXPECT_FALSE(fs::exists("ZelHost")) << "a read makes no folder";
+  EXPECT_EQ(rule.Check("notes.txt", HostFileUse::Write), HostFileVerdict::Allowed);
+  ASSERT_TRUE(fs::is_directory("ZelHost"));
+  EXPECT_EQ(fs::status("ZelHost").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(rule.Check("../notes.txt", HostFileUse::Read), HostFileVerdict::OutsideFolder);
+
+  fs::create_directory("user");
+  writes.SetHomeFolder((here.Path() / "user").string());
+  EXPECT_EQ(rule.HostName("x.txt"), "user/ZelHost/x.txt");
+  writes.SetHomeFolder((here.Path() / "elsewhere").string());
+  EXPECT_EQ(rule.HostName("x.txt"), "x.txt") << "a home folder that is not there";
+  writes.SetHomeFolder("");
+  EXPECT_EQ(rule.HostName("x.txt"), "x.txt");
 }
 
 }  // namespace

@@ -447,7 +447,8 @@ TEST(ScriptCommandsTest, DebugSwitchesTheDebugMode) {
 }
 
 // A host line may not reach files outside the working folder through the file commands, nor
-// move the folder itself; the user's own lines may.
+// hidden files, nor Zel's own files, nor move the folder itself, nor name the phonebook; the
+// user's own lines may.
 TEST(ScriptCommandsTest, HostLinesKeepTheirFileNamesInsideTheWorkingFolder) {
   struct Case {
     std::string line;
@@ -461,9 +462,14 @@ TEST(ScriptCommandsTest, HostLinesKeepTheirFileNamesInsideTheWorkingFolder) {
       {"do cd /tmp", false},
       {"do chdir sub", false},
       {"do phonebook ../other.phn", false},
+      {"do phonebook my.phn", false},
+      {"openfile input .ssh/id_ed25519", false},
+      {"createfile .bashrc", false},
+      {"openfile append .config/autostart/run.desktop", false},
+      {"ifinfile login.scr secret then send x", false},
+      {"openfile input ZelDump", false},
       {"do script job.scr", true},
       {"do program calc", true},
-      {"do phonebook my.phn", true},
       {"openfile output notes.txt", true},
       {"ifexistfile sub/notes.txt then send x", true},
   };

@@ -108,6 +108,9 @@ SettingsRecord FullRecord() {
   r.sendAltSequences = true;
   r.backspace = kBackspaceDel;
   r.exitWhenPortClosed = true;
+  r.hostMaxFiles = 50;
+  r.hostMaxMegabytes = 20;
+  r.hostClipboard = true;
   r.telnetRefuseAll = true;
   r.frameStyle = 3;
   r.inqThreshold = 900;
@@ -180,6 +183,7 @@ TEST(SettingsTextTest, FullRecordIsWrittenInTableOrder) {
       "SCROLLBACK", "500", "SCROLLBACKPOS", "10", "20", "300", "400", "SCROLLBACKSHOW",
       "MAXIMIZED", "MINIMIZED", "KEYCLICK", "BUTTONCLICK", "AUTOTAB", "SINGLE",
       "USECOLORATTRIB", "USEALTMENU", "SENDALTSEQ", "BACKSPACEDEL", "EXITONCLOSE",
+      "HOSTMAXFILES", "50", "HOSTMAXMB", "20", "HOSTCLIPBOARD",
       "3DEFFECT", "3", "INQTHRESH", "900", "LFTHRESH", "20", "SCREENSIZE", "640", "480",
       "PF", "1", "pf one", "SF", "1", "sf one", "SF", "6", "sf six", "PF", "12", "pf twelve",
       "SPECKEY", "1", "spec one", "SPECKEY", "9", "spec nine",
@@ -257,6 +261,14 @@ TEST(SettingsTextTest, WriterLeavesOutWhatIsNotInForce) {
        {"NETPORT", "2323", "WINSOCK"}, "TELNETREFUSE"},
       {"an empty key is not written", [](SettingsRecord& r) { r.pfKeys[11] = ""; },
        {"SF", "6", "sf six", "SPECKEY"}, "pf twelve"},
+      {"the host's limits only when set",
+       [](SettingsRecord& r) {
+         r.hostMaxFiles = 0;
+         r.hostMaxMegabytes = 0;
+       },
+       {"EXITONCLOSE", "HOSTCLIPBOARD", "3DEFFECT"}, "HOSTMAX"},
+      {"HOSTCLIPBOARD only when on", [](SettingsRecord& r) { r.hostClipboard = false; },
+       {"HOSTMAXMB", "20", "3DEFFECT"}, "HOSTCLIPBOARD"},
       {"no Backspace keyword while the terminal type decides",
        [](SettingsRecord& r) { r.backspace = kBackspaceByTerminalType; },
        {"SENDALTSEQ", "EXITONCLOSE"}, "BACKSPACEDEL"},
@@ -301,14 +313,22 @@ SettingsRecord Before() {
   r.buttonsFile = "cmd.but";
   r.colours = {1};
   r.backspace = kBackspaceBs;
+  r.hostMaxFiles = 7;
+  r.hostMaxMegabytes = 8;
+  r.hostClipboard = true;
   return r;
 }
 
+// What every read sets afresh: a file that does not name them has their defaults (what a
+// host may do is never carried over from the file read before).
 void Resets(SettingsRecord& r) {
   r.maximised = false;
   r.minimised = false;
   r.scrollBars = false;
   r.backspace = kBackspaceByTerminalType;
+  r.hostMaxFiles = 0;
+  r.hostMaxMegabytes = 0;
+  r.hostClipboard = false;
 }
 
 struct ReadCase {
@@ -328,8 +348,11 @@ constexpr ReadCase kReadCases[] = {
     {"an empty text keeps even the line speed", "", false, Resets},
     {"the reset flags are on when named", "7\nMAXIMIZED\nMINIMIZED\nSCROLLBARS\n", false,
      [](SettingsRecord& r) {
+       Resets(r);
+       r.maximised = true;
+       r.minimised = true;
+       r.scrollBars = true;
        r.lineSpeed = 7;
-       r.backspace = kBackspaceByTerminalType;
      }},
     {"NOSCROLLBARS", "7\nNOSCROLLBARS", false,
      [](SettingsRecord& r) {
@@ -524,6 +547,14 @@ constexpr ReadCase kReadCases[] = {
        r.lineSpeed = 7;
        r.cursorColumn = 6;
        r.cursorLine = 5;
+     }},
+    {"what a host may do", "7\nHOSTCLIPBOARD\nHOSTMAXFILES\n3\nHOSTMAXMB\n2\n", false,
+     [](SettingsRecord& r) {
+       Resets(r);
+       r.lineSpeed = 7;
+       r.hostClipboard = true;
+       r.hostMaxFiles = 3;
+       r.hostMaxMegabytes = 2;
      }},
     {"BACKSPACEDEL chooses DEL", "7\nBACKSPACEDEL\n", false,
      [](SettingsRecord& r) {

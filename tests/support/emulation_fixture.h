@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -38,10 +39,28 @@ class FakeHostLine final : public HostLine {
       bytes_.push_back(static_cast<std::uint8_t>(c));
     }
   }
-  std::size_t Unread() const { return incoming_.size() - readPos_; }
+  // One of the program's own commands, after the bytes queued so far.
+  void InjectCommand(std::string_view text, bool fromHost = false) {
+    commands_.push_back({incoming_.size(), InjectedCommand{std::string(text), fromHost}});
+  }
+  std::size_t Unread() const { return incoming_.size() - readPos_ + commands_.size(); }
 
-  int Available() override { return static_cast<int>(std::min<std::size_t>(Unread(), chunk)); }
+  // Nothing before a command: the receive path takes it when the line reports nothing.
+  int Available() override {
+    return static_cast<int>(std::min<std::size_t>(BytesBeforeCommand(), chunk));
+  }
+  std::optional<InjectedCommand> TakeInjectedCommand() override {
+    if (!CommandNext()) return std::nullopt;
+    InjectedCommand command = std::move(commands_.front().second);
+    commands_.pop_front();
+    return command;
+  }
+  bool InjectedTextNext() const override {
+    return !CommandNext() && readPos_ < incoming_.size() && !incoming_[readPos_].second;
+  }
+  bool InjectedInputWaiting() const override { return !commands_.empty(); }
   int ReadChar(std::uint8_t* byte) override {
+    if (CommandNext()) return kNothingWaiting;  // the receive path's next step takes it
     if (failNextRead != 0) {
       const int code = failNextRead;
       failNextRead = 0;
@@ -58,7 +77,8 @@ class FakeHostLine final : public HostLine {
   std::span<const std::uint8_t> PeekRun() override {
     if (!offerRuns || failNextRead != 0) return {};
     std::size_t end = readPos_;
-    while (end < incoming_.size() && end - readPos_ < chunk && incoming_[end].second) ++end;
+    const std::size_t stop = readPos_ + BytesBeforeCommand();
+    while (end < stop && end - readPos_ < chunk && incoming_[end].second) ++end;
     return {bytes_.data() + readPos_, end - readPos_};
   }
   void TakeRun(std::size_t count) override {
@@ -104,10 +124,18 @@ class FakeHostLine final : public HostLine {
   std::optional<std::int64_t> serviceDueAt;  // when the line service has work without a message
 
  private:
+  bool CommandNext() const { return !commands_.empty() && commands_.front().first <= readPos_; }
+  std::size_t BytesBeforeCommand() const {
+    const std::size_t end = commands_.empty() ? incoming_.size() : commands_.front().first;
+    return end > readPos_ ? end - readPos_ : 0;
+  }
+
   std::vector<std::pair<std::uint8_t, bool>> incoming_;
   std::vector<std::uint8_t> bytes_;  // the same bytes, contiguous
   std::size_t readPos_ = 0;
   bool lastFromLine_ = false;
+  // The program's own commands, each standing before the byte at its index.
+  std::deque<std::pair<std::size_t, InjectedCommand>> commands_;
 };
 
 // The parts above the receive path, recording what they are asked and holding the script
@@ -143,8 +171,9 @@ class RecordingLinks final : public ScriptLink,
 
   // --- what happened
   std::vector<std::string> actionLines;
-  // The commands after ESC % markers, with whether the marker came from the line.
-  std::vector<std::pair<std::string, bool>> markedActions, droppedActions;
+  // The commands after ESC % markers, with whether the marker came from the line; the
+  // program's own commands, with whether they were the host's.
+  std::vector<std::pair<std::string, bool>> markedActions, droppedActions, injectedCommands;
   std::vector<std::string> printed;
   std::vector<std::string> logged, scrollBack, captured;
   std::vector<std::string> events;  // the other calls, by name
@@ -188,6 +217,9 @@ class RecordingLinks final : public ScriptLink,
   }
   void DropMarkedAction(const std::string& text, bool fromHost) override {
     droppedActions.emplace_back(text, fromHost);
+  }
+  void RunInjectedCommand(const std::string& text, bool fromHost) override {
+    injectedCommands.emplace_back(text, fromHost);
   }
 
   // PrintLink
@@ -336,6 +368,9 @@ struct EmulationRig {
     for (const auto& [text, fromHost] : links.markedActions) {
       dump += "|action " + text + (fromHost ? " host" : "");
     }
+    for (const auto& [text, fromHost] : links.injectedCommands) {
+      dump += "|own command " + text + (fromHost ? " host" : "");
+    }
     return dump;
   }
   // The emulation's state and the VT100 parser's: modes, region, character sets, the saved
@@ -357,7 +392,7 @@ struct EmulationRig {
     std::string dump = "|state " + flags({st.escapeSeen, st.sequenceActive, dec.keypadApplication,
                                           dec.cursorKeysApplication, st.newLineMode, dec.returnSendsCrLf,
                                           st.insertMode, st.keyboardLocked, st.autoWrap, st.originMode,
-                                          st.rollMode, st.statusWriteMode});
+                                          st.rollMode, st.statusWriteMode, st.localEcho});
     dump += " intro " + std::to_string(st.sequenceIntro) + " length " + std::to_string(st.sequenceLength) +
             " remaining " + std::to_string(st.sequenceRemaining) + " params ";
     for (const std::uint8_t b : st.sequenceParams) dump += std::to_string(b) + ",";
@@ -365,7 +400,8 @@ struct EmulationRig {
     dump += " vt52back " + std::to_string(dec.vt52ReturnType) + " rendition " + rendition(st.rendition);
     const SavedCursor& saved = st.savedCursor;
     dump += " saved " + std::to_string(saved.position.column) + "," + std::to_string(saved.position.line) +
-            rendition(saved.rendition) + (saved.originMode ? "o" : "") + std::to_string(saved.colour);
+            rendition(saved.rendition) + (saved.originMode ? "o" : "") + std::to_string(saved.colour) +
+            (saved.wrapPending ? "w" : "");
     dump += " tabs ";
     for (const bool stop : st.tabStops) dump += stop ? '1' : '0';
     dump += " status " + st.statusWriteText;

@@ -174,7 +174,7 @@ TEST(DialogPlacement, PlaceRectFollowsTheFlags) {
     int left, top;
   };
   const std::vector<Case> cases = {
-      {0x40, 120, 70},  {0x20, 100, 50},  {0x10, 400, 350}, {0x01, 0, 116},
+      {0x40, 300, 250}, {0x20, 100, 50},  {0x10, 400, 350}, {0x01, 0, 116},
       {0x02, 800, 116}, {0x04, 400, 0},   {0x08, 400, 700}, {0x00, 400, 116},
       {0x05, 0, 0},     {0x0A, 800, 700}, {0x11, 0, 350},   {0x60, 100, 50},
   };
@@ -183,21 +183,27 @@ TEST(DialogPlacement, PlaceRectFollowsTheFlags) {
     EXPECT_EQ(PlaceRect(c.flags, window, terminal, desktop),
               (Rect{c.left, c.top, c.left + 200, c.top + 100}));
   }
+  // Over a terminal window that reaches past the desktop's edge, the window stays on it.
+  EXPECT_EQ(PlaceRect(0x40, window, Rect{900, 700, 1500, 1200}, desktop),
+            (Rect{800, 700, 1000, 800}));
+  EXPECT_EQ(PlaceRect(0x40, window, Rect{-600, -400, 200, 100}, desktop),
+            (Rect{0, 0, 200, 100}));
   // A window as wide or as high as the desktop stays where it is.
   for (const Rect& big : {Rect{0, 0, 1000, 100}, Rect{3, 3, 203, 803}}) {
     EXPECT_EQ(PlaceRect(0x10, big, terminal, desktop), big);
   }
 }
 
-TEST_F(DialogRunnerTest, PlaceWindowGoesBelowTheTerminalFrameAndResetsThePlacement) {
+TEST_F(DialogRunnerTest, PlaceWindowGoesOverTheTerminalFrameAndResetsThePlacement) {
   fake.windows.frame.screen = {1000, 800};
   WindowCreateParams params;
   int error = 0;
   ASSERT_TRUE(fake.windows.Create(params, &error));
   fake.windows.origin = {100, 100};
   const Rect window{0, 0, 300, 200};
-  // The frame starts at the client origin less the frame, caption and menu bar.
-  EXPECT_EQ(runner.PlaceWindow(window), (Rect{116, 78, 416, 278}));
+  // Over the middle of the terminal window's frame: the 800 x 600 client area at 100,100 with
+  // the frame, caption and menu bar around it.
+  EXPECT_EQ(runner.PlaceWindow(window), (Rect{350, 281, 650, 481}));
   runner.dialogPlacement = kPlaceCentred | kPlaceDesktopLeft;
   EXPECT_EQ(runner.PlaceWindow(window), (Rect{0, 300, 300, 500}));
   EXPECT_EQ(runner.dialogPlacement, kDefaultPlacement);

@@ -340,6 +340,7 @@ class ScaledFontTest : public TerminalWindowTest {
 
 TEST_F(ScaledFontTest, ALargerClientAreaScalesTheCellsAndASmallerOneGoesBack) {
   ASSERT_EQ(Cell(), "8x16");
+  const Size normal = window.windowSize;
   Resize(2 * 670, 2 * 506, SizeKind::Maximised);
   EXPECT_EQ(Cell(), "16x32");
   EXPECT_EQ(fake.windows.surface.selected.height, 32);
@@ -357,10 +358,10 @@ TEST_F(ScaledFontTest, ALargerClientAreaScalesTheCellsAndASmallerOneGoesBack) {
   ASSERT_EQ(fake.windows.surface.runs.size(), 1u);
   EXPECT_EQ(fake.windows.surface.runs[0].x, 40 + 16);
   EXPECT_EQ(fake.windows.surface.runs[0].y, 20 + 2 * 32);
-  // The window's settings keep their meaning: the size is the client size, the state the
+  // The window's settings keep their meaning: the size is the normal window's, the state the
   // maximised one; the smallest size is still that of the font's own size.
   EXPECT_TRUE(window.startMaximised);
-  EXPECT_EQ(window.windowSize, (Size{2 * 670, 2 * 506}));
+  EXPECT_EQ(window.windowSize, normal);
   window.ApplySizeLimits();
   EXPECT_EQ(fake.windows.smallest, (Size{16 * 8, 4 * 16}));
   EXPECT_EQ(Cell(), "16x32");
@@ -434,11 +435,65 @@ TEST_F(TerminalWindowTest, SizeMessageSetsTheViewAndTheWindowState) {
   EXPECT_EQ(window.RangeX(), 40);
   EXPECT_EQ(window.RangeY(), 19);
   EXPECT_TRUE(window.startMaximised);
-  EXPECT_EQ(window.windowSize, (Size{size.x, size.y}));
   size.code = static_cast<int>(SizeKind::Minimised);
   window.HandleMessage(size);
   EXPECT_FALSE(window.startMaximised);
   EXPECT_TRUE(window.startMinimised);
+}
+
+// The place and size kept (and written to the settings) are the normal window's: a maximised
+// or minimised window's moves and sizes leave them, a normal window's set them.
+TEST_F(TerminalWindowTest, OnlyTheNormalWindowsPlaceAndSizeAreKept) {
+  const auto send = [&](MessageKind kind, SizeKind state, int x, int y) {
+    Message m;
+    m.kind = kind;
+    m.code = static_cast<int>(state);
+    m.x = x;
+    m.y = y;
+    window.HandleMessage(m);
+  };
+  send(MessageKind::Move, SizeKind::Restored, 200, 150);
+  send(MessageKind::Size, SizeKind::Restored, 700, 500);
+  for (const SizeKind state : {SizeKind::Maximised, SizeKind::Minimised}) {
+    send(MessageKind::Size, state, 1280, 1000);
+    send(MessageKind::Move, state, 0, 19);
+    EXPECT_EQ(window.windowOrg, (Point{200, 150})) << static_cast<int>(state);
+    EXPECT_EQ(window.windowSize, (Size{700, 500})) << static_cast<int>(state);
+  }
+  send(MessageKind::Size, SizeKind::Restored, 640, 480);
+  send(MessageKind::Move, SizeKind::Restored, 30, 40);
+  EXPECT_EQ(window.windowOrg, (Point{30, 40}));
+  EXPECT_EQ(window.windowSize, (Size{640, 480}));
+}
+
+// A window to be maximised is made at the normal window's place and size (restoring it gives
+// them back); without them, at 10,10 in the size that shows the buffer.
+TEST_F(TerminalWindowTest, AMaximisedWindowIsMadeAtTheNormalPlaceAndSize) {
+  const struct {
+    Point kept;
+    Size keptSize;
+    Point made;
+  } cases[] = {
+      {{200, 150}, {700, 500}, {200, 150}},
+      {{kUseDefault, kUseDefault}, {kUseDefault, kUseDefault}, {10, 10}},
+  };
+  for (const auto& c : cases) {
+    window.DestroyTerminalWindow(false);
+    window.windowOrg = c.kept;
+    window.windowSize = c.keptSize;
+    window.startMaximised = true;
+    window.CreateTerminalWindow();
+    const WindowCreateParams& made = fake.windows.created.back();
+    EXPECT_TRUE(made.maximised);
+    EXPECT_EQ(made.x, c.made.x);
+    EXPECT_EQ(made.y, c.made.y);
+    if (c.keptSize.width != kUseDefault) {
+      EXPECT_EQ(made.width, c.keptSize.width);
+      EXPECT_EQ(made.height, c.keptSize.height);
+    } else {
+      EXPECT_EQ(made.width, window.NaturalClientSize().width);
+    }
+  }
 }
 
 TEST_F(TerminalWindowTest, ScrollMessagesAndCursorTracking) {

@@ -226,6 +226,31 @@ TemplateDialog::TemplateDialog(const DialogRequest& request, QWidget* parent)
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   Build();
   ApplyPresets();
+  takesInput_ = !request.dialog->ignoresEarlyInput;
+}
+
+void TemplateDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (takesInput_ || shown_) return;
+  shown_ = true;
+  // With its buttons off the dialog itself has the keys, and drops them.
+  EnableButtons(false);
+  QTimer::singleShot(kEarlyInputMs, this, [this] { TakeInput(); });
+}
+
+void TemplateDialog::EnableButtons(bool enabled) {
+  for (const auto& [id, widget] : controls_) {
+    if (qobject_cast<QAbstractButton*>(widget) != nullptr) widget->setEnabled(enabled);
+  }
+}
+
+void TemplateDialog::TakeInput() {
+  takesInput_ = true;
+  EnableButtons(true);
+  for (const auto& [id, widget] : controls_) {
+    const auto* button = qobject_cast<const QPushButton*>(widget);
+    if (button != nullptr && button->isDefault()) widget->setFocus();
+  }
 }
 
 TemplateDialog::~TemplateDialog() = default;
@@ -410,6 +435,10 @@ void TemplateDialog::Command(int id) {
 }
 
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+  if (!takesInput_) {
+    event->accept();  // typed before the question could be read
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -466,7 +495,9 @@ DialogResponse RunTemplateDialog(const DialogRequest& request, QWidget* parent,
   const Rect placed = PlaceRect(request.placement, ToRect(start), ToRect(terminalFrame), ToRect(desktop));
   if (placed != ToRect(start)) dialog.move(placed.left, placed.top);
   if (answer != nullptr) {
-    QTimer::singleShot(0, &dialog, [&dialog, answer] { Play(dialog, *answer); });
+    // An answer is given as a user gives it: once the dialog takes input.
+    const int delay = request.dialog->ignoresEarlyInput ? TemplateDialog::kEarlyInputMs + 50 : 0;
+    QTimer::singleShot(delay, &dialog, [&dialog, answer] { Play(dialog, *answer); });
   }
   dialog.exec();
   return dialog.Response();

@@ -60,8 +60,14 @@ class DirectoryListing {
 // at the start; OK (1), Cancel (2), any control below 50 and the end controls read every
 // preset control and end with their number; Enter, Cancel and Execute keys end with the
 // default result; the close box ends with -1.
+//
+// A template that ignores early input (DialogTemplate::ignoresEarlyInput) takes no key and no
+// button in its first kEarlyInputMs after it shows: a key the user was typing to the host
+// when it came up does not answer it. Then its default button takes the focus.
 class TemplateDialog final : public QDialog {
  public:
+  static constexpr int kEarlyInputMs = 600;
+
   TemplateDialog(const DialogRequest& request, QWidget* parent);
   ~TemplateDialog() override;
 
@@ -72,10 +78,13 @@ class TemplateDialog final : public QDialog {
   // Ends without reading anything, as the close box does.
   void Abandon() { EndWithoutReading(-1); }
   bool Ended() const { return ended_; }
+  // Keys and buttons are taken (after the early moment of a dialog that ignores early input).
+  bool TakesInput() const { return takesInput_; }
   const DialogResponse& Response() const { return response_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -88,12 +97,16 @@ class TemplateDialog final : public QDialog {
   void DirectoryListCommand(DirectoryList& list, const QListWidgetItem* item);
   void EndReading(int result);
   void EndWithoutReading(int result);
+  void EnableButtons(bool enabled);
+  void TakeInput();
 
   const DialogRequest& request_;
   std::vector<std::pair<int, QWidget*>> controls_;
   std::vector<DirectoryList> directoryLists_;
   DialogResponse response_;
   bool ended_ = false;
+  bool takesInput_ = true;
+  bool shown_ = false;
 };
 
 // The widgets of a template's controls made on `parent` at their places (in dialog units of

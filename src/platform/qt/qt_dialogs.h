@@ -29,8 +29,9 @@ struct ScriptedFileAnswer {
 // answer; a dialog writes its caption (a file dialog its title) as a line to stderr and ends
 // as cancelled (the settings chooser prints "Select settings" and answers Cancel, the
 // arguments editor prints "Arguments editor" and changes nothing, the script command form
-// prints "Script editor" and answers Cancel); a notice is printed as "<caption>: <text>", and
-// a modeless form prints its caption and is not shown.
+// prints "Script editor" and answers Cancel, the button design form prints "Button design"
+// and is cancelled); a notice is printed as "<caption>: <text>", and a modeless form prints
+// its caption and is not shown.
 class QtDialogs final : public Dialogs, public ModelessForms {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
@@ -51,6 +52,7 @@ class QtDialogs final : public Dialogs, public ModelessForms {
   // A modeless form at its placement, as its own top-level window.
   std::unique_ptr<ModelessForm> OpenForm(const ModelessFormRequest& request,
                                          ModelessFormEvents& events) override;
+  void RunButtonForm(const ButtonFormRequest& request) override;
 
   // The notice window while one is shown, else nullptr.
   const QWidget* Notice() const;

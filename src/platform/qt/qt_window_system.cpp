@@ -60,6 +60,7 @@ bool QtWindowSystem::Create(const WindowCreateParams& params, int* error) {
   Destroy();  // there is one terminal window
   params_ = params;
   shownOnce_ = false;
+  restoreClient_.reset();
   frame_ = std::make_unique<TerminalFrame>(*this, surface_);
   TerminalWidget& client = frame_->Terminal();
   client.setObjectName(ToQString(params.className));
@@ -81,11 +82,13 @@ bool QtWindowSystem::Create(const WindowCreateParams& params, int* error) {
   }
   surface_.Attach(&client);
   surface_.ResizeImage(client.width(), client.height());
+  controls_.SetParent(&client);
   return true;
 }
 
 void QtWindowSystem::Destroy() {
   if (!frame_) return;
+  controls_.SetParent(nullptr);
   surface_.Attach(nullptr);
   frame_.reset();
 }
@@ -219,10 +222,32 @@ void QtWindowSystem::SetMenuBar(const MenuBar& bar) {
   const int menuBefore = frame_->MenuBarHeightAt(frame_->width());
   frame_->ShowMenus(bar);
   frame_->LayOutNow();  // the window's size limits count the new bar in
+  if (frame_->MenuBarHeightAt(frame_->width()) == menuBefore) return;
   const bool normal = (frame_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
                                                 Qt::WindowFullScreen)) == 0;
   // As at the window's creation, the bar is added outside the client area.
-  if (normal && frame_->MenuBarHeightAt(frame_->width()) != menuBefore) PlaceClient(origin, client);
+  if (normal) {
+    PlaceClient(origin, client);
+    return;
+  }
+  // Maximised (a session that starts so gets its bar after the window is shown): the normal
+  // window, as the toolkit keeps it, gets the bar outside its client area once it is restored.
+  // Else restoring would give back a client area smaller by the bar and lower by as much.
+  const QRect inside = frame_->normalGeometry();
+  if (!restoreClient_ && inside.isValid()) {
+    restoreClient_ = {Point{inside.x(), inside.y() + menuBefore},
+                      Size{inside.width(), inside.height() - menuBefore}};
+  }
+}
+
+void QtWindowSystem::WindowRestored() {
+  if (!restoreClient_ || !frame_) return;
+  const auto [origin, client] = *restoreClient_;
+  restoreClient_.reset();
+  // After the window manager's own restoring, which brings the window back as it was.
+  QTimer::singleShot(0, frame_.get(), [this, origin = origin, client = client] {
+    if (frame_) PlaceClient(origin, client);
+  });
 }
 
 void QtWindowSystem::PlaceClient(Point origin, Size client) {

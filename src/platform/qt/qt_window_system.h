@@ -4,8 +4,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "platform/qt/qt_child_controls.h"
 #include "platform/qt/qt_drawing_surface.h"
 #include "platform/window_system.h"
 
@@ -53,9 +56,14 @@ class QtWindowSystem final : public WindowSystem {
   // changes height: the window grows or shrinks above it.
   void SetMenuBar(const MenuBar& bar) override;
   const MenuBar& MenuBarInForce() const { return menuBar_; }
+  // The window is back in its normal state (the frame tells): a bar that came while it was
+  // maximised or minimised is now put above the normal window's client area.
+  void WindowRestored();
   void Beep() override;
 
   DrawingSurface& Surface() override { return surface_; }
+  ChildControls& Controls() override { return controls_; }
+  QtChildControls& QtControls() { return controls_; }
 
   bool PeekMessage(Message* out) override;
   // A negative time-out waits without limit.
@@ -82,6 +90,7 @@ class QtWindowSystem final : public WindowSystem {
   QAbstractEventDispatcher* const dispatcher_;
 
   QtDrawingSurface surface_;
+  QtChildControls controls_{*this};
   std::unique_ptr<TerminalFrame> frame_;
   WindowCreateParams params_;
   bool shownOnce_ = false;
@@ -89,6 +98,9 @@ class QtWindowSystem final : public WindowSystem {
   Size largest_{0, 0};  // 0: no limit
   MouseCursor cursor_ = MouseCursor::Arrow;
   MenuBar menuBar_;
+  // The normal window's client area (origin, size), kept when the bar changed height while
+  // the window was maximised or minimised, to be placed when it is restored.
+  std::optional<std::pair<Point, Size>> restoreClient_;
   int beeps_ = 0;
   std::chrono::steady_clock::time_point lastEventsProcessed_{};
   mutable int probedMenuHeight_ = -1;  // measured on first use

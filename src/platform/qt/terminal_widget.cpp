@@ -181,9 +181,21 @@ void TerminalWidget::QueueClose() {
 // The client area moves with the window and when the menu bar above it changes its height.
 void TerminalWidget::moveEvent(QMoveEvent*) { QueueMove(); }
 
+namespace {
+
+SizeKind SizeKindOf(Qt::WindowStates state) {
+  return (state & Qt::WindowMinimized)                          ? SizeKind::Minimised
+         : (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? SizeKind::Maximised
+                                                                : SizeKind::Restored;
+}
+
+}  // namespace
+
 void TerminalWidget::QueueMove() {
   Message m;
   m.kind = MessageKind::Move;
+  // The program keeps the normal window's place: it is told the window's state with it.
+  m.code = static_cast<int>(SizeKindOf(window()->windowState()));
   const QPoint origin = ClientOrigin();
   m.x = origin.x();
   m.y = origin.y();
@@ -203,11 +215,7 @@ void TerminalWidget::resizeEvent(QResizeEvent*) {
 void TerminalWidget::QueueSize() {
   Message m;
   m.kind = MessageKind::Size;
-  const Qt::WindowStates state = window()->windowState();
-  const SizeKind kind = (state & Qt::WindowMinimized)   ? SizeKind::Minimised
-                        : (state & Qt::WindowMaximized) ? SizeKind::Maximised
-                                                        : SizeKind::Restored;
-  m.code = static_cast<int>(kind);
+  m.code = static_cast<int>(SizeKindOf(window()->windowState()));
   // A minimised window reports the size it keeps for restoring.
   m.x = width();
   m.y = height();
@@ -386,7 +394,10 @@ void TerminalFrame::moveEvent(QMoveEvent*) {
 
 void TerminalFrame::changeEvent(QEvent* event) {
   // Minimising and restoring to the same size bring no resize; the size kind still changes.
-  if (event->type() == QEvent::WindowStateChange && terminal_ != nullptr) terminal_->QueueSize();
+  if (event->type() == QEvent::WindowStateChange && terminal_ != nullptr) {
+    terminal_->QueueSize();
+    if (SizeKindOf(windowState()) == SizeKind::Restored) windows_.WindowRestored();
+  }
   QWidget::changeEvent(event);
 }
 
