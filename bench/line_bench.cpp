@@ -249,7 +249,9 @@ std::string TransferText() {
   text.reserve(kTransferBytes);
   for (std::size_t line = 0; text.size() < kTransferBytes; ++line) {
     std::string row = "record " + std::to_string(line) + " ";
-    for (std::size_t i = row.size(); i < 79; ++i) row.push_back(static_cast<char>('a' + (i + line) % 26));
+    for (std::size_t i = row.size(); i < 79; ++i) {
+      row.push_back(static_cast<char>('a' + (i + line) % 26));
+    }
     text += row + "\n";
   }
   text.resize(kTransferBytes - 1);
@@ -270,7 +272,8 @@ class TransferHost {
         for (const char c : text) records.push_back(c == '\n' ? '\r' : c);
         records += "!F\r";
         for (std::size_t sent = 0; sent < records.size();) {
-          const ssize_t n = send(client, records.data() + sent, records.size() - sent, MSG_NOSIGNAL);
+          const ssize_t n =
+              send(client, records.data() + sent, records.size() - sent, MSG_NOSIGNAL);
           if (n <= 0) break;
           sent += static_cast<std::size_t>(n);
         }

@@ -446,7 +446,8 @@ std::size_t NetworkLine::WriteBytes(const std::uint8_t* bytes, std::size_t count
     std::size_t piece = count - taken;
     if (telnet) {
       if (const void* iac = std::memchr(bytes + taken, TelnetLayer::kIac, piece)) {
-        piece = static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - (bytes + taken)) + 1;
+        const auto* at = static_cast<const std::uint8_t*>(iac);
+        piece = static_cast<std::size_t>(at - (bytes + taken)) + 1;
       }
     }
     if (Send(bytes + taken, piece) < static_cast<long>(piece)) return taken;

@@ -73,7 +73,8 @@ class PcFileWriter {
 
   // name: Windows-1252. rule Confined: a host's name as the host-file rule placed it (in the
   // host folder), whose partial file must pass the rule as well; hostRule may be null then
-  // (no names in force). 0, or the system's error number (-1 when the rule refused the partial name).
+  // (no names in force). 0, or the system's error number (-1 when the rule refused the
+  // partial name).
   int Create(const std::string& name, WriteRule rule, const HostFileRule* hostRule);
   // The host's limits and record for the files made with WriteRule::Confined (null: none).
   void SetHostWrites(HostWrites* writes) { source_.SetHostWrites(writes); }

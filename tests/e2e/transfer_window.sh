@@ -20,7 +20,12 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 shots=${ZEL_SHOTS:-$work}
-fail() { echo "$*"; echo "--- zel:"; cat "$work/zel.err"; echo "--- host:"; cat "$work/host.err"; exit 1; }
+fail() {
+  echo "$*"
+  echo "--- zel:"; cat "$work/zel.err"
+  echo "--- host:"; cat "$work/host.err"
+  exit 1
+}
 
 window() {
   local id
@@ -33,7 +38,9 @@ window() {
 }
 
 # The file: 120 lines, each answered after the PC's 100 ms pause: some 12 s of transfer.
-for i in $(seq 1 120); do printf 'line %03d of the file \344\366\374 with a tab\there\n' "$i"; done >data.txt
+for i in $(seq 1 120); do
+  printf 'line %03d of the file \344\366\374 with a tab\there\n' "$i"
+done >data.txt
 
 # The host: a loopback listener that greets the terminal, then runs zelxfer on the connection.
 cat >host.py <<'PY'

@@ -180,7 +180,8 @@ TEST(HostNames, APartialFileThroughALinkIsRefused) {
   rig.Run("SF x.txt", WriteRule::Confined);
   EXPECT_EQ(test::FileText("elsewhere.txt"), "keep\n");
   EXPECT_FALSE(fs::exists("x.txt"));
-  EXPECT_EQ(rig.session.errors, std::vector<std::string>{"Error.Ccannot open/create file :  x.txt"});
+  EXPECT_EQ(rig.session.errors,
+            std::vector<std::string>{"Error.Ccannot open/create file :  x.txt"});
 }
 
 TEST(HostNames, ARefusedNameTellsTheHost) {

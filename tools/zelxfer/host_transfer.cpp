@@ -278,7 +278,9 @@ Outcome ReceiveFile(Channel& terminal, const std::string& path, const std::strin
   LineReader reader(line, mode);
   const bool handshake = options.xon && mode == Mode::HostStarted;
   if (mode == Mode::HostStarted) {
-    if (!line.Write(Command(false, options, pcName))) return give(Result::LineError, "the line is gone");
+    if (!line.Write(Command(false, options, pcName))) {
+      return give(Result::LineError, "the line is gone");
+    }
     // The PC's wait for the host's DLE asks with a CR: only then is a DLE taken for one.
     if (handshake && reader.WaitForPrompt(limits.firstMs) < 0) {
       return give(Result::TimedOut, "the PC did not start");

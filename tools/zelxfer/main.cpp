@@ -211,7 +211,8 @@ int main(int argc, char** argv) {
   }
   if (!serve && names.size() == 1) names.push_back(BaseName(names[0]));
   if (!serve && (names[1].find(' ') != std::string::npos || names[1].size() > 40)) {
-    std::fprintf(stderr, "zelxfer: the PC file name must have no blank and 40 characters at most\n");
+    std::fprintf(stderr,
+                 "zelxfer: the PC file name must have no blank and 40 characters at most\n");
     return kExitUsage;
   }
   ::signal(SIGPIPE, SIG_IGN);
