@@ -14,6 +14,7 @@
 #include "app/program_object.h"
 #include "support/fake_lines.h"
 #include "support/fake_platform.h"
+#include "support/file_text.h"
 #include "support/folder_snapshot.h"
 #include "support/temporary_directory.h"
 
@@ -22,14 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::FileText;
+using test::WriteFile;
 
 // The program on a raw network line in a working folder of its own, with a folder outside it
 // that links lead to.

@@ -34,6 +34,7 @@
 #include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/steady_clock.h"
+#include "support/file_text.h"
 #include "support/redirecting_devices.h"
 #include "support/spawned_host.h"
 #include "support/temporary_directory.h"
@@ -46,14 +47,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTelnetd = "/usr/sbin/telnetd";
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::FileText;
+using test::WriteFile;
 
 std::string Sum(const std::string& record) {
   return transfer::ChecksumText(transfer::ByteSum(record));

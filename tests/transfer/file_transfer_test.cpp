@@ -140,10 +140,20 @@ const ProtocolCase kProtocolCases[] = {
 
 class ProtocolCases : public testing::TestWithParam<ProtocolCase> {};
 
+void CheckCase(const ProtocolCase& c, bool runs);
+
+// Each case twice: the host's bytes read one by one, and as runs of the line's buffer.
 TEST_P(ProtocolCases, SendsWritesAndTellsAsTheProtocolSays) {
-  const ProtocolCase& c = GetParam();
+  for (const bool runs : {false, true}) {
+    SCOPED_TRACE(runs ? "read as runs" : "read byte by byte");
+    CheckCase(GetParam(), runs);
+  }
+}
+
+void CheckCase(const ProtocolCase& c, bool runs) {
   test::TransferRig rig;
   if (c.fileBefore) test::WriteFile("x.txt", *c.fileBefore);
+  rig.line.offerRuns = runs;
   rig.line.HostSends(c.hostSends);
   rig.line.replies.assign(c.replies.begin(), c.replies.end());
   rig.Run(c.command);

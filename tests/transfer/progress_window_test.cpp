@@ -103,7 +103,7 @@ TEST(ProgressWindow, CancelStopsADownloadAndKeepsTheOldFile) {
   EXPECT_EQ(rig.transfer.LastEnd(), TransferEnd::Failed);
   EXPECT_EQ(test::FileText("x.txt"), "old\n");
   EXPECT_EQ(test::FileText("x.txt.partial"), "line 0\n");
-  EXPECT_FALSE(rig.line.input.empty()) << "the rest was never read";
+  EXPECT_GT(rig.line.Waiting(), 0u) << "the rest was never read";
 }
 
 TEST(ProgressWindow, CancelStopsAnUploadAfterTheRecordThenTheEndRecord) {

@@ -5,7 +5,9 @@
 // the PC has sent a text; the session records the error window's messages.
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "script/action_commands.h"
 #include "script/host_files.h"
 #include "support/fake_platform.h"
+#include "support/file_text.h"
 #include "support/temporary_directory.h"
 #include "terminal/dialog_runner.h"
 #include "terminal/screen_buffer.h"
@@ -39,27 +42,35 @@ class MemoryLine final : public transfer::TransferLine {
   int Available() override {
     Answer();
     ++polls;
-    return static_cast<int>(input.size());
+    return static_cast<int>(Waiting());
   }
   int ReadChar(std::uint8_t* byte) override {
-    if (input.empty()) Answer();
-    if (input.empty()) return 10;
-    *byte = input.front();
-    input.pop_front();
+    if (Waiting() == 0) Answer();
+    if (Waiting() == 0) return 10;
+    *byte = static_cast<std::uint8_t>(input[read_++]);
     return kByteRead;
   }
+  // With offerRuns, the waiting bytes as one run, as the port layer offers its buffer.
+  std::span<const std::uint8_t> PeekRun() override {
+    if (!offerRuns) return {};
+    if (Waiting() == 0) Answer();
+    return {reinterpret_cast<const std::uint8_t*>(input.data()) + read_, Waiting()};
+  }
+  void TakeRun(std::size_t count) override { read_ += std::min(count, Waiting()); }
   void WriteChar(std::uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
   void Flush() override { ++flushes; }
   bool LineXon() const override { return lineXon; }
   bool LineOpen() const override { return open; }
 
-  void HostSends(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+  void HostSends(std::string_view bytes) { input.append(bytes); }
+  std::size_t Waiting() const { return input.size() - read_; }
 
-  std::deque<std::uint8_t> input;
+  std::string input;
   std::deque<HostReply> replies;
   std::string sent;
   bool lineXon = false;
   bool open = true;
+  bool offerRuns = false;
   int flushes = 0;
   int polls = 0;
 
@@ -73,6 +84,7 @@ class MemoryLine final : public transfer::TransferLine {
       replies.pop_front();
     }
   }
+  std::size_t read_ = 0;
   std::size_t seen_ = 0;
 };
 
@@ -100,15 +112,6 @@ class RecordingPrinter final : public DownloadPrinter {
   void EndPrintJob() override { log += "[end]"; }
   std::string log;
 };
-
-inline std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 struct TransferRig {
   TemporaryDirectory here{TemporaryDirectory::Enter::Yes};
