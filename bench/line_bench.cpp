@@ -280,13 +280,14 @@ class TransferHost {
         done = true;
       } else {
         std::vector<char> buffer(65536);
-        std::string tail;
+        std::string tail = "   ";  // the last three bytes received
         for (;;) {
           const ssize_t n = recv(client, buffer.data(), buffer.size(), 0);
           if (n <= 0) break;
           received += static_cast<std::size_t>(n);
-          tail = (tail + std::string(buffer.data(), static_cast<std::size_t>(n)));
-          if (tail.size() > 3) tail.erase(0, tail.size() - 3);
+          for (ssize_t i = std::max<ssize_t>(0, n - 3); i < n; ++i) {
+            tail = tail.substr(1) + buffer[static_cast<std::size_t>(i)];
+          }
           if (tail == "!F\r") break;
         }
         done = true;

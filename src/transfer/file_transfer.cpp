@@ -109,6 +109,7 @@ void FileTransfer::Begin(const XferOptions& options, bool hostStarted) {
   characters_ = 0;
   naks_ = 0;
   identityReceive_ = tables_.receiveTable.LeavesAllBytes();
+  identitySend_ = tables_.sendTable.LeavesAllBytes();
   session_.SaveCursor();
 }
 
@@ -179,13 +180,16 @@ TransferEnd FileTransfer::Upload() {
       complete = false;
       break;
     }
-    if (Cancelled(kSendAborted) || !RoomToSend()) {
+    // The window's messages run every few records (and the Cancel flag is looked at after
+    // each), so that a stream of short records is not held up by them.
+    const bool pump = records_ % kPumpEvery == 0 || progress_.CancelRequested();
+    if ((pump && Cancelled(kSendAborted)) || !RoomToSend()) {
       complete = false;
       break;
     }
     characters_ += static_cast<std::int64_t>(record.size());
     ++records_;
-    progress_.ShowCounters(records_, characters_, reader_.Position());
+    if (pump) progress_.ShowCounters(records_, characters_, reader_.Position());
   }
   if (reader_.Failed()) {
     session_.ShowErrorWindow(kCannotRead, kShownMs);
@@ -247,19 +251,25 @@ std::uint8_t FileTransfer::Sent(std::uint8_t byte) const { return tables_.Transl
 std::string FileTransfer::SendRecord(const std::string& text, bool hex) {
   std::uint64_t sum = 0;
   out_.clear();
-  const auto add = [&](std::uint8_t byte) {
-    const std::uint8_t sent = Sent(byte);
-    sum += sent;
-    out_.push_back(static_cast<char>(sent));
-    return sent;
-  };
-  for (const char c : text) {
-    if (hex) {
-      const auto byte = static_cast<std::uint8_t>(c);
-      add(static_cast<std::uint8_t>(kHexDigits[byte >> 4]));
-      add(static_cast<std::uint8_t>(kHexDigits[byte & 0x0F]));
-    } else if (add(static_cast<std::uint8_t>(c)) == kBackslash && options_.dbsl) {
-      out_.push_back(static_cast<char>(kBackslash));  // counted once
+  if (!hex && !options_.dbsl && identitySend_) {
+    // The common record goes as it is: no translation, no doubling.
+    out_ = text;
+    for (const char c : text) sum += static_cast<unsigned char>(c);
+  } else {
+    const auto add = [&](std::uint8_t byte) {
+      const std::uint8_t sent = Sent(byte);
+      sum += sent;
+      out_.push_back(static_cast<char>(sent));
+      return sent;
+    };
+    for (const char c : text) {
+      if (hex) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        add(static_cast<std::uint8_t>(kHexDigits[byte >> 4]));
+        add(static_cast<std::uint8_t>(kHexDigits[byte & 0x0F]));
+      } else if (add(static_cast<std::uint8_t>(c)) == kBackslash && options_.dbsl) {
+        out_.push_back(static_cast<char>(kBackslash));  // counted once
+      }
     }
   }
   // Pacing: a wait after every 64 bytes, unless the line has flow control of its own; hex and

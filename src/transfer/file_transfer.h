@@ -104,6 +104,8 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   static constexpr int kPollMs = 10;
   static constexpr int kMaxNaks = 10000;
   static constexpr std::size_t kBatchBytes = 16384;
+  // An upload runs the window's messages and shows its counters every so many records.
+  static constexpr std::int64_t kPumpEvery = 16;
   // Sent but held by the line: an upload waits above this.
   static constexpr std::size_t kMaxInFlight = 256 * 1024;
 
@@ -222,6 +224,7 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   bool toPrinter_ = false;     // XferToPrinter
   bool blockMode_ = false;
   bool identityReceive_ = true;  // the receive table leaves every byte
+  bool identitySend_ = true;     // the send table leaves every byte
   std::string startString_;    // StartString
   std::int64_t records_ = 0;
   std::int64_t characters_ = 0;

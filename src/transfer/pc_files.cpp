@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -89,11 +91,17 @@ bool PcFileReader::NextRecord(std::size_t blockLength, std::string* record) {
     return !failed_ || !record->empty();
   }
   bool lineEnd = false;
-  while (!lineEnd && record->size() < kMaxRecord) {
-    const int c = NextByte();
-    if (c < 0) break;
-    lineEnd = c == '\n';
-    if (!lineEnd) record->push_back(static_cast<char>(c));
+  while (!lineEnd && record->size() < kMaxRecord && PeekByte() >= 0) {
+    // The rest of the line as it lies in the buffer, at most the room the record has left.
+    const std::size_t room = std::min(fill_ - pos_, kMaxRecord - record->size());
+    const char* begin = buffer_.data() + pos_;
+    const auto* end = static_cast<const char*>(std::memchr(begin, '\n', room));
+    const std::size_t count = end != nullptr ? static_cast<std::size_t>(end - begin) : room;
+    record->append(begin, count);
+    lineEnd = end != nullptr;
+    const std::size_t taken = count + (lineEnd ? 1 : 0);
+    pos_ += taken;
+    taken_ += static_cast<std::int64_t>(taken);
   }
   // A CR LF line end: the CR is no part of the line either.
   if (lineEnd && !record->empty() && record->back() == '\r') record->pop_back();
