@@ -23,7 +23,8 @@ class Pump {
   virtual ~Pump() = default;
 
   // --- waits (each dispatches the messages that come as they come, and never spins)
-  // Waits ms with the window's messages handled.
+  // Waits ms with the window's messages handled; returns at once when the session ends (or
+  // has ended): what waited is not to be done any more.
   virtual void PumpWait(int ms) = 0;
   // Handles the messages that wait now, without blocking.
   virtual void PumpPending() = 0;

@@ -147,6 +147,7 @@ class TerminalWindow final : public Pump {
 
   // --- the window procedure and the pump
   void HandleMessage(const Message& message);
+  // Waits ms with the messages handled; returns at once when the session ends (or has ended).
   void PumpWait(int ms) override;
   void PumpOne(const Message& message);
   void PumpPending() override;
