@@ -101,7 +101,7 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
                   result.errorCode);
     }
     if (result.code != kPortOk) return result.code;
-    mode_ = settings_.hostPort == kTelnetPort ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
+    mode_ = settings_.UsesTelnet() ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
     openKind_ = kPortNetwork;
   } else {
     return kPortOpenFailed;
@@ -463,7 +463,7 @@ int PortLayer::WriteRaw(PortKind kind, std::uint8_t byte) {
     // Output kept for a reconnection that is due is meant for a Telnet host when the next
     // connection is one.
     const bool telnet = mode_ == ConnectionMode::Telnet ||
-                        (reconnectDueAt_.has_value() && settings_.hostPort == kTelnetPort);
+                        (reconnectDueAt_.has_value() && settings_.UsesTelnet());
     return net_.WriteByte(byte, telnet);
   }
   return kPortGeneralFailure;
