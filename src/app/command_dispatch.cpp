@@ -7,8 +7,6 @@
 namespace zel {
 namespace {
 
-constexpr int kMdShort = 200;
-constexpr int kMdLong = 2000;
 constexpr const char* kKeepFileName = "keep.fil";
 constexpr std::uint8_t kDel = 0x7F;
 
@@ -48,6 +46,8 @@ void CommandDispatcher::DispatchCommand(int id) {
 
 void CommandDispatcher::Run(int id) {
   Program& p = program_;
+  // The items of the settings table's switches.
+  if (p.settingsChanges.MenuCommand(id)) return;
   if (In(id, 821, 832)) return p.appearance.ScreenFontCommand(id);
   if (In(id, 961, 966)) return p.appearance.ButtonFontCommand(id);
   if (In(id, 891, 895)) return p.appearance.FrameStyleCommand(id);
@@ -105,7 +105,6 @@ void CommandDispatcher::Run(int id) {
     case 305: p.selection.CopySelection(true, p.selection.smartCopy); break;
     case 303: p.selection.PasteClipboard(false); break;
     case 304: p.selection.PasteClipboard(true); break;
-    case 306: p.selection.smartCopy = !p.selection.smartCopy; break;
     case 838:
     case 839:
     case 840: p.appearance.ColourDialog(id); break;
@@ -120,20 +119,12 @@ void CommandDispatcher::Run(int id) {
     case 881: p.menus.SetMenuStyle(Menus::kLongStyleAlt); break;
     case 882: p.menus.SetMenuStyle(Menus::kLongStyleNoAlt); break;
     case 883: p.menus.SetMenuStyle(Menus::kShortStyle); break;
-    case 861: p.keyboard.keyClick = true; break;
-    case 862: p.keyboard.keyClick = false; break;
-    case 863: p.selection.buttonClick = true; break;
-    case 864: p.selection.buttonClick = false; break;
-    case 871: p.keys.autoTab = !p.keys.autoTab; break;
     case 872: {
       bool& echo = p.receive.emulation().state.localEcho;
       echo = !echo;
       p.statusLine.MarkStatusLine();
       break;
     }
-    case 873: p.window.blockCaret = !p.window.blockCaret; break;
-    case 874: p.session.mdValue = p.session.mdValue == kMdLong ? kMdShort : kMdLong; break;
-    case 875: p.keys.sendAltSequences = !p.keys.sendAltSequences; break;
     case 884: p.keys.SwitchBackspace(); break;
     case 204: p.printing.ChoosePrinter(); break;
     case 126: p.printing.SwitchPrintToFile(); break;
@@ -191,18 +182,11 @@ void CommandDispatcher::ThresholdDialog() {
 void CommandDispatcher::UpdateMenuStates() {
   Program& p = program_;
   MenuSwitches s;
-  s.smartCopy = p.selection.smartCopy;
   s.scriptRunning = p.script.ScriptRunning();
   s.debugMode = p.script.DebugMode();
   s.selectionExists = p.selection.SelectionExists();
   s.terminalType = p.receive.emulation().TerminalType();
-  s.keyClick = p.keyboard.keyClick;
-  s.buttonClick = p.selection.buttonClick;
-  s.autoTab = p.keys.autoTab;
   s.localEcho = p.receive.emulation().state.localEcho;
-  s.blockCursor = p.window.blockCaret;
-  s.mdValue = p.session.mdValue;
-  s.sendAltSequences = p.keys.sendAltSequences;
   s.backspaceSendsDel = p.keys.BackspaceByte() == kDel;
   s.linesToClipboard = p.keeper.KeepingToClipboard();
   s.linesToFile = p.keeper.KeepingToFile();
@@ -214,6 +198,7 @@ void CommandDispatcher::UpdateMenuStates() {
   s.printLinesToLpt = p.printing.printToLst;
   s.printerFont = p.printing.PrinterFont();
   s.printerMode = p.printing.PrinterOrientation();
+  s.rowChecks = p.settingsChanges.MenuChecks();
   p.menus.UpdateMenuStates(s);
 }
 

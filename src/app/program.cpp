@@ -61,6 +61,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),
+      settingsChanges(*this),
       commandFiles(session, settings, scriptArguments, script),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
@@ -96,6 +97,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
+  actionLinks.settings = &settingsChanges;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
   port.unattended = HeadlessRequested(arguments);

@@ -30,6 +30,7 @@
 #include "script/script_variables.h"
 #include "script/script_arguments.h"
 #include "app/script_form.h"
+#include "app/settings_changes.h"
 #include "app/arguments_editor.h"
 #include "app/script_command_session.h"
 #include "script/action_commands.h"
@@ -120,6 +121,8 @@ class Program {
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;
+  // Settings changed in the running session: SET, the settings window, the switch items.
+  SettingsChanges settingsChanges;
   // Where the host's files go, what it wrote and how much more it may write.
   HostWrites hostWrites;
   // The rule on the host's file names, with the names this session reads commands from.

@@ -1185,7 +1185,7 @@ std::uint32_t ApplyChangedRows(SettingsOwners& owners, SettingsSteps& steps,
     if (row.apply != nullptr && !byStep) row.apply(owners, after);
     groups |= GroupBit(row.group);
   }
-  for (int g = static_cast<int>(ApplyGroup::Screen); g < static_cast<int>(ApplyGroup::kCount);
+  for (int g = static_cast<int>(ApplyGroup::TerminalType); g < static_cast<int>(ApplyGroup::kCount);
        ++g) {
     const auto group = static_cast<ApplyGroup>(g);
     if ((groups & GroupBit(group)) != 0) steps.Reapply(group, before, after);

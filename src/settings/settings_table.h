@@ -115,12 +115,13 @@ struct SettingField {
 enum class ApplyGroup : std::uint8_t {
   Stored,        // no owner: kept in the record and written back only
   Owner,         // the owner's value is all there is
+  // The steps, in the order they run.
+  TerminalType,  // SelectTerminalType with the type (before the area: it proposes a size)
   Screen,        // font, margins, terminal area: font rebuilt, area resized, cursor home
   Line,          // line settings: the line re-configured, or switched to another line
   Menus,         // menu check marks brought up to date
   Caret,         // the caret made again in its shape
-  TerminalType,  // SelectTerminalType with the type
-  Tables,        // a national table loaded by its name
+  Tables,        // a national table loaded
   Printer,       // the printer's orientation set
   kCount,
 };

@@ -88,7 +88,7 @@ TEST(MenusTest, StatesFollowTheSwitches) {
   MenuSwitches busy;
   busy.selectionExists = true;
   busy.scriptRunning = true;
-  busy.smartCopy = true;
+  busy.rowChecks[306] = true;
   busy.screenFont = 11;
   busy.buttonFont = 3;
   busy.printerFont = 9;
