@@ -24,7 +24,7 @@ class SetWordReader {
   std::optional<std::string> Peek() const;
 
  private:
-  std::string_view text_;
+  std::string text_;
   std::size_t pos_ = 0;
 };
 

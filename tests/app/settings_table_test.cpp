@@ -1,0 +1,230 @@
+// The settings table, row by row: every keyword is read and written through its row, and
+// every row with an owner gives the owner the value and takes it back unchanged.
+
+#include "settings/settings_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program_object.h"
+#include "app/settings_binding.h"
+#include "settings/settings_file.h"
+#include "support/fake_platform.h"
+
+namespace zel {
+namespace {
+
+// Every value away from a fresh program's, with the first keyword of each pair chosen.
+SettingsRecord FirstOfPairs(const SettingsRecord& fresh) {
+  SettingsRecord r = fresh;
+  r.lineSpeed = 11;
+  r.buttonType = 3;
+  r.buttonFrame = true;
+  r.statusDirection = -1;
+  r.terminalLines = 25;
+  r.terminalColumns = 132;
+  r.lineStopBits = 1;
+  r.lineDataBits = 2;
+  r.lineParity = 2;
+  r.fontPoints = 12;
+  r.fontSize = 14;
+  r.fontChoice = 7;
+  r.windowOrigin = {15, 30};
+  r.margins = {1, 2, 3, 4};
+  r.newLineMode = true;
+  r.returnSendsCrLf = true;
+  r.currentPort = 3;
+  r.hostName = "Host.Example";
+  r.hostPort = 2323;
+  r.netProtocol = kNetTelnet;
+  r.serialDevices = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/pts/7", "/dev/ttyACM0"};
+  r.winsockPath = "/usr/lib/WinSock";
+  r.m1 = true;
+  r.maxSaveScreens = 5;
+  r.maxDiskScreens = 6;
+  r.memLow = true;
+  r.lineXon = 1;
+  r.dispScreenCopy = true;
+  r.autoScreenCopy = true;
+  r.saveScreenCopy = true;
+  r.intelligentCopy = true;
+  r.singleClick = true;
+  r.twoColour = true;
+  r.buttonTwoColour = true;
+  r.softScroll = true;
+  r.cursorBlock = true;
+  r.cursorWait = 2000;
+  r.md = 2000;
+  r.terminalType = 2;
+  r.terminalSubtype = 0;
+  r.saveButtons = true;
+  r.buttonsFile = "Mine.but";
+  r.argumentsFile = "Args.arg";
+  r.phonebookFile = "Phones.phn";
+  r.pictureFile = "Back.bmp";
+  r.screenTableNumber = 104;
+  r.printerTableNumber = 152;
+  r.printToFile = true;
+  r.printToLst = true;
+  r.printerAlwaysOn = true;
+  r.printerFont = 2;
+  r.printerOrientation = 2;
+  r.printerCopies = 3;
+  r.buttonFont = 3;
+  r.scrollBars = true;
+  r.scrollBack = {true, 500, 10, 20, 300, 400, true};
+  r.maximised = true;
+  r.minimised = true;
+  r.keyClick = true;
+  r.buttonClick = true;
+  r.autoTab = true;
+  r.singleInstance = true;
+  r.useColourAttributes = true;
+  r.menuStyle = kMenuStyleAlt;
+  r.sendAltSequences = true;
+  r.backspace = kBackspaceDel;
+  r.exitWhenPortClosed = true;
+  r.hostMaxFiles = 50;
+  r.hostMaxMegabytes = 20;
+  r.hostClipboard = true;
+  r.telnetRefuseAll = true;
+  r.frameStyle = 3;
+  r.inqThreshold = 900;
+  r.lfThreshold = 20;
+  r.windowSize = {640, 480};
+  r.pfKeys[0] = "pf one";
+  r.sfKeys[5] = "sf six";
+  r.specialKeys[8] = "spec nine";
+  r.altKeys[25] = "alt z";
+  r.cursorColumn = 17;
+  r.cursorLine = 9;
+  r.localEcho = true;
+  return r;
+}
+
+// The second keyword of each pair, the tables by name.
+SettingsRecord SecondOfPairs(const SettingsRecord& fresh) {
+  SettingsRecord r = FirstOfPairs(fresh);
+  r.currentPort = 0;
+  r.netProtocol = kNetRaw;
+  r.m1 = false;
+  r.memLow = false;
+  r.cursorBlock = false;
+  r.scrollBars = false;
+  r.autoTab = false;
+  r.singleInstance = false;
+  r.useColourAttributes = false;
+  r.menuStyle = kMenuStyleShort;
+  r.backspace = kBackspaceBs;
+  r.screenTableNumber = 0;
+  r.screenTableName = "German.nat";
+  r.printerTableNumber = 0;
+  r.printerTableName = "Danish.pna";
+  r.terminalType = 6;
+  r.terminalSubtype = 1;
+  return r;
+}
+
+// Keywords the reader takes that the writer never writes: COM1 and COM2 by their old names.
+const std::set<std::string_view> kReadOnly = {"PORTA", "PORTB"};
+// Owners that take a value for the start of the session and give back what they then hold:
+// the arguments file is read at the start, and its editor's name is the one in force; the
+// cursor's place is only read; the scroll-back window is still to come, and only its switch
+// has an owner.
+const std::set<std::string_view> kNotGivenBack = {"ARGSFILE", "XPOS", "SCROLLBACK"};
+
+std::string Words(std::string_view list) { return std::string(list); }
+
+TEST(SettingsTableTest, EveryKeywordIsReadWrittenAndBoundThroughItsRow) {
+  test::FakePlatform fake;
+  Program fresh(fake.platform, {});
+  fresh.parts.SetSessionDefaults();
+  SettingsRecord freshRecord;
+  GatherSettings(fresh, freshRecord);
+  std::vector<SettingsRecord> variants = {FirstOfPairs(freshRecord), SecondOfPairs(freshRecord)};
+  // The other ports and menu styles, so that every keyword is written once.
+  for (const int port : {1, 2, 4}) {
+    variants.push_back(variants[0]);
+    variants.back().currentPort = port;
+    variants.back().menuStyle = kMenuStyleNoAlt;
+  }
+  for (SettingsRecord& record : variants) {
+    // The colours as a program lists them: its slots in use, the roles' among them.
+    record.colours.push_back(0x123456);
+    test::FakePlatform platform;
+    Program program(platform.platform, {});
+    ApplySettings(program, record);
+    SettingsRecord settled = record;
+    GatherSettings(program, settled);
+    record.colours = settled.colours;
+  }
+
+  std::set<std::string> written;
+  for (const SettingRow& row : SettingsTable()) {
+    SCOPED_TRACE(row.keywords.empty() ? "(not in the file)" : Words(row.keywords));
+    for (const SettingsRecord& record : variants) {
+      const std::string text = RowText(row, record);
+      // Read back through the table into a record that had other values.
+      SettingsRecord back;
+      ParseSettingsText(FormatSettingsText(record), back);
+      EXPECT_EQ(RowText(row, back), text);
+      for (int i = 0; !ListWord(row.keywords, i).empty(); ++i) {
+        const std::string keyword(ListWord(row.keywords, i));
+        if (("\r\n" + FormatSettingsText(record)).find("\r\n" + keyword + "\r\n") !=
+            std::string::npos) {
+          written.insert(keyword);
+        }
+      }
+      if (row.gather == nullptr || row.apply == nullptr || kNotGivenBack.count(row.keywords)) {
+        continue;
+      }
+      // Bound: the owner takes the value and gives it back.
+      test::FakePlatform platform;
+      Program program(platform.platform, {});
+      program.parts.SetSessionDefaults();
+      ApplySettings(program, record);
+      SettingsRecord gathered = freshRecord;
+      GatherSettings(program, gathered);
+      EXPECT_EQ(RowText(row, gathered), RowText(row, record));
+      for (const SettingControl& control : row.controls) {
+        if (control.field) {
+          EXPECT_EQ(control.field.get(gathered), control.field.get(record)) << control.objectName;
+        }
+      }
+    }
+    for (int i = 0; !ListWord(row.keywords, i).empty(); ++i) {
+      const std::string keyword(ListWord(row.keywords, i));
+      EXPECT_TRUE(kReadOnly.count(keyword) != 0 || written.count(keyword) != 0) << keyword;
+      int which = -1;
+      EXPECT_EQ(FindSettingsKeyword(keyword, &which), &row);
+      EXPECT_EQ(which, i);
+    }
+  }
+}
+
+TEST(SettingsTableTest, EveryControlAndMenuItemIsOnlyOnce) {
+  std::set<int> ids;
+  std::set<std::string_view> names;
+  std::set<int> commands;
+  for (const SettingRow& row : SettingsTable()) {
+    for (const SettingControl& control : row.controls) {
+      EXPECT_TRUE(ids.insert(control.id).second) << control.id;
+      EXPECT_TRUE(names.insert(control.objectName).second) << control.objectName;
+      EXPECT_TRUE(control.field || control.text || control.list != ListKind::None)
+          << control.objectName;
+    }
+    for (const int command : {row.menu.toggle, row.menu.on, row.menu.off}) {
+      if (command == 0) continue;
+      EXPECT_TRUE(commands.insert(command).second) << command;
+      EXPECT_TRUE(row.field) << command;
+      EXPECT_EQ(FindSettingsMenuCommand(command), &row);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zel
