@@ -119,7 +119,8 @@ class SetReader {
         return;
       }
       case SetKind::Word: {
-        const std::string name = words_.Next().value_or("");
+        // A table's name keeps its case: it may be a file's.
+        const std::string name = words_.Next(true).value_or("");
         if (name.empty()) return;
         const bool screen = ListIndex(setWord.words, "LA") >= 0;
         outcome_.actions.push_back(
@@ -195,12 +196,13 @@ class SetReader {
 
 }  // namespace
 
-std::optional<std::string> SetWordReader::Next() {
+std::optional<std::string> SetWordReader::Next(bool keepCase) {
   while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
   if (pos_ >= text_.size()) return std::nullopt;
   std::string word;
   while (pos_ < text_.size() && !IsSeparator(text_[pos_]) && word.size() < kMaxWord) {
-    word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_]))));
+    const auto c = static_cast<unsigned char>(text_[pos_]);
+    word.push_back(keepCase ? static_cast<char>(c) : static_cast<char>(std::toupper(c)));
     ++pos_;
   }
   if (pos_ < text_.size() && IsSeparator(text_[pos_])) ++pos_;

@@ -18,8 +18,8 @@ class SetWordReader {
   static constexpr std::size_t kMaxWord = 80;
 
   explicit SetWordReader(std::string_view text) : text_(text) {}
-  // The next word; nullopt when none is left.
-  std::optional<std::string> Next();
+  // The next word; nullopt when none is left. keepCase: as written (a name).
+  std::optional<std::string> Next(bool keepCase = false);
   // The next word without taking it.
   std::optional<std::string> Peek() const;
 
