@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,19 +24,15 @@ void CheckWords(std::string_view text) {
   }
 }
 
+// What the command changed is in range.
 void CheckRanges(const zel::SettingsRecord& before, const zel::SettingsRecord& p) {
-  if (p.terminalLines < 1 || p.terminalColumns < 1 || p.terminalColumns > 255) {
-    if (p.terminalLines != before.terminalLines || p.terminalColumns != before.terminalColumns) {
-      std::abort();
-    }
+  if (p.terminalLines != before.terminalLines || p.terminalColumns != before.terminalColumns) {
+    if (p.terminalLines < 1 || p.terminalColumns < 1 || p.terminalColumns > 255) std::abort();
+    if (static_cast<long long>(p.terminalLines) * p.terminalColumns >= 32768) std::abort();
   }
-  const bool sizeChanged =
-      p.terminalLines != before.terminalLines || p.terminalColumns != before.terminalColumns;
-  if (sizeChanged && static_cast<long long>(p.terminalLines) * p.terminalColumns >= 32768) {
-    std::abort();
-  }
-  if (p.margins.top < 0 || p.margins.left < 0 || p.margins.right < 0 || p.margins.bottom < 0) {
-    std::abort();
+  for (const auto member : {&zel::SettingsMargins::top, &zel::SettingsMargins::left,
+                            &zel::SettingsMargins::right, &zel::SettingsMargins::bottom}) {
+    if (p.margins.*member != before.margins.*member && p.margins.*member < 0) std::abort();
   }
   if (p.fontPoints != before.fontPoints && (p.fontPoints < 1 || p.fontPoints > 24)) std::abort();
 }
@@ -52,8 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zel::ParseSettingsText(bytes.substr(nul + 1), before);
     bytes = bytes.substr(0, nul);
   }
-  before.margins = {std::abs(before.margins.top % 1000), std::abs(before.margins.left % 1000),
-                    std::abs(before.margins.right % 1000), std::abs(before.margins.bottom % 1000)};
   CheckWords(bytes);
   zel::SetOnlySwitches switches;
   const zel::SetOptions options{(mode & 1) != 0, (mode & 2) != 0};

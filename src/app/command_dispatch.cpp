@@ -22,7 +22,6 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
       131, 132, 310, 311, 312, 314,                      // buttons
       141, 142,                                          // phonebook
       154, 155, 156, 157,                                // keyboard macros
-      991, 902,                                          // settings form, setup info
       856, 857,                                          // scroll-back window
       911, 912,                                          // background picture
   };
@@ -30,7 +29,7 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 }
 
 bool CommandDispatcher::Handles(int id) {
-  static const std::set<int> kHandled = {105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
+  static const std::set<int> kHandled = {991, 902, 105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875,
                                          204, 126, 127, 161, 944, 120, 125};
@@ -91,6 +90,8 @@ void CommandDispatcher::Run(int id) {
     case 159: p.programs.StartWordProcessor(); break;
     case 901: p.programs.ShowHelp(); break;
     case 101: p.programs.ShowAbout(); break;
+    case 991: p.settingsWindow.Show(); break;
+    case 902: p.settingsWindow.ShowSetupInfo(); break;
     case 201: p.parts.OpenSettingsCommand(); break;
     case 202: p.parts.SaveSettingsCommand(); break;
     case 203: p.parts.SaveSettingsAsCommand(); break;

@@ -62,6 +62,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       userMenus(menus),
       settingsFile(platform.files),
       settingsChanges(*this),
+      settingsWindow(*this),
       commandFiles(session, settings, scriptArguments, script),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),

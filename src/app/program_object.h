@@ -31,6 +31,7 @@
 #include "script/script_arguments.h"
 #include "app/script_form.h"
 #include "app/settings_changes.h"
+#include "app/settings_window.h"
 #include "app/arguments_editor.h"
 #include "app/script_command_session.h"
 #include "script/action_commands.h"
@@ -123,6 +124,8 @@ class Program {
   SettingsFile settingsFile;
   // Settings changed in the running session: SET, the settings window, the switch items.
   SettingsChanges settingsChanges;
+  // Menu 991, the settings window, and 902, "Setup info".
+  SettingsWindow settingsWindow;
   // Where the host's files go, what it wrote and how much more it may write.
   HostWrites hostWrites;
   // The rule on the host's file names, with the names this session reads commands from.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 #include "comm/serial_line.h"
 #include "emulation/emulation.h"
@@ -170,18 +171,23 @@ class SetReader {
     if (target && style == 5) switches_.condensed = false;
   }
 
+  // Only what the command changed is held: a setting it left alone stays as it is.
   void Hold() {
     SettingsRecord& p = outcome_.pending;
-    SettingsMargins& m = p.margins;
-    m.top = std::max(m.top, 0);
-    m.left = std::max(m.left, 0);
-    m.right = std::max(m.right, 0);
-    m.bottom = std::max(m.bottom, 0);
-    p.terminalLines = std::max(p.terminalLines, 1);
-    p.terminalColumns = std::clamp(p.terminalColumns, 1, kMaxColumns);
-    if (static_cast<long long>(p.terminalLines) * p.terminalColumns >= kMaxCells) {
-      p.terminalLines = before_.terminalLines;
-      p.terminalColumns = before_.terminalColumns;
+    for (const auto member : {&SettingsMargins::top, &SettingsMargins::left,
+                              &SettingsMargins::right, &SettingsMargins::bottom}) {
+      if (p.margins.*member != before_.margins.*member) {
+        p.margins.*member = std::max(p.margins.*member, 0);
+      }
+    }
+    if (p.terminalLines != before_.terminalLines ||
+        p.terminalColumns != before_.terminalColumns) {
+      p.terminalLines = std::max(p.terminalLines, 1);
+      p.terminalColumns = std::clamp(p.terminalColumns, 1, kMaxColumns);
+      if (static_cast<long long>(p.terminalLines) * p.terminalColumns >= kMaxCells) {
+        p.terminalLines = before_.terminalLines;
+        p.terminalColumns = before_.terminalColumns;
+      }
     }
     if (p.fontPoints != before_.fontPoints) p.fontPoints = std::clamp(p.fontPoints, 1, kMaxPoints);
   }
