@@ -70,6 +70,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
   mainLoop.SetTimeLimit(&timeLimit);
+  portDialogs.editLineSettings = [this] { return settingsWindow.ChooseLine(); };
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;

@@ -27,9 +27,12 @@ SettingsRecord SettingsChanges::Current() {
   return record;
 }
 
-void SettingsChanges::Apply(const SettingsRecord& before, const SettingsRecord& after) {
+void SettingsChanges::Apply(const SettingsRecord& before, const SettingsRecord& after,
+                            bool openLine) {
   SettingsOwners owners = OwnersOf(program_);
+  lineStepHeld_ = !openLine;
   ApplyChangedRows(owners, *this, before, after);
+  lineStepHeld_ = false;
   // The values no module owns live in the record; the owned ones are gathered anew.
   program_.settings = after;
   GatherSettings(program_, program_.settings);
@@ -109,7 +112,9 @@ void SettingsChanges::Reapply(ApplyGroup group, const SettingsRecord& before,
       return;
     }
     case ApplyGroup::Screen: ScreenStep(before, after); return;
-    case ApplyGroup::Line: LineStep(before, after); return;
+    case ApplyGroup::Line:
+      if (!lineStepHeld_) LineStep(before, after);
+      return;
     case ApplyGroup::Menus: p.commands.UpdateMenuStates(); return;
     case ApplyGroup::Tables: TablesStep(before, after); return;
     case ApplyGroup::Caret:  // the caret takes its shape where it is next placed

@@ -31,8 +31,9 @@ class SettingsChanges final : public ActionSettings, public SettingsSteps {
   void RunSetCommand(const ParsedAction& command, LineOrigin origin) override;
   // The program's settings as they are now: the record, with the owners' values.
   SettingsRecord Current();
-  // after becomes the session's settings; before is what they were.
-  void Apply(const SettingsRecord& before, const SettingsRecord& after);
+  // after becomes the session's settings; before is what they were. Without openLine the
+  // line settings are only stored (the line is being chosen, and its caller opens it).
+  void Apply(const SettingsRecord& before, const SettingsRecord& after, bool openLine = true);
   // A menu item of a switch row: the switch toggled or set. False for other commands.
   bool MenuCommand(int command);
   // The checks of the switch rows' items.
@@ -52,6 +53,7 @@ class SettingsChanges final : public ActionSettings, public SettingsSteps {
 
   Program& program_;
   SetOnlySwitches switches_;
+  bool lineStepHeld_ = false;
 };
 
 }  // namespace zel

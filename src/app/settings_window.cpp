@@ -223,10 +223,7 @@ void TakeControl(const Control& c, const Control& shown, const SettingControl& r
     case SettingControlKind::Check: row.field.set(r, c.checked ? 1 : 0); return;
     case SettingControlKind::Number: {
       if (c.text == shown.text) return;  // a value left alone keeps whatever it was
-      int n = TextToNumber(c.text);
-      if (row.lowest != 0 || row.highest != 0) n = std::max(n, row.lowest);
-      if (row.highest != 0) n = std::min(n, row.highest);
-      row.field.set(r, n);
+      row.field.set(r, std::clamp(TextToNumber(c.text), row.lowest, row.highest));
       return;
     }
     case SettingControlKind::Text: {
@@ -286,16 +283,20 @@ SettingsRecord SettingsFromWindow(const SettingsWindowAnswer& answer,
   return after;
 }
 
-void SettingsWindow::Show() {
+void SettingsWindow::Show() { Run(true); }
+
+bool SettingsWindow::ChooseLine() { return Run(false) != SettingsWindowEnd::Cancel; }
+
+SettingsWindowEnd SettingsWindow::Run(bool openLine) {
   Program& p = program_;
   const SettingsRecord before = p.settingsChanges.Current();
   SettingsWindowRequest request = SettingsWindowRequestFor(before, p.strings, p.port.serialPaths);
   request.placement = p.dialogRunner.dialogPlacement;
   p.dialogRunner.dialogPlacement = kDefaultPlacement;
   const SettingsWindowAnswer answer = p.platform.dialogs.RunSettingsWindow(request);
-  if (answer.end == SettingsWindowEnd::Cancel) return;
+  if (answer.end == SettingsWindowEnd::Cancel) return answer.end;
   const SettingsRecord after = SettingsFromWindow(answer, before, p.strings);
-  p.settingsChanges.Apply(before, after);
+  p.settingsChanges.Apply(before, after, openLine);
   // The type is selected again even when it stayed the same.
   if (after.terminalType == before.terminalType &&
       after.terminalSubtype == before.terminalSubtype) {
@@ -307,6 +308,7 @@ void SettingsWindow::Show() {
     p.parts.WriteSettingsFile(p.session.settingsFileName);
   }
   p.statusLine.MarkStatusLine();
+  return answer.end;
 }
 
 void SettingsWindow::ShowSetupInfo() {

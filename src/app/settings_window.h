@@ -41,8 +41,15 @@ class SettingsWindow {
 
   void Show();
   void ShowSetupInfo();
+  // From the line question ("&Settings..." of SELECTPORT): the window, whose OK puts its
+  // settings in force without opening the line (the question's caller opens it). False when
+  // cancelled.
+  bool ChooseLine();
 
  private:
+  // Runs the window; the answer's end.
+  SettingsWindowEnd Run(bool openLine);
+
   Program& program_;
 };
 

@@ -118,6 +118,9 @@ int PortLayer::AskForLine() {
     return control - PortDialogs::kCom1Button + kPortCom1;
   }
   if (control == PortDialogs::kCancelButton) return -1;
+  if (control == PortDialogs::kSettingsButton) {
+    return portDialogs_.EditLineSettings() ? settings_.currentPort : -1;
+  }
   if (control != PortDialogs::kNetworkButton) return kPortCom1;
   std::string host = settings_.hostName;
   std::string port = std::to_string(settings_.hostPort);

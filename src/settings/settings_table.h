@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -176,9 +177,9 @@ struct SettingControl {
   SettingTextField text;        // Text
   ListKind list = ListKind::None;
   int values[3] = {0, 0, 0};    // Radio: the value each button stands for
-  // Lowest and highest values an edit keeps, 0 and 0 for none.
-  int lowest = 0;
-  int highest = 0;
+  // The values a number edit is held to.
+  int lowest = std::numeric_limits<int>::min();
+  int highest = std::numeric_limits<int>::max();
   bool network = false;  // enabled while the port chosen is the network
   bool serial = false;   // enabled while it is a COM port
 };
