@@ -1,0 +1,175 @@
+// The settings window of a whole program over the real Qt platform, worked in its real
+// widgets: a change kept in the settings file by OK, nothing by Cancel, and a first start
+// whose line is picked in the window: a Telnet host on a port of its own (Debian's telnetd),
+// where the shell answers what the program sends.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <string>
+
+#include <QApplication>
+
+#include "app/program_object.h"
+#include "forms/settings_form.h"
+#include "platform/qt/qt_platform.h"
+#include "platform_qt/program_watch.h"
+#include "support/temporary_directory.h"
+
+extern char** environ;
+
+namespace zel {
+namespace {
+
+using test::Contents;
+using test::HasLine;
+using test::Host;
+using test::PostCommand;
+using test::Watch;
+using test::WriteNetworkSettings;
+
+constexpr int kKeyClickCheck = 103;
+constexpr int kLinesEdit = 105;
+constexpr int kPortList = 201;
+constexpr int kHostEdit = 207;
+constexpr int kHostPortList = 208;
+constexpr int kProtocolList = 209;
+
+TEST(ProgramSettingsWindowTest, OkKeepsTheChangeInTheSettingsFileAndCancelKeepsNothing) {
+  const test::TemporaryDirectory here(test::TemporaryDirectory::Enter::Yes);
+  Host host;
+  WriteNetworkSettings("mine.zel", host.listener.port);
+  QtPlatform qt(false);
+  ScriptedDialogAnswer change;
+  change.checks = {{kKeyClickCheck, true}};
+  change.texts = {{kLinesEdit, "30"}};
+  ScriptedDialogAnswer cancelled;
+  cancelled.texts = {{kLinesEdit, "40"}, {kHostEdit, "elsewhere.example"}};
+  cancelled.end = 2;
+  qt.dialogs.ScriptAnswers({change, cancelled});
+  Program program(qt.platform, {"mine.zel"});
+  int step = 0;
+  std::string afterOk;
+  std::string afterCancel;
+  int lines = 0;
+  Watch watch(qt.windows, [&] {
+    host.Poll();
+    if (host.accepted != 1 || QApplication::activeModalWidget() != nullptr) return;
+    if (step == 0) {
+      PostCommand(qt.windows, MessageKind::Command, 991);
+    } else if (step == 10) {
+      afterOk = Contents("mine.zel");
+      lines = program.screen.TerminalLines();
+      PostCommand(qt.windows, MessageKind::Command, 991);
+    } else if (step == 20) {
+      afterCancel = Contents("mine.zel");
+      PostCommand(qt.windows, MessageKind::Close);
+    }
+    ++step;
+  });
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_FALSE(watch.gaveUp);
+  EXPECT_TRUE(HasLine(afterOk, "KEYCLICK")) << afterOk;
+  EXPECT_TRUE(afterOk.find("SCRSIZE\r\n30\r\n80\r\n") != std::string::npos) << afterOk;
+  EXPECT_EQ(lines, 30);
+  EXPECT_EQ(afterCancel, afterOk);
+  EXPECT_EQ(host.accepted, 1) << "the line was left as it was";
+}
+
+constexpr const char* kTelnetd = "/usr/sbin/telnetd";
+
+// Debian's telnetd on the connection the listener accepts, as inetd starts it, with a shell.
+class Telnetd {
+ public:
+  ~Telnetd() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (connection_ >= 0) close(connection_);
+  }
+  // Accepts a waiting connection and starts telnetd on it; false while none waits.
+  bool Serve() {
+    pollfd p{listener.Fd(), POLLIN, 0};
+    if (pid_ > 0 || poll(&p, 1, 0) != 1) return false;
+    connection_ = accept(listener.Fd(), nullptr, nullptr);
+    if (connection_ < 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, connection_, 0);
+    posix_spawn_file_actions_adddup2(&actions, connection_, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = kTelnetd;
+    std::string noHostInfo = "-h";
+    std::string exec = "-E";
+    std::string shell = "/bin/sh";
+    char* argv[] = {program.data(), noHostInfo.data(), exec.data(), shell.data(), nullptr};
+    const bool started = posix_spawn(&pid_, kTelnetd, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(connection_);
+    connection_ = -1;
+    return started;
+  }
+  bool Started() const { return pid_ > 0; }
+  test::LoopbackListener listener;
+
+ private:
+  pid_t pid_ = -1;
+  int connection_ = -1;
+};
+
+std::string ScreenText(const Program& program) {
+  std::string text;
+  for (int line = 1; line <= program.screen.TerminalLines(); ++line) {
+    text += program.screen.GetLineText(line) + "\n";
+  }
+  return text;
+}
+
+// A first start: the line question's "&Settings..." leads to the window, where the network,
+// a host, its port and Telnet are picked; the program connects, the host's shell takes what
+// a script sends, and the settings file keeps the host for the next start.
+TEST(ProgramSettingsWindowTest, AFirstStartPicksATelnetHostInTheWindowAndWorksOnIt) {
+  ASSERT_EQ(access(kTelnetd, X_OK), 0) << "scripts/setup.sh installs inetutils-telnetd";
+  const test::TemporaryDirectory here(test::TemporaryDirectory::Enter::Yes);
+  Telnetd telnetd;
+  QtPlatform qt(false);
+  ScriptedDialogAnswer question;
+  question.end = PortDialogs::kSettingsButton;
+  ScriptedDialogAnswer window;
+  window.picks = {{kPortList, "Network"}, {kProtocolList, "Telnet"}};
+  window.texts = {{kHostEdit, "127.0.0.1"},
+                  {kHostPortList, std::to_string(telnetd.listener.port)}};
+  qt.dialogs.ScriptAnswers({question, window});
+  Program program(qt.platform, {});
+  bool sent = false;
+  bool answered = false;
+  std::string screen;
+  Watch watch(qt.windows, [&] {
+    telnetd.Serve();
+    if (!telnetd.Started()) return;
+    screen = ScreenText(program);
+    if (!sent && program.port.Mode() == ConnectionMode::Telnet) {
+      program.parts.QueueScriptCommand("SENDCR echo zel-$((6*7))");
+      sent = true;
+    }
+    if (screen.find("zel-42") != std::string::npos && !answered) {
+      answered = true;
+      PostCommand(qt.windows, MessageKind::Close);
+    }
+  });
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_FALSE(watch.gaveUp) << screen;
+  EXPECT_TRUE(answered) << screen;
+  const std::string kept = Contents("ZelDeflt.zel");
+  EXPECT_TRUE(HasLine(kept, "PORTNET")) << kept;
+  EXPECT_TRUE(HasLine(kept, "NETTELNET")) << kept;
+  EXPECT_TRUE(HasLine(kept, std::to_string(telnetd.listener.port))) << kept;
+}
+
+}  // namespace
+}  // namespace zel
