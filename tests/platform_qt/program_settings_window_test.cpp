@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "forms/settings_form.h"
 #include "platform/qt/qt_platform.h"
 #include "platform_qt/program_watch.h"
+#include "platform_qt/pty_pair.h"
 #include "support/temporary_directory.h"
 
 extern char** environ;
@@ -169,6 +171,48 @@ TEST(ProgramSettingsWindowTest, AFirstStartPicksATelnetHostInTheWindowAndWorksOn
   EXPECT_TRUE(HasLine(kept, "PORTNET")) << kept;
   EXPECT_TRUE(HasLine(kept, "NETTELNET")) << kept;
   EXPECT_TRUE(HasLine(kept, std::to_string(telnetd.listener.port))) << kept;
+}
+
+// SET on real serial lines (two pty pairs for COM1 and COM2): the line settings re-applied to
+// the line in use, then the other port opened, whose host the program then reads.
+TEST(ProgramSetOnPtysTest, TheLineIsReconfiguredThenSwitched) {
+  const test::TemporaryDirectory here(test::TemporaryDirectory::Enter::Yes);
+  test::Pty com1;
+  test::Pty com2;
+  ASSERT_FALSE(com1.path.empty() || com2.path.empty());
+  std::ofstream("mine.zel", std::ios::binary) << "7\r\nPORT1\r\nLINE\r\n0\r\n3\r\n0\r\n";
+  QtPlatform qt(false);
+  Program program(qt.platform, {"mine.zel"});
+  program.port.serialPaths.commandLine[0] = com1.path;
+  program.port.serialPaths.commandLine[1] = com2.path;
+  int step = 0;
+  int wrote = -1;
+  std::uint32_t rate = 0;
+  tcflag_t flags = 0;
+  std::string screen;
+  // The script lines are queued from outside the main cycle, which takes them when it wakes.
+  Watch watch(qt.windows, [&] {
+    if (program.port.Mode() != ConnectionMode::Serial) return;
+    ++step;
+    if (step == 10) program.parts.QueueScriptCommand("SET 19200BPS ODD");
+    if (step > 10 && rate == 0 && program.lineSettings.lineSpeed == 8) {
+      rate = com1.BitRate();
+      flags = com1.Termios().c_cflag;
+      program.parts.QueueScriptCommand("SET COM2");
+    }
+    if (wrote < 0 && program.lineSettings.currentPort == 2) {
+      const std::string text = "from COM2\r\n";
+      wrote = static_cast<int>(write(com2.master, text.data(), text.size()));
+    }
+    if (wrote > 0) screen = ScreenText(program);
+    if (screen.find("from COM2") != std::string::npos) PostCommand(qt.windows, MessageKind::Close);
+  });
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_FALSE(watch.gaveUp) << screen;
+  EXPECT_EQ(rate, 19200u);
+  EXPECT_NE(flags & PARODD, 0u);  // (a pty keeps its own PARENB and character size)
+  EXPECT_EQ(program.lineSettings.currentPort, 2);
+  EXPECT_TRUE(HasLine(Contents("mine.zel"), "PORT2"));
 }
 
 }  // namespace
