@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keys.texts.SetText(zel::KeyGroup::Alt, 1, "alt a");
   }
   keys.SendKeyName(name);
-  // One press sends at most a text's 80 bytes (twice over with local echo).
+  // One press sends at most a text's 80 bytes (twice over with local echo; a byte for the host
+  // that waits takes three in the pending keys, and no key sends more than a few).
   const std::size_t most = 2 * zel::KeyboardMapping::kMaxRepeat * zel::KeyboardMapping::kMaxKeyText;
   if (out.bytes > most || scriptLine.size() > zel::ProgrammableTexts::kMaxText) std::abort();
   return 0;

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "terminal/keyboard_input.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
 
@@ -256,13 +257,18 @@ bool MainLoop::NextCodeAvailable(bool fromKeyboard) {
 }
 
 void MainLoop::KeyboardLoop() {
+  bool typed = false;
   while (parts_.ReceivedPending() == 0 && !SessionOver() && KeyReady()) {
     if (SessionOver()) break;
     if (parts_.TakeScriptWaitFlag()) parts_.MarkStatusLine();
     bool fromKeyboard = false;
     const std::uint8_t key = TakeKey(&fromKeyboard);
     HandleKey(key, fromKeyboard);
+    typed = true;
   }
+  // What the keys sent goes out now, not after the host data this cycle goes on to take: under
+  // a stream that would be up to 41 receive steps later.
+  if (typed) parts_.ServiceLine();
 }
 
 void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
@@ -289,11 +295,17 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
       bool letterFromKeyboard = fromKeyboard;
       const std::uint8_t letter =
           NextCodeAvailable(fromKeyboard) ? TakeKey(&letterFromKeyboard) : 0;
-      parts_.AltKey(letter);
+      parts_.AltKey(letter, fromKeyboard && letterFromKeyboard);
       return;
     }
     default:
       break;
+  }
+  if (code == kHostByteCode && !fromKeyboard) {
+    // A byte of a key pressed by its name: to the host untranslated, as the key sent it.
+    bool byteFromKeyboard = false;
+    if (NextCodeAvailable(false)) parts_.SendToHost(TakeKey(&byteFromKeyboard));
+    return;
   }
   if (!fromKeyboard) {
     const std::uint8_t translated = parts_.TranslateKey(code);

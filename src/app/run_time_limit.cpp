@@ -10,31 +10,10 @@
 namespace zel {
 namespace {
 
-constexpr std::uint8_t kLineGraphicsAttr = 0x10;
-
-// A line-graphic cell holds the painter's glyph code: corners and tees, lines and scan lines.
-char LineGraphicCharacter(std::uint8_t glyph) {
-  switch (glyph) {
-    case 0: return ' ';
-    case 9: case 12: case 13: case 14: case 15: return '-';
-    case 10: return '|';
-    default: return '+';
-  }
-}
-
-// One terminal line as text; a control byte left in a cell is no command to the reader's
-// terminal, so it shows as a blank.
+// One terminal line as the screen reads; a control byte left in a cell is no command to the
+// reader's terminal, so it shows as a blank.
 std::string LineText(const ScreenBuffer& screen, int line) {
-  std::string text(static_cast<std::size_t>(screen.TerminalColumns()), ' ');
-  for (int column = 1; column <= screen.TerminalColumns(); ++column) {
-    const std::uint8_t c = screen.GetCellChar(column, line);
-    char& out = text[static_cast<std::size_t>(column - 1)];
-    if ((screen.GetCellAttr(column, line) & kLineGraphicsAttr) != 0 && c < 0x20) {
-      out = LineGraphicCharacter(c);
-    } else if (c >= 0x20 && c != 0x7F) {
-      out = static_cast<char>(c);
-    }
-  }
+  std::string text = screen.ShownLineText(line, ' ');
   text.erase(text.find_last_not_of(' ') + 1);
   return Windows1252ToUtf8(text);
 }

@@ -10,7 +10,7 @@ SettingsOwners OwnersOf(Program& p) {
                         p.window,       p.colours,  p.painter,         p.keyboard,
                         p.selection,    p.keys,     p.menus,           p.hostWrites,
                         p.keeper,       p.session,  p.scriptArguments, p.tables,
-                        p.printing};
+                        p.printing,     p.buttons};
 }
 
 void GatherSettings(Program& program, SettingsRecord& record) {

@@ -374,7 +374,7 @@ bool Emulation::Index() {
     const int top = RegionTop();
     const int bottom = RegionBottom();
     if (top < bottom) {
-      screen_.ScrollRegion(top, bottom);
+      Scroll(top, bottom);
       session_->RedrawButtons(top, bottom);
     }
     return false;
@@ -385,7 +385,7 @@ bool Emulation::Index() {
   }
   if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0) return false;
   if (!state.rollMode || (rules_.asksRolls && !Family().Rolls())) return false;
-  screen_.ScrollRegion(1, lines);
+  Scroll(1, lines);
   session_->RedrawButtons(1, lines);
   return true;
 }
@@ -400,7 +400,7 @@ void Emulation::ReverseLineFeed() {
     const int bottom = RegionBottom();
     if (line == top) {
       if (top < bottom) {
-        screen_.ScrollRegion(bottom, top);
+        Scroll(bottom, top);
         session_->RedrawButtons(top, bottom);
       }
     } else if (line > 1) {
@@ -412,7 +412,7 @@ void Emulation::ReverseLineFeed() {
     screen_.GotoXY(screen_.WhereX(), line - 1);
     return;
   }
-  screen_.ScrollRegion(lines, 1);
+  Scroll(lines, 1);
   session_->RedrawButtons(1, lines);
 }
 
@@ -472,7 +472,7 @@ void Emulation::InsertLines(int count) {
   if (line > lines) return;
   // More scrolls than the lines below the cursor change nothing further.
   count = std::min(count, lines - line + 1);
-  for (int i = 0; i < count; ++i) screen_.ScrollRegion(lines, line);
+  for (int i = 0; i < count; ++i) Scroll(lines, line);
   if (count > 0) session_->RedrawButtons(line, lines);
 }
 
@@ -486,7 +486,7 @@ void Emulation::DeleteLines(int count) {
   }
   if (line > lines) return;
   count = std::min(count, lines - line + 1);
-  for (int i = 0; i < count; ++i) screen_.ScrollRegion(line, lines);
+  for (int i = 0; i < count; ++i) Scroll(line, lines);
   if (count > 0) session_->RedrawButtons(line, lines);
 }
 
@@ -551,7 +551,10 @@ void Emulation::ClearTabStop() {
 }
 
 void Emulation::ClearAllTabStops() {
-  for (int column = 1; column <= kClearedTabColumns; ++column) {
+  // The VT100's clear takes every stop (the 132-column screen's too); the other types clear
+  // the columns of an 80-column screen and one more.
+  const int last = Vt100() ? EmulationState::kTabColumns : kClearedTabColumns;
+  for (int column = 1; column <= last; ++column) {
     state.tabStops[static_cast<std::size_t>(column)] = false;
   }
 }

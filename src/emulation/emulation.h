@@ -59,9 +59,11 @@ struct CellPosition {
 struct SavedCursor {
   CellPosition position;
   Rendition rendition;
-  // The VT100 also keeps its origin mode and, with colours, the current colours.
+  // The VT100 also keeps its origin mode, with colours the current colours, and whether the
+  // wrap was pending.
   bool originMode = false;
   std::uint16_t colour = 0;
+  bool wrapPending = false;
 };
 
 // BlockState of the GCOS terminals.
@@ -125,6 +127,7 @@ struct LineInput {
   std::uint8_t echo = ' ';  // LineInputEcho: blank not shown, 0 shown as typed, else this byte
   int max = 0;              // LineInputMax
   std::string text;         // LineInputText
+  bool forHost = false;     // a host's line started it: the host may read what was typed
 
   void Append(std::string_view more) {
     text.append(more.substr(0, kMaxText - std::min(text.size(), kMaxText)));
@@ -344,6 +347,15 @@ class Emulation {
   void AutoWrap();
   // LineFeed without its effect on the script's line input; true when it rolled the screen.
   bool Index();
+  // ScreenBuffer::ScrollRegion with the new line's colours of the terminal type: the VT100
+  // types fill it with the current colours, as their erasures do.
+  void Scroll(int top, int bottom) {
+    if (Vt100() && screen_.ColourMode()) [[unlikely]] {
+      screen_.ScrollRegionFilled(top, bottom, screen_.CurrentColour());
+    } else {
+      screen_.ScrollRegion(top, bottom);
+    }
+  }
   void EndLineInputIfActive();
   void LineInputErase();
   void TypeInForce();

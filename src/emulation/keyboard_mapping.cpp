@@ -68,6 +68,23 @@ int KeyNumber(std::string_view digits) {
 
 }  // namespace
 
+void KeyOutput::AppendPendingHostByte(std::uint8_t byte) {
+  const char marked[] = {static_cast<char>(kEsc), static_cast<char>(kHostByteCode),
+                         static_cast<char>(byte)};
+  AppendPendingKeys(std::string_view(marked, sizeof marked));
+}
+
+std::string PendingKeysAsBytes(std::string_view keys) {
+  std::string bytes;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool marked = keys[i] == static_cast<char>(kEsc) && i + 2 < keys.size() &&
+                        keys[i + 1] == static_cast<char>(kHostByteCode);
+    if (marked) i += 2;
+    bytes.push_back(keys[i]);
+  }
+  return bytes;
+}
+
 // --- ProgrammableTexts
 
 int ProgrammableTexts::Count(KeyGroup group) {
@@ -301,23 +318,33 @@ void KeyboardMapping::KeyAction(std::uint8_t internal) {
 
 // --- sending
 
+// A byte that waits goes to the host as it is when its turn comes, as the key would have
+// sent it: neither the locked keyboard nor the block states' local typing take it then. Its
+// echo is shown now.
 void KeyboardMapping::SendKeyByte(std::uint8_t byte) {
-  if (!keysDirect_) {
-    const char c = static_cast<char>(byte);
-    out_.AppendPendingKeys(std::string_view(&c, 1));
-    return;
+  if (Deferred()) {
+    out_.AppendPendingHostByte(byte);
+  } else {
+    out_.WriteChar(byte);
   }
-  out_.WriteChar(byte);
   if (em_.state.localEcho) out_.InjectChar(byte);
 }
 
 void KeyboardMapping::SendKeyByteQuiet(std::uint8_t byte) {
-  if (!keysDirect_) {
+  if (Deferred()) {
+    out_.AppendPendingHostByte(byte);
+  } else {
+    out_.WriteChar(byte);
+  }
+}
+
+void KeyboardMapping::TypeKey(std::uint8_t byte) {
+  if (Deferred()) {
     const char c = static_cast<char>(byte);
     out_.AppendPendingKeys(std::string_view(&c, 1));
-    return;
+  } else {
+    TypedChar(byte);
   }
-  out_.WriteChar(byte);
 }
 
 void KeyboardMapping::SendBlockAware(std::uint8_t byte) {
@@ -326,10 +353,6 @@ void KeyboardMapping::SendBlockAware(std::uint8_t byte) {
   } else {
     SendKeyByte(byte);
   }
-}
-
-void KeyboardMapping::SendKeyText(std::string_view text) {
-  for (const char c : text.substr(0, kMaxKeyText)) SendKeyByte(static_cast<std::uint8_t>(c));
 }
 
 void KeyboardMapping::SendQuiet(std::string_view bytes) {
@@ -410,8 +433,8 @@ void KeyboardMapping::FunctionKey(int number, bool shifted) {
 
 // --- Alt keys
 
-void KeyboardMapping::AltKey(std::uint8_t letter) {
-  if (links_->RunAltButton(letter)) return;
+void KeyboardMapping::AltKey(std::uint8_t letter, bool fromHost) {
+  if (buttons_->RunAltButton(letter, fromHost)) return;
   const std::uint8_t upper = Upper(letter);
   if (sendAltSequences && upper >= 0x20 && upper <= 'Z') {
     if (upper >= 'A' && ToScriptLine(texts.Text(KeyGroup::Alt, upper - 'A' + 1))) return;
@@ -427,7 +450,7 @@ void KeyboardMapping::AltKey(std::uint8_t letter) {
 
 // --- key names
 
-void KeyboardMapping::SendKeyName(std::string_view text) {
+void KeyboardMapping::SendKeyName(std::string_view text, bool fromHost) {
   std::string name;
   for (const char c : text) {
     if (c != ' ') name.push_back(static_cast<char>(Upper(static_cast<std::uint8_t>(c))));
@@ -461,10 +484,11 @@ void KeyboardMapping::SendKeyName(std::string_view text) {
     replace(std::string_view(&ctlMark, 1), "CTL");
     replace("ALT-", "ALT");
   }
-  for (int i = 0; i < repeat; ++i) PressName(name, prefixed, text);
+  for (int i = 0; i < repeat; ++i) PressName(name, prefixed, text, fromHost);
 }
 
-void KeyboardMapping::PressName(const std::string& name, bool prefixed, std::string_view original) {
+void KeyboardMapping::PressName(const std::string& name, bool prefixed, std::string_view original,
+                                bool fromHost) {
   using F = KeyFunction;
   struct Named {
     std::string_view name;
@@ -485,18 +509,22 @@ void KeyboardMapping::PressName(const std::string& name, bool prefixed, std::str
       {"WT", F::Wait},
   }};
   for (const Named& named : kNames) {
-    if (named.name == name) {
+    if (named.name != name) continue;
+    // The Return key is a typed character: in the block states it stays local.
+    if (named.function == F::Return) {
+      TypeKey(kCr);
+    } else {
       Press(named.function);
-      return;
     }
+    return;
   }
   const std::string_view rest = std::string_view(name);
   if (rest.size() == 4 && StartsWith(rest, "CTL") && rest[3] >= 'A' && rest[3] <= 'Z') {
-    SendKeyByte(static_cast<std::uint8_t>(rest[3] - 64));
+    TypeKey(static_cast<std::uint8_t>(rest[3] - 64));
     return;
   }
   if (rest.size() == 4 && StartsWith(rest, "ALT")) {
-    AltKey(static_cast<std::uint8_t>(rest[3]));
+    AltKey(static_cast<std::uint8_t>(rest[3]), fromHost);
     return;
   }
   if (prefixed) {
@@ -512,7 +540,7 @@ void KeyboardMapping::PressName(const std::string& name, bool prefixed, std::str
     }
   }
   if (StartsWith(rest, "$")) return;
-  SendKeyText(original);
+  for (const char c : original.substr(0, kMaxKeyText)) TypeKey(static_cast<std::uint8_t>(c));
 }
 
 // --- the programmable keys' dialogs

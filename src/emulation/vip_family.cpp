@@ -241,8 +241,7 @@ void VipFamily::AfterFunctionKey(KeySender& keys) {
 }
 
 bool VipFamily::TakeTyped(std::uint8_t byte, KeySender& keys) {
-  // EOT ends a message to the host: the PF and Clear keys pressed by their names end theirs
-  // with it, and their bytes come back this way from the pending keys.
+  // EOT ends a message to the host (as the PF and Clear keys end theirs): typed, it goes there.
   if (!BlockOrForm() || byte == kEot) return false;
   TypedInBlock(byte, keys);
   return true;

@@ -428,16 +428,10 @@ void Vt100Parser::LineSizeOrAlignment(std::uint8_t final) {
       return;
   }
   if (line > screen.TerminalLines()) return;
-  const bool wasSingle = screen.GetLineSize(line) == LineSize::Single;
+  // The right half of a line made double is kept, out of sight, and shows again when the line
+  // is single again (as xterm does).
   screen.SetLineSize(line, size);
   const int columns = screen.LineColumns(line);
-  if (wasSingle && size != LineSize::Single) {
-    // The right half of a line made double is lost.
-    const int column = screen.WhereX();
-    screen.GotoXY(columns + 1, line);
-    screen.ClearChars(screen.TerminalColumns() - columns);
-    screen.GotoXY(column, line);
-  }
   if (screen.WhereX() > columns) screen.GotoXY(columns, line);
 }
 
@@ -607,6 +601,11 @@ void Vt100Parser::SetMode(int mode, bool on) {
       em_.Session().MarkStatusLine();
       break;
     case 4: st.insertMode = on; break;
+    case 12:
+      // SRM: set, the terminal shows only what the host sends back; reset, it echoes keys.
+      st.localEcho = !on;
+      em_.Session().MarkStatusLine();
+      break;
     case 20:
       st.newLineMode = on;
       dec_.returnSendsCrLf = on;
@@ -709,12 +708,15 @@ void Vt100Parser::SaveCursor() {
   em_.SaveCursor();
   em_.state.savedCursor.originMode = em_.state.originMode;
   em_.state.savedCursor.colour = em_.Screen().CurrentColour();
+  em_.state.savedCursor.wrapPending = em_.Screen().WrapPending();
 }
 
 void Vt100Parser::RestoreCursor() {
   em_.RestoreCursor();
   em_.state.originMode = em_.state.savedCursor.originMode;
   if (Colours()) em_.Screen().SetCurrentColour(em_.state.savedCursor.colour);
+  // A cursor saved on the last column with the wrap pending wraps with the next character.
+  if (em_.state.savedCursor.wrapPending) em_.Screen().SetWrapPending();
 }
 
 void Vt100Parser::SoftReset() {

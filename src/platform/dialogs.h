@@ -130,6 +130,32 @@ struct SettingsWindowAnswer {
   std::vector<SettingsWindowControl> controls;  // as the user left them (Ok, SaveAs)
 };
 
+// The fields of the button design form ("Button design") as they stand; Windows-1252.
+struct ButtonFormFields {
+  std::string text;            // "&Button text"
+  std::string altKey;          // "&Alt-key": one character at most, upper case
+  bool executeAtLoad = false;  // "&Execute at load"
+  bool keepSelecting = false;  // "c&ontinue selecting buttons"
+  friend bool operator==(const ButtonFormFields&, const ButtonFormFields&) = default;
+};
+
+// The button design form. Each of its buttons hands the fields to its handler; the form
+// closes when a handler answers true, and on "Cancel" or its close box (nothing handled).
+struct ButtonFormRequest {
+  ButtonFormFields fields;
+  Rgb colour = 0xC0C0C0;         // the face colour the form shows
+  bool existing = false;         // "Erase" is enabled
+  bool selectionExists = false;  // "&Move to selection" and "Cop&y to selection" are enabled
+  int placement = 0x40;          // the dialog placement flags of the form
+  std::function<bool(const ButtonFormFields&)> ok;  // "OK"
+  std::function<std::optional<Rgb>()> chooseColour;  // "&Color": the colour shown next
+  std::function<void()> editScript;                  // "&Script..."
+  // "&Move to selection": true when it moved (the two selection buttons are disabled then).
+  std::function<bool()> moveToSelection;
+  std::function<bool()> copyToSelection;  // "Cop&y to selection"
+  std::function<bool()> erase;            // "Erase"
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -154,6 +180,9 @@ class Dialogs {
   virtual ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) = 0;
   // The settings window, shown modally until "OK", "Save as...", "Cancel" or its close box.
   virtual SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) = 0;
+  // The button design form, shown modally until a handler closes it, "Cancel" or its close
+  // box.
+  virtual void RunButtonForm(const ButtonFormRequest& request) = 0;
 };
 
 }  // namespace zel

@@ -368,13 +368,10 @@ std::vector<std::string> Printing::ScreenLines() const {
   const int bottom = std::clamp(area.bottom, top, lines);
   std::vector<std::string> result;
   for (int line = top; line <= bottom; ++line) {
-    std::string text = screen_.GetLineText(line);
+    std::string text = screen_.ShownLineText(line);
     text.resize(static_cast<std::size_t>(columns), ' ');
-    text = text.substr(static_cast<std::size_t>(left - 1), static_cast<std::size_t>(right - left + 1));
-    for (char& c : text) {
-      if (static_cast<std::uint8_t>(c) < 0x20) c = ':';
-    }
-    result.push_back(std::move(text));
+    result.push_back(
+        text.substr(static_cast<std::size_t>(left - 1), static_cast<std::size_t>(right - left + 1)));
   }
   return result;
 }

@@ -73,6 +73,8 @@ bool ScriptArguments::WriteFile(const std::string& name) {
   int error = WriteLine(file, kFileTag);
   for (const ScriptVariables::Variable& variable : variables_.All()) {
     if (error != 0) break;
+    // A host's variables last only for its session: they never become the user's.
+    if (variable.host) continue;
     error = WriteLine(file, std::string(kNameCode) + OnOneLine(variable.name));
     if (error == 0) error = WriteLine(file, std::string(kValueCode) + OnOneLine(variable.value));
     if (error == 0) {

@@ -260,6 +260,7 @@ Translation ScriptCommands::LineInputCommand(Cursor& c, const std::string& word)
       lineInput_.active = true;
       lineInput_.text.clear();
       lineInput_.echo = echo;
+      lineInput_.forHost = engine_.TranslatingOrigin() == LineOrigin::Host;
     }
   } else {
     engine_.StartLineInput(echo, BeginsWith(word, "GETCHAR") ? 1 : kMaxLineInput);
@@ -298,18 +299,21 @@ std::optional<Translation> ScriptCommands::Variables(Cursor& c, const std::strin
     value = c.Token();
   }
   if (IsOneOf(UpperCase(value), {"UCASE", "UPPERCASE"})) value = UpperCase(c.Token());
+  const ScriptVariables::Owner writer = engine_.TranslatingOrigin() == LineOrigin::Host
+                                             ? ScriptVariables::Owner::Host
+                                             : ScriptVariables::Owner::User;
   for (std::string name = c.Word(); !name.empty(); name = c.Word()) {
     if (name == "TO" || name == "FROM") continue;
     if (concat) {
-      variables_.ConcatVariable(name, value);
+      variables_.ConcatVariable(name, value, writer);
     } else if (word == "MOVE") {
-      variables_.Assign(name, value);
+      variables_.Assign(name, value, writer);
     } else if (word == "ADD") {
-      variables_.AddToVariable(name, value);
+      variables_.AddToVariable(name, value, writer);
     } else if (word == "SUBTRACT") {
-      variables_.SubtractFromVariable(name, value);
+      variables_.SubtractFromVariable(name, value, writer);
     } else {
-      variables_.StripFromVariable(name, value, all);
+      variables_.StripFromVariable(name, value, all, writer);
     }
   }
   return Done(c);

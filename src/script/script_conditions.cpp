@@ -405,7 +405,8 @@ void ScriptConditions::GetFile(Operands& in) {
     return;
   }
   lastFileLine_ = Clipped(line, kFileLineLength);
-  if (!variable.empty()) variables_.Assign(variable, lastFileLine_);
+  lastFileLineForHost_ = HostLine();
+  if (!variable.empty()) variables_.Assign(variable, lastFileLine_, VariableUser());
 }
 
 // PUTLINE n [TRUNC or TRUNCATE]: n directly after the word; the cursor's line when it is
@@ -415,7 +416,7 @@ void ScriptConditions::PutLine(const std::string& word, Operands& in) {
   if (!file_.IsOpen() || mode_ != FileMode::Out) return;
   int number = TextToNumber(word.substr(kPutLineWord));
   if (number < 1 || number > screen_.TerminalLines()) number = screen_.WhereY();
-  std::string text = screen_.GetLineText(number);
+  std::string text = screen_.ShownLineText(number);
   if (option == "TRUNC" || option == "TRUNCATE") text = WithoutTrailingBlanks(text);
   WriteLine(file_, text);
 }
@@ -433,7 +434,22 @@ void ScriptConditions::PutFile(Operands& in) {
 
 // ---------------------------------------------------------------- values
 
+ScriptVariables::Owner ScriptConditions::VariableUser() const {
+  return HostLine() ? ScriptVariables::Owner::Host : ScriptVariables::Owner::User;
+}
+
+bool ScriptConditions::PrivateToTheUser(std::string_view name) const {
+  if (name == "GETLINE") return !lineInput_.forHost;
+  if (name == "GETFILE") return !lastFileLineForHost_;
+  if (name == "CHOSENFILE") return true;
+  // A dialog's texts are what the user typed into it; its result (DIALOG) is no secret.
+  return BeginsWith(name, "DIALOG") && name != "DIALOG";
+}
+
 std::optional<std::string> ScriptConditions::BuiltInValue(std::string_view name) const {
+  // A host's line reads what the host can know anyway (the screen, its own lines and files,
+  // the time), never what the user typed into dialogs and line input or read from files.
+  if (HostLine() && PrivateToTheUser(name)) return std::nullopt;
   std::optional<std::string> value = SessionValue(name);
   if (!value) value = ScreenValue(name);
   if (!value) value = DialogValue(name);
@@ -444,7 +460,7 @@ std::optional<std::string> ScriptConditions::BuiltInValue(std::string_view name)
 }
 
 std::optional<std::string> ScriptConditions::VariableValue(std::string_view name) const {
-  return variables_.Value(name);
+  return variables_.Value(name, VariableUser());
 }
 
 std::optional<std::string> ScriptConditions::SessionValue(std::string_view name) const {
@@ -488,11 +504,11 @@ std::optional<std::string> ScriptConditions::DialogValue(std::string_view name) 
 }
 
 std::optional<std::string> ScriptConditions::LineValue(std::string_view name) const {
-  if (name == "LINEY") return screen_.GetLineText(screen_.WhereY());
+  if (name == "LINEY") return screen_.ShownLineText(screen_.WhereY());
   if (!BeginsWith(name, "LINE")) return std::nullopt;
   const std::optional<int> n = DigitsNumber(name.substr(4));
   if (!n || *n < 1 || *n > screen_.TerminalLines()) return std::nullopt;
-  return screen_.GetLineText(*n);
+  return screen_.ShownLineText(*n);
 }
 
 }  // namespace zel

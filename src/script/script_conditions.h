@@ -8,6 +8,7 @@
 
 #include "script/script_commands.h"
 #include "script/script_engine.h"
+#include "script/script_variables.h"
 #include "terminal/string_resources.h"
 #include "terminal/text_source.h"
 
@@ -19,7 +20,6 @@ class HostFileRule;
 class HostWrites;
 class MouseSelection;
 class ScreenBuffer;
-class ScriptVariables;
 struct LineInput;
 
 using ConditionOutcome = ConditionResult;
@@ -140,6 +140,10 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   void PutLine(const std::string& word, Operands& in);
   void PutFile(Operands& in);
 
+  // Who reads and writes variables now: the host while a host line is translated.
+  ScriptVariables::Owner VariableUser() const;
+  // A built-in value a host's line does not read.
+  bool PrivateToTheUser(std::string_view name) const;
   std::optional<std::string> SessionValue(std::string_view name) const;
   std::optional<std::string> ScreenValue(std::string_view name) const;
   std::optional<std::string> DialogValue(std::string_view name) const;
@@ -175,6 +179,7 @@ class ScriptConditions final : public ScriptConditionLink, public ScriptValues {
   std::string fileName_;  // the name ScriptFile was opened with, as its line gave it
   LineOrigin fileOrigin_ = LineOrigin::User;  // whose line opened it
   std::string lastFileLine_;  // LastFileLine: the value GETFILE
+  bool lastFileLineForHost_ = false;  // a host's GETFILE read it
   std::string chosenFile_;    // the value CHOSENFILE
 };
 

@@ -373,6 +373,7 @@ void ScriptEngine::StartLineInput(std::uint8_t echo, int maxLength) {
   lineInput_.text.clear();
   lineInput_.echo = echo;
   lineInput_.max = maxLength;
+  lineInput_.forHost = translating_ == LineOrigin::Host;
 }
 
 bool ScriptEngine::ScreenContains(const std::string& pattern) const {
@@ -514,7 +515,12 @@ std::string ScriptEngine::RunLines() {
 // ---------------------------------------------------------------- lines for the translator
 
 std::optional<std::string> ScriptEngine::ReferenceValue(std::string_view name) const {
-  if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') return Argument(name[0] - '0');
+  if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
+    // A host's line reads the arguments only of a script that runs as the host's.
+    const bool hostReads = translating_ == LineOrigin::Host;
+    if (hostReads && (depth_ == 0 || Current().origin != LineOrigin::Host)) return std::nullopt;
+    return Argument(name[0] - '0');
+  }
   if (std::optional<std::string> value = values_->BuiltInValue(name)) return value;
   if (std::optional<std::string> part = DateTimePart(name, calendar_.Now())) return part;
   return values_->VariableValue(name);

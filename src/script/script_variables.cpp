@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "platform/window_system.h"
@@ -44,9 +45,10 @@ std::optional<std::size_t> ScriptVariables::FindVariable(std::string_view name) 
   return std::nullopt;
 }
 
-std::optional<std::string> ScriptVariables::Value(std::string_view name) const {
+std::optional<std::string> ScriptVariables::Value(std::string_view name, Owner reader) const {
   const std::optional<std::size_t> index = FindVariable(name);
   if (!index) return std::nullopt;
+  if (reader == Owner::Host && !table_[*index].host) return std::nullopt;
   return Clipped(table_[*index].value, kReadLength);
 }
 
@@ -68,42 +70,72 @@ std::optional<std::size_t> ScriptVariables::AddVariable(std::string_view name,
   return table_.size() - 1;
 }
 
-bool ScriptVariables::Assign(std::string_view name, std::string_view value) {
+std::size_t ScriptVariables::HostVariables() const {
+  return static_cast<std::size_t>(
+      std::count_if(table_.begin(), table_.end(), [](const Variable& v) { return v.host; }));
+}
+
+std::optional<std::size_t> ScriptVariables::Writable(std::string_view name,
+                                                     std::string_view initial, Owner writer,
+                                                     bool* made) {
+  *made = false;
   if (const std::optional<std::size_t> index = FindVariable(name)) {
-    SetVariable(*index, value);
-    return true;
+    if (writer == Owner::User) {
+      table_[*index].host = false;
+      return index;
+    }
+    if (table_[*index].host) return index;
+    windows_.Beep();
+    return std::nullopt;
   }
-  return AddVariable(name, value).has_value();
+  if (writer == Owner::Host && HostVariables() >= kMaxHostVariables) {
+    windows_.Beep();
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> index = AddVariable(name, initial);
+  if (index) table_[*index].host = writer == Owner::Host;
+  *made = index.has_value();
+  return index;
 }
 
-bool ScriptVariables::ConcatVariable(std::string_view name, std::string_view text) {
-  const std::optional<std::size_t> index = FindVariable(name);
-  if (!index) return AddVariable(name, text).has_value();
-  SetVariable(*index, table_[*index].value + std::string(text));
-  return true;
+bool ScriptVariables::Change(std::string_view name, std::string_view initial, Owner writer,
+                             const std::function<std::string(const std::string&)>& next) {
+  bool made = false;
+  const std::optional<std::size_t> index = Writable(name, initial, writer, &made);
+  if (index && !made) SetVariable(*index, next(table_[*index].value));
+  return index.has_value();
 }
 
-bool ScriptVariables::AddToVariable(std::string_view name, std::string_view number) {
-  const std::optional<std::size_t> index = FindVariable(name);
-  if (!index) return AddVariable(name, number).has_value();
-  SetVariable(*index, NumberResult(NumberOf(table_[*index].value) + NumberOf(number)));
-  return true;
+bool ScriptVariables::Assign(std::string_view name, std::string_view value, Owner writer) {
+  return Change(name, value, writer, [&](const std::string&) { return std::string(value); });
 }
 
-bool ScriptVariables::SubtractFromVariable(std::string_view name, std::string_view number) {
-  const std::optional<std::size_t> index = FindVariable(name);
-  if (!index) return AddVariable(name, number).has_value();
-  SetVariable(*index, NumberResult(NumberOf(table_[*index].value) - NumberOf(number)));
-  return true;
+bool ScriptVariables::ConcatVariable(std::string_view name, std::string_view text,
+                                     Owner writer) {
+  return Change(name, text, writer,
+                [&](const std::string& value) { return value + std::string(text); });
 }
 
-bool ScriptVariables::StripFromVariable(std::string_view name, std::string_view text, bool all) {
-  const std::optional<std::size_t> index = FindVariable(name);
-  if (!index) return AddVariable(name, text).has_value();
-  if (text.empty()) return true;
-  std::string& value = table_[*index].value;
-  value = all ? WithoutEvery(std::move(value), text) : WithoutFirst(std::move(value), text);
-  return true;
+bool ScriptVariables::AddToVariable(std::string_view name, std::string_view number,
+                                    Owner writer) {
+  return Change(name, number, writer, [&](const std::string& value) {
+    return NumberResult(NumberOf(value) + NumberOf(number));
+  });
+}
+
+bool ScriptVariables::SubtractFromVariable(std::string_view name, std::string_view number,
+                                           Owner writer) {
+  return Change(name, number, writer, [&](const std::string& value) {
+    return NumberResult(NumberOf(value) - NumberOf(number));
+  });
+}
+
+bool ScriptVariables::StripFromVariable(std::string_view name, std::string_view text, bool all,
+                                        Owner writer) {
+  return Change(name, text, writer, [&](const std::string& value) {
+    if (text.empty()) return value;
+    return all ? WithoutEvery(value, text) : WithoutFirst(value, text);
+  });
 }
 
 }  // namespace zel

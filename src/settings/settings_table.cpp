@@ -6,6 +6,7 @@
 
 #include "app/main_loop.h"
 #include "app/menus.h"
+#include "buttons/buttons.h"
 #include "comm/port_layer.h"
 #include "comm/port_types.h"
 #include "emulation/keyboard_mapping.h"
@@ -899,7 +900,9 @@ constexpr SettingRow kRows[] = {
     {.keywords = "RECT", .read = ReadButtonsRect, .write = WriteButtonsRect,
      .gather = [](const O& o, R& r) {
        r.saveButtons = o.session.requests.saveButtonsAtEnd;
-       r.buttonsFile = o.session.requests.buttonsFile;
+       // The file the user last read or wrote the buttons in, else the session's first.
+       const std::string& buttonsFile = o.buttons.ButtonsFileName();
+       r.buttonsFile = buttonsFile.empty() ? o.session.requests.buttonsFile : buttonsFile;
      },
      .apply = [](O& o, const R& r) {
        o.session.requests.saveButtonsAtEnd = r.saveButtons;

@@ -11,6 +11,7 @@
 
 namespace zel {
 
+class Buttons;
 class ColourSlots;
 class Emulation;
 class HostWrites;
@@ -49,6 +50,7 @@ struct SettingsOwners {
   ScriptArguments& arguments;
   NationalTables& tables;
   Printing& printing;
+  Buttons& buttons;
 };
 
 // --- the file form

@@ -20,6 +20,10 @@ inline constexpr std::uint8_t kKeypadMinusCode = 0xCA;
 inline constexpr std::uint8_t kKeypadPlusCode = 0xCB;
 inline constexpr std::uint8_t kKeypadPointCode = 0xCC;
 inline constexpr std::uint8_t kKeypadSeparatorCode = 0xCD;
+// In the pending keys only (no key gives it): ESC, this code and a byte is a byte a key
+// pressed by its name sends to the host. The main cycle sends it as it is when its turn
+// comes, as the key would have; the pending keys' other bytes are typed.
+inline constexpr std::uint8_t kHostByteCode = 0x01;
 
 // Turns key messages of the terminal window into key-buffer bytes: plain characters as
 // themselves, special keys as ESC and a PC key code, Alt+letters as ESC 255 letter.

@@ -58,6 +58,7 @@ void MouseSelection::OnButtonDown(const Message& message) {
     window_.Beep();
     return;
   }
+  if (!leftDrag_ && !rightDrag_ && ClickedButton(message, false)) return;
   if (left) {
     leftDrag_ = true;
   } else {
@@ -101,9 +102,21 @@ void MouseSelection::OnButtonUp(const Message& message) {
   }
 }
 
+bool MouseSelection::ClickedButton(const Message& message, bool doubleClick) {
+  const Point cell = CellAt(message);
+  const int button = buttons_->ButtonAtCell(cell.x, cell.y);
+  if (button == 0) return false;
+  // As on a button's own window: the right button, Ctrl or a double click a right click.
+  const bool right = doubleClick || message.button == kRight || message.modifiers.ctrl;
+  QueueClick(static_cast<std::uint32_t>(button) | (right ? kClickRight : kClickLeft) |
+             (message.modifiers.shift ? kClickShift : 0));
+  return true;
+}
+
 void MouseSelection::OnDoubleClick(const Message& message) {
   // The first press of a middle double click has pasted already.
   if (message.button == kMiddle) return;
+  if (ClickedButton(message, true)) return;
   CancelSelection();
   const Point cell = CellAt(message);
   const std::uint32_t code = static_cast<std::uint32_t>(std::clamp(cell.x, 0, 255)) * 256u +
@@ -196,12 +209,8 @@ std::vector<std::string> MouseSelection::SelectedLines(const Rect& selected) con
   const int bottom = std::clamp(selected.bottom, 1, lines);
   std::vector<std::string> result;
   for (int line = top; line <= bottom; ++line) {
-    std::string part = screen_.GetLineText(line).substr(static_cast<std::size_t>(left - 1),
-                                                        static_cast<std::size_t>(right - left + 1));
-    for (char& c : part) {
-      if (static_cast<unsigned char>(c) < 32) c = ':';
-    }
-    result.push_back(std::move(part));
+    result.push_back(screen_.ShownLineText(line).substr(static_cast<std::size_t>(left - 1),
+                                                        static_cast<std::size_t>(right - left + 1)));
   }
   return result;
 }

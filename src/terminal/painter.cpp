@@ -43,7 +43,13 @@ constexpr std::uint8_t kEllipsis = 0x85;
 constexpr std::uint8_t kDivide = 0xF7;
 constexpr std::uint8_t kPilcrow = 0xB6;
 
+// A cell written again with its line-graphics attribute (a form's attribute changed) holds
+// the glyph code already: below 0x20 no byte the VIP and DKU write as text is left, so those
+// bytes stay as they are.
+constexpr std::uint8_t kFirstWrittenByte = 0x20;
+
 std::uint8_t MapVip7800(std::uint8_t b) {
+  if (b < kFirstWrittenByte) return b;
   if (b == ' ') return 0;
   if (b >= 'A' && b <= 'K') return static_cast<std::uint8_t>(b - 'A' + 1);
   if (b >= 'Q' && b <= 'Z') return static_cast<std::uint8_t>(b - 'Q' + 1);
@@ -53,6 +59,7 @@ std::uint8_t MapVip7800(std::uint8_t b) {
 }
 
 std::uint8_t MapDku(std::uint8_t b) {
+  if (b < kFirstWrittenByte) return b;
   switch (b) {
     case 0x20: return 0;
     case 0x23: return 3;
@@ -325,8 +332,12 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
     std::copy(chars, chars + std::min(screen_.BufferColumns(), ScreenBuffer::kMaxColumns),
               written.begin());
   }
-  for (int c = firstColumn; c <= lastColumn; ++c) {
-    if ((attrs[c] & kAttrLineGraphics) != 0) chars[c] = MapLineGraphic(chars[c]);
+  // Most spans have no line graphics: a plain scan finds that before any cell is mapped.
+  const auto graphic = [](std::uint8_t attr) { return (attr & kAttrLineGraphics) != 0; };
+  if (std::any_of(attrs + firstColumn, attrs + lastColumn + 1, graphic)) {
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+      if (graphic(attrs[c])) chars[c] = MapLineGraphic(chars[c]);
+    }
   }
   if (!drawing) return;
   writtenBytes_ = &written;

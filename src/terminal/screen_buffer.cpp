@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "terminal/byte_runs.h"
 
@@ -19,6 +20,12 @@ constexpr std::array<bool, 256> MakeStoredByteTable() {
   return stored;
 }
 constexpr std::array<bool, 256> kStoredByte = MakeStoredByteTable();
+
+// The glyph codes the painter stores for line graphics (a blank, corners, tees, lines, the
+// cross, four scan lines, the solid cell, the edge painter's lines), as text: box pieces
+// become + - |, the scan lines ~ - - _, the solid cell #.
+constexpr std::string_view kGlyphStandIns = " ++++++++-|+~--_#||--";
+constexpr std::uint8_t kDel = 0x7F;
 
 }  // namespace
 
@@ -120,8 +127,8 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
   }
   DrawSpan(cursorY_, spanLeft, spanRight);
   // The text moved the cursor: the caret goes with it, as it does for GotoXY.
-  events_->CursorMoved();
-  events_->TextWritten();
+  CaretFollows();
+  ViewFollows();
 }
 
 void ScreenBuffer::WriteString(const std::string& text) {
@@ -341,6 +348,22 @@ std::string ScreenBuffer::GetLineText(int line) const {
   return std::string(reinterpret_cast<const char*>(row), static_cast<std::size_t>(terminalColumns_));
 }
 
+std::string ScreenBuffer::ShownLineText(int line, char controlStandIn) const {
+  std::string text = GetLineText(line);
+  if (text.empty()) return text;
+  const std::uint8_t* attrs = RowAttrs(line - 1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte >= kBlank && byte != kDel) continue;
+    const bool glyph = (attrs[i] & kAttrLineGraphics) != 0 && byte < kGlyphStandIns.size();
+    text[i] = glyph ? kGlyphStandIns[byte] : controlStandIn;
+  }
+  // A double-size line shows half its cells; the others wait out of sight.
+  const auto shown = static_cast<std::size_t>(LineColumns(line));
+  if (shown < text.size()) std::fill(text.begin() + static_cast<std::ptrdiff_t>(shown), text.end(), ' ');
+  return text;
+}
+
 std::string ScreenBuffer::GetLineAttrs(int line) const {
   if (!Allocated() || line < 1 || line > bufferRows_) return {};
   const auto* row = RowAttrs(line - 1);
@@ -368,21 +391,26 @@ void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {
   std::fill_n(fields_.begin() + static_cast<std::ptrdiff_t>(start), count, std::uint16_t{0});
 }
 
-void ScreenBuffer::ScrollRegion(int top, int bottom) {
+void ScreenBuffer::ScrollRows(int top, int bottom, std::uint16_t colour) {
   if (!Allocated()) return;
   top = std::clamp(top, 1, bufferRows_);
   bottom = std::clamp(bottom, 1, bufferRows_);
-  const auto first = rowIndex_.begin() + (std::min(top, bottom) - 1);
-  const auto last = rowIndex_.begin() + std::max(top, bottom);
+  // The rows move by their index, one place: the row that leaves comes in at the other end.
+  int* const first = rowIndex_.data() + (std::min(top, bottom) - 1);
+  const auto moved = static_cast<std::size_t>(std::max(top, bottom) - std::min(top, bottom));
   if (top < bottom) {
-    std::rotate(first, first + 1, last);
+    const int row = first[0];
+    std::memmove(first, first + 1, moved * sizeof(int));
+    first[moved] = row;
   } else if (top > bottom) {
-    std::rotate(first, last - 1, last);
+    const int row = first[moved];
+    std::memmove(first + 1, first, moved * sizeof(int));
+    first[0] = row;
   }
   const int cleared = bottom - 1;
   wrapPending_ = false;
   lineSizes_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(cleared)])] = LineSize::Single;
-  FillCells(cleared, 0, bufferColumns_, 0, events_->DefaultColourWord());
+  FillCells(cleared, 0, bufferColumns_, 0, colour);
   if (updatesHeld_) {
     repaintOwed_ = true;
     return;
@@ -393,6 +421,14 @@ void ScreenBuffer::ScrollRegion(int top, int bottom) {
     events_->CancelSelection();
   }
   events_->ShowSpan(cleared, 0, bufferColumns_ - 1, true);
+}
+
+void ScreenBuffer::ScrollRegion(int top, int bottom) {
+  ScrollRows(top, bottom, events_->DefaultColourWord());
+}
+
+void ScreenBuffer::ScrollRegionFilled(int top, int bottom, std::uint16_t colour) {
+  ScrollRows(top, bottom, colour);
 }
 
 void ScreenBuffer::ClearScreen() {
@@ -410,7 +446,7 @@ void ScreenBuffer::ClearScreen() {
   cursorY_ = 0;
   wrapPending_ = false;
   events_->ResetView();
-  events_->CursorMoved();
+  CaretFollows();
   if (updatesHeld_) {
     repaintOwed_ = true;
   } else {
@@ -423,7 +459,7 @@ void ScreenBuffer::ClearToEndOfLine() {
   const int count = bufferColumns_ - cursorX_;
   wrapPending_ = false;
   FillCells(cursorY_, cursorX_, count, 0, 0);
-  DrawSpan(cursorY_, cursorX_, bufferColumns_ - 1);
+  DrawSpan(cursorY_, cursorX_, bufferColumns_ - 1, false);
 }
 
 void ScreenBuffer::ClearChars(int count) {
@@ -431,7 +467,7 @@ void ScreenBuffer::ClearChars(int count) {
   const int n = std::min(count, bufferColumns_ - cursorX_);
   wrapPending_ = false;
   FillCells(cursorY_, cursorX_, n, 0, ClearedColour());
-  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
+  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1, false);
 }
 
 void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
@@ -442,7 +478,7 @@ void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
   const std::size_t start = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
   std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), n, kBlank);
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), n, attr);
-  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
+  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1, (attr & kAttrLineGraphics) != 0);
 }
 
 void ScreenBuffer::ApplyBufferSize() {
@@ -478,9 +514,18 @@ void ScreenBuffer::Resize(int lines, int columns) {
 
 void ScreenBuffer::ResumeScreenUpdates() {
   updatesHeld_ = false;
+  // The view first, so that the repaint shows where the cursor now is.
+  if (trackOwed_) {
+    trackOwed_ = false;
+    events_->TextWritten();
+  }
   if (repaintOwed_) {
     repaintOwed_ = false;
     RepaintTerminalArea();
+  }
+  if (caretOwed_) {
+    caretOwed_ = false;
+    events_->CursorMoved();
   }
 }
 

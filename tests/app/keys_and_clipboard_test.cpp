@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/program_object.h"
+#include "support/fake_lines.h"
 #include "support/fake_platform.h"
 
 namespace zel {
@@ -48,6 +49,13 @@ class KeysRig {
     for (int i = 0; i < 20; ++i) program.mainLoop.Cycle();
   }
   const std::string& Sent() { return fake.lines.serialPorts[kCom1].output; }
+  // The host's bytes arrive on COM1 with their read event.
+  void HostSends(const std::string& bytes) {
+    test::FakeSerialPort& com1 = fake.lines.serialPorts[kCom1];
+    com1.input.insert(com1.input.end(), bytes.begin(), bytes.end());
+    fake.windows.PostMessage(test::PortEventMessage(com1.tag, kLineEventRead));
+    Cycles();
+  }
   void Write(int column, int line, const std::string& text) {
     program.screen.GotoXY(column, line);
     program.screen.WriteString(text);
@@ -189,12 +197,39 @@ TEST(KeysAndClipboardTest, ReturnSendsCrLfInNewLineMode) {
       {"VT52 has no new-line mode", tt::kVt52, true, "\r"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeysRig rig(c.type);
+    for (const bool byName : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (byName ? ", SENDCOMM CR" : ""));
+      KeysRig rig(c.type);
+      ASSERT_TRUE(rig.opened);
+      rig.program.receive.families().Dec().returnSendsCrLf = c.newLine;
+      if (byName) {
+        rig.program.port.hostActivity = true;  // the pending keys are released
+        rig.program.script.QueueScriptCommand("SENDCOMM CR");
+        rig.Cycles();
+      } else {
+        rig.Send({KeyDownMessage(0x0D), CharMessage(13)});
+      }
+      EXPECT_EQ(rig.Sent(), c.sent);
+    }
+  }
+}
+
+// The host's SRM switches the VT100's local echo: reset (CSI 12 l), typed keys show on the
+// screen as they go to the host; set (CSI 12 h), only the host's echo shows.
+TEST(KeysAndClipboardTest, TheHostsSendReceiveModeSwitchesLocalEcho) {
+  for (const bool echo : {true, false}) {
+    SCOPED_TRACE(echo ? "CSI 12 l" : "CSI 12 l, CSI 12 h");
+    KeysRig rig;
     ASSERT_TRUE(rig.opened);
-    rig.program.receive.families().Dec().returnSendsCrLf = c.newLine;
-    rig.Send({KeyDownMessage(0x0D), CharMessage(13)});
-    EXPECT_EQ(rig.Sent(), c.sent);
+    rig.HostSends(echo ? "\x1b[12l" : "\x1b[12l\x1b[12h");
+    EXPECT_EQ(rig.program.receive.emulation().state.localEcho, echo);
+    rig.Send({CharMessage('a'), CharMessage('b')});
+    rig.fake.clock.now += 100;  // the echoed text is written at the check after 50 ms
+    rig.Cycles();
+    EXPECT_EQ(rig.Sent(), "ab");
+    std::string line = rig.program.screen.GetLineText(1);
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(line, echo ? "ab" : "");
   }
 }
 

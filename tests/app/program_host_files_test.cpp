@@ -340,6 +340,86 @@ INSTANTIATE_TEST_SUITE_P(Attacks, ProgramHostReads, testing::ValuesIn(kHostReads
                            return std::string(param.param.name);
                          });
 
+// What the user's scripts keep in their values (a password in a variable, the arguments of
+// the user's script, what the user typed into a dialog or read from a file) is theirs: a host's
+// line that names it sends the name, never the value.
+struct HostValueCase {
+  const char* name;
+  std::string userLine;  // a direct line of the user's, run first (empty: none)
+  std::string hostBytes;
+};
+
+void PrintTo(const HostValueCase& c, std::ostream* out) { *out << c.name; }
+
+const HostValueCase kHostValues[] = {
+    {"AVariable", "MOVE s3cret TO PASSWORD", "\x1B% SENDCR &PASSWORD\x01"},
+    {"AVariableCopiedIntoTheHostsOwn", "MOVE s3cret TO PASSWORD",
+     "\x1B% MOVE &PASSWORD TO MINE\x01\x1B% SENDCR &MINE\x01"},
+    {"AVariableByAComparison", "MOVE s3cret TO PASSWORD",
+     "\x1B% IFEQUAL &PASSWORD s3cret THEN SENDCR s3cret-guessed\x01"},
+    {"AVariableAddedToByTheHost", "MOVE s3cret TO PASSWORD",
+     "\x1B% CONCAT x TO PASSWORD\x01\x1B% SENDCR &PASSWORD\x01"},
+    {"TheLastLineTheUsersScriptRead", "OPENFILE INPUT login.scr",
+     "\x1B% SENDCR &GETFILE\x01"},
+    {"TheArgumentsOfTheUsersScript", "", "\x1B% SENDCR &1\x01"},
+};
+
+class ProgramHostValues : public ProgramHostFiles,
+                          public testing::WithParamInterface<HostValueCase> {};
+
+TEST_P(ProgramHostValues, TheUsersValuesNeverReachTheHost) {
+  const HostValueCase& c = GetParam();
+  program.script.StopScript();
+  program.script.RunScriptFile(std::string("job.txt\xFFs3cret"));
+  if (!c.userLine.empty()) {
+    program.actions.RunActionLine(c.userLine, LineOrigin::User);
+    // The user's script reads the file's lines up to its password.
+    if (c.userLine.starts_with("OPENFILE")) {
+      program.actions.RunActionLine("GETFILE", LineOrigin::User);
+      program.actions.RunActionLine("GETFILE", LineOrigin::User);
+    }
+  }
+  HostSends(c.hostBytes);
+  HostSends("more host text\r\n");
+  EXPECT_EQ(fake.lines.peer.sent.find("s3cret"), std::string::npos) << fake.lines.peer.sent;
+  const std::optional<std::string> password = program.variables.Value("PASSWORD");
+  if (password) {
+    EXPECT_EQ(*password, "s3cret") << "the host changes no variable of the user's";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, ProgramHostValues, testing::ValuesIn(kHostValues),
+                         [](const testing::TestParamInfo<HostValueCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST_F(ProgramHostFiles, AHostsOwnVariablesWorkForItAndLastOnlyItsSession) {
+  program.actions.RunActionLine("MOVE mine TO USERS", LineOrigin::User);
+  HostSends("\x1B% MOVE abc TO HOSTS\x01\x1B% CONCAT def TO HOSTS\x01\x1B% SENDCR &HOSTS\x01");
+  EXPECT_NE(fake.lines.peer.sent.find("abcdef\r"), std::string::npos) << fake.lines.peer.sent;
+  // The user's line takes the host's variable over; the host then reads it no more.
+  program.actions.RunActionLine("MOVE taken TO HOSTS", LineOrigin::User);
+  HostSends("\x1B% SENDCR got&HOSTS\x01");
+  EXPECT_EQ(fake.lines.peer.sent.find("gottaken"), std::string::npos) << fake.lines.peer.sent;
+  HostSends("\x1B% MOVE abc TO LEFT\x01");
+  ASSERT_TRUE(program.scriptArguments.SaveArguments("saved.arg"));
+  const std::string saved = FileText("saved.arg");
+  EXPECT_NE(saved.find("USERS"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("HOSTS"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("LEFT"), std::string::npos) << "a host's variable is not saved: " << saved;
+}
+
+TEST_F(ProgramHostFiles, AHostHasNoMoreVariablesThanItsShare) {
+  std::string bytes;
+  for (std::size_t i = 0; i <= ScriptVariables::kMaxHostVariables; ++i) {
+    bytes += "\x1B% MOVE x TO H" + std::to_string(i) + "\x01";
+  }
+  HostSends(bytes);
+  EXPECT_FALSE(program.variables.Value("H" + std::to_string(ScriptVariables::kMaxHostVariables)));
+  program.actions.RunActionLine("MOVE mine TO USERS", LineOrigin::User);
+  EXPECT_EQ(program.variables.Value("USERS"), "mine");
+}
+
 TEST_F(ProgramHostFiles, TheHostWorksNoScriptFileTheUserHasOpen) {
   WriteFile("in.txt", "first\r\nsecond\r\n");
   program.actions.RunActionLine("OPENFILE INPUT in.txt", LineOrigin::User);

@@ -138,6 +138,31 @@ TEST_F(ProgramSettingsTest, AFileWithoutABackspaceChoiceLeavesItToTheTerminalTyp
   }
 }
 
+// AutoTab is on unless the file says NOAUTOTAB: a file that names neither (the demo GCOS
+// host's, for one) leaves it on and is written back with AUTOTAB.
+TEST_F(ProgramSettingsTest, AutoTabIsOnUnlessTheFileTurnsItOff) {
+  const struct {
+    const char* keyword;  // the file's AutoTab line, or none
+    bool on;
+    const char* written;
+  } kCases[] = {{"", true, "\r\nAUTOTAB\r\n"},
+                {"AUTOTAB\r\n", true, "\r\nAUTOTAB\r\n"},
+                {"NOAUTOTAB\r\n", false, "\r\nNOAUTOTAB\r\n"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.keyword);
+    const std::string name = Path("gcos.zel");
+    std::ofstream(name, std::ios::binary)
+        << "7\r\nTERM\r\n2\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n7800\r\n"
+        << c.keyword;
+    Rig rig;
+    Program& p = rig.program;
+    ASSERT_EQ(p.parts.ReadSettingsFile(name, nullptr), SettingsReadResult::Read);
+    EXPECT_EQ(p.keys.autoTab, c.on);
+    p.parts.WriteSettingsFile(name);
+    EXPECT_NE(Contents(name).find(c.written), std::string::npos);
+  }
+}
+
 TEST_F(ProgramSettingsTest, SaveAsWritesTheChosenFileAndMakesItTheSettingsFile) {
   Rig rig;
   Program& p = rig.program;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ class VipFormRig {
 
 TEST(VipFormKeysTest, KeysTypedFasterThanTheCycleStayInTheirField) {
   VipFormRig rig;
+  rig.program.keys.autoTab = false;  // the end of the field stops the keys
   ASSERT_TRUE(rig.opened);
   rig.Type("ABCDE");
   rig.Cycles();
@@ -91,8 +93,7 @@ TEST(VipFormKeysTest, KeysTypedFasterThanTheCycleStayInTheirField) {
 }
 
 TEST(VipFormKeysTest, AutoTabGoesOnToTheNextFieldAsTheKeysCome) {
-  VipFormRig rig;
-  rig.program.keys.autoTab = true;
+  VipFormRig rig;  // AutoTab is on by default
   rig.Type("ABCDXY");
   rig.Cycles();
   EXPECT_EQ(rig.Line(3), " first:  ABCD |");
@@ -123,22 +124,56 @@ TEST(VipFormKeysTest, AScriptMovesToAFieldAndTypesIntoIt) {
   EXPECT_EQ(rig.Sent(), "AB\tGHIJ\x04");
 }
 
+// As the keys themselves do: also on a protected cell, where a typed character would only
+// beep, and while the host keeps the keyboard locked (as it does while it sends a form).
 TEST(VipFormKeysTest, KeysPressedByNameEndTheirMessageWithEot) {
-  for (const auto& [name, sent] : std::vector<std::pair<std::string, std::string>>{
-           {"PF3", "\x1b" "6\x04"}, {"SF1", "\x1b" "1\x04"}, {"CLR", "\x1b`\x04"}}) {
-    SCOPED_TRACE(name);
+  for (const bool locked : {false, true}) {
+    for (const auto& [name, sent] : std::vector<std::pair<std::string, std::string>>{
+             {"PF3", "\x1b" "6\x04"}, {"SF1", "\x1b" "1\x04"}, {"CLR", "\x1b`\x04"}}) {
+      SCOPED_TRACE(name + (locked ? ", locked" : ""));
+      VipFormRig rig;
+      if (locked) rig.HostSends(std::string(vip::kLock));
+      rig.program.script.QueueScriptCommand("MOVETO 1 1");
+      rig.program.script.QueueScriptCommand("SENDCOMM " + name);
+      rig.Cycles();
+      EXPECT_EQ(rig.Sent(), sent);
+      EXPECT_EQ(rig.fake.windows.beeps, 0);
+    }
+  }
+}
+
+// In BLCK state the Transmit key (Insert) sends CR to the host, and so does XMIT by its name;
+// the Return key, and CR by its name, move the cursor on the screen and send nothing.
+TEST(VipFormKeysTest, KeysPressedByNameInBlockStateDoWhatTheKeysDo) {
+  struct Case {
+    const char* name;
+    std::function<void(VipFormRig&)> press;
+    std::string sent;
+    int column;  // the cursor's, on line 3
+  };
+  const std::vector<Case> cases = {
+      {"the Insert key", [](VipFormRig& rig) { rig.Key(kVkInsert); }, "\r", 10},
+      {"XMIT", [](VipFormRig& rig) { rig.program.script.QueueScriptCommand("SENDCOMM XMIT"); },
+       "\r", 10},
+      {"the Return key", [](VipFormRig& rig) { rig.Type("\r"); }, "", 1},
+      {"CR", [](VipFormRig& rig) { rig.program.script.QueueScriptCommand("SENDCOMM CR"); }, "",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     VipFormRig rig;
-    // On a protected cell, where a typed character would only beep.
-    rig.program.script.QueueScriptCommand("MOVETO 1 1");
-    rig.program.script.QueueScriptCommand("SENDCOMM " + name);
+    rig.HostSends(std::string(vip::kBlockState) + vip::At(10, 3));
+    c.press(rig);
     rig.Cycles();
-    EXPECT_EQ(rig.Sent(), sent);
-    EXPECT_EQ(rig.fake.windows.beeps, 0);
+    EXPECT_EQ(rig.Sent(), c.sent);
+    EXPECT_EQ(rig.program.screen.WhereX(), c.column);
+    EXPECT_EQ(rig.program.screen.WhereY(), 3);
   }
 }
 
 TEST(VipFormKeysTest, TheDeleteKeyDeletesInTheFieldAndSendsNothing) {
   VipFormRig rig;
+  rig.program.keys.autoTab = false;  // the cursor stays in the field it filled
   rig.Type("ABCD");
   rig.Key(kVkLeft);
   rig.Key(kVkLeft);

@@ -2,7 +2,7 @@
 # The real program in a real window (run under tests/platform_qt/run_under_xvfb.sh) as a
 # VIP7800 on the demo GCOS host, worked from the keyboard as a user works it (xdotool types
 # into the window): the sign-on form, the menu, and the order form, its fields filled with
-# Tab between them, one of them mended with the cursor keys, Delete and insert mode, then
+# AutoTab and Tab between them, one of them mended with the cursor keys, Delete and insert mode, then
 # Transmit. The host's log shows what each transmit carried. With ZEL_VIP_PICTURE set, the
 # filled order form is saved there (docs/vip7800_form.png is made so).
 # Skipped (status 77) without xdotool or ImageMagick's import.
@@ -62,12 +62,11 @@ xdotool key KP_Enter
 host_says "host: sent the order form"
 sleep 0.3
 
-# The order form, typed without pauses; the reference is mended: "by the keys" becomes
-# "by keys" (Left to the "t", Delete four times) and then "by all keys" (insert mode, Alt+Insert).
+# The order form, typed without pauses: AutoTab (on by default) takes a full field on to the
+# next, Tab the others; the reference is mended: "by the keys" becomes "by keys" (Left to the
+# "t", Delete four times) and then "by all keys" (insert mode, Alt+Insert).
 xdotool type --delay 0 "004711"
-xdotool key Tab
 xdotool type --delay 0 "A100"
-xdotool key Tab
 xdotool type --delay 0 "12"
 xdotool key Tab
 xdotool type --delay 0 "by the keys"

@@ -279,11 +279,17 @@ TEST(SharedOperationsTest, TabStopsSetClearAndDefaults) {
   rig.screen.GotoXY(10, 1);
   rig.em.Tab();
   EXPECT_EQ(rig.screen.WhereX(), 17);
-  // Clearing all stops clears columns 1..81; the stops from 82 on stay.
+  // Clearing all stops clears every stop of the VT100: Tab goes to the last column.
   rig.em.ClearAllTabStops();
   rig.screen.GotoXY(1, 1);
   rig.em.Tab();
-  EXPECT_EQ(rig.screen.WhereX(), 89);
+  EXPECT_EQ(rig.screen.WhereX(), 132);
+  // The other types clear columns 1..81; the stops from 82 on stay.
+  EmulationRig vip(tt::kVip7200, 132);
+  vip.em.ClearAllTabStops();
+  vip.screen.GotoXY(1, 1);
+  vip.em.Tab();
+  EXPECT_EQ(vip.screen.WhereX(), 89);
   rig.em.ResetEmulation();
   rig.screen.GotoXY(1, 1);
   rig.em.Tab();

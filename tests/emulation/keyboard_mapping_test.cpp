@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/emulation_fixture.h"
+#include "support/pending_keys.h"
 #include "terminal/dialog_runner.h"
 
 namespace zel {
@@ -26,11 +27,11 @@ class RecordingOutput final : public KeyOutput {
   std::vector<std::string> events;
 };
 
-class RecordingKeyLinks final : public KeyboardLinks {
+class RecordingKeyLinks final : public KeyboardLinks, public AltKeyButtons {
  public:
-  bool RunAltButton(std::uint8_t letter) override {
+  bool RunAltButton(std::uint8_t letter, bool fromHost) override {
     if (letter != buttonLetter) return false;
-    events.push_back(std::string("Button ") + static_cast<char>(letter));
+    events.push_back(std::string("Button ") + static_cast<char>(letter) + (fromHost ? " host" : ""));
     return true;
   }
   void PlayKeyMacro(std::uint8_t code) override {
@@ -67,6 +68,7 @@ struct KeyRig {
   // type 12 is the limited VT220.
   explicit KeyRig(int type, unsigned setup = kPlain) : rig(type) {
     keys.SetLinks(&links);
+    keys.SetButtons(&links);
     EmulationState& s = rig.em.state;
     DecModes& dec = rig.receive.families().Dec();
     dec.cursorKeysApplication = (setup & kCursorApp) != 0;
@@ -306,9 +308,12 @@ TEST(KeyboardMappingTest, KeyBytesWaitInPendingKeysUntilTheFirstKeyAction) {
   KeyRig k(tt::kVt100, kEcho);
   k.keys.SendKeyName("TAB");
   k.keys.SendKeyName("PGUP");
-  EXPECT_EQ(k.out.pending, "\t\x1b[2J");
+  k.keys.SendKeyName("x");
+  // The keys' bytes wait to go to the host as they are; the text waits to be typed. The echo
+  // of what goes to the host is shown at once (Clear has none).
+  EXPECT_EQ(k.out.pending, test::HostBytesPending("\t\x1b[2J") + "x");
   EXPECT_EQ(k.out.sent, "");
-  EXPECT_EQ(k.out.injected, "");
+  EXPECT_EQ(k.out.injected, "\t");
   EXPECT_FALSE(k.keys.KeysDirect());
 
   k.keys.ExtendedKey(kUp);
@@ -316,7 +321,7 @@ TEST(KeyboardMappingTest, KeyBytesWaitInPendingKeysUntilTheFirstKeyAction) {
   EXPECT_EQ(k.out.sent, "\x1b[A");
   k.keys.SendKeyName("TAB");
   EXPECT_EQ(k.out.sent, "\x1b[A\t");
-  EXPECT_EQ(k.out.pending, "\t\x1b[2J");
+  EXPECT_EQ(k.out.pending, test::HostBytesPending("\t\x1b[2J") + "x");
 }
 
 TEST(KeyboardMappingTest, OtherExtendedCodes) {

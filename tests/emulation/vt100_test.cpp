@@ -51,6 +51,12 @@ const std::string kALast = InLastColumn('a');
 const std::string kBThenALast = "b" + std::string(78, ' ') + "a";
 const std::string kAThenXLast = "A" + std::string(78, ' ') + "x";
 const std::string kAllE(80, 'E');
+const std::string kCapitalALast = InLastColumn('A');
+const std::string kALast132 = std::string(131, ' ') + 'A';
+// A line with "left" and "right" in its right half (from column 41).
+const std::string kLeftRight = "left" + std::string(36, ' ') + "right";
+const std::string kXeftRight = "Xeft" + std::string(36, ' ') + "right";
+const std::string kRightHalf = std::string(40, ' ') + "right";
 
 TEST(Vt100Test, CursorMovesAndAddressing) {
   const EmulationCase cases[] = {
@@ -78,6 +84,8 @@ TEST(Vt100Test, CursorMovesAndAddressing) {
        .in = "\x1b[5;5H\x1b[1m\x1b" "7\x1b[1;1H\x1b[0m\x1b" "8X",
        .cursor = CellPosition{6, 5}, .attrs = {{5, 5, kAttrHigh}}},
       {.name = "restore without save goes home", .in = "\x1b[5;5H\x1b" "8X", .lines = {{1, "X"}}},
+      {.name = "restore brings back a pending wrap", .in = "\x1b[1;80HA\x1b" "7\x1b[5;5H\x1b" "8B",
+       .lines = {{1, kCapitalALast}, {2, "B"}}, .cursor = CellPosition{2, 2}},
   };
   test::RunCases(cases);
 }
@@ -199,6 +207,15 @@ TEST(Vt100Test, EditingTheLine) {
        .lines = {{1, ""}, {2, ""}}, .cursor = CellPosition{4, 2}},
       {.name = "erased cells lose their rendition", .in = "\x1b[7mabc\x1b[1;2H\x1b[1K",
        .lines = {{1, "  c"}}, .attrs = {{1, 1, 0}, {2, 1, 0}, {3, 1, kAttrReverse}}},
+      {.name = "a double-width line single again shows its right half",
+       .in = "\x1b[1;1Hleft\x1b[1;41Hright\x1b[1;1H\x1b#6\x1b#5", .lines = {{1, kLeftRight}},
+       .cursor = CellPosition{1, 1}},
+      {.name = "text written while double keeps the right half",
+       .in = "\x1b[1;1Hleft\x1b[1;41Hright\x1b[1;1H\x1b#6X\x1b#5", .lines = {{1, kXeftRight}},
+       .cursor = CellPosition{2, 1}},
+      {.name = "a double-width line moved by IL keeps its right half",
+       .in = "\x1b[1;41Hright\x1b[1;1H\x1b#6\x1b[1;1H\x1b[L\x1b[2;1H\x1b#5",
+       .lines = {{1, ""}, {2, kRightHalf}}, .cursor = CellPosition{1, 2}},
   };
   test::RunCases(cases);
 }
@@ -220,6 +237,8 @@ TEST(Vt100Test, ErasingInsertingAndScrolling) {
        .lines = {{1, "                x"}}},
       {.name = "TBC 3: no stop left goes to the last column", .in = "\x1b[3g\t",
        .cursor = CellPosition{80, 1}},
+      {.name = "TBC 3 clears the stops of 132 columns too", .in = "\x1b[?3h\x1b[3g\r\tA",
+       .lines = {{1, kALast132}}, .cursor = CellPosition{132, 1}},
       {.name = "HT on the last column stays", .in = "\x1b[1;80H\t", .cursor = CellPosition{80, 1}},
   };
   test::RunCases(cases);
@@ -321,6 +340,18 @@ TEST(Vt100Test, ColoursOfTheVt100WithColours) {
       {.name = "a and b need colours", .in = "\x1b[5aX", .colours = {{1, 1, kDefaultColour, kDefaultColour}}},
       {.name = "cleared cells take the current colour", .in = "\x1b[42m\x1b[K", .type = c,
        .colours = {{80, 1, kDefaultColour, kGreen}}},
+      {.name = "a line scrolled in takes the current colour", .in = "\x1b[24;1H\x1b[42m\n", .type = c,
+       .colours = {{1, 24, kDefaultColour, kGreen}, {80, 24, kDefaultColour, kGreen},
+                   {1, 23, kDefaultColour, kDefaultColour}}},
+      {.name = "a line scrolled into the region takes the current colour",
+       .in = "\x1b[5;10r\x1b[10;1H\x1b[42m\n", .type = c,
+       .colours = {{1, 10, kDefaultColour, kGreen}, {1, 11, kDefaultColour, kDefaultColour}}},
+      {.name = "RI at the top brings in a line of the current colour", .in = "\x1b[42m\x1bM",
+       .type = c, .colours = {{1, 1, kDefaultColour, kGreen}, {1, 2, kDefaultColour, kDefaultColour}}},
+      {.name = "IL inserts lines of the current colour", .in = "\x1b[42m\x1b[L", .type = c,
+       .colours = {{1, 1, kDefaultColour, kGreen}, {1, 2, kDefaultColour, kDefaultColour}}},
+      {.name = "DL brings in lines of the current colour", .in = "\x1b[42m\x1b[M", .type = c,
+       .colours = {{1, 24, kDefaultColour, kGreen}, {1, 23, kDefaultColour, kDefaultColour}}},
       {.name = "save and restore keep the colours", .in = "\x1b[31m\x1b" "7\x1b[32m\x1b" "8X", .type = c,
        .colours = {{1, 1, kRed, kDefaultColour}}},
   };
@@ -439,6 +470,11 @@ TEST(Vt100Test, ModesAndKeypad) {
   // Smooth scrolling, auto-repeat and interlace are accepted and change nothing shown.
   rig.Feed("\x1b[?4;8;9hok");
   EXPECT_EQ(rig.Text(1), "ok");
+  // SRM: reset, the terminal echoes its keys itself (xterm does); set, it does not.
+  rig.Feed("\x1b[12l");
+  EXPECT_TRUE(st.localEcho);
+  rig.Feed("\x1b[12h");
+  EXPECT_FALSE(st.localEcho);
 }
 
 TEST(Vt100Test, ScrollingRegionRules) {
@@ -548,7 +584,7 @@ TEST(Vt100Test, DoubleSizeLines) {
   const std::string forty(40, 'w');
   rig.Feed("\x1b[1;41Hright\x1b[1;1H\x1b#6" + forty + "X");
   EXPECT_EQ(rig.screen.GetLineSize(1), LineSize::DoubleWidth);
-  EXPECT_EQ(rig.Text(1), forty);  // the right half is gone
+  EXPECT_EQ(rig.screen.ShownLineText(1), forty + std::string(40, ' '));  // the right half is hidden
   EXPECT_EQ(rig.Text(2), "X");    // the line wraps after 40 columns
   rig.Feed("\x1b[1;1H\x1b[99C");
   EXPECT_EQ(rig.Cursor(), (CellPosition{40, 1}));

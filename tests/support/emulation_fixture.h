@@ -392,7 +392,7 @@ struct EmulationRig {
     std::string dump = "|state " + flags({st.escapeSeen, st.sequenceActive, dec.keypadApplication,
                                           dec.cursorKeysApplication, st.newLineMode, dec.returnSendsCrLf,
                                           st.insertMode, st.keyboardLocked, st.autoWrap, st.originMode,
-                                          st.rollMode, st.statusWriteMode});
+                                          st.rollMode, st.statusWriteMode, st.localEcho});
     dump += " intro " + std::to_string(st.sequenceIntro) + " length " + std::to_string(st.sequenceLength) +
             " remaining " + std::to_string(st.sequenceRemaining) + " params ";
     for (const std::uint8_t b : st.sequenceParams) dump += std::to_string(b) + ",";
@@ -400,7 +400,8 @@ struct EmulationRig {
     dump += " vt52back " + std::to_string(dec.vt52ReturnType) + " rendition " + rendition(st.rendition);
     const SavedCursor& saved = st.savedCursor;
     dump += " saved " + std::to_string(saved.position.column) + "," + std::to_string(saved.position.line) +
-            rendition(saved.rendition) + (saved.originMode ? "o" : "") + std::to_string(saved.colour);
+            rendition(saved.rendition) + (saved.originMode ? "o" : "") + std::to_string(saved.colour) +
+            (saved.wrapPending ? "w" : "");
     dump += " tabs ";
     for (const bool stop : st.tabStops) dump += stop ? '1' : '0';
     dump += " status " + st.statusWriteText;

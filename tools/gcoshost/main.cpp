@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -47,7 +48,11 @@ struct Options {
   int answerTimeoutMs = 2000;
   std::string zelSettings;
   int verbose = 0;
+  int unlockDelayMs = 0;  // VIP: how long the keyboard stays locked after a form is sent
 };
+
+// The VIP7800's keyboard unlock, with which every form ends.
+constexpr std::string_view kVipUnlock = "\x1b[W";
 
 class Log {
  public:
@@ -125,15 +130,34 @@ void Serve(const Line& line, const Options& options, zel::gcoshost::OrderBook& o
   Clock::time_point deadline;
   bool closing = false;
 
+  auto send = [&](std::string_view bytes) {
+    if (bytes.empty() || closing) return;
+    log.Verbose("sent " + std::to_string(bytes.size()) + " bytes");
+    log.VeryVerbose("sent: " + Readable(bytes));
+    if (!line.Write(std::string(bytes))) {
+      log.Verbose("the line is gone while sending");
+      closing = true;
+    }
+  };
   auto apply = [&](const HostOutput& out) {
     for (const std::string& note : out.notes) log.Verbose("host: " + note);
-    if (!out.bytes.empty()) {
-      log.Verbose("sent " + std::to_string(out.bytes.size()) + " bytes");
-      log.VeryVerbose("sent: " + Readable(out.bytes));
-      if (!line.Write(out.bytes)) {
-        log.Verbose("the line is gone while sending");
-        closing = true;
+    std::string_view bytes = out.bytes;
+    const bool slowUnlock = options.family == TerminalFamily::Vip7800 &&
+                            options.unlockDelayMs > 0 && bytes.ends_with(kVipUnlock);
+    if (slowUnlock) bytes.remove_suffix(kVipUnlock.size());
+    send(bytes);
+    if (slowUnlock) {
+      // A busy host: the form stands on the screen with the keyboard locked for a while; what
+      // the terminal sends meanwhile is read afterwards.
+      const Clock::time_point until =
+          Clock::now() + std::chrono::milliseconds(options.unlockDelayMs);
+      pollfd p{line.fd(), POLLIN, 0};
+      if (poll(&p, 1, RemainingMs(until)) == 1) {
+        log.Verbose("host: the terminal sends while its keyboard is locked");
       }
+      poll(nullptr, 0, RemainingMs(until));
+      log.Verbose("host: unlocks the keyboard");
+      send(kVipUnlock);
     }
     if (out.waitMs >= 0) {
       waiting = true;
@@ -318,7 +342,7 @@ int Usage() {
   std::fputs(
       "usage: zel-gcoshost [--vip7800 | --dku7102] [--port N | --pty | --device PATH]\n"
       "                    [--once] [--accept-timeout MS] [--answer-timeout MS]\n"
-      "                    [--zel-settings FILE] [--verbose [--verbose]]\n"
+      "                    [--zel-settings FILE] [--unlock-delay MS] [--verbose [--verbose]]\n"
       "A demo host for Zel's GCOS terminals: a sign-on, a menu, an order-entry form\n"
       "(VIP7800 in FORM state) or a DKU7102 page. Listens on 127.0.0.1:N (0: any free\n"
       "port) or opens a serial device; the port or device is the first line on stdout.\n",
@@ -356,6 +380,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       if (!ParseNumber(argv[++i], &options->acceptTimeoutMs)) return false;
     } else if (arg == "--answer-timeout" && hasValue) {
       if (!ParseNumber(argv[++i], &options->answerTimeoutMs)) return false;
+    } else if (arg == "--unlock-delay" && hasValue) {
+      if (!ParseNumber(argv[++i], &options->unlockDelayMs)) return false;
     } else if (arg == "--zel-settings" && hasValue) {
       options->zelSettings = argv[++i];
     } else {

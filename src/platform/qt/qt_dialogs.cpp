@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "forms/arguments_form.h"
+#include "forms/button_design_form.h"
 #include "forms/get_settings_form.h"
 #include "forms/script_commands_form.h"
 #include "forms/settings_form.h"
@@ -348,6 +349,18 @@ SettingsWindowAnswer QtDialogs::RunSettingsWindow(const SettingsWindowRequest& r
   form.exec();
   FocusTerminal();
   return form.Answer();
+}
+
+void QtDialogs::RunButtonForm(const ButtonFormRequest& request) {
+  if (Unattended()) {
+    PrintLine(ButtonDesignForm::kCaption);
+    return;
+  }
+  if (!HaveWidgets()) return;
+  ButtonDesignForm form(request, Parent());
+  PlaceForm(form, request.placement);
+  form.exec();
+  FocusTerminal();
 }
 
 }  // namespace zel

@@ -28,8 +28,9 @@ struct ScriptedFileAnswer {
 // answer; a dialog writes its caption (a file dialog its title) as a line to stderr and ends
 // as cancelled (the settings chooser prints "Select settings" and answers Cancel, the
 // arguments editor prints "Arguments editor" and changes nothing, the script command form
-// prints "Script editor" and answers Cancel, the settings window prints its caption and answers
-// Cancel); a notice is printed as "<caption>: <text>".
+// prints "Script editor" and answers Cancel, the button design form prints "Button design"
+// and is cancelled, the settings window prints its caption and answers Cancel); a notice is
+// printed as "<caption>: <text>".
 class QtDialogs final : public Dialogs {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
@@ -49,6 +50,7 @@ class QtDialogs final : public Dialogs {
   ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) override;
   // The settings window; an answer of ScriptAnswers, when one waits, is played into it.
   SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) override;
+  void RunButtonForm(const ButtonFormRequest& request) override;
 
   // The notice window while one is shown, else nullptr.
   const QWidget* Notice() const;
