@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/settings_binding.h"
 #include "app/program_object.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -61,8 +62,11 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),
-      settingsChanges(*this),
-      settingsWindow(*this),
+      settingsChanges(SettingsChangeParts{OwnersOf(*this), settings, strings, statusLine,
+                                          commands, platform.windows, parts}),
+      settingsWindow(SettingsWindowParts{settingsChanges, platform.dialogs, dialogRunner,
+                                         strings, port.serialPaths, parts, session, settings,
+                                         scriptArguments, printing, statusLine}),
       commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 
-#include "app/program_object.h"
-#include "app/settings_binding.h"
+#include "app/command_dispatch.h"
+#include "app/main_loop.h"
+#include "comm/port_layer.h"
+#include "emulation/receive_path.h"
+#include "emulation/status_line.h"
+#include "platform/window_system.h"
+#include "print/national_tables.h"
+#include "script/action_commands.h"
+#include "terminal/painter.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/terminal_window.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -22,20 +31,19 @@ bool SameLineTarget(const SettingsRecord& a, const SettingsRecord& b) {
 }  // namespace
 
 SettingsRecord SettingsChanges::Current() {
-  SettingsRecord record = program_.settings;
-  GatherSettings(program_, record);
+  SettingsRecord record = p_.settings;
+  GatherRows(p_.owners, record);
   return record;
 }
 
 void SettingsChanges::Apply(const SettingsRecord& before, const SettingsRecord& after,
                             bool openLine) {
-  SettingsOwners owners = OwnersOf(program_);
   lineStepHeld_ = !openLine;
-  ApplyChangedRows(owners, *this, before, after);
+  ApplyChangedRows(p_.owners, *this, before, after);
   lineStepHeld_ = false;
   // The values no module owns live in the record; the owned ones are gathered anew.
-  program_.settings = after;
-  GatherSettings(program_, program_.settings);
+  p_.settings = after;
+  GatherRows(p_.owners, p_.settings);
 }
 
 void SettingsChanges::RunSetCommand(const ParsedAction& command, LineOrigin origin) {
@@ -50,30 +58,29 @@ void SettingsChanges::RunSetCommand(const ParsedAction& command, LineOrigin orig
 }
 
 void SettingsChanges::RunAction(const SetAction& action, LineOrigin origin) {
-  Program& p = program_;
   switch (action.kind) {
     case SetAction::Kind::BlockState:
-      p.receive.emulation().state.blockState = action.blockState;
-      p.statusLine.MarkStatusLine();
+      p_.owners.receive.emulation().state.blockState = action.blockState;
+      p_.statusLine.MarkStatusLine();
       return;
     case SetAction::Kind::ScreenTable:
     case SetAction::Kind::PrinterTable: {
       const bool screen = action.kind == SetAction::Kind::ScreenTable;
       // A host chooses among the built-in tables only: a file's name would be read as a table
       // and kept in the settings file.
-      if (origin == LineOrigin::Host && FindTableNumber(p.strings, action.name, screen) == 0) {
+      if (origin == LineOrigin::Host && FindTableNumber(p_.strings, action.name, screen) == 0) {
         Refused((screen ? "LANGUAGE " : "PTRLANGUAGE ") + action.name);
         return;
       }
-      p.tables.LoadNationalTable(action.name, screen, false);
+      p_.owners.tables.LoadNationalTable(action.name, screen, false);
       return;
     }
   }
 }
 
 void SettingsChanges::Refused(const std::string& what) {
-  program_.platform.windows.Beep();
-  program_.parts.DiagnosticLine(kRefusedText + what + ">: the user's choice");
+  p_.windows.Beep();
+  p_.session.DiagnosticLine(kRefusedText + what + ">: the user's choice");
 }
 
 bool SettingsChanges::MenuCommand(int command) {
@@ -104,18 +111,17 @@ std::map<int, bool> SettingsChanges::MenuChecks() {
 
 void SettingsChanges::Reapply(ApplyGroup group, const SettingsRecord& before,
                               const SettingsRecord& after) {
-  Program& p = program_;
   switch (group) {
     case ApplyGroup::TerminalType: {
       const bool limited = after.terminalSubtype == 1 && after.terminalType == 6;
-      p.receive.emulation().SelectTerminalType(limited ? 12 : after.terminalType);
+      p_.owners.receive.emulation().SelectTerminalType(limited ? 12 : after.terminalType);
       return;
     }
     case ApplyGroup::Screen: ScreenStep(before, after); return;
     case ApplyGroup::Line:
       if (!lineStepHeld_) LineStep(before, after);
       return;
-    case ApplyGroup::Menus: p.commands.UpdateMenuStates(); return;
+    case ApplyGroup::Menus: p_.commands.UpdateMenuStates(); return;
     case ApplyGroup::Tables: TablesStep(before, after); return;
     case ApplyGroup::Caret:  // the caret takes its shape where it is next placed
     case ApplyGroup::Printer:  // the orientation is the printer's own
@@ -128,7 +134,7 @@ void SettingsChanges::Reapply(ApplyGroup group, const SettingsRecord& before,
 // Font, margins and terminal area: the font made again, the area resized to the lines and
 // columns, the cursor in the top left corner.
 void SettingsChanges::ScreenStep(const SettingsRecord& before, const SettingsRecord& after) {
-  Program& p = program_;
+  SettingsOwners& p = p_.owners;
   const SettingsMargins& m = after.margins;
   p.window.margins = {m.left, m.top, m.right, m.bottom};
   int font = after.fontChoice;
@@ -149,25 +155,25 @@ void SettingsChanges::ScreenStep(const SettingsRecord& before, const SettingsRec
     p.window.FitWindowToBuffer();
     p.screen.GotoXY(1, 1);
   }
-  p.statusLine.MarkStatusLine();
+  p_.statusLine.MarkStatusLine();
 }
 
 // The line re-configured, or switched when it is to be another one: another port, host,
 // protocol or device. A switch that fails goes back to the line in use; when that cannot be
 // opened either, the session goes on without a line.
 void SettingsChanges::LineStep(const SettingsRecord& before, const SettingsRecord& after) {
-  Program& p = program_;
+  SettingsOwners& p = p_.owners;
   if (SameLineTarget(before, after)) {
     p.port.ApplyLineSettings(0);
     return;
   }
   if (p.port.SwitchTo(after.currentPort)) return;
-  p.lineSettings.currentPort = before.currentPort;
+  p.line.currentPort = before.currentPort;
   if (!p.port.OpenWithDialogs()) p.session.endSession = false;
 }
 
 void SettingsChanges::TablesStep(const SettingsRecord& before, const SettingsRecord& after) {
-  NationalTables& tables = program_.tables;
+  NationalTables& tables = p_.owners.tables;
   if (after.screenTableNumber != before.screenTableNumber && after.screenTableNumber != 0) {
     tables.LoadNationalTable(NumberToText(after.screenTableNumber), true, false);
   }

@@ -9,7 +9,21 @@
 
 namespace zel {
 
-class Program;
+class CommandDispatcher;
+class StatusLine;
+class StringResources;
+class WindowSystem;
+
+// What the changes of the settings use, and nothing else of the program.
+struct SettingsChangeParts {
+  SettingsOwners owners;
+  SettingsRecord& settings;  // the program's record: the values no module owns
+  const StringResources& strings;  // the listed national tables
+  StatusLine& statusLine;
+  CommandDispatcher& commands;  // the menus' checks
+  WindowSystem& windows;        // beeps
+  ActionSession& session;       // diagnostic lines
+};
 
 // Changes of the settings in the running session, whoever makes them (SET, the settings
 // window, a menu item of a switch row): the owners get the changed rows' values, each changed
@@ -23,7 +37,7 @@ class SettingsChanges final : public ActionSettings, public SettingsSteps {
  public:
   static constexpr const char* kRefusedText = "Refused host SET <";
 
-  explicit SettingsChanges(Program& program) : program_(program) {}
+  explicit SettingsChanges(const SettingsChangeParts& parts) : p_(parts) {}
   SettingsChanges(const SettingsChanges&) = delete;
   SettingsChanges& operator=(const SettingsChanges&) = delete;
 
@@ -51,7 +65,7 @@ class SettingsChanges final : public ActionSettings, public SettingsSteps {
   void LineStep(const SettingsRecord& before, const SettingsRecord& after);
   void TablesStep(const SettingsRecord& before, const SettingsRecord& after);
 
-  Program& program_;
+  SettingsChangeParts p_;
   SetOnlySwitches switches_;
   bool lineStepHeld_ = false;
 };

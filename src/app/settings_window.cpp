@@ -4,7 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/program_object.h"
+#include "app/main_loop.h"
+#include "app/program_parts.h"
+#include "app/settings_changes.h"
+#include "emulation/status_line.h"
+#include "print/printing.h"
+#include "script/script_arguments.h"
+#include "terminal/dialog_runner.h"
 #include "comm/port_types.h"
 #include "emulation/terminal_type.h"
 #include "print/national_tables.h"
@@ -288,48 +294,47 @@ void SettingsWindow::Show() { Run(true); }
 bool SettingsWindow::ChooseLine() { return Run(false) != SettingsWindowEnd::Cancel; }
 
 SettingsWindowEnd SettingsWindow::Run(bool openLine) {
-  Program& p = program_;
-  const SettingsRecord before = p.settingsChanges.Current();
-  SettingsWindowRequest request = SettingsWindowRequestFor(before, p.strings, p.port.serialPaths);
-  request.placement = p.dialogRunner.dialogPlacement;
-  p.dialogRunner.dialogPlacement = kDefaultPlacement;
-  const SettingsWindowAnswer answer = p.platform.dialogs.RunSettingsWindow(request);
+  const SettingsRecord before = p_.changes.Current();
+  SettingsWindowRequest request = SettingsWindowRequestFor(before, p_.strings, p_.devices);
+  request.placement = p_.runner.dialogPlacement;
+  p_.runner.dialogPlacement = kDefaultPlacement;
+  const SettingsWindowAnswer answer = p_.dialogs.RunSettingsWindow(request);
   if (answer.end == SettingsWindowEnd::Cancel) return answer.end;
-  const SettingsRecord after = SettingsFromWindow(answer, before, p.strings);
-  p.settingsChanges.Apply(before, after, openLine);
+  const SettingsRecord after = SettingsFromWindow(answer, before, p_.strings);
+  p_.changes.Apply(before, after, openLine);
   // The type is selected again even when it stayed the same.
   if (after.terminalType == before.terminalType &&
       after.terminalSubtype == before.terminalSubtype) {
-    p.settingsChanges.Reapply(ApplyGroup::TerminalType, before, after);
+    p_.changes.Reapply(ApplyGroup::TerminalType, before, after);
   }
   if (answer.end == SettingsWindowEnd::SaveAs) {
-    p.parts.SaveSettingsAsCommand();
-  } else if (!p.session.settingsFileName.empty()) {
-    p.parts.WriteSettingsFile(p.session.settingsFileName);
+    p_.files.SaveSettingsAsCommand();
+  } else if (!p_.session.settingsFileName.empty()) {
+    p_.files.WriteSettingsFile(p_.session.settingsFileName);
   }
-  p.statusLine.MarkStatusLine();
+  p_.statusLine.MarkStatusLine();
   return answer.end;
 }
 
 void SettingsWindow::ShowSetupInfo() {
-  Program& p = program_;
   // The printer and where print lines go: its queue, the file or the printer device.
-  const std::string printer = p.printing.PrinterName();
-  const std::string target = p.printing.printToFile  ? std::string("Print.fil")
-                             : p.printing.printToLst ? p.printing.devicePath.Path()
-                                                     : std::string("its print queue");
+  const Printing& printing = p_.printing;
+  const std::string printer = printing.PrinterName();
+  const std::string target = printing.printToFile  ? std::string("Print.fil")
+                             : printing.printToLst ? printing.devicePath.Path()
+                                                   : std::string("its print queue");
   const std::string lines[] = {
-      p.session.settingsFileName,
-      p.session.requests.buttonsFile,
-      p.scriptArguments.ArgsFileName(),
-      p.settings.phonebookFile,
+      p_.session.settingsFileName,
+      p_.session.requests.buttonsFile,
+      p_.arguments.ArgsFileName(),
+      p_.settings.phonebookFile,
       WorkingFolder(),
       (printer.empty() ? std::string("(no printer)") : printer) + " on " + target,
   };
   int id = kFirstSetupLine;
-  for (const std::string& line : lines) p.dialogRunner.PresetItemText(id++, line);
+  for (const std::string& line : lines) p_.runner.PresetItemText(id++, line);
   constexpr int kDone = 1;
-  p.dialogRunner.RunDialog(kSetupInfoDialog, kDone, kDone);
+  p_.runner.RunDialog(kSetupInfoDialog, kDone, kDone);
 }
 
 }  // namespace zel

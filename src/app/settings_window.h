@@ -7,9 +7,31 @@
 
 namespace zel {
 
-class Program;
+class DialogRunner;
+class Dialogs;
+class Printing;
+class ProgramParts;
+class ScriptArguments;
+class SettingsChanges;
+class StatusLine;
 class StringResources;
 struct SerialDevicePaths;
+struct SessionState;
+
+// What the settings window uses, and nothing else of the program.
+struct SettingsWindowParts {
+  SettingsChanges& changes;
+  Dialogs& dialogs;
+  DialogRunner& runner;  // the placement, and the SETUPINFO dialog
+  const StringResources& strings;
+  const SerialDevicePaths& devices;
+  ProgramParts& files;  // the settings file written, or saved under a name
+  const SessionState& session;
+  const SettingsRecord& settings;
+  const ScriptArguments& arguments;
+  const Printing& printing;
+  StatusLine& statusLine;
+};
 
 // The settings window's controls as the settings table declares them, filled from the
 // settings; the port list names each COM port's device.
@@ -35,7 +57,7 @@ class SettingsWindow {
   static constexpr const char* kSetupInfoDialog = "SETUPINFO";
   static constexpr int kFirstSetupLine = 201;  // the setup-info texts, in order
 
-  explicit SettingsWindow(Program& program) : program_(program) {}
+  explicit SettingsWindow(const SettingsWindowParts& parts) : p_(parts) {}
   SettingsWindow(const SettingsWindow&) = delete;
   SettingsWindow& operator=(const SettingsWindow&) = delete;
 
@@ -50,7 +72,7 @@ class SettingsWindow {
   // Runs the window; the answer's end.
   SettingsWindowEnd Run(bool openLine);
 
-  Program& program_;
+  SettingsWindowParts p_;
 };
 
 }  // namespace zel
