@@ -101,7 +101,7 @@ void ShowList(Control& c, const SettingControl& row, const SettingsRecord& r,
     case ListKind::HostPort:
       c.kind = Control::Kind::EditableList;
       c.items = {kTelnetPortText};
-      c.text = r.hostPort == kTelnetPort ? kTelnetPortText : NumberToShortText(r.hostPort);
+      c.text = r.hostPort == kTelnetPort ? kTelnetPortText : std::to_string(r.hostPort);
       return;
     case ListKind::Protocol:
       c.items.assign(std::begin(kProtocols), std::end(kProtocols));
@@ -141,7 +141,7 @@ Control ShownControl(const SettingControl& row, const SettingsRecord& r,
       break;
     case SettingControlKind::Number:
       c.kind = Control::Kind::Number;
-      c.text = NumberToShortText(row.field.get(r));
+      c.text = std::to_string(row.field.get(r));
       break;
     case SettingControlKind::Text:
       c.kind = Control::Kind::Text;

@@ -127,14 +127,16 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
 }
 
 int PortLayer::AskForLine() {
-  const int control = portDialogs_.SelectPort();
+  int control = portDialogs_.SelectPort();
+  // The settings window cancelled: the question again.
+  while (control == PortDialogs::kSettingsButton) {
+    if (portDialogs_.EditLineSettings()) return settings_.currentPort;
+    control = portDialogs_.SelectPort();
+  }
   if (control >= PortDialogs::kCom1Button && control <= PortDialogs::kCom4Button) {
     return control - PortDialogs::kCom1Button + kPortCom1;
   }
   if (control == PortDialogs::kCancelButton) return -1;
-  if (control == PortDialogs::kSettingsButton) {
-    return portDialogs_.EditLineSettings() ? settings_.currentPort : -1;
-  }
   if (control != PortDialogs::kNetworkButton) return kPortCom1;
   std::string host = settings_.hostName;
   std::string port = std::to_string(settings_.hostPort);

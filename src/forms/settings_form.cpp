@@ -45,6 +45,7 @@ SettingsForm::SettingsForm(SettingsWindowRequest request, QWidget* parent)
   Build();
   FollowPortList();
   FollowChecks();
+  adjustSize();  // its size before it is placed over the terminal window
 }
 
 void SettingsForm::Build() {

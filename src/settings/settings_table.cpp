@@ -604,7 +604,7 @@ constexpr C kPortControls[] = {{.kind = K::List, .page = P::Line, .id = 201,
                                 .objectName = "CBPort", .caption = "&port",
                                 .field = FieldOf<&R::currentPort>(), .list = ListKind::Port}};
 constexpr C kSpeedControls[] = {{.kind = K::List, .page = P::Line, .id = 202,
-                                 .objectName = "CBSpeed", .caption = "&speed",
+                                 .objectName = "CBSpeed", .group = "Serial line", .caption = "&speed",
                                  .field = FieldOf<&R::lineSpeed>(), .list = ListKind::Speed,
                                  .serial = true}};
 constexpr C kLineControls[] = {
@@ -635,22 +635,22 @@ constexpr SettingTextField DeviceText() {
           kSettingsFileNameWidth};
 }
 constexpr C kHostControls[] = {{.kind = K::Text, .page = P::Line, .id = 207,
-                                .objectName = "EHostName",
+                                .objectName = "EHostName", .group = "Network",
                                 .caption = "&host ip address or name", .text = kHostNameText,
                                 .network = true}};
 constexpr C kHostPortControls[] = {{.kind = K::List, .page = P::Line, .id = 208,
-                                    .objectName = "CBHostPort", .caption = "port",
+                                    .objectName = "CBHostPort", .group = "Network", .caption = "port",
                                     .field = FieldOf<&R::hostPort>(),
                                     .list = ListKind::HostPort, .network = true}};
 constexpr C kProtocolControls[] = {{.kind = K::List, .page = P::Line, .id = 209,
-                                    .objectName = "CBProtocol", .caption = "protocol",
+                                    .objectName = "CBProtocol", .group = "Network", .caption = "protocol",
                                     .field = FieldOf<&R::netProtocol>(),
                                     .list = ListKind::Protocol, .network = true}};
 constexpr C kWinsockControls[] = {{.kind = K::Text, .page = P::Line, .id = 210,
-                                   .objectName = "EWinsock", .caption = "path to Winsock.DLL",
+                                   .objectName = "EWinsock", .group = "Network", .caption = "path to Winsock.DLL",
                                    .text = kWinsockText, .network = true}};
 constexpr C kExitControls[] = {{.kind = K::Check, .page = P::Line, .id = 211,
-                                .objectName = "CBExitOnClose",
+                                .objectName = "CBExitOnClose", .group = "Network",
                                 .caption = "exit when port is closed",
                                 .field = FieldOf<&R::exitWhenPortClosed>(), .network = true}};
 constexpr C kDeviceControls[4][1] = {

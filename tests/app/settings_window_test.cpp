@@ -233,6 +233,14 @@ TEST_F(SettingsWindowTest, TheLineQuestionLeadsToTheWindowAndItsLineIsOpened) {
   EXPECT_EQ(fake.lines.peer.connects.back().second, 2323);
 }
 
+TEST_F(SettingsWindowTest, TheWindowCancelledAsksTheLineQuestionAgain) {
+  fake.dialogs.dialogAnswers.push_back({PortDialogs::kSettingsButton, {}, {}});
+  fake.dialogs.dialogAnswers.push_back({PortDialogs::kCom1Button, {}, {}});
+  ASSERT_TRUE(program.port.OpenWithDialogs(true));
+  EXPECT_EQ(fake.dialogs.settingsWindowsRun.size(), 1u);
+  EXPECT_EQ(program.port.Mode(), ConnectionMode::Serial);
+}
+
 TEST_F(SettingsWindowTest, SetupInfoNamesTheFilesInUse) {
   program.session.requests.buttonsFile = "Mine.but";
   program.commands.DispatchCommand(902);
