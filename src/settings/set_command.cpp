@@ -109,9 +109,12 @@ class SetReader {
         }
         field.set(pending, setWord.value);
         return;
-      case SetKind::Switch: field.set(pending, SwitchValue(field.get(pending) != 0) ? 1 : 0); return;
+      case SetKind::Switch:
+        field.set(pending, SwitchValue(field.get(pending) != 0) ? 1 : 0);
+        return;
       case SetKind::Number:
-        field.set(pending, NumberValue(setWord.fromPending ? field.get(pending) : field.get(before_)));
+        field.set(pending,
+                  NumberValue(setWord.fromPending ? field.get(pending) : field.get(before_)));
         return;
       case SetKind::Rate: {
         const long long rate = TextToNumber(word.substr(0, word.size() - 3));

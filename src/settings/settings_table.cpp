@@ -49,7 +49,9 @@ namespace {
 constexpr std::size_t kNumberWidth = 80;
 }  // namespace
 
-int ReadContext::Number() { return TextToNumber(std::string(lines.Next().substr(0, kNumberWidth))); }
+int ReadContext::Number() {
+  return TextToNumber(std::string(lines.Next().substr(0, kNumberWidth)));
+}
 std::string ReadContext::Text(std::size_t width) {
   return std::string(lines.Next().substr(0, width));
 }
@@ -604,7 +606,8 @@ constexpr C kPortControls[] = {{.kind = K::List, .page = P::Line, .id = 201,
                                 .objectName = "CBPort", .caption = "&port",
                                 .field = FieldOf<&R::currentPort>(), .list = ListKind::Port}};
 constexpr C kSpeedControls[] = {{.kind = K::List, .page = P::Line, .id = 202,
-                                 .objectName = "CBSpeed", .group = "Serial line", .caption = "&speed",
+                                 .objectName = "CBSpeed", .group = "Serial line",
+                                 .caption = "&speed",
                                  .field = FieldOf<&R::lineSpeed>(), .list = ListKind::Speed,
                                  .serial = true}};
 constexpr C kLineControls[] = {
@@ -639,15 +642,18 @@ constexpr C kHostControls[] = {{.kind = K::Text, .page = P::Line, .id = 207,
                                 .caption = "&host ip address or name", .text = kHostNameText,
                                 .network = true}};
 constexpr C kHostPortControls[] = {{.kind = K::List, .page = P::Line, .id = 208,
-                                    .objectName = "CBHostPort", .group = "Network", .caption = "port",
+                                    .objectName = "CBHostPort", .group = "Network",
+                                    .caption = "port",
                                     .field = FieldOf<&R::hostPort>(),
                                     .list = ListKind::HostPort, .network = true}};
 constexpr C kProtocolControls[] = {{.kind = K::List, .page = P::Line, .id = 209,
-                                    .objectName = "CBProtocol", .group = "Network", .caption = "protocol",
+                                    .objectName = "CBProtocol", .group = "Network",
+                                    .caption = "protocol",
                                     .field = FieldOf<&R::netProtocol>(),
                                     .list = ListKind::Protocol, .network = true}};
 constexpr C kWinsockControls[] = {{.kind = K::Text, .page = P::Line, .id = 210,
-                                   .objectName = "EWinsock", .group = "Network", .caption = "path to Winsock.DLL",
+                                   .objectName = "EWinsock", .group = "Network",
+                                   .caption = "path to Winsock.DLL",
                                    .text = kWinsockText, .network = true}};
 constexpr C kExitControls[] = {{.kind = K::Check, .page = P::Line, .id = 211,
                                 .objectName = "CBExitOnClose", .group = "Network",
@@ -700,7 +706,9 @@ constexpr SettingRow kRows[] = {
        r.terminalLines = o.screen.TerminalLines();
        r.terminalColumns = o.screen.UserColumns();  // a host's 80/132 switch is not the user's
      },
-     .apply = [](O& o, const R& r) { o.screen.SetTerminalSize(r.terminalColumns, r.terminalLines); },
+     .apply = [](O& o, const R& r) {
+       o.screen.SetTerminalSize(r.terminalColumns, r.terminalLines);
+     },
      .group = G::Screen, .setWords = kScreenSizeWords, .controls = kScreenSizeControls},
     {.keywords = "LINE", .read = ReadLine,
      .write = [](SettingsWriter& w, const R& r, std::string_view k) {
@@ -732,7 +740,8 @@ constexpr SettingRow kRows[] = {
        w.Numbers(k, {r.frameColours.text, r.frameColours.back});
      },
      .gather = GatherColours, .apply = ApplyColours, .group = G::Owner},
-    {.keywords = "COLOR", .read = [](ReadContext& c, int) { c.record.colours.push_back(c.Number()); },
+    {.keywords = "COLOR",
+     .read = [](ReadContext& c, int) { c.record.colours.push_back(c.Number()); },
      .write = [](SettingsWriter& w, const R& r, std::string_view k) {
        for (const int colour : r.colours) {
          if (colour != 0) w.Numbers(k, {colour});

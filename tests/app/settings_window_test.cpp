@@ -159,12 +159,15 @@ TEST_F(SettingsWindowTest, TheValuesAreHeldToTheirRanges) {
     std::function<int(Program&)> value;
     int expected;
   } kCases[] = {
-      {"max lines 3 is 5", "EScrollBackLines", "3", [](Program& p) { return p.settings.scrollBack.lines; }, 5},
+      {"max lines 3 is 5", "EScrollBackLines", "3",
+       [](Program& p) { return p.settings.scrollBack.lines; }, 5},
       {"max lines above 10000", "EScrollBackLines", "20000",
        [](Program& p) { return p.settings.scrollBack.lines; }, 10000},
-      {"port telnet", "CBHostPort", "telnet", [](Program& p) { return p.lineSettings.hostPort; }, 23},
+      {"port telnet", "CBHostPort", "telnet",
+       [](Program& p) { return p.lineSettings.hostPort; }, 23},
       {"port 2323", "CBHostPort", "2323", [](Program& p) { return p.lineSettings.hostPort; }, 2323},
-      {"100 lines are 80", "ELines", "100", [](Program& p) { return p.screen.TerminalLines(); }, 80},
+      {"100 lines are 80", "ELines", "100",
+       [](Program& p) { return p.screen.TerminalLines(); }, 80},
       {"a margin below 0", "ETopMargin", "-5", [](Program& p) { return p.window.margins.top; }, 0},
       {"not a number", "EInqThresh", "many", [](Program& p) { return p.receive.inqThreshold; }, 0},
       {"a speed not listed", "CBSpeed", "57600",
