@@ -14,94 +14,24 @@
 #include "app/settings_binding.h"
 #include "settings/settings_file.h"
 #include "support/fake_platform.h"
+#include "support/settings_records.h"
 
 namespace zel {
 namespace {
 
-// Every value away from a fresh program's, with the first keyword of each pair chosen.
+// Every value away from a fresh program's, with the first keyword of each pair chosen: the
+// settings file's full record, with values its owners hold as they are and the items that
+// are no keyword's.
 SettingsRecord FirstOfPairs(const SettingsRecord& fresh) {
-  SettingsRecord r = fresh;
-  r.lineSpeed = 11;
-  r.buttonType = 3;
-  r.buttonFrame = true;
-  r.statusDirection = -1;
-  r.terminalLines = 25;
-  r.terminalColumns = 132;
-  r.lineStopBits = 1;
-  r.lineDataBits = 2;
-  r.lineParity = 2;
-  r.fontPoints = 12;
-  r.fontSize = 14;
-  r.fontChoice = 7;
-  r.windowOrigin = {15, 30};
-  r.margins = {1, 2, 3, 4};
-  r.newLineMode = true;
-  r.returnSendsCrLf = true;
-  r.currentPort = 3;
-  r.hostName = "Host.Example";
-  r.hostPort = 2323;
+  SettingsRecord r = test::FullRecord();
+  r.colours = fresh.colours;
   r.netProtocol = kNetTelnet;
   r.serialDevices = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/pts/7", "/dev/ttyACM0"};
-  r.winsockPath = "/usr/lib/WinSock";
-  r.m1 = true;
-  r.maxSaveScreens = 5;
-  r.maxDiskScreens = 6;
-  r.memLow = true;
-  r.lineXon = 1;
-  r.dispScreenCopy = true;
-  r.autoScreenCopy = true;
-  r.saveScreenCopy = true;
-  r.intelligentCopy = true;
-  r.singleClick = true;
-  r.twoColour = true;
-  r.buttonTwoColour = true;
-  r.softScroll = true;
-  r.cursorBlock = true;
-  r.cursorWait = 2000;
   r.md = 2000;
-  r.terminalType = 2;
   r.terminalSubtype = 0;
-  r.saveButtons = true;
-  r.buttonsFile = "Mine.but";
-  r.argumentsFile = "Args.arg";
-  r.phonebookFile = "Phones.phn";
-  r.pictureFile = "Back.bmp";
   r.screenTableNumber = 104;
   r.printerTableNumber = 152;
-  r.printToFile = true;
-  r.printToLst = true;
-  r.printerAlwaysOn = true;
-  r.printerFont = 2;
-  r.printerOrientation = 2;
   r.printerCopies = 3;
-  r.buttonFont = 3;
-  r.scrollBars = true;
-  r.scrollBack = {true, 500, 10, 20, 300, 400, true};
-  r.maximised = true;
-  r.minimised = true;
-  r.keyClick = true;
-  r.buttonClick = true;
-  r.autoTab = true;
-  r.singleInstance = true;
-  r.useColourAttributes = true;
-  r.menuStyle = kMenuStyleAlt;
-  r.sendAltSequences = true;
-  r.backspace = kBackspaceDel;
-  r.exitWhenPortClosed = true;
-  r.hostMaxFiles = 50;
-  r.hostMaxMegabytes = 20;
-  r.hostClipboard = true;
-  r.telnetRefuseAll = true;
-  r.frameStyle = 3;
-  r.inqThreshold = 900;
-  r.lfThreshold = 20;
-  r.windowSize = {640, 480};
-  r.pfKeys[0] = "pf one";
-  r.sfKeys[5] = "sf six";
-  r.specialKeys[8] = "spec nine";
-  r.altKeys[25] = "alt z";
-  r.cursorColumn = 17;
-  r.cursorLine = 9;
   r.localEcho = true;
   return r;
 }

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -20,9 +16,8 @@
 #include "platform/qt/qt_platform.h"
 #include "platform_qt/program_watch.h"
 #include "platform_qt/pty_pair.h"
+#include "platform_qt/telnetd_session.h"
 #include "support/temporary_directory.h"
-
-extern char** environ;
 
 namespace zel {
 namespace {
@@ -82,47 +77,8 @@ TEST(ProgramSettingsWindowTest, OkKeepsTheChangeInTheSettingsFileAndCancelKeepsN
   EXPECT_EQ(host.accepted, 1) << "the line was left as it was";
 }
 
-constexpr const char* kTelnetd = "/usr/sbin/telnetd";
-
-// Debian's telnetd on the connection the listener accepts, as inetd starts it, with a shell.
-class Telnetd {
- public:
-  ~Telnetd() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (connection_ >= 0) close(connection_);
-  }
-  // Accepts a waiting connection and starts telnetd on it; false while none waits.
-  bool Serve() {
-    pollfd p{listener.Fd(), POLLIN, 0};
-    if (pid_ > 0 || poll(&p, 1, 0) != 1) return false;
-    connection_ = accept(listener.Fd(), nullptr, nullptr);
-    if (connection_ < 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, connection_, 0);
-    posix_spawn_file_actions_adddup2(&actions, connection_, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string program = kTelnetd;
-    std::string noHostInfo = "-h";
-    std::string exec = "-E";
-    std::string shell = "/bin/sh";
-    char* argv[] = {program.data(), noHostInfo.data(), exec.data(), shell.data(), nullptr};
-    const bool started = posix_spawn(&pid_, kTelnetd, &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(connection_);
-    connection_ = -1;
-    return started;
-  }
-  bool Started() const { return pid_ > 0; }
-  test::LoopbackListener listener;
-
- private:
-  pid_t pid_ = -1;
-  int connection_ = -1;
-};
+using test::kTelnetd;
+using test::TelnetdSession;
 
 std::string ScreenText(const Program& program) {
   std::string text;
@@ -138,22 +94,23 @@ std::string ScreenText(const Program& program) {
 TEST(ProgramSettingsWindowTest, AFirstStartPicksATelnetHostInTheWindowAndWorksOnIt) {
   ASSERT_EQ(access(kTelnetd, X_OK), 0) << "scripts/setup.sh installs inetutils-telnetd";
   const test::TemporaryDirectory here(test::TemporaryDirectory::Enter::Yes);
-  Telnetd telnetd;
+  TelnetdSession telnetd;
+  bool started = false;
   QtPlatform qt(false);
   ScriptedDialogAnswer question;
   question.end = PortDialogs::kSettingsButton;
   ScriptedDialogAnswer window;
   window.picks = {{kPortList, "Network"}, {kProtocolList, "Telnet"}};
   window.texts = {{kHostEdit, "127.0.0.1"},
-                  {kHostPortList, std::to_string(telnetd.listener.port)}};
+                  {kHostPortList, std::to_string(telnetd.port)}};
   qt.dialogs.ScriptAnswers({question, window});
   Program program(qt.platform, {});
   bool sent = false;
   bool answered = false;
   std::string screen;
   Watch watch(qt.windows, [&] {
-    telnetd.Serve();
-    if (!telnetd.Started()) return;
+    if (!started && telnetd.Waiting()) started = telnetd.Start();
+    if (!started) return;
     screen = ScreenText(program);
     if (!sent && program.port.Mode() == ConnectionMode::Telnet) {
       program.parts.QueueScriptCommand("SENDCR echo zel-$((6*7))");
@@ -170,7 +127,7 @@ TEST(ProgramSettingsWindowTest, AFirstStartPicksATelnetHostInTheWindowAndWorksOn
   const std::string kept = Contents("ZelDeflt.zel");
   EXPECT_TRUE(HasLine(kept, "PORTNET")) << kept;
   EXPECT_TRUE(HasLine(kept, "NETTELNET")) << kept;
-  EXPECT_TRUE(HasLine(kept, std::to_string(telnetd.listener.port))) << kept;
+  EXPECT_TRUE(HasLine(kept, std::to_string(telnetd.port))) << kept;
 }
 
 // SET on real serial lines (two pty pairs for COM1 and COM2): the line settings re-applied to
