@@ -38,21 +38,14 @@ SettingsRecord FirstOfPairs(const SettingsRecord& fresh) {
 
 // The second keyword of each pair, the tables by name.
 SettingsRecord SecondOfPairs(const SettingsRecord& fresh) {
-  SettingsRecord r = FirstOfPairs(fresh);
-  r.currentPort = 0;
+  SettingsRecord r = test::AlternativeRecord();
+  SettingsRecord first = FirstOfPairs(fresh);
+  r.colours = first.colours;
+  r.serialDevices = first.serialDevices;
+  r.md = first.md;
+  r.printerCopies = first.printerCopies;
   r.netProtocol = kNetRaw;
-  r.m1 = false;
-  r.memLow = false;
-  r.cursorBlock = false;
-  r.scrollBars = false;
-  r.autoTab = false;
-  r.singleInstance = false;
-  r.useColourAttributes = false;
-  r.menuStyle = kMenuStyleShort;
-  r.backspace = kBackspaceBs;
-  r.screenTableNumber = 0;
   r.screenTableName = "German.nat";
-  r.printerTableNumber = 0;
   r.printerTableName = "Danish.pna";
   r.terminalType = 6;
   r.terminalSubtype = 1;
