@@ -80,7 +80,9 @@ class ProgramSet : public testing::Test {
 
 TEST_F(ProgramSet, LineSettingsAreAppliedTogetherToTheLineInUse) {
   OpenSerial();
+  const int writes = Com(1).stateWrites;
   UserSet("19200BPS EVEN 7DATA XON ON");
+  EXPECT_EQ(Com(1).stateWrites, writes + 1) << "all line settings at once, after the last word";
   EXPECT_EQ(program.lineSettings.lineSpeed, 8u);
   EXPECT_EQ(program.lineSettings.lineParity, 2);
   EXPECT_EQ(program.lineSettings.lineDataBits, 2);
