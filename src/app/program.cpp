@@ -63,7 +63,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       userMenus(menus),
       settingsFile(platform.files),
       settingsChanges(SettingsChangeParts{OwnersOf(*this), settings, strings, statusLine,
-                                          commands, platform.windows, parts}),
+                                          platform.windows, parts}),
       settingsWindow(SettingsWindowParts{settingsChanges, platform.dialogs, dialogRunner,
                                          strings, port.serialPaths, parts, session, settings,
                                          scriptArguments, printing, statusLine}),

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/command_dispatch.h"
 #include "app/main_loop.h"
 #include "comm/port_layer.h"
 #include "emulation/receive_path.h"
@@ -121,7 +120,9 @@ void SettingsChanges::Reapply(ApplyGroup group, const SettingsRecord& before,
     case ApplyGroup::Line:
       if (!lineStepHeld_) LineStep(before, after);
       return;
-    case ApplyGroup::Menus: p_.commands.UpdateMenuStates(); return;
+    // At the next pass of the main cycle: a host that sets a switch a thousand times a pass
+    // costs one update of the menus.
+    case ApplyGroup::Menus: p_.session.RefreshMenuChecks(); return;
     case ApplyGroup::Tables: TablesStep(before, after); return;
     case ApplyGroup::Caret:  // the caret takes its shape where it is next placed
     case ApplyGroup::Printer:  // the orientation is the printer's own

@@ -9,7 +9,6 @@
 
 namespace zel {
 
-class CommandDispatcher;
 class StatusLine;
 class StringResources;
 class WindowSystem;
@@ -20,9 +19,8 @@ struct SettingsChangeParts {
   SettingsRecord& settings;  // the program's record: the values no module owns
   const StringResources& strings;  // the listed national tables
   StatusLine& statusLine;
-  CommandDispatcher& commands;  // the menus' checks
-  WindowSystem& windows;        // beeps
-  ActionSession& session;       // diagnostic lines
+  WindowSystem& windows;   // beeps
+  ActionSession& session;  // the menus' checks (at the next pass), diagnostic lines
 };
 
 // Changes of the settings in the running session, whoever makes them (SET, the settings
