@@ -21,10 +21,16 @@ namespace {
 constexpr int kFreeSizeFont = 12;
 constexpr int kSmallestFreeSize = 8;
 
+// The same line: the same port, and on the network the same host, port and protocol, on a
+// COM port the same device (the devices of the other ports do not matter).
 bool SameLineTarget(const SettingsRecord& a, const SettingsRecord& b) {
-  return a.currentPort == b.currentPort && a.hostName == b.hostName &&
-         a.hostPort == b.hostPort && a.netProtocol == b.netProtocol &&
-         a.winsockPath == b.winsockPath && a.serialDevices == b.serialDevices;
+  if (a.currentPort != b.currentPort) return false;
+  if (a.currentPort == kPortNetwork) {
+    return a.hostName == b.hostName && a.hostPort == b.hostPort &&
+           a.netProtocol == b.netProtocol && a.winsockPath == b.winsockPath;
+  }
+  const auto device = static_cast<std::size_t>(a.currentPort - kPortCom1);
+  return device >= a.serialDevices.size() || a.serialDevices[device] == b.serialDevices[device];
 }
 
 }  // namespace

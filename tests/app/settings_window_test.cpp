@@ -141,6 +141,22 @@ TEST_F(SettingsWindowTest, OnlyTheSpeedReconfiguresTheLineInUse) {
   EXPECT_EQ(program.lineSettings.lineSpeed, 8u);
 }
 
+TEST_F(SettingsWindowTest, AnotherPortsDeviceOrTheHostLeaveTheSerialLineInUse) {
+  program.lineSettings.currentPort = kPortCom1;
+  ASSERT_TRUE(program.port.OpenWithDialogs());
+  RunWindow([](std::vector<Control>& c) {
+    Find(c, "ECom3Device")->text = "/dev/ttyUSB3";
+    Find(c, "EHostName")->text = "some.host";
+  });
+  EXPECT_EQ(fake.lines.serialPorts["/dev/ttyS0"].log, (std::vector<std::string>{"open"}));
+  EXPECT_EQ(program.port.serialPaths.settings[2], "/dev/ttyUSB3");
+  // Its own device is another line.
+  fake.lines.serialPorts["/dev/ttyUSB0"];
+  RunWindow([](std::vector<Control>& c) { Find(c, "ECom1Device")->text = "/dev/ttyUSB0"; });
+  EXPECT_EQ(fake.lines.serialPorts["/dev/ttyS0"].log.back(), "close");
+  EXPECT_TRUE(fake.lines.serialPorts["/dev/ttyUSB0"].open);
+}
+
 TEST_F(SettingsWindowTest, OkWithoutChangesSelectsTheTypeAgainAndLeavesTheLine) {
   OpenNetwork("10.1.2.3", 23);
   const std::size_t connects = fake.lines.peer.connects.size();
