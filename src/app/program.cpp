@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/settings_binding.h"
 #include "app/program_object.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -61,6 +62,11 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),
+      settingsChanges(SettingsChangeParts{OwnersOf(*this), settings, strings, statusLine,
+                                          platform.windows, parts}),
+      settingsWindow(SettingsWindowParts{settingsChanges, platform.dialogs, dialogRunner,
+                                         strings, port.serialPaths, parts, session, settings,
+                                         scriptArguments, printing, statusLine}),
       commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
@@ -78,6 +84,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
   mainLoop.SetTimeLimit(&timeLimit);
+  portDialogs.editLineSettings = [this] { return settingsWindow.ChooseLine(); };
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;
@@ -108,6 +115,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
   actionLinks.transfer = &transfer;
+  actionLinks.settings = &settingsChanges;
   actionLinks.buttons = &buttons;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));

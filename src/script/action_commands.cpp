@@ -426,7 +426,7 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'A': KeepLines(command, origin); break;
     case 'H': programs_.ShowHelp(); break;
     case 'C': ClearScreen(); break;
-    case 'F': links_.settings->RunSetCommand(command); break;
+    case 'F': links_.settings->RunSetCommand(command, origin); break;
     case 'W': Waits(command, origin); break;
     default: Illegal(command); break;
   }

@@ -19,27 +19,16 @@
 #include <vector>
 
 #include "line_rig.h"
-#include "support/spawned_host.h"
+#include "platform_qt/telnetd_session.h"
+#include "support/loopback_listener.h"
 
 namespace zel {
 namespace {
 
 using test::QtPortRig;
 
-constexpr const char* kTelnetd = "/usr/sbin/telnetd";
-
-class TelnetdSession {
- public:
-  TelnetdSession() : port(host_.port) {}
-  // Accepts Zel's connection and starts telnetd on it, its shell /bin/sh.
-  bool Start() { return host_.Start({kTelnetd, "-h", "-E", "/bin/sh"}); }
-
- private:
-  test::SpawnedHost host_;
-
- public:
-  const int port;
-};
+using test::kTelnetd;
+using test::TelnetdSession;
 
 // The option commands (verb and option) Zel sent.
 std::vector<std::pair<int, int>> OptionCommands(const std::string& sent) {

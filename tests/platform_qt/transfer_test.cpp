@@ -23,6 +23,7 @@
 
 #include "app/program_object.h"
 #include "line_rig.h"
+#include "platform_qt/telnetd_session.h"
 #include "platform/platform.h"
 #include "platform/qt/posix_processes.h"
 #include "platform/qt/qt_clipboard.h"
@@ -44,8 +45,6 @@ namespace zel {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kTelnetd = "/usr/sbin/telnetd";
 
 using test::FileText;
 using test::WriteFile;
@@ -295,9 +294,10 @@ class ShellSession : public TransferEndToEnd {
  protected:
   // Logs in (a shell through telnetd) and waits for its prompt.
   void LogIn() {
-    ASSERT_EQ(::access(kTelnetd, X_OK), 0) << kTelnetd << " is missing: scripts/setup.sh";
+    ASSERT_EQ(::access(test::kTelnetd, X_OK), 0) << test::kTelnetd
+                                                 << " is missing: scripts/setup.sh";
     Connect(server.port, true);
-    ASSERT_TRUE(server.Start({kTelnetd, "-h", "-E", "/bin/sh"}));
+    ASSERT_TRUE(server.Start());
     ASSERT_TRUE(RunUntil([&] { return Prompted(); }, 10000)) << Screen();
   }
   // Types a command line and runs the program until the shell prompts again.
@@ -321,7 +321,7 @@ class ShellSession : public TransferEndToEnd {
     return text.substr(0, text.find_last_not_of(" \n") + 1);
   }
 
-  test::SpawnedHost server;
+  test::TelnetdSession server;
 };
 
 TEST_F(ShellSession, BinaryFilesBothWaysThroughTelnetd) {

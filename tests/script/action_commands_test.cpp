@@ -182,7 +182,7 @@ class FakePicture final : public ActionPicture {
 
 class RecordingCommands final : public ActionSettings, public ActionTransfer {
  public:
-  void RunSetCommand(const ParsedAction& command) override { Record("set", command); }
+  void RunSetCommand(const ParsedAction& command, LineOrigin) override { Record("set", command); }
   void SendFile(const ParsedAction& command) override { Record("send", command); }
   void ReceiveFile(const ParsedAction& command, WriteRule rule) override {
     Record("receive", command);

@@ -35,6 +35,11 @@ class SpawnedHost {
   SpawnedHost(const SpawnedHost&) = delete;
   SpawnedHost& operator=(const SpawnedHost&) = delete;
 
+  // True when a connection waits to be accepted.
+  bool Waiting() const {
+    pollfd p{listener_.Fd(), POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+  }
   // Accepts the client's connection (within 5 s) and starts the program on it, in folder
   // when one is given, its standard error into errors (or /dev/null).
   bool Start(const std::vector<std::string>& argv, const std::string& folder = {},

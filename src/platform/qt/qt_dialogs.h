@@ -30,8 +30,8 @@ struct ScriptedFileAnswer {
 // as cancelled (the settings chooser prints "Select settings" and answers Cancel, the
 // arguments editor prints "Arguments editor" and changes nothing, the script command form
 // prints "Script editor" and answers Cancel, the button design form prints "Button design"
-// and is cancelled); a notice is printed as "<caption>: <text>", and a modeless form prints
-// its caption and is not shown.
+// and is cancelled, the settings window prints its caption and answers Cancel); a notice is
+// printed as "<caption>: <text>", and a modeless form prints its caption and is not shown.
 class QtDialogs final : public Dialogs, public ModelessForms {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
@@ -52,6 +52,8 @@ class QtDialogs final : public Dialogs, public ModelessForms {
   // A modeless form at its placement, as its own top-level window.
   std::unique_ptr<ModelessForm> OpenForm(const ModelessFormRequest& request,
                                          ModelessFormEvents& events) override;
+  // The settings window; an answer of ScriptAnswers, when one waits, is played into it.
+  SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) override;
   void RunButtonForm(const ButtonFormRequest& request) override;
 
   // The notice window while one is shown, else nullptr.
