@@ -38,6 +38,15 @@ class KeyMacroPlayer {
   virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
 };
 
+// The file transfer the local keys start (in neither block nor forms state). The defaults do
+// nothing.
+class KeyTransfers {
+ public:
+  virtual ~KeyTransfers() = default;
+  virtual void SendFileToHost() {}
+  virtual void ReceiveFileFromHost() {}
+};
+
 // The on-screen buttons an Alt letter clicks. The default knows none.
 class AltKeyButtons {
  public:
@@ -48,13 +57,11 @@ class AltKeyButtons {
   virtual bool RunAltButton(std::uint8_t /*letter*/, bool /*fromHost*/) { return false; }
 };
 
-// The parts a key reaches that live elsewhere: file transfer and the script's string wait.
-// Each default does nothing.
+// The parts a key reaches that live elsewhere: the script's string wait. Each default does
+// nothing.
 class KeyboardLinks {
  public:
   virtual ~KeyboardLinks() = default;
-  virtual void SendFileToHost() {}
-  virtual void ReceiveFileFromHost() {}
   // Asks for a string to wait for and starts the wait.
   virtual void AskStringWait() {}
   // Keeps the program running for this long while a named key waits.
@@ -125,6 +132,9 @@ class KeyboardMapping final : private KeySender {
 
   void SetLinks(KeyboardLinks* links) { links_ = links != nullptr ? links : &noLinks_; }
   void SetMacros(KeyMacroPlayer* macros) { macros_ = macros != nullptr ? macros : &noMacros_; }
+  void SetTransfers(KeyTransfers* transfers) {
+    transfers_ = transfers != nullptr ? transfers : &noTransfers_;
+  }
   void SetButtons(AltKeyButtons* buttons) { buttons_ = buttons != nullptr ? buttons : &noButtons_; }
 
   // The table as set at start.
@@ -209,6 +219,8 @@ class KeyboardMapping final : private KeySender {
   KeyboardLinks* links_ = &noLinks_;
   KeyMacroPlayer noMacros_;
   KeyMacroPlayer* macros_ = &noMacros_;
+  KeyTransfers noTransfers_;
+  KeyTransfers* transfers_ = &noTransfers_;
   AltKeyButtons noButtons_;
   AltKeyButtons* buttons_ = &noButtons_;
   bool keysDirect_ = false;  // KeysDirect

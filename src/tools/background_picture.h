@@ -75,8 +75,9 @@ class BackgroundPicture final : public ActionPicture {
 
   // BackgroundPictureName: the name of the picture shown; empty when none is.
   const std::string& Name() const { return name_; }
-  // The name the settings keep.
+  // The name the settings keep: the settings file's, until the user shows another or none.
   const std::string& SettingsName() const { return settingsName_; }
+  void SetSettingsName(const std::string& name) { settingsName_ = name.substr(0, kMaxName); }
   const std::optional<Picture>& Shown() const { return picture_; }
 
   // ActionPicture: the action command for pictures (%P).

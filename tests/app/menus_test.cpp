@@ -88,7 +88,7 @@ TEST(MenusTest, StatesFollowTheSwitches) {
   MenuSwitches busy;
   busy.selectionExists = true;
   busy.scriptRunning = true;
-  busy.smartCopy = true;
+  busy.rowChecks[306] = true;
   busy.screenFont = 11;
   busy.buttonFont = 3;
   busy.printerFont = 9;
@@ -119,15 +119,18 @@ TEST(MenusTest, StatesFollowTheSwitches) {
   }
 }
 
-TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
+TEST(MenusTest, EveryPartIsBuiltAndItsCommandsAreEnabled) {
   test::FakePlatform fake;
   Program program(fake.platform, {});
   program.parts.LoadMenus();
   program.commands.UpdateMenuStates();
-  for (const int id : {103, 991}) {
+  EXPECT_TRUE(CommandDispatcher::NotBuilt().empty());
+  // The file transfer, recording and play-back, the phonebook, the keyboard macros, the
+  // scroll-back window, the picture, the settings window and "Setup info".
+  for (const int id : {103, 104, 111, 112, 141, 142, 154, 856, 911, 991, 902}) {
     const MenuEntry* entry = program.menus.Find(id);
     ASSERT_NE(entry, nullptr) << id;
-    EXPECT_FALSE(entry->enabled) << id;
+    EXPECT_TRUE(entry->enabled) << id;
   }
   const MenuEntry* copy = program.menus.Find(302);
   ASSERT_NE(copy, nullptr);

@@ -28,7 +28,7 @@ class RecordingOutput final : public KeyOutput {
 };
 
 class RecordingKeyLinks final : public KeyboardLinks, public AltKeyButtons,
-                                public KeyMacroPlayer {
+                                public KeyMacroPlayer, public KeyTransfers {
  public:
   bool RunAltButton(std::uint8_t letter, bool fromHost) override {
     if (letter != buttonLetter) return false;
@@ -70,6 +70,7 @@ struct KeyRig {
   explicit KeyRig(int type, unsigned setup = kPlain) : rig(type) {
     keys.SetLinks(&links);
     keys.SetMacros(&links);
+    keys.SetTransfers(&links);
     keys.SetButtons(&links);
     EmulationState& s = rig.em.state;
     DecModes& dec = rig.receive.families().Dec();
