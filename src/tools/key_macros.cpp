@@ -45,8 +45,8 @@ void KeyMacros::RecordOn() {
 }
 
 void KeyMacros::RecordOff() {
-  // The keys that chose this menu item were recorded too.
-  if (recording_ && macroText_.size() > 2) macroText_.resize(macroText_.size() - 2);
+  // Every key recorded stays: the keys that choose the menu item go to the menu, never to the
+  // key buffer (taking two off would lose the user's last two keys).
   recording_ = false;
   Refresh();
 }

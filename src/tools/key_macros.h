@@ -48,8 +48,7 @@ class KeyMacros final : public ActionMacros, public StatusMacrosView {
 
   // --- recording (menu 154, 155; the main cycle hands every key it takes)
   void RecordOn();
-  // Ends recording; the last two keys (the ones that chose the menu item) are taken off when
-  // more than two were recorded.
+  // Ends recording; every key recorded is kept.
   void RecordOff();
   void RecordKey(std::uint8_t key);
   bool Recording() const { return recording_; }

@@ -60,8 +60,9 @@ TEST_F(KeyMacrosTest, RecordingStoresCrAs0xEAAndStopsAt255Keys) {
   EXPECT_TRUE(program.statusLine.Marked());
 }
 
-TEST_F(KeyMacrosTest, RecordingOffTakesOffTheLastTwoKeysOnlyWhenMoreWereRecorded) {
-  for (const auto& [keys, kept] : {std::pair{"ls\rXY", "ls\xEA"}, {"ab", "ab"}, {"a", "a"}}) {
+// The menu's keys never reach the key buffer: recording off keeps every key typed.
+TEST_F(KeyMacrosTest, RecordingOffKeepsEveryKeyRecorded) {
+  for (const auto& [keys, kept] : {std::pair{"ls\rXY", "ls\xEAXY"}, {"ab", "ab"}, {"a", "a"}}) {
     macros.RecordOn();
     Record(keys);
     macros.RecordOff();
