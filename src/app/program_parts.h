@@ -90,7 +90,7 @@ class ProgramParts final : public SessionParts,
   // SessionLink: what the receive path tells the rest of the program.
   void RefreshMenuChecks() override { UpdateMenuStates(); }
   int StatusDirection() const override;
-  void TerminalTypeInForce(int type) override;
+  void TerminalTypeInForce(const TerminalProfile& profile) override;
   void RefreshStatusLine() override { MarkStatusLine(); }
   // PortListener: the line is gone for good, or its state changed. ScriptSession: an
   // unattended script stopped on an error.

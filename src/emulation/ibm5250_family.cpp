@@ -1,6 +1,7 @@
 #include "emulation/ibm5250_family.h"
 
 #include "emulation/emulation.h"
+#include "terminal/colour_slots.h"
 
 namespace zel {
 namespace {
@@ -37,15 +38,49 @@ constexpr KeyTable MakeIbm5250Keys() {
 
 constexpr KeyTable kIbm5250Keys = MakeIbm5250Keys();
 
+// The key-buffer codes of the Ctrl keys pressed alone: the right one (or a repeat), the left.
+constexpr CtrlKeyCodes kCtrlKeys{.rightOrRepeat = 250, .left = 251};
+
+constexpr TerminalProfile kIbm5250Profiles[] = {
+    {.type = terminal_types::k5250, .displayEntry = 10, .displayName = "IBM Quelon-5250",
+     .titleLabel = "5250-Quelon:", .telnetName = "5250", .sendId = "5250",
+     .keywords = {"5250"},
+     .display = {.zeroIsDefaultColour = true,
+                 .ctrlKeys = kCtrlKeys,
+                 .textForBackground = &Ibm5250Family::NormalTextColour}},
+};
+
 }  // namespace
 
 Ibm5250Family::Ibm5250Family(Emulation& emulation) {
-  emulation.RegisterFamily(*this, {terminal_types::k5250});
+  emulation.RegisterFamily(*this);
+}
+
+std::span<const TerminalProfile> Ibm5250Family::Profiles() const { return kIbm5250Profiles; }
+
+int Ibm5250Family::NormalTextColour(const ColourSlots& colours, int background) {
+  using C = ColourSlots;
+  const auto on = [&](std::initializer_list<C::Base> bases) {
+    for (const C::Base base : bases) {
+      if (colours.BaseSlot(base) == background) return true;
+    }
+    return false;
+  };
+  // (Cyan is the light blue slot.)
+  if (on({C::kBlack, C::kDarkRed})) return colours.BaseSlot(C::kGreen);
+  if (on({C::kWhite, C::kYellow, C::kLightBlue, C::kMagenta, C::kRed, C::kGreen})) {
+    return colours.BaseSlot(C::kDarkGreen);
+  }
+  if (on({C::kDarkBlue})) return colours.BaseSlot(C::kYellow);
+  if (on({C::kDarkYellow})) return colours.BaseSlot(C::kDarkBlue);
+  if (on({C::kGrey})) return colours.BaseSlot(C::kGreen);
+  return colours.BaseSlot(C::kBlack);
 }
 
 EdgeRules Ibm5250Family::Rules(int) const {
   EdgeRules rules;
-  rules.textAttr = EdgeRules::TextAttr::Invisible;
+  rules.keptCellAttr = 0;
+  rules.writesInvisible = true;
   rules.colourTerminal = true;
   rules.coloursOnReset = true;
   return rules;

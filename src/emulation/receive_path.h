@@ -10,6 +10,7 @@
 #include "emulation/receive_links.h"
 #include "emulation/terminal_families.h"
 #include "print/translation_tables.h"
+#include "terminal/screen_buffer.h"
 
 namespace zel {
 
@@ -27,6 +28,9 @@ bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern);
 // step, and after enough idle passes a wait for the next window message, so that an idle
 // session does not spin.
 class ReceivePath {
+  // The loop over a run of bytes, compiled over each family's parser (emulation/run_loop.h).
+  friend class RunLoop;
+
  public:
   static constexpr int kIdleWaitMs = 1000;
   static constexpr int kCheckIntervalMs = 50;
@@ -38,6 +42,7 @@ class ReceivePath {
   static constexpr std::uint8_t kActionEnd = 0x01;
   // A marked action command must end within this time of its marker, or it is dropped.
   static constexpr int kActionTimeLimitMs = 5000;
+  static constexpr std::uint8_t kLineFeed = 0x0A;
 
   ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
               ColourSlots& colours);
@@ -78,27 +83,6 @@ class ReceivePath {
   // messages pumped once for the run; false when the line offers no run.
   bool ReceiveRun();
   void ReceiveOneByte();
-  // The run loop the families hand their parsers to: ParseRun over each concrete parser.
-  class Runs final : public RunLoop {
-   public:
-    explicit Runs(ReceivePath& path) : path_(path) {}
-    std::size_t Run(ByteParser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                    std::size_t count) override;
-    std::size_t Run(TtyParser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                    std::size_t count) override;
-    std::size_t Run(Vt52Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                    std::size_t count) override;
-    std::size_t Run(Vt100Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                    std::size_t count) override;
-
-   private:
-    ReceivePath& path_;
-  };
-  // The bytes of a run through one parser, up to a byte after which the run must stop;
-  // returns how many were taken.
-  template <typename Parser>
-  std::size_t ParseRun(Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                      std::size_t count);
   // The program's own command next in its input, carried out; false when none is next.
   bool RunInjectedCommand();
   // The script's next step waits while what the program injected before is unread (held
@@ -107,7 +91,17 @@ class ReceivePath {
   bool ScriptStepWaits() const {
     return host_->InjectedInputWaiting() || !host_->RoomForScriptKeys();
   }
-  void HoldDrawing();  // while drawing is not held already
+  // Holds drawing while much is waiting (called while it is not held already).
+  void HoldDrawing() {
+    bool hold = inqThreshold >= 1 && receivedPending > inqThreshold;
+    if (!hold && screen_.WhereY() >= screen_.TerminalLines() && lfThreshold >= 1) {
+      hold = host_->CountInBuffer(kLineFeed, kLineFeedScan, lfThreshold) >= lfThreshold;
+    }
+    if (hold) {
+      screen_.HoldScreenUpdates();
+      screen_.OweRepaint();
+    }
+  }
   void EchoLineInput(std::uint8_t shown);
   void IdleWork();
   // The action command after an ESC % marker: its bytes are taken as they arrive, over as many
@@ -137,7 +131,6 @@ class ReceivePath {
   HostLine* host_ = &nullHost_;
   Emulation emulation_;
   TerminalFamilies families_;
-  Runs runs_{*this};
   int idleCounter_ = 0;            // IdleCounter
   std::int64_t nextCheckTick_ = 0;  // NextCheckTick
   bool checkOwed_ = false;          // host data arrived since the last 50 ms check

@@ -27,11 +27,24 @@ constexpr KeyTable MakeVideotexKeys() {
 
 constexpr KeyTable kVideotexKeys = MakeVideotexKeys();
 
+// Mosaic cells, blinking text (0x02) and the right edge of the 40-column page.
+constexpr TerminalProfile kVideotexProfiles[] = {
+    {.type = terminal_types::kVideotex, .displayEntry = 9, .displayName = "Videotex",
+     .titleLabel = "Videotex:", .telnetName = "VIDEOTEX", .sendId = "VTEX",
+     .keywords = {"VTEX", "VIDEOTEX"},
+     .display = {.glyphs = GlyphSet::Mosaic,
+                 .blinkAttr = kAttrDim,
+                 .pageEdge = {.column = kVideotexSize.columns + 1,
+                              .lastLine = kVideotexSize.lines}}},
+};
+
 }  // namespace
 
 VideotexFamily::VideotexFamily(Emulation& emulation) : em_(emulation) {
-  emulation.RegisterFamily(*this, {terminal_types::kVideotex});
+  emulation.RegisterFamily(*this);
 }
+
+std::span<const TerminalProfile> VideotexFamily::Profiles() const { return kVideotexProfiles; }
 
 EdgeRules VideotexFamily::Rules(int) const {
   EdgeRules rules;

@@ -12,6 +12,7 @@ class VideotexFamily final : public TerminalFamily {
  public:
   explicit VideotexFamily(Emulation& emulation);
 
+  std::span<const TerminalProfile> Profiles() const override;
   ByteParser* Parser() override { return nullptr; }
   EdgeRules Rules(int) const override;
   void Enter(TypeChange& change) override;

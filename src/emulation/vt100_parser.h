@@ -12,6 +12,37 @@
 
 namespace zel {
 
+// The VT100's own modes beside the shared state: the scrolling region the shared operations
+// follow, autowrap (DECAWM), origin mode (DECOM, addressing relative to the region) and the
+// character sets: G0 and G1 each hold ASCII, the UK set or the special graphics, and SO/SI
+// shift between them.
+struct Vt100Modes {
+  struct CharacterSets {
+    bool g0Graphics = false;
+    bool g1Graphics = false;
+    bool shiftedToG1 = false;
+    bool g0Uk = false;
+    bool g1Uk = false;
+    bool Uk() const { return shiftedToG1 ? g1Uk : g0Uk; }
+    bool Graphics() const { return shiftedToG1 ? g1Graphics : g0Graphics; }
+    friend bool operator==(const CharacterSets&, const CharacterSets&) = default;
+  };
+  // What DECSC keeps beyond the shared saved cursor: the character sets, the origin mode, the
+  // current colours (with colours) and whether the wrap was pending.
+  struct Saved {
+    CharacterSets sets;
+    bool originMode = false;
+    std::uint16_t colour = 0;
+    bool wrapPending = false;
+  };
+
+  ScrollRegion region;
+  bool autoWrap = true;
+  bool originMode = false;
+  CharacterSets sets;
+  Saved saved;
+};
+
 // The VT100 parser (types 6 and 11, and the limited VT220), as a VT102 behaves: control
 // bytes (also inside sequences, where they act as they come), escape and control sequences
 // with any number of parameters, modes, margins, editing, reports, character sets, double-size
@@ -102,6 +133,12 @@ class Vt100Parser final : public ByteParser {
   void FlushPrintBuffer();
   // The control sequence being collected (or the last one).
   const ControlSequence& Sequence() const { return csi_; }
+  const Vt100Modes& Modes() const { return modes_; }
+  // The character sets as at power-on (ResetEmulation): ASCII in G0 and G1.
+  void ResetCharacterSets();
+  void ClearRegion() { modes_.region = {}; }
+  // The translation text is written with while the UK set is in force.
+  const ByteMap* TextMap() const;
 
  private:
   void ParseOtherByte(std::uint8_t raw, std::uint8_t shown);
@@ -114,6 +151,8 @@ class Vt100Parser final : public ByteParser {
   [[gnu::noinline]] void EscapeFinal(std::uint8_t intermediate, std::uint8_t final);
   void Designate(std::uint8_t set, std::uint8_t choice);
   void ShiftTo(bool g1);
+  // The character set shifted in: the graphics rendition and the text's translation.
+  void ApplyCharacterSet();
   [[gnu::noinline]] void LineSizeOrAlignment(std::uint8_t final);
   // A whole "ESC [ parameters final" at the start of raw; returns its length, 0 when the
   // bytes are anything else or the sequence does not end within them.
@@ -139,6 +178,9 @@ class Vt100Parser final : public ByteParser {
   [[gnu::noinline]] void SetScrollingRegion();
   [[gnu::noinline]] void SaveCursor();
   [[gnu::noinline]] void RestoreCursor();
+  // The modes DECSTR and RIS both bring back: insert, origin, autowrap, the region, the keypad
+  // and cursor keys, the renditions and character sets, the saved cursor.
+  void ResetModes();
   [[gnu::noinline]] void SoftReset();
   [[gnu::noinline]] void FullReset();
   [[gnu::noinline]] void PaletteColour(bool foreground, int number);
@@ -151,6 +193,7 @@ class Vt100Parser final : public ByteParser {
   Emulation& em_;
   DecModes& dec_;
   ControlSequence csi_;
+  Vt100Modes modes_;
   bool transparentPrint_ = false;
   std::string printBuffer_;
 };

@@ -204,7 +204,7 @@ class PaintedPixelsTest : public ::testing::Test {
 };
 
 TEST_F(PaintedPixelsTest, RaisedVt100BoxHasLightTopLeftAndDarkBottomRightEdges) {
-  program.painter.terminalType = 6;
+  program.receive.emulation().SetTerminalType(6, false);
   program.painter.SetFrameStyle(FrameStyle::Raised);
   WriteAt(3, 2, "lqqk", kAttrLineGraphics);
   WriteAt(3, 3, "x  x", kAttrLineGraphics);
@@ -226,7 +226,7 @@ TEST_F(PaintedPixelsTest, AttributeColoursInPixels) {
   EXPECT_EQ(At(Centre(1, 6)), program.colours.RoleColour(ColourSlots::kHighText));
   // Dim on black draws grey ink; on blue the normal text colour (on a GCOS terminal: the DEC
   // terminals' 0x02 is blink).
-  program.painter.terminalType = 2;
+  program.receive.emulation().SetTerminalType(2, false);
   program.colours.SetRole(ColourSlots::kBack, program.colours.BaseSlot(ColourSlots::kBlack));
   WriteAt(1, 7, "HH", kAttrDim);
   program.colours.SetRole(ColourSlots::kBack, program.colours.BaseSlot(ColourSlots::kBlue));
@@ -256,7 +256,7 @@ TEST_F(PaintedPixelsTest, AttributeColoursInPixels) {
 // corners paper; the checkerboard alternates ink and paper; a double-width line's characters
 // cover two cells each.
 TEST_F(PaintedPixelsTest, DecGraphicsAndDoubleWidthLinesInPixels) {
-  program.painter.terminalType = 6;
+  program.receive.emulation().SetTerminalType(6, false);
   WriteAt(1, 1, "`a", kAttrLineGraphics);
   const int cw = program.window.CharWidth(), ch = program.window.CharHeight();
   const Rgb ink = Base(ColourSlots::kBlack), paper = Base(ColourSlots::kLightBlue);
@@ -330,7 +330,7 @@ TEST_F(PaintedPixelsTest, TextAfterTheHostsColumnSwitchesIsDrawn) {
 }
 
 TEST_F(PaintedPixelsTest, MosaicSextantsInPixels) {
-  program.painter.terminalType = 8;
+  program.receive.emulation().SetTerminalType(8, false);
   WriteAt(1, 1, "\x7f", kAttrLineGraphics);
   WriteAt(2, 1, "\x30", kAttrLineGraphics);
   const int cw = program.window.CharWidth(), ch = program.window.CharHeight();
