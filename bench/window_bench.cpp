@@ -1,22 +1,26 @@
-// A host stream of 100 MB shown in a real terminal window, Zel against xterm. A loopback TCP
-// host sends the stream and then asks for the cursor position; the time runs from the
-// connection to the answer, which a terminal gives only once it has taken every byte before
-// it. Zel runs in this process (its own objects over the Qt platform, a shown window, a raw
-// TCP line); xterm runs this program in its relay mode, which copies between the host and
-// xterm's terminal.
+// A host stream of 100 MB shown in a real terminal window, Zel beside alacritty, kitty and
+// xterm. A loopback TCP host sends the stream and then asks for the cursor position; the time
+// runs from the connection to the answer, which a terminal gives only once it has taken every
+// byte before it. Zel runs in this process (its own objects over the Qt platform, a shown
+// window, a raw TCP line); each peer runs this program in its relay mode, which copies between
+// the host and the peer's terminal. The terminals take turns, each several times, and the
+// median of each is reported.
 //
-//   zel_window_bench [--megabytes N] [--stream plain|addressed] [--only zel|xterm]
-//                    [--linger-ms N]
+//   zel_window_bench [--megabytes N] [--stream plain|addressed]
+//                    [--only zel,alacritty,kitty,xterm] [--repetitions N] [--linger-ms N]
 //
-// Needs a display (DISPLAY); scripts/bench.sh starts one.
+// Needs a display (DISPLAY); scripts/bench.sh starts one and installs the peers. alacritty and
+// kitty draw with OpenGL, which under the virtual display is Mesa's software renderer.
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -42,7 +46,8 @@ constexpr int kAnswerTimeoutSeconds = 600;
 struct Options {
   std::size_t megabytes = 100;
   std::string stream = "plain";
-  std::string only;
+  std::string only;     // the terminals to time, by name, separated by commas; empty: all
+  int repetitions = 3;
   int lingerMs = 0;  // Zel's window stays this long after the answer, for a screenshot
 };
 
@@ -156,20 +161,70 @@ double RunZel(const std::string& stream, int lingerMs) {
   return host.Answered() ? host.Seconds() : -1;
 }
 
-// xterm: runs this program's relay inside an 80 x 24 xterm.
-double RunXterm(const std::string& stream, const char* self) {
+// A peer terminal: the command that opens an 80 x 24 window of it running a program (the
+// program's words follow), and what its environment needs.
+struct Peer {
+  const char* name;
+  std::vector<std::string> command;
+  bool softwareGl = false;  // draws with OpenGL: under the virtual display, Mesa's software one
+};
+
+const std::vector<Peer>& Peers() {
+  static const std::vector<Peer> peers = {
+      {"alacritty",
+       {"alacritty", "--config-file", "/dev/null", "-o", "window.dimensions.columns=80", "-o",
+        "window.dimensions.lines=24", "-e"},
+       true},
+      {"kitty",
+       {"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
+        "initial_window_height=24c", "-o", "remember_window_size=no"},
+       true},
+      {"xterm", {"xterm", "-geometry", "80x24", "-e"}},
+  };
+  return peers;
+}
+
+bool Installed(const Peer& peer) {
+  const std::string command = "command -v " + peer.command.front() + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// A peer: runs this program's relay inside its window.
+double RunPeer(const Peer& peer, const std::string& stream, const char* self) {
   TimedHost host(stream);
-  const std::string port = std::to_string(host.port);
+  std::vector<std::string> words = peer.command;
+  words.insert(words.end(), {self, "--relay", std::to_string(host.port)});
   const pid_t child = fork();
   if (child == 0) {
-    execlp("xterm", "xterm", "-geometry", "80x24", "-e", self, "--relay", port.c_str(),
-           static_cast<char*>(nullptr));
-    std::perror("xterm");
+    if (peer.softwareGl) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // The peers' own messages (fonts, GL) are not the benchmark's.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
   waitpid(child, &status, 0);
   return host.Done() && host.Answered() ? host.Seconds() : -1;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void PrintFigure(const char* name, const std::vector<double>& seconds, double megabytes) {
+  const double median = Median(seconds);
+  std::printf("  %-10s %8.2f s  %8.1f MB/s  (", name, median,
+              median > 0 ? megabytes / median : 0.0);
+  for (std::size_t i = 0; i < seconds.size(); ++i) {
+    std::printf("%s%.2f", i == 0 ? "" : " ", seconds[i]);
+  }
+  std::printf(")\n");
 }
 
 }  // namespace
@@ -186,12 +241,14 @@ int main(int argc, char** argv) {
       options.stream = argv[++i];
     } else if (word == "--only" && hasValue) {
       options.only = argv[++i];
+    } else if (word == "--repetitions" && hasValue) {
+      options.repetitions = std::max(1, std::atoi(argv[++i]));
     } else if (word == "--linger-ms" && hasValue) {
       options.lingerMs = std::max(0, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
                    "usage: zel_window_bench [--megabytes N] [--stream plain|addressed] "
-                   "[--only zel|xterm] [--linger-ms N]\n");
+                   "[--only zel,alacritty,kitty,xterm] [--repetitions N] [--linger-ms N]\n");
       return 2;
     }
   }
@@ -199,28 +256,57 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zel_window_bench: no DISPLAY; run it through scripts/bench.sh\n");
     return 2;
   }
+  const auto wanted = [&](const std::string& name) {
+    return options.only.empty() || ("," + options.only + ",").find("," + name + ",") !=
+                                       std::string::npos;
+  };
+  std::vector<const Peer*> peers;
+  for (const Peer& peer : Peers()) {
+    if (!wanted(peer.name)) continue;
+    if (Installed(peer)) {
+      peers.push_back(&peer);
+    } else {
+      std::printf("  %s is not installed (scripts/bench.sh installs it)\n", peer.name);
+    }
+  }
+  const bool withZel = wanted("zel");
   const std::string stream = MakeStream(options);
   const double megabytes = static_cast<double>(stream.size()) / (1 << 20);
-  std::printf("%zu MB, %s lines, shown in an 80 x 24 window\n", stream.size() >> 20,
-              options.stream.c_str());
-
-  double zel = 0;
-  double xterm = 0;
-  if (options.only != "xterm") {
-    char name[] = "zel";
-    char* qtArgv[] = {name, nullptr};
-    int qtArgc = 1;
-    QApplication app(qtArgc, qtArgv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    zel = RunZel(stream, options.lingerMs);
-    std::printf("  Zel    %8.2f s  %8.1f MB/s\n", zel, zel > 0 ? megabytes / zel : 0.0);
-  }
-  if (options.only != "zel") {
-    xterm = RunXterm(stream, argv[0]);
-    std::printf("  xterm  %8.2f s  %8.1f MB/s\n", xterm,
-                xterm > 0 ? megabytes / xterm : 0.0);
-  }
-  if (zel > 0 && xterm > 0) std::printf("  Zel is %.1f times as fast as xterm\n", xterm / zel);
+  std::printf("%zu MB, %s lines, shown in an 80 x 24 window; the median of %d runs each, the\n"
+              "terminals in turn\n",
+              stream.size() >> 20, options.stream.c_str(), options.repetitions);
   std::fflush(stdout);
-  return (options.only != "xterm" && zel <= 0) || (options.only != "zel" && xterm <= 0) ? 1 : 0;
+
+  char name[] = "zel";
+  char* qtArgv[] = {name, nullptr};
+  int qtArgc = 1;
+  QApplication app(qtArgc, qtArgv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  std::vector<double> zel;
+  std::vector<std::vector<double>> peerSeconds(peers.size());
+  bool failed = false;
+  for (int round = 0; round < options.repetitions; ++round) {
+    // Zel and its peers take turns, so that a slower spell of a shared machine falls on all.
+    if (withZel) {
+      zel.push_back(RunZel(stream, options.lingerMs));
+      failed = failed || zel.back() <= 0;
+    }
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      peerSeconds[i].push_back(RunPeer(*peers[i], stream, argv[0]));
+      failed = failed || peerSeconds[i].back() <= 0;
+    }
+  }
+  if (withZel) PrintFigure("Zel", zel, megabytes);
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    PrintFigure(peers[i]->name, peerSeconds[i], megabytes);
+  }
+  const double zelMedian = Median(zel);
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    const double peerMedian = Median(peerSeconds[i]);
+    if (zelMedian > 0 && peerMedian > 0) {
+      std::printf("  Zel is %.1f times as fast as %s\n", peerMedian / zelMedian, peers[i]->name);
+    }
+  }
+  std::fflush(stdout);
+  return failed ? 1 : 0;
 }

@@ -44,6 +44,11 @@ void CheckResult(const zel::CommandLineResult& r) {
   for (const auto& device : r.comDevices) {
     if (device && device->empty()) std::abort();
   }
+  // A working folder is the data folder or one with a name: never the empty name, which
+  // would leave a desktop start in the home folder.
+  if (r.workingFolder && !r.workingFolder->userData && r.workingFolder->folder.empty()) {
+    std::abort();
+  }
   // A port is a serial one, or the network that HOST selects.
   if (r.currentPort && !zel::IsSerialPort(*r.currentPort) &&
       !(r.hostName && *r.currentPort == zel::kPortNetwork)) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every benchmark: the screen buffer, repaint, line
 # and receive-path benchmarks (Google Benchmark programs; the receive path beside libvterm and
-# the xterm.js headless terminal) and two timing programs under a
-# virtual display, beside xterm: the window timing program, which shows a 100 MB host stream
-# in Zel's window, and the latency timing program, which types keys into the running program
-# and watches host output reach the screen.
+# the xterm.js headless terminal) and two timing programs under a virtual display: the window
+# timing program, which shows a 100 MB host stream in Zel's window beside alacritty, kitty and
+# xterm, and the latency timing program, which types keys into the running program and into
+# xterm and watches host output reach the screen.
 #   scripts/bench.sh            all of them
 #   scripts/bench.sh window     the window timing program only
 #   scripts/bench.sh latency    the latency timing program only
@@ -17,12 +17,19 @@ case "$what" in
 esac
 scripts/setup.sh
 
-# xterm is the terminal the timing programs compare against; only this script needs it.
-if ! dpkg-query -W -f='${Status}' xterm 2>/dev/null | grep -q "install ok installed"; then
+# The terminals the timing programs compare against; only this script needs them. alacritty
+# and kitty draw with OpenGL, which under the virtual display is Mesa's software renderer
+# (its drivers are the last two).
+peers=()
+for package in xterm alacritty kitty libgl1-mesa-dri libegl-mesa0; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    peers+=("$package")
+done
+if [ ${#peers[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xterm
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${peers[@]}"
   else
-    echo "The timing programs need xterm: sudo apt-get install -y xterm"
+    echo "The timing programs need ${peers[*]}: sudo apt-get install -y ${peers[*]}"
     exit 1
   fi
 fi
@@ -50,7 +57,8 @@ fi
 
 # The virtual display takes the first free display number and tells it through a file.
 displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+# -noreset: the display stays as it is when the last window of one terminal closes.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
 for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done

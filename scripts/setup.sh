@@ -13,6 +13,7 @@ PACKAGES=(
   inetutils-telnetd python3 util-linux
   cups printer-driver-cups-pdf poppler-utils
   vttest xterm vim less dialog tmux procps
+  desktop-file-utils lintian man-db groff dpkg-dev
 )
 
 missing=()

@@ -21,7 +21,6 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
   static const std::set<int> kNotBuilt = {
       103, 104,                                          // file transfer
       111, 112, 113,                                     // record and play-back
-      131, 132, 310, 311, 312, 314,                      // buttons
       141, 142,                                          // phonebook
       154, 155, 156, 157,                                // keyboard macros
       991, 902,                                          // settings form, setup info
@@ -32,12 +31,13 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 }
 
 bool CommandDispatcher::Handles(int id) {
+  static const std::set<int> kButtons = {131, 132, 310, 311, 312, 314};
   static const std::set<int> kHandled = {105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875,
                                          204, 126, 127, 161, 944, 120, 125};
-  return kHandled.count(id) != 0 || In(id, 821, 832) || In(id, 961, 966) || In(id, 891, 895) ||
-         In(id, 701, 711) || In(id, 921, 930);
+  return kHandled.count(id) != 0 || kButtons.count(id) != 0 || In(id, 821, 832) ||
+         In(id, 961, 966) || In(id, 891, 895) || In(id, 701, 711) || In(id, 921, 930);
 }
 
 void CommandDispatcher::DispatchCommand(int id) {
@@ -49,7 +49,11 @@ void CommandDispatcher::DispatchCommand(int id) {
 void CommandDispatcher::Run(int id) {
   Program& p = program_;
   if (In(id, 821, 832)) return p.appearance.ScreenFontCommand(id);
-  if (In(id, 961, 966)) return p.appearance.ButtonFontCommand(id);
+  if (In(id, 961, 966)) {
+    p.appearance.ButtonFontCommand(id);
+    p.buttons.List().RedrawAll();  // in the new font
+    return;
+  }
   if (In(id, 891, 895)) return p.appearance.FrameStyleCommand(id);
   if (In(id, 701, 711)) {
     p.receive.emulation().SelectTerminalType(id - 700);
@@ -76,6 +80,12 @@ void CommandDispatcher::Run(int id) {
       p.scriptEditor.DoScriptCommands(
           [&p](const std::string& line) { p.parts.QueueScriptCommand(line); });
       break;
+    case 131: p.buttons.SaveCommand(); break;
+    case 132: p.buttons.LoadCommand(); break;
+    case 310: p.buttonDesigner.DefineButton(); break;
+    case 311: p.buttons.SelectButtonsCommand(); break;
+    case 312: p.buttons.RemoveAllCommand(); break;
+    case 314: p.buttons.RearrangeCommand(); break;
     case 109: p.scriptEditor.EditScriptFile(true); break;
     case 114: p.scriptEditor.EditScriptFile(false); break;
     case 115: p.scriptArguments.ToggleSaveAtEnd(); break;
@@ -108,7 +118,10 @@ void CommandDispatcher::Run(int id) {
     case 306: p.selection.smartCopy = !p.selection.smartCopy; break;
     case 838:
     case 839:
-    case 840: p.appearance.ColourDialog(id); break;
+    case 840:
+      p.appearance.ColourDialog(id);
+      p.buttons.List().RedrawAll();  // texts above and below faces take the border colours
+      break;
     case 876: p.keys.EditProgrammableKeys(p.dialogRunner, KeyboardMapping::KeysDialog::PfKeys); break;
     case 877:
       p.keys.EditProgrammableKeys(p.dialogRunner, KeyboardMapping::KeysDialog::SpecialKeys);
@@ -191,6 +204,7 @@ void CommandDispatcher::ThresholdDialog() {
 void CommandDispatcher::UpdateMenuStates() {
   Program& p = program_;
   MenuSwitches s;
+  s.selectButtonsMode = p.buttons.SelectButtonsMode();
   s.smartCopy = p.selection.smartCopy;
   s.scriptRunning = p.script.ScriptRunning();
   s.debugMode = p.script.DebugMode();

@@ -1,6 +1,7 @@
 #include "app/command_file_names.h"
 
 #include "app/main_loop.h"
+#include "buttons/buttons.h"
 #include "script/script_arguments.h"
 #include "script/script_engine.h"
 #include "settings/settings_record.h"
@@ -14,7 +15,7 @@ std::vector<std::string> SessionCommandFiles::NamesInForce() const {
       requests.keysFile,         requests.buttonsFile,         requests.screenTableFile,
       requests.printerTableFile, requests.argumentsFile,       settings_.buttonsFile,
       settings_.argumentsFile,   settings_.phonebookFile,      settings_.screenTableName,
-      settings_.printerTableName, arguments_.ArgsFileName(),
+      settings_.printerTableName, arguments_.ArgsFileName(),     buttons_.ButtonsFileName(),
   };
   for (std::string& name : script_.ScriptFileNames()) names.push_back(std::move(name));
   return names;

@@ -7,6 +7,7 @@
 
 namespace zel {
 
+class Buttons;
 class ScriptArguments;
 class ScriptEngine;
 struct SessionState;
@@ -15,12 +16,18 @@ struct SettingsRecord;
 // The files this session reads as commands or settings by their names, for the rule on the
 // host's file names: the settings file in use and the one to restart with, the start script
 // and the scripts running, the keys file, the buttons, arguments, phonebook and national
-// table files named by the command line or the settings, and the keyboard-macro prefix.
+// table files named by the command line or the settings, the buttons file in use, and the
+// keyboard-macro prefix.
 class SessionCommandFiles final : public CommandFileNames {
  public:
   SessionCommandFiles(const SessionState& session, const SettingsRecord& settings,
-                      const ScriptArguments& arguments, const ScriptEngine& script)
-      : session_(session), settings_(settings), arguments_(arguments), script_(script) {}
+                      const ScriptArguments& arguments, const ScriptEngine& script,
+                      const Buttons& buttons)
+      : session_(session),
+        settings_(settings),
+        arguments_(arguments),
+        script_(script),
+        buttons_(buttons) {}
 
   std::vector<std::string> NamesInForce() const override;
   std::string MacroPrefix() const override;
@@ -30,6 +37,7 @@ class SessionCommandFiles final : public CommandFileNames {
   const SettingsRecord& settings_;
   const ScriptArguments& arguments_;
   const ScriptEngine& script_;
+  const Buttons& buttons_;
 };
 
 }  // namespace zel

@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 13> kHelpLines = {
 
 // What --help adds after the text above: the options and answers of this system that the
 // text leaves out.
-constexpr std::array<std::string_view, 11> kMoreHelpLines = {
+constexpr std::array<std::string_view, 15> kMoreHelpLines = {
     "",
     "Also:",
     "  Headless/Hl                run unattended, without a visible window",
@@ -35,10 +35,14 @@ constexpr std::array<std::string_view, 11> kMoreHelpLines = {
     "                             last screen on standard error",
     "  --com1 DEVICE .. --com4 DEVICE (or --com1=DEVICE)  the serial device of a port",
     "  --printer-device PATH (or --printer-device=PATH)   the printer device",
+    "  --folder DIR (or --folder=DIR)  work in the folder DIR, made when missing",
+    "  --desktop                  work in the zel folder of the data directory",
+    "                             ($XDG_DATA_HOME/zel, ~/.local/share/zel), made when",
+    "                             missing; the desktop entry starts Zel so",
     "  --version                  the version;  --help, -h  this text",
     "Exit status: 0 a normal end, 1 the start-up failed, 2 an illegal parameter,",
     "  3 a script stopped at an error, 4 the time limit was reached",
-    "More: README.md and the Help menu (help/headless.html, help/starting.html)",
+    "More: man zel, README.md and the Help menu (help/headless.html, help/starting.html)",
 };
 
 constexpr const char* kDefaultMacroPrefix = "divizer";
@@ -238,8 +242,9 @@ class CommandLineParser {
     return Step::Continue;
   }
 
-  // --help, -h, --version, --comN DEVICE / --comN=DEVICE, --printer-device PATH /
-  // --printer-device=PATH and --timeout S / --timeout=S; nothing when upper is none.
+  // --help, -h, --version, --desktop, and the options with a value, given as --NAME VALUE
+  // or --NAME=VALUE: --timeout S, --printer-device PATH, --comN DEVICE and --folder DIR;
+  // nothing when upper is none of them.
   std::optional<Step> ParseLongOption(const std::string& upper, const std::string& parameter) {
     if (upper == "--HELP" || upper == "-H") {
       std::vector<std::string> lines = CommandLineHelpLines();
@@ -247,46 +252,49 @@ class CommandLineParser {
       result_ = EndingResult(std::move(lines), 0, true);
       return Step::Ended;
     }
-    constexpr std::string_view kTimeout = "--TIMEOUT";
-    if (upper == kTimeout) return TakeTimeLimit(parameter, TakeValue());
-    if (upper.starts_with(kTimeout) && upper[kTimeout.size()] == '=') {
-      return TakeTimeLimit(parameter.substr(0, kTimeout.size()),
-                           parameter.substr(kTimeout.size() + 1));
-    }
     if (upper == "--VERSION") {
       result_ = EndingResult({"Zel " + std::string(kZelVersion)}, 0, true);
       return Step::Ended;
     }
-    constexpr std::string_view kPrinterDevice = "--PRINTER-DEVICE";
-    if (upper.starts_with(kPrinterDevice)) {
-      std::string device;
-      if (upper.size() == kPrinterDevice.size()) {
-        device = TakeValue();
-      } else if (upper[kPrinterDevice.size()] == '=') {
-        device = parameter.substr(kPrinterDevice.size() + 1);
-      } else {
-        return std::nullopt;
-      }
-      if (device.empty()) return Step::Illegal;
-      result_.printerDevice = std::move(device);
+    if (upper == "--DESKTOP") {
+      result_.workingFolder = WorkingFolderRequest{true, {}};
       return Step::Continue;
     }
-    constexpr std::string_view kComPrefix = "--COM";
-    if (!upper.starts_with(kComPrefix) || upper.size() <= kComPrefix.size()) return std::nullopt;
-    const char digit = upper[kComPrefix.size()];
-    if (digit < '1' || digit > '4') return std::nullopt;
-    const std::size_t afterDigit = kComPrefix.size() + 1;
-    std::string device;
-    if (upper.size() == afterDigit) {
-      device = TakeValue();
-    } else if (upper[afterDigit] == '=') {
-      device = parameter.substr(afterDigit + 1);
-    } else {
-      return std::nullopt;
+    constexpr std::string_view kTimeout = "--TIMEOUT";
+    if (std::optional<std::string> seconds = LongOptionValue(kTimeout, upper, parameter)) {
+      return TakeTimeLimit(parameter.substr(0, kTimeout.size()), *seconds);
     }
-    if (device.empty()) return Step::Illegal;
-    result_.comDevices[static_cast<std::size_t>(digit - '1')] = std::move(device);
-    return Step::Continue;
+    if (std::optional<std::string> device = LongOptionValue("--PRINTER-DEVICE", upper, parameter)) {
+      if (device->empty()) return Step::Illegal;
+      result_.printerDevice = std::move(*device);
+      return Step::Continue;
+    }
+    if (std::optional<std::string> folder = LongOptionValue("--FOLDER", upper, parameter)) {
+      if (folder->empty()) return Step::Illegal;
+      result_.workingFolder = WorkingFolderRequest{false, std::move(*folder)};
+      return Step::Continue;
+    }
+    for (std::size_t port = 0; port < result_.comDevices.size(); ++port) {
+      const std::string name = "--COM" + std::to_string(port + 1);
+      if (std::optional<std::string> device = LongOptionValue(name, upper, parameter)) {
+        if (device->empty()) return Step::Illegal;
+        result_.comDevices[port] = std::move(*device);
+        return Step::Continue;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The value of the option name (in upper case) when the parameter is that option: the
+  // next parameter (consumed; empty when there is none) after --NAME, the rest after
+  // --NAME=. Nullopt when the parameter is another word.
+  std::optional<std::string> LongOptionValue(std::string_view name, const std::string& upper,
+                                             const std::string& parameter) {
+    if (upper == name) return TakeValue();
+    if (upper.size() > name.size() && upper.starts_with(name) && upper[name.size()] == '=') {
+      return parameter.substr(name.size() + 1);
+    }
+    return std::nullopt;
   }
 
   Step ApplyOption(const OptionWord& entry, const std::string& parameter) {

@@ -36,6 +36,15 @@ struct CommandLineAction {
   friend bool operator==(const CommandLineAction&, const CommandLineAction&) = default;
 };
 
+// The folder the program works in, when the command line names one: --folder DIR, or
+// --desktop for the zel folder of the user's data directory (what the desktop entry asks
+// for, so that a start from the menu never works in the home folder itself).
+struct WorkingFolderRequest {
+  bool userData = false;  // --desktop
+  std::string folder;     // --folder's value, when not userData
+  friend bool operator==(const WorkingFolderRequest&, const WorkingFolderRequest&) = default;
+};
+
 // Everything one parse of the command line asks for. An empty optional means the command
 // line did not mention that target; a given empty text empties the target.
 struct CommandLineResult {
@@ -54,6 +63,7 @@ struct CommandLineResult {
   std::array<std::optional<std::string>, 4> comDevices;  // device paths of COM1..COM4
   std::optional<std::string> printerDevice;              // the printer device's path
   std::optional<std::int64_t> timeLimitSeconds;          // TIMEOUT: the run's time limit
+  std::optional<WorkingFolderRequest> workingFolder;     // entered once, before DIR
 
   // Start-up requests.
   std::optional<std::string> startScript;

@@ -257,13 +257,18 @@ bool MainLoop::NextCodeAvailable(bool fromKeyboard) {
 }
 
 void MainLoop::KeyboardLoop() {
+  bool typed = false;
   while (parts_.ReceivedPending() == 0 && !SessionOver() && KeyReady()) {
     if (SessionOver()) break;
     if (parts_.TakeScriptWaitFlag()) parts_.MarkStatusLine();
     bool fromKeyboard = false;
     const std::uint8_t key = TakeKey(&fromKeyboard);
     HandleKey(key, fromKeyboard);
+    typed = true;
   }
+  // What the keys sent goes out now, not after the host data this cycle goes on to take: under
+  // a stream that would be up to 41 receive steps later.
+  if (typed) parts_.ServiceLine();
 }
 
 void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
@@ -290,7 +295,7 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
       bool letterFromKeyboard = fromKeyboard;
       const std::uint8_t letter =
           NextCodeAvailable(fromKeyboard) ? TakeKey(&letterFromKeyboard) : 0;
-      parts_.AltKey(letter);
+      parts_.AltKey(letter, fromKeyboard && letterFromKeyboard);
       return;
     }
     default:

@@ -61,10 +61,15 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),
-      commandFiles(session, settings, scriptArguments, script),
+      commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
       commands(*this),
+      buttonLinks(ButtonLinkParts{window, screen, painter, colours, selection, script, statusLine,
+                                  commands, scriptEditor, appearance}),
+      buttons(ButtonsParts{platform.windows.Controls(), buttonLinks, buttonLinks, dialogRunner,
+                           platform.files, hostFiles}),
+      buttonDesigner(buttons, buttonLinks, dialogRunner),
       timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
   mainLoop.SetTimeLimit(&timeLimit);
@@ -96,6 +101,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
+  actionLinks.buttons = &buttons;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
   port.unattended = HeadlessRequested(arguments);
@@ -106,7 +112,12 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   views.port = &parts;
   views.emulation = &parts;
   views.session = &parts;
+  views.buttons = &buttons;
   statusLine.SetViews(views);
+  display.SetOverlay(&buttons);
+  keys.SetButtons(&buttons);
+  selection.SetButtons(&buttons);
+  buttons.SetEditor(&buttonDesigner);
   // ZEL_COM1..ZEL_COM4 name the device of a COM port for this run.
   port.serialPaths.ReadEnvironment([](const char* name) { return std::getenv(name); });
   // ZEL_PRINTER_DEVICE names the printer device for this run.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/command_dispatch.h"
+#include "buttons/button_designer.h"
+#include "buttons/buttons.h"
 #include "app/command_file_names.h"
 #include "app/emulation_telnet_terminal.h"
 #include "app/main_loop.h"
@@ -31,6 +33,7 @@
 #include "script/script_arguments.h"
 #include "app/script_form.h"
 #include "app/arguments_editor.h"
+#include "app/button_links.h"
 #include "app/script_command_session.h"
 #include "script/action_commands.h"
 #include "script/host_files.h"
@@ -127,6 +130,10 @@ class Program {
   HostFileRule hostFiles;
   ProgramParts parts;
   CommandDispatcher commands;
+  // The on-screen buttons, over the adapter that holds only what they use.
+  ProgramButtonLinks buttonLinks;
+  Buttons buttons;
+  ButtonDesigner buttonDesigner;
   RunTimeLimit timeLimit;
   MainLoop mainLoop;
 };

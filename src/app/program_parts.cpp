@@ -1,6 +1,7 @@
 #include "app/program_parts.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -10,11 +11,41 @@
 #include "app/program_object.h"
 #include "app/settings_binding.h"
 #include "app/settings_chooser.h"
+#include "app/working_folder.h"
 #include "platform/files.h"
 #include "platform/ipc.h"
 #include "platform/windows1252.h"
 
 namespace zel {
+
+namespace {
+
+// A folder that cannot be worked in ends the program: working on in the folder it was
+// started in (the home folder, from the desktop) would scatter its files there.
+bool EnterWorkingFolderOrEnd(Program& program, const WorkingFolderRequest& request) {
+  const std::optional<std::string> folder =
+      request.userData ? UserDataFolder([](const char* name) { return std::getenv(name); })
+                       : SystemFileName(request.folder);
+  EnteredFolder entered;
+  if (folder) {
+    entered = EnterWorkingFolder(*folder, program.platform.folders.examples);
+  } else {
+    entered.problem = "XDG_DATA_HOME and HOME unset";
+  }
+  if (!entered.examplesProblem.empty()) {
+    std::fprintf(stderr, "zel: the examples were not copied: %s\n",
+                 entered.examplesProblem.c_str());
+  }
+  if (entered.entered) return true;
+  const std::string name = folder ? Utf8ToWindows1252(*folder) : "the user's data folder";
+  // The reason first: the box cuts a long text at its end.
+  program.statusLine.ErrorBox("No working folder (" + entered.problem + "): " + name);
+  program.session.endProgram = true;
+  program.session.exitStatus = 1;
+  return false;
+}
+
+}  // namespace
 
 void ProgramParts::InitialiseWindowModule() {
   program_.colours.Initialise();
@@ -58,6 +89,8 @@ void ProgramParts::ParseCommandLine(int pass) {
     firstPassDone_ = true;
     // The run's time limit counts from the program's start.
     if (result.timeLimitSeconds) program_.timeLimit.Start(*result.timeLimitSeconds);
+    // The working folder comes first: DIR and every file name are taken in it.
+    if (result.workingFolder && !EnterWorkingFolderOrEnd(program_, *result.workingFolder)) return;
     for (const CommandLineAction& action : result.actions) RunCommandLineAction(action);
   }
 }
@@ -224,10 +257,24 @@ void ProgramParts::ClearPendingKeys() { program_.port.pendingKeys.clear(); }
 int ProgramParts::StatusDirection() const { return program_.settings.statusDirection; }
 
 void ProgramParts::HandleQueuedClick(std::uint32_t entry) {
-  // Clicks on on-screen buttons are not built yet.
   const QueuedClickAction action = program_.selection.HandleQueuedClick(entry);
   if (action.kind == QueuedClickAction::Kind::PressWord) program_.keys.SendKeyName(action.word);
+  if (action.kind != QueuedClickAction::Kind::ClickButton) return;
+  if (program_.selection.buttonClick) program_.window.Beep();
+  program_.buttons.ClickButton(action.button, action.clickKind);
 }
+
+// The background picture is not built yet; the buttons are.
+void ProgramParts::LoadRequestedPictureAndButtons() {
+  program_.buttons.LoadAtStart(program_.session.requests.buttonsFile);
+}
+
+void ProgramParts::SaveButtonsIfChanged() {
+  program_.buttons.SaveAtEndOfSession(program_.session.requests.saveButtonsAtEnd);
+}
+
+// Of the final clean-up, the buttons are built; the menus, fonts and network library need none.
+void ProgramParts::FinalCleanup() { program_.buttons.RemoveAllAtEnd(); }
 
 // The pending keys are released once the host has sent something (or at once, NOWAIT).
 bool ProgramParts::PendingKeyAvailable() {
@@ -258,7 +305,9 @@ void ProgramParts::ClosePrinter() {
 
 void ProgramParts::TypedChar(std::uint8_t key) { program_.keys.TypedChar(key); }
 void ProgramParts::ExtendedKey(std::uint8_t code) { program_.keys.ExtendedKey(code); }
-void ProgramParts::AltKey(std::uint8_t letter) { program_.keys.AltKey(letter); }
+void ProgramParts::AltKey(std::uint8_t letter, bool fromKeyboard) {
+  program_.keys.AltKey(letter, !fromKeyboard);
+}
 
 void ProgramParts::SetPortDefaults() {
   program_.lineSettings = LineSettings{};

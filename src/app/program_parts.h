@@ -42,7 +42,7 @@ class ProgramParts final : public SessionParts,
   void MarkStatusLine() override;
   void UpdateMenuStates() override;
   void LoadRequestedTables() override;
-  void LoadRequestedPictureAndButtons() override {}
+  void LoadRequestedPictureAndButtons() override;
   void SetMenuInForce() override;
   void DialRequestedNumber() override {}
   void StartRequestedScriptAndArguments() override;
@@ -61,7 +61,7 @@ class ProgramParts final : public SessionParts,
   std::uint8_t TranslateKey(std::uint8_t key) override;
   void TypedChar(std::uint8_t key) override;
   void ExtendedKey(std::uint8_t code) override;
-  void AltKey(std::uint8_t letter) override;
+  void AltKey(std::uint8_t letter, bool fromKeyboard) override;
   void SendToHost(std::uint8_t byte) override;
   void ExecuteCommand(int id) override;
   void HandleQueuedClick(std::uint32_t entry) override;
@@ -75,10 +75,10 @@ class ProgramParts final : public SessionParts,
   void ClosePort() override;
   void CloseSessionFiles() override;
   void ClosePrinter() override;
-  void SaveButtonsIfChanged() override {}
+  void SaveButtonsIfChanged() override;
   void SaveArguments() override;
   void WriteSettingsFile(const std::string& name) override;
-  void FinalCleanup() override {}
+  void FinalCleanup() override;
 
   // The settings-file commands of the menu.
   void OpenSettingsCommand();

@@ -13,16 +13,23 @@ ScriptEditor::ScriptEditor(DialogRunner& runner, const Files& files, ScriptArgum
                            ExternalPrograms& programs)
     : runner_(runner), files_(files), arguments_(arguments), programs_(programs) {}
 
-void ScriptEditor::DoScriptCommands(const QueueCommand& queue) {
+std::optional<std::vector<std::string>> ScriptEditor::EditLines(
+    const std::vector<std::string>& lines) {
   ScriptFormRequest request;
-  request.lines = lastCommands_;
+  request.lines = lines;
   request.variableNames = SortedVariableNames(arguments_.Variables());
   request.editArguments = [this] { EditArguments(runner_, arguments_); };
   request.placement = runner_.dialogPlacement;
   runner_.dialogPlacement = kDefaultPlacement;
   ScriptFormAnswer answer = runner_.PlatformDialogs().RunScriptForm(request);
-  if (!answer.accepted) return;
-  lastCommands_ = std::move(answer.lines);
+  if (!answer.accepted) return std::nullopt;
+  return std::move(answer.lines);
+}
+
+void ScriptEditor::DoScriptCommands(const QueueCommand& queue) {
+  std::optional<std::vector<std::string>> accepted = EditLines(lastCommands_);
+  if (!accepted) return;
+  lastCommands_ = std::move(*accepted);
   if (!queue) return;
   for (const std::string& line : lastCommands_) {
     if (!line.empty()) queue(line);

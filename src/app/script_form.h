@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class ScriptEditor {
   // Menu 105: the form over LastCommands; closed with "&OK", its lines become LastCommands
   // and every non-empty one goes to queue, in order.
   void DoScriptCommands(const QueueCommand& queue);
+  // The form over these lines for another part (a button's script); the lines as left when it
+  // was closed with "&OK". LastCommands stays as it was.
+  std::optional<std::vector<std::string>> EditLines(const std::vector<std::string>& lines);
   // Menus 109 (isNew) and 114: a script file asked for, with the extension ".scr", opened in
   // the text editor, which is not waited for.
   void EditScriptFile(bool isNew);

@@ -59,7 +59,8 @@ class SessionParts {
   virtual std::uint8_t TranslateKey(std::uint8_t key) = 0;  // key translation table
   virtual void TypedChar(std::uint8_t key) = 0;
   virtual void ExtendedKey(std::uint8_t code) = 0;
-  virtual void AltKey(std::uint8_t letter) = 0;
+  // fromKeyboard: typed, not taken from the pending keys (which may hold a host's text).
+  virtual void AltKey(std::uint8_t letter, bool fromKeyboard) = 0;
   virtual void SendToHost(std::uint8_t byte) = 0;
   virtual void ExecuteCommand(int command) = 0;
   virtual void HandleQueuedClick(std::uint32_t entry) = 0;

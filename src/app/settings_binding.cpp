@@ -125,7 +125,9 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   r.md = session.mdValue;
   const StartupRequests& requests = session.requests;
   r.saveButtons = requests.saveButtonsAtEnd;
-  r.buttonsFile = requests.buttonsFile;
+  // The file the user last read or wrote the buttons in, else the one the session started with.
+  const std::string& buttonsFile = p.buttons.ButtonsFileName();
+  r.buttonsFile = buttonsFile.empty() ? requests.buttonsFile : buttonsFile;
   r.argumentsFile = p.scriptArguments.ArgsFileName();
   r.pictureFile = requests.backgroundPicture;
   r.screenTableNumber = p.tables.ScreenTableNumber();

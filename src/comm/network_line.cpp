@@ -92,9 +92,6 @@ NetworkLine::OpenResult NetworkLine::Open(const std::string& host, int port, std
     return result;
   }
   socket_ = std::move(socket);
-  filled_ = 0;
-  consumed_ = 0;
-  receive_.assign(kReceiveBufferSize, 0);
   // Output kept while a reconnection was due goes to this connection.
   if (!holdOutput_) GiveUpQueue(kErrorNotConnected);
   lastProgress_ = clock_.NowMs();
@@ -139,6 +136,10 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
   // acknowledges the last piece, a typed key's echo would come a round trip late. A system
   // that cannot do it still carries the data.
   socket->SetOption(SocketOption::NoDelay, 1, &error);
+  // A Telnet host marks an interrupt with IAC DM and sends its IAC as urgent data. Taken out
+  // of the stream, the IAC would be missing and the DM shown as a character; left in place,
+  // the pair is the command it is.
+  socket->SetOption(SocketOption::UrgentInline, 1, &error);
   if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) window_.Beep();
   int reuse = 1234;
   if (!socket->GetOption(SocketOption::ReuseAddress, &reuse, &error)) {
@@ -221,10 +222,6 @@ int NetworkLine::Close() {
   }
   tag_ = 0;
   Shutdown();
-  receive_.clear();
-  receive_.shrink_to_fit();
-  filled_ = 0;
-  consumed_ = 0;
   sendBlocked_ = false;
   sendFailed_ = false;
   answersQueued_ = false;
@@ -268,12 +265,12 @@ void NetworkLine::CompactQueue() {
   if (sendHead_ == send_.size()) {
     send_.clear();
     sendHead_ = 0;
-  } else if (sendHead_ >= kSliceSize * 64 && sendHead_ * 2 >= send_.size()) {
+  } else if (sendHead_ >= kCompactAt && sendHead_ * 2 >= send_.size()) {
     send_.erase(send_.begin(), send_.begin() + static_cast<std::ptrdiff_t>(sendHead_));
     sendHead_ = 0;
   }
   // A queue that once held megabytes does not keep them once it has drained.
-  if (send_.empty() && send_.capacity() > kSliceSize * 64) {
+  if (send_.empty() && send_.capacity() > kCompactAt) {
     std::vector<std::uint8_t>().swap(send_);
   }
 }
@@ -283,20 +280,14 @@ void NetworkLine::SetRead() {
   Trace("Net_setRead. thera is data to be read");
 }
 
-bool NetworkLine::CanRead() {
-  if (socket_ == nullptr || !dataPending_) return false;
-  int error = 0;
-  if (socket_->Readable(&error) != 0) return true;
-  dataPending_ = false;
-  return false;
-}
-
-long NetworkLine::Read(std::uint8_t* buffer, std::size_t size) {
+long NetworkLine::Read(std::uint8_t* buffer, std::size_t size, bool* nothingWaiting) {
+  *nothingWaiting = false;
   if (socket_ == nullptr || !dataPending_) return 0;
   int error = 0;
   long count = socket_->Receive(buffer, size, &error);
   if (count < 0 && error == kErrorWouldBlock) {
     // Nothing waits after all: not a failure of the connection.
+    *nothingWaiting = true;
     count = 0;
   } else if (count < 0) {
     lastError_ = error;
@@ -309,14 +300,8 @@ long NetworkLine::Read(std::uint8_t* buffer, std::size_t size) {
   return count;
 }
 
-NetworkLine::PollResult NetworkLine::Poll() {
+NetworkLine::PollResult NetworkLine::Poll(std::uint8_t* buffer, std::size_t size) {
   PollResult result;
-  if (filled_ > consumed_) {
-    result.count = static_cast<int>(filled_ - consumed_);
-    return result;
-  }
-  filled_ = 0;
-  consumed_ = 0;
   // The Telnet answers to the block just handled go out together, before the next block.
   if (answersQueued_) ForceSend();
   const std::int64_t now = clock_.NowMs();
@@ -324,26 +309,20 @@ NetworkLine::PollResult NetworkLine::Poll() {
     lastPoll_ = now;
     dataPending_ = true;
   }
-  if (!CanRead()) return result;
-  const long count = Read(receive_.data(), receive_.size());
+  // The receive itself is the readability test: one system call, which finds nothing
+  // (would block) as cheaply as a query would.
+  if (socket_ == nullptr || !dataPending_) return result;
+  bool nothingWaiting = false;
+  const long count = Read(buffer, size, &nothingWaiting);
   if (count < 0) {
     result.readError = true;
     return result;
   }
+  if (nothingWaiting) return result;
   result.received = true;
-  filled_ = static_cast<std::size_t>(count);
   result.count = static_cast<int>(count);
   if (dump_.On()) dump_.EventLine("Net: read " + std::to_string(count) + " chars");
   return result;
-}
-
-std::size_t NetworkLine::Refill(std::uint8_t* buffer) {
-  const std::size_t count = std::min(filled_ - consumed_, kSliceSize);
-  if (count == 0) return 0;
-  std::memcpy(buffer, receive_.data() + consumed_, count);
-  consumed_ += count;
-  if (dump_.On()) dump_.EventLine("Net: moved " + std::to_string(count) + " chars");
-  return count;
 }
 
 long NetworkLine::Send(const std::uint8_t* bytes, std::size_t count) {

@@ -18,8 +18,8 @@ class NetTrace;
 class TerminalWindow;
 
 // The network line behind the port layer: one TCP connection, output queued and sent in
-// blocks, input received in blocks of up to 4000 bytes and handed on in slices of up to 1000,
-// the Telnet handling for port 23, and the "NetDump" trace.
+// blocks, input received straight into the port layer's receive buffer, one system call for
+// as much as the buffer takes, the Telnet handling for port 23, and the "NetDump" trace.
 //
 // Sending never waits for the host: what the connection does not take now stays queued and
 // goes out at the next attempt (the line service, a write event, the next block). Only a
@@ -28,8 +28,6 @@ class TerminalWindow;
 // they are counted, and the port layer tells the user.
 class NetworkLine final : private TelnetReplies {
  public:
-  static constexpr std::size_t kReceiveBufferSize = 4000;
-  static constexpr std::size_t kSliceSize = 1000;
   // Output is handed to the connection once this much waits, without waiting for the line
   // service.
   static constexpr std::size_t kSendBufferSize = 512;
@@ -38,6 +36,9 @@ class NetworkLine final : private TelnetReplies {
   // What a writer may add beyond that while the user has asked for something (a key, a
   // command, a click): the wait ends so that it is taken at once.
   static constexpr std::size_t kQueueOvershoot = std::size_t{64} << 10;
+  // A drained output queue that grew beyond this is given back, and one whose sent part is
+  // this large is compacted.
+  static constexpr std::size_t kCompactAt = 64000;
   // How often a waiting writer tries again.
   static constexpr int kRoomWaitMs = 10;
   // Queued output the connection has taken nothing of for this long is given up.
@@ -75,15 +76,12 @@ class NetworkLine final : private TelnetReplies {
 
   struct PollResult {
     int count = 0;           // bytes that can be read now
-    bool received = false;   // a receive succeeded (possibly with 0 bytes)
+    bool received = false;   // a receive succeeded (0 bytes: the peer closed)
     bool readError = false;  // a receive failed
   };
-  // The poll of Port_Available once the port layer's own buffers are empty.
-  PollResult Poll();
-  // Moves at most 1000 received bytes into buffer: the count.
-  std::size_t Refill(std::uint8_t* buffer);
-  // Bytes received and not yet moved on.
-  std::size_t Buffered() const { return filled_ - consumed_; }
+  // The poll of Port_Available once the port layer's buffer is empty: receives what the
+  // connection holds, up to size bytes, into buffer.
+  PollResult Poll(std::uint8_t* buffer, std::size_t size);
 
   // One byte to the output queue, doubled when it is IAC on a Telnet connection: code 0, or
   // the Winsock error (99 when there is none) when there is no connection to queue for.
@@ -136,8 +134,8 @@ class NetworkLine final : private TelnetReplies {
   void GiveUpQueue(int error);
   void CountUnsent(std::size_t count, int error);
   void CompactQueue();
-  bool CanRead();
-  long Read(std::uint8_t* buffer, std::size_t size);
+  // Bytes received, 0 when the peer closed or (nothingWaiting) nothing waits, -1 on failure.
+  long Read(std::uint8_t* buffer, std::size_t size, bool* nothingWaiting);
   void SendCommand(const std::uint8_t* bytes, std::size_t count) override;
   void Trace(const std::string& line);
 
@@ -153,9 +151,6 @@ class NetworkLine final : private TelnetReplies {
   std::string ownHostName_;
   std::unique_ptr<NetSocket> socket_;
   std::uint32_t tag_ = 0;
-  std::vector<std::uint8_t> receive_;
-  std::size_t filled_ = 0;
-  std::size_t consumed_ = 0;
   std::vector<std::uint8_t> send_;  // the output queue; sent from sendHead_ on
   std::size_t sendHead_ = 0;
   std::int64_t lastProgress_ = 0;  // when the connection last took output (or the queue began)

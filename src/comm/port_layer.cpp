@@ -120,7 +120,7 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
   } else {
     return kPortOpenFailed;
   }
-  seen_.fill(false);
+  ClearReceivedSeen();
   connectedAt_ = clock_.NowMs();
   receivedSinceOpen_ = false;
   return kPortOk;
@@ -358,14 +358,24 @@ bool PortLayer::FillInjectedFromPlayback(bool* ended) {
   return !injected_.Empty();
 }
 
+bool PortLayer::ReceivedSeen(std::uint8_t byte) const {
+  return seen_.Seen(byte) ||
+         std::memchr(local_.data() + runsFrom_, byte, runsTo_ - runsFrom_) != nullptr;
+}
+
+void PortLayer::MarkTakenRuns() {
+  seen_.MarkRun(local_.data() + runsFrom_, runsTo_ - runsFrom_);
+  runsFrom_ = runsTo_ = 0;
+}
+
 void PortLayer::Refill() {
+  MarkTakenRuns();
   readPos_ = 0;
   fill_ = 0;
   if (serial_.IsOpen()) {
     fill_ = static_cast<std::size_t>(serial_.Refill(local_.data()));
-  } else if (net_.IsOpen()) {
-    fill_ = net_.Refill(local_.data());
   }
+  // The network line receives straight into the buffer when it is polled (Available).
 }
 
 int PortLayer::ReadCharInFull(std::uint8_t* out) {
@@ -421,8 +431,12 @@ std::span<const std::uint8_t> PortLayer::PeekRun() {
 void PortLayer::TakeRun(std::size_t count) {
   if (count == 0) return;
   count = std::min(count, fill_ - readPos_);
-  for (std::size_t i = readPos_; i < readPos_ + count; ++i) seen_[local_[i]] = true;
+  if (runsTo_ != readPos_) {
+    MarkTakenRuns();
+    runsFrom_ = readPos_;
+  }
   readPos_ += count;
+  runsTo_ = readPos_;
   delivered_ += count;
   hostActivity = true;
   lastByteFromLine_ = true;
@@ -441,13 +455,17 @@ int PortLayer::Available() {
   if (readPos_ < fill_) return static_cast<int>(fill_ - readPos_);
   if (serial_.IsOpen()) return serial_.Poll();
   if (net_.IsOpen()) {
-    const NetworkLine::PollResult result = net_.Poll();
+    MarkTakenRuns();
+    readPos_ = 0;
+    fill_ = 0;
+    const NetworkLine::PollResult result = net_.Poll(local_.data(), local_.size());
     if (result.readError) {
       OnReadError();
       return 0;
     }
     if (result.received) readFailures_ = 0;
     if (result.count > 0) receivedSinceOpen_ = true;
+    fill_ = static_cast<std::size_t>(result.count);
     return result.count;
   }
   return 0;
@@ -551,7 +569,7 @@ void PortLayer::SendCallString(std::string_view lineEnd) {
 // ---------------------------------------------------------------- events
 
 std::size_t PortLayer::UnreadLineBytes() const {
-  return (fill_ - std::min(readPos_, fill_)) + net_.Buffered();
+  return fill_ - std::min(readPos_, fill_);
 }
 
 void PortLayer::HandleCloseWhenDrained() {

@@ -7,12 +7,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comm/data_dump.h"
 #include "comm/injected_input.h"
 #include "comm/network_line.h"
 #include "comm/port_interfaces.h"
 #include "comm/port_types.h"
+#include "comm/seen_bytes.h"
 #include "comm/serial_line.h"
 #include "emulation/host_line.h"
 
@@ -24,10 +26,11 @@ class LineDevices;
 class TerminalWindow;
 
 // The one door between the program and the host: it opens, closes and switches the line
-// (COM1..COM4 or the network), delivers received bytes one at a time from a small buffer,
-// sends bytes, lets other parts inject text that reads back as if the host had sent it and
-// action commands that the receive path carries out where they stand, keeps the keys that wait
-// for the host, writes the data dump, and reports line errors in one standard box.
+// (COM1..COM4 or the network), delivers received bytes from its receive buffer (one at a time,
+// or as runs the receive path takes whole), sends bytes, lets other parts inject text that
+// reads back as if the host had sent it and action commands that the receive path carries out
+// where they stand, keeps the keys that wait for the host, writes the data dump, and reports
+// line errors in one standard box.
 //
 // The operations keep their system names as methods: ReadChar is Port_ReadChar, WriteChar is
 // Port_WriteChar, DoUser is the port-event handler, and so on. It is the receive path's
@@ -39,7 +42,10 @@ class PortLayer final : public HostLine {
   static constexpr std::size_t kMaxHostPendingKeys = 255;
   // A script's next step waits while this many of its keys wait for the host.
   static constexpr std::size_t kScriptKeysRoom = 4096;
-  static constexpr std::size_t kLocalBufferSize = 1001;
+  // What one receive from the network takes at most: one system call brings a whole buffer.
+  // Smaller buffers cost the system's work per call (and per acknowledgement) on a stream;
+  // larger ones gained nothing measurable.
+  static constexpr std::size_t kReceiveBufferSize = 128 << 10;
   static constexpr std::uint32_t kMaxReceivedCount = 524287;
   static constexpr int kQueueSize = 30000;
   static constexpr int kWriteFailureWaitMs = 1000;
@@ -81,8 +87,11 @@ class PortLayer final : public HostLine {
   ConnectionMode Mode() const { return mode_; }
   bool IsConnected() const { return net_.connected; }
   const TelnetLayer& Telnet() const { return net_.Telnet(); }
-  bool ReceivedSeen(std::uint8_t byte) const { return seen_[byte]; }
-  void ClearReceivedSeen() { seen_.fill(false); }
+  bool ReceivedSeen(std::uint8_t byte) const;
+  void ClearReceivedSeen() {
+    seen_.Clear();
+    runsFrom_ = runsTo_ = readPos_;
+  }
   std::uint32_t ReceivedCount() const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(delivered_, kMaxReceivedCount));
   }
@@ -197,7 +206,7 @@ class PortLayer final : public HostLine {
   void Deliver(std::uint8_t byte) {
     hostActivity = true;
     ++delivered_;
-    seen_[byte] = true;
+    seen_.Mark(byte);
   }
   std::uint8_t TakeInjected();
   bool FillInjectedFromPlayback(bool* ended);
@@ -247,10 +256,16 @@ class PortLayer final : public HostLine {
   bool injectedHeld_ = false;  // the injected text waits for a host command being collected
   bool InjectedReadable() const { return !injected_.Empty() && !injectedHeld_; }
   zel::InjectedInput injected_;
-  std::array<std::uint8_t, kLocalBufferSize> local_{};
+  std::vector<std::uint8_t> local_ = std::vector<std::uint8_t>(kReceiveBufferSize);
   std::size_t fill_ = 0;
   std::size_t readPos_ = 0;
-  std::array<bool, 256> seen_{};
+  SeenBytes seen_;
+  // The bytes taken as runs since the flags were last brought up to date: one stretch of the
+  // receive buffer, marked at once when the next run does not follow it, before the buffer is
+  // filled again, and looked into when a flag is asked for.
+  std::size_t runsFrom_ = 0;
+  std::size_t runsTo_ = 0;
+  void MarkTakenRuns();
   std::uint64_t delivered_ = 0;  // ReceivedCount before its cap
   bool lastByteFromLine_ = false;
   std::string speedDisplay_;

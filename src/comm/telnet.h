@@ -58,8 +58,12 @@ enum class TelnetPolicy {
 //   subnegotiations are dropped.
 //
 // IAC IAC is one data byte 255 (and 255 is doubled inside subnegotiation data); every other
-// command byte is dropped. Under RefuseAll nothing is ever on, so WILL always gets DONT and
-// DO always gets WONT, and the bytes between IAC SB and IAC SE arrive as data.
+// command byte is dropped. That includes the Data Mark of a Synch (IAC DM, the host's mark
+// after an interrupt, its IAC sent as urgent data, which the network line keeps in the
+// stream): the data before the mark is not discarded, since it is output the host sent
+// before the interrupt and cutting it could leave a control sequence half received. Under
+// RefuseAll nothing is ever on, so WILL always gets DONT and DO always gets WONT, and the bytes
+// between IAC SB and IAC SE arrive as data.
 class TelnetLayer {
  public:
   static constexpr std::uint8_t kIac = 255;

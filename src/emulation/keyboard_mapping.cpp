@@ -433,8 +433,8 @@ void KeyboardMapping::FunctionKey(int number, bool shifted) {
 
 // --- Alt keys
 
-void KeyboardMapping::AltKey(std::uint8_t letter) {
-  if (links_->RunAltButton(letter)) return;
+void KeyboardMapping::AltKey(std::uint8_t letter, bool fromHost) {
+  if (buttons_->RunAltButton(letter, fromHost)) return;
   const std::uint8_t upper = Upper(letter);
   if (sendAltSequences && upper >= 0x20 && upper <= 'Z') {
     if (upper >= 'A' && ToScriptLine(texts.Text(KeyGroup::Alt, upper - 'A' + 1))) return;
@@ -450,7 +450,7 @@ void KeyboardMapping::AltKey(std::uint8_t letter) {
 
 // --- key names
 
-void KeyboardMapping::SendKeyName(std::string_view text) {
+void KeyboardMapping::SendKeyName(std::string_view text, bool fromHost) {
   std::string name;
   for (const char c : text) {
     if (c != ' ') name.push_back(static_cast<char>(Upper(static_cast<std::uint8_t>(c))));
@@ -484,10 +484,11 @@ void KeyboardMapping::SendKeyName(std::string_view text) {
     replace(std::string_view(&ctlMark, 1), "CTL");
     replace("ALT-", "ALT");
   }
-  for (int i = 0; i < repeat; ++i) PressName(name, prefixed, text);
+  for (int i = 0; i < repeat; ++i) PressName(name, prefixed, text, fromHost);
 }
 
-void KeyboardMapping::PressName(const std::string& name, bool prefixed, std::string_view original) {
+void KeyboardMapping::PressName(const std::string& name, bool prefixed, std::string_view original,
+                                bool fromHost) {
   using F = KeyFunction;
   struct Named {
     std::string_view name;
@@ -523,7 +524,7 @@ void KeyboardMapping::PressName(const std::string& name, bool prefixed, std::str
     return;
   }
   if (rest.size() == 4 && StartsWith(rest, "ALT")) {
-    AltKey(static_cast<std::uint8_t>(rest[3]));
+    AltKey(static_cast<std::uint8_t>(rest[3]), fromHost);
     return;
   }
   if (prefixed) {

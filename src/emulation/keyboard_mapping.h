@@ -29,13 +29,21 @@ class KeyOutput {
   virtual bool Collecting() const { return false; }
 };
 
-// The parts a key reaches that live elsewhere: on-screen buttons, keyboard macros, file
-// transfer and the script's string wait. Each default does nothing.
+// The on-screen buttons an Alt letter clicks. The default knows none.
+class AltKeyButtons {
+ public:
+  virtual ~AltKeyButtons() = default;
+  // True when an on-screen button has this Alt key and ran. fromHost: the key was pressed by
+  // a host's line (or came from text a host may have put among the pending keys), so the
+  // button's lines run as host lines.
+  virtual bool RunAltButton(std::uint8_t /*letter*/, bool /*fromHost*/) { return false; }
+};
+
+// The parts a key reaches that live elsewhere: keyboard macros, file transfer and the
+// script's string wait. Each default does nothing.
 class KeyboardLinks {
  public:
   virtual ~KeyboardLinks() = default;
-  // True when an on-screen button has this Alt key and ran.
-  virtual bool RunAltButton(std::uint8_t /*letter*/) { return false; }
   // The keyboard macro file of an unmapped extended key code, or of an Alt letter.
   virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
   virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
@@ -110,6 +118,7 @@ class KeyboardMapping final : private KeySender {
   KeyboardMapping& operator=(const KeyboardMapping&) = delete;
 
   void SetLinks(KeyboardLinks* links) { links_ = links != nullptr ? links : &noLinks_; }
+  void SetButtons(AltKeyButtons* buttons) { buttons_ = buttons != nullptr ? buttons : &noButtons_; }
 
   // The table as set at start.
   static std::array<std::uint8_t, 256> DefaultKeyCodeTable();
@@ -117,7 +126,9 @@ class KeyboardMapping final : private KeySender {
   // --- what the main cycle calls
   void TypedChar(std::uint8_t byte);
   void ExtendedKey(std::uint8_t code);
-  void AltKey(std::uint8_t letter);
+  // fromHost: pressed by a host's line, or taken from the pending keys, which may hold a
+  // host's text; a button it clicks runs its lines as host lines.
+  void AltKey(std::uint8_t letter, bool fromHost = false);
 
   // --- key actions
   // One action by internal key code; the first one sets KeysDirect.
@@ -128,7 +139,8 @@ class KeyboardMapping final : private KeySender {
   // Presses the named key ("PF3", "TAB(3)", "CTL-C", ...) as the key itself acts: what it
   // sends to the host goes there, also while the host keeps the keyboard locked. The Return
   // key and the Ctrl letters are typed characters, and so is a text that names no key.
-  void SendKeyName(std::string_view text);
+  // fromHost: a host's line presses it (an Alt key's button then runs as the host's).
+  void SendKeyName(std::string_view text, bool fromHost = false);
 
   // --- sending (until KeysDirect, and while a key is pressed by its name, the bytes wait in
   // the pending keys)
@@ -181,13 +193,15 @@ class KeyboardMapping final : private KeySender {
   // A key of the numeric keypad: its character, or in application mode its sequence.
   void KeypadKey(std::uint8_t internal);
   void FunctionKey(int number, bool shifted);
-  void PressName(const std::string& name, bool prefixed, std::string_view original);
+  void PressName(const std::string& name, bool prefixed, std::string_view original, bool fromHost);
 
   Emulation& em_;
   KeyOutput& out_;
   std::string& pendingScriptLine_;
   KeyboardLinks noLinks_;
   KeyboardLinks* links_ = &noLinks_;
+  AltKeyButtons noButtons_;
+  AltKeyButtons* buttons_ = &noButtons_;
   bool keysDirect_ = false;  // KeysDirect
 };
 

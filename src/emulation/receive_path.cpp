@@ -19,7 +19,8 @@ namespace {
 using namespace control_bytes;
 
 constexpr std::uint8_t kBlank = 0x20;
-constexpr int kMaxPending = 0xFFFF;  // ReceivedPending is a 16-bit count
+// The most a line's report counts: more than a receive buffer of the port layer holds.
+constexpr int kMaxPending = 1 << 24;
 constexpr int kMaxMatchCheck = 10000;
 constexpr int kChecksDue = 101;
 constexpr int kChecksDueLast = 199;
@@ -76,6 +77,7 @@ void ReceivePath::ReceiveStep() {
     if (!RunInjectedCommand()) CollectMarkedAction();
     return;
   }
+  RepaintHeldScreen();
   if (!screen_.UpdatesAreHeld()) HoldDrawing();
   idleCounter_ = idleCounter_ > 0 ? -1 : 0;
   if (matchCheckDue < kMaxMatchCheck) ++matchCheckDue;
@@ -191,6 +193,23 @@ int ReceivePath::ReadHostByte(std::uint8_t* byte) {
   emulation_.shownByte = read;
   *byte = read;
   return code;
+}
+
+void ReceivePath::HoldDrawing() {
+  bool hold = inqThreshold >= 1 && receivedPending > inqThreshold;
+  if (!hold && screen_.WhereY() >= screen_.TerminalLines() && lfThreshold >= 1) {
+    hold = host_->CountInBuffer(kLf, kLineFeedScan, lfThreshold) >= lfThreshold;
+  }
+  if (hold) {
+    screen_.HoldScreenUpdates();
+    screen_.OweRepaint();
+    heldSince_ = clock_.NowMs();
+  }
+}
+
+void ReceivePath::RepaintHeldScreen() {
+  if (!screen_.UpdatesAreHeld() || clock_.NowMs() - heldSince_ < kHeldRepaintMs) return;
+  screen_.ResumeScreenUpdates();
 }
 
 void ReceivePath::EchoLineInput(std::uint8_t shown) {

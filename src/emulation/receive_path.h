@@ -37,7 +37,10 @@ class ReceivePath {
   static constexpr int kDefaultInqThreshold = 400;
   static constexpr int kDefaultLfThreshold = 10;
   static constexpr int kLineFeedScan = 400;
-  static constexpr std::size_t kMaxRun = 1024;  // bytes one receive step takes at most
+  static constexpr std::size_t kMaxRun = 8192;  // bytes one receive step takes at most
+  // While a stream keeps drawing held, the screen is repainted this often, so that the window
+  // shows the stream going on instead of its picture standing still until the stream ends.
+  static constexpr int kHeldRepaintMs = 20;
   static constexpr std::size_t kMaxActionText = 255;
   static constexpr std::uint8_t kActionEnd = 0x01;
   // A marked action command must end within this time of its marker, or it is dropped.
@@ -91,17 +94,10 @@ class ReceivePath {
   bool ScriptStepWaits() const {
     return host_->InjectedInputWaiting() || !host_->RoomForScriptKeys();
   }
-  // Holds drawing while much is waiting (called while it is not held already).
-  void HoldDrawing() {
-    bool hold = inqThreshold >= 1 && receivedPending > inqThreshold;
-    if (!hold && screen_.WhereY() >= screen_.TerminalLines() && lfThreshold >= 1) {
-      hold = host_->CountInBuffer(kLineFeed, kLineFeedScan, lfThreshold) >= lfThreshold;
-    }
-    if (hold) {
-      screen_.HoldScreenUpdates();
-      screen_.OweRepaint();
-    }
-  }
+  void HoldDrawing();  // while drawing is not held already
+  // A held screen whose last picture is kHeldRepaintMs old is repainted, and held again by
+  // the next test of the hold.
+  void RepaintHeldScreen();
   void EchoLineInput(std::uint8_t shown);
   void IdleWork();
   // The action command after an ESC % marker: its bytes are taken as they arrive, over as many
@@ -134,6 +130,7 @@ class ReceivePath {
   int idleCounter_ = 0;            // IdleCounter
   std::int64_t nextCheckTick_ = 0;  // NextCheckTick
   bool checkOwed_ = false;          // host data arrived since the last 50 ms check
+  std::int64_t heldSince_ = 0;      // when drawing was last held
   struct MarkedAction {
     bool collecting = false;
     bool fromHost = false;

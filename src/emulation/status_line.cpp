@@ -80,6 +80,7 @@ void StatusLine::SetViews(const StatusLineViews& views) {
   port_ = views.port != nullptr ? views.port : &nullPort_;
   emulation_ = views.emulation != nullptr ? views.emulation : &nullEmulation_;
   session_ = views.session != nullptr ? views.session : &nullSession_;
+  buttons_ = views.buttons != nullptr ? views.buttons : &nullButtons_;
 }
 
 void StatusLine::RedrawIfMarked() {
@@ -121,7 +122,7 @@ void StatusLine::DrawStatusLine() {
   screen_.GotoXY(1, screen_.StatusLine());
   Put(port_->PortName() + " ");
   Put(PortOpen() ? "op " : "cl ");
-  Put(session_->ButtonsExist() ? "# " : "  ");
+  Put(buttons_->ButtonsExist() ? "# " : "  ");
   Put(port_->DumpOn() ? "Dump " : "     ");
   Put(StatusWaitText(session_->StringWaiting(), session_->WaitUntil(), session_->TimeStampNow()));
   Put(session_->ScriptRunning() ? "Script " : "       ");

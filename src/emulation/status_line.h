@@ -45,14 +45,13 @@ class StatusEmulationView {
   virtual void HideCaret() {}
 };
 
-// The parts not built yet that the status line shows: on-screen buttons, script waits and
-// on-strings, keyboard macros, the settings file. The defaults answer "not active".
+// What the status line shows of the script waits and on-strings, keyboard macros and the
+// settings file. The defaults answer "not active".
 class StatusSessionView {
  public:
   static constexpr const char* kDefaultSettingsFile = "ZelDeflt.zel";
 
   virtual ~StatusSessionView() = default;
-  virtual bool ButtonsExist() const { return false; }
   virtual bool ScriptRunning() const { return false; }
   virtual bool StringWaiting() const { return false; }
   // WaitUntil, in seconds on the TimeStamp scale; 0 when no time wait runs.
@@ -66,11 +65,19 @@ class StatusSessionView {
   virtual std::string SettingsFileName() const { return kDefaultSettingsFile; }
 };
 
+// What it shows of the on-screen buttons: "# " while one exists. The default: none.
+class StatusButtonsView {
+ public:
+  virtual ~StatusButtonsView() = default;
+  virtual bool ButtonsExist() const { return false; }
+};
+
 // The views the status line reads; null members stand for the defaults.
 struct StatusLineViews {
   StatusPortView* port = nullptr;
   StatusEmulationView* emulation = nullptr;
   StatusSessionView* session = nullptr;
+  StatusButtonsView* buttons = nullptr;
 };
 
 // The wait piece: eight characters, blanks when neither a string wait nor a time wait runs.
@@ -129,6 +136,8 @@ class StatusLine {
   StatusPortView* port_ = &nullPort_;
   StatusEmulationView* emulation_ = &nullEmulation_;
   StatusSessionView* session_ = &nullSession_;
+  StatusButtonsView nullButtons_;
+  StatusButtonsView* buttons_ = &nullButtons_;
 
   bool dirty_ = false;
 };

@@ -93,6 +93,32 @@ struct ScriptFormAnswer {
   std::vector<std::string> lines;  // the commands as left, when accepted
 };
 
+// The fields of the button design form ("Button design") as they stand; Windows-1252.
+struct ButtonFormFields {
+  std::string text;            // "&Button text"
+  std::string altKey;          // "&Alt-key": one character at most, upper case
+  bool executeAtLoad = false;  // "&Execute at load"
+  bool keepSelecting = false;  // "c&ontinue selecting buttons"
+  friend bool operator==(const ButtonFormFields&, const ButtonFormFields&) = default;
+};
+
+// The button design form. Each of its buttons hands the fields to its handler; the form
+// closes when a handler answers true, and on "Cancel" or its close box (nothing handled).
+struct ButtonFormRequest {
+  ButtonFormFields fields;
+  Rgb colour = 0xC0C0C0;         // the face colour the form shows
+  bool existing = false;         // "Erase" is enabled
+  bool selectionExists = false;  // "&Move to selection" and "Cop&y to selection" are enabled
+  int placement = 0x40;          // the dialog placement flags of the form
+  std::function<bool(const ButtonFormFields&)> ok;  // "OK"
+  std::function<std::optional<Rgb>()> chooseColour;  // "&Color": the colour shown next
+  std::function<void()> editScript;                  // "&Script..."
+  // "&Move to selection": true when it moved (the two selection buttons are disabled then).
+  std::function<bool()> moveToSelection;
+  std::function<bool()> copyToSelection;  // "Cop&y to selection"
+  std::function<bool()> erase;            // "Erase"
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -115,6 +141,9 @@ class Dialogs {
   virtual ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) = 0;
   // The script command form, shown modally until "&OK", "&Cancel" or its close box.
   virtual ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) = 0;
+  // The button design form, shown modally until a handler closes it, "Cancel" or its close
+  // box.
+  virtual void RunButtonForm(const ButtonFormRequest& request) = 0;
 };
 
 }  // namespace zel

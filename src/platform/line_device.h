@@ -62,8 +62,9 @@ class SerialDevice {
 };
 
 // NoDelay: small writes go out at once instead of waiting for the host's acknowledgement of
-// the last one (TCP_NODELAY).
-enum class SocketOption { ReuseAddress, ReceiveBuffer, SendBuffer, NoDelay };
+// the last one (TCP_NODELAY). UrgentInline: urgent data stays in the stream, in its place among
+// the other bytes, instead of being taken out of it (SO_OOBINLINE).
+enum class SocketOption { ReuseAddress, ReceiveBuffer, SendBuffer, NoDelay, UrgentInline };
 
 enum class ConnectState { Idle, Connecting, Connected, Failed };
 
@@ -85,8 +86,6 @@ class NetSocket {
   virtual ConnectState State() const = 0;
   // The error that ended a failed attempt.
   virtual int ConnectError() const = 0;
-  // 1 readable (data, end of stream or an error waits), 0 not, -1 the query failed.
-  virtual int Readable(int* error) = 0;
   // Bytes received, 0 when the peer closed, -1 on error (10035 when nothing waits).
   virtual long Receive(std::uint8_t* buffer, std::size_t size, int* error) = 0;
   // Bytes sent, -1 on error (10035 when the system's send buffer is full).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/program_folders.h"
+
 namespace zel {
 
 class Clock;
@@ -28,6 +30,8 @@ struct Platform {
   PrinterServices& printer;
   // The channel other programs of the user reach this one by; null where there is none.
   IpcChannels* ipc = nullptr;
+  // Where the program's help pages and examples are.
+  ProgramFolders folders{};
 };
 
 }  // namespace zel

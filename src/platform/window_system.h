@@ -8,6 +8,7 @@
 
 namespace zel {
 
+class ChildControls;
 class DrawingSurface;
 
 // Value of a position or size the window system chooses itself.
@@ -72,6 +73,8 @@ class WindowSystem {
 
   // The drawing surface of the client area (a backing image; drawing schedules an update).
   virtual DrawingSurface& Surface() = 0;
+  // The child controls of the client area; they go with the window when it is destroyed.
+  virtual ChildControls& Controls() = 0;
 
   // Takes the next queued message without blocking. Returns false when none waits.
   virtual bool PeekMessage(Message* out) = 0;

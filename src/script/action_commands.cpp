@@ -224,13 +224,14 @@ void ActionCommands::RunActionLine(const std::string& text, LineOrigin origin) {
 }
 
 void ActionCommands::RunButton(const std::string& text, LineOrigin origin, bool beepWhenMissing) {
-  const std::optional<std::vector<std::string>> lines =
-      links_.buttons->ButtonLines(UpperCase(text));
-  if (!lines) {
+  const std::optional<ButtonScript> script = links_.buttons->ButtonNamed(text);
+  if (!script) {
     if (beepWhenMissing) windows_.Beep();
     return;
   }
-  for (const std::string& scriptLine : *lines) script_.QueueScriptCommand(scriptLine, origin);
+  // A host's line runs every button as the host; a host's button runs as the host for anyone.
+  const LineOrigin lines = script->fromHost ? LineOrigin::Host : origin;
+  for (const std::string& scriptLine : script->lines) script_.QueueScriptCommand(scriptLine, lines);
 }
 
 void ActionCommands::RunScript(const std::string& nameAndArguments, LineOrigin origin) {
@@ -295,7 +296,7 @@ void ActionCommands::SendKeyName(std::string_view name, bool asReceived, LineOri
   std::string waiting = port_.TakePendingKeys();
   const bool collecting = port_.CollectOutput();
   port_.SetCollectOutput(true);
-  keys_.SendKeyName(name);
+  keys_.SendKeyName(name, origin == LineOrigin::Host);
   port_.SetCollectOutput(collecting);
   const std::string bytes = port_.TakePendingKeys();
   port_.SetPendingKeys(std::move(waiting));
@@ -412,9 +413,9 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'R':
     case 'S': Transfer(command, origin); break;
     case 'M': ButtonsAndMacros(command, origin); break;
-    case '#':
+    case '#': EnableButtons(command, origin); break;
     case '/':
-    case 'L': break;  // buttons and softkeys enabled or disabled, play-back: not carried out
+    case 'L': break;  // softkeys enabled or disabled, play-back: not carried out
     case 'P': Picture(command, origin); break;
     case 'Q': Quit(command, origin); break;
     case 'E': Programs(command, origin); break;
@@ -507,6 +508,11 @@ void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin or
   } else {
     links_.macros->PlayKeysFile(name);
   }
+}
+
+void ActionCommands::EnableButtons(const ParsedAction& command, LineOrigin origin) {
+  links_.buttons->EnableButtons(WithoutOuterBlanks(command.actionRawArgument), command.Flag('G'),
+                                !command.Flag('D'), origin);
 }
 
 void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {

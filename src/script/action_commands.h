@@ -166,6 +166,7 @@ class ActionCommands final : public ActionLink {
   bool ClipboardAllowed(const ParsedAction& command, LineOrigin origin);
   void Transfer(const ParsedAction& command, LineOrigin origin);
   void ButtonsAndMacros(const ParsedAction& command, LineOrigin origin);
+  void EnableButtons(const ParsedAction& command, LineOrigin origin);
   void Picture(const ParsedAction& command, LineOrigin origin);
   void Quit(const ParsedAction& command, LineOrigin origin);
   void Sound(const ParsedAction& command, LineOrigin origin);

@@ -87,20 +87,31 @@ class UserMenuTarget {
   virtual void HighlightMenu(int /*menu*/, bool /*on*/) {}
 };
 
+// The script lines of an on-screen button, and whether they are a host's.
+struct ButtonScript {
+  std::vector<std::string> lines;
+  bool fromHost = false;
+};
+
 // The on-screen buttons. The defaults know no button.
 class ActionButtons {
  public:
   virtual ~ActionButtons() = default;
-  // The script lines of the button whose text, in upper case (UpperCase), is upperText;
+  // The first button whose text, its "&" marks aside and compared in upper case, is text;
   // nullopt when no button has it.
-  virtual std::optional<std::vector<std::string>> ButtonLines(const std::string& /*upperText*/) {
+  virtual std::optional<ButtonScript> ButtonNamed(const std::string& /*text*/) {
     return std::nullopt;
   }
   // Reads a buttons file, replacing every button (running the at-load scripts) or adding to
-  // them; an empty name with replace removes every button.
+  // them; an empty name with replace removes every button. (The user's commands only: a host
+  // names no buttons file.)
   virtual void LoadButtonsFile(const std::string& /*name*/, bool /*add*/) {}
-  // rule: Confined for a name the host gave (it has passed the HostFileRule).
   virtual void SaveButtonsFile(const std::string& /*name*/, WriteRule /*rule*/) {}
+  // ENABLE and DISABLE BUTTONS: the buttons of that text, or of that group, or every button
+  // (a group without a name); a host's line reaches only the buttons of a file the host
+  // wrote, never the user's.
+  virtual void EnableButtons(const std::string& /*name*/, bool /*group*/, bool /*enable*/,
+                             LineOrigin /*origin*/) {}
 };
 
 // Keyboard macros.

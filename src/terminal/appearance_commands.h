@@ -34,10 +34,11 @@ class AppearanceCommands {
   void ButtonFontCommand(int command);
   // 891 none, 892 dip, 893 bump, 894 raised, 895 recessive.
   void FrameStyleCommand(int command);
+  // Runs the colour picker on one slot, the custom colours those of slots 15..30; the chosen
+  // colour's slot, or 0 when cancelled.
+  int PickSlot(int slot);
 
  private:
-  // Runs the picker for one slot; the chosen colour's slot, or 0 when cancelled.
-  int PickSlot(int slot);
   void ApplyWindowColours(int text, int back);
 
   ScreenBuffer& screen_;

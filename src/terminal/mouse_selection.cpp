@@ -58,6 +58,7 @@ void MouseSelection::OnButtonDown(const Message& message) {
     window_.Beep();
     return;
   }
+  if (!leftDrag_ && !rightDrag_ && ClickedButton(message, false)) return;
   if (left) {
     leftDrag_ = true;
   } else {
@@ -101,9 +102,21 @@ void MouseSelection::OnButtonUp(const Message& message) {
   }
 }
 
+bool MouseSelection::ClickedButton(const Message& message, bool doubleClick) {
+  const Point cell = CellAt(message);
+  const int button = buttons_->ButtonAtCell(cell.x, cell.y);
+  if (button == 0) return false;
+  // As on a button's own window: the right button, Ctrl or a double click a right click.
+  const bool right = doubleClick || message.button == kRight || message.modifiers.ctrl;
+  QueueClick(static_cast<std::uint32_t>(button) | (right ? kClickRight : kClickLeft) |
+             (message.modifiers.shift ? kClickShift : 0));
+  return true;
+}
+
 void MouseSelection::OnDoubleClick(const Message& message) {
   // The first press of a middle double click has pasted already.
   if (message.button == kMiddle) return;
+  if (ClickedButton(message, true)) return;
   CancelSelection();
   const Point cell = CellAt(message);
   const std::uint32_t code = static_cast<std::uint32_t>(std::clamp(cell.x, 0, 255)) * 256u +

@@ -24,6 +24,16 @@ struct QueuedClickAction {
   std::uint32_t clickKind = 0;  // ClickButton: kClickLeft, kClickRight, ...
 };
 
+// The on-screen buttons a press on the terminal area falls on: one without a window to take
+// the press itself (an invisible button over the screen's text) is clicked where it lies, as
+// the window system finds hidden child windows under the mouse. The default has none.
+class ButtonsUnderMouse {
+ public:
+  virtual ~ButtonsUnderMouse() = default;
+  // The number of the topmost button on the cell (1-based); 0 for none.
+  virtual int ButtonAtCell(int /*column*/, int /*line*/) const { return 0; }
+};
+
 // Mouse drags over the terminal cells, the inverted highlight of the selection, double
 // clicks, and text between the screen, the clipboard and the keyboard stream. A drag that
 // ends with a selection also makes its text the desktop's selection, and the middle button
@@ -32,6 +42,10 @@ class MouseSelection final : public SelectionHighlight {
  public:
   MouseSelection(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
                  DrawingSurface& surface, Clipboard& clipboard);
+
+  void SetButtons(const ButtonsUnderMouse* buttons) {
+    buttons_ = buttons != nullptr ? buttons : &noButtons_;
+  }
 
   bool buttonClick = false;  // a beep for every queued click
   bool smartCopy = false;    // copies leave out trailing blanks
@@ -65,6 +79,8 @@ class MouseSelection final : public SelectionHighlight {
 
  private:
   void OnButtonDown(const Message& message);
+  // A press on a button's cell clicks it; true when one was there.
+  bool ClickedButton(const Message& message, bool doubleClick);
   void OnButtonUp(const Message& message);
   void OnMouseMove(const Message& message);
   void OnDoubleClick(const Message& message);
@@ -83,6 +99,8 @@ class MouseSelection final : public SelectionHighlight {
   DrawingSurface& surface_;
   Clipboard& clipboard_;
 
+  ButtonsUnderMouse noButtons_;
+  const ButtonsUnderMouse* buttons_ = &noButtons_;
   bool exists_ = false;
   bool hidden_ = false;
   Point start_;

@@ -249,9 +249,12 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
     std::copy(chars, chars + std::min(screen_.BufferColumns(), ScreenBuffer::kMaxColumns),
               written.begin());
   }
-  if (const ByteMap* map = rules_.lineGraphics) {
+  // Most spans have no line graphics: a plain scan finds that before any cell is mapped.
+  const auto graphic = [](std::uint8_t attr) { return (attr & kAttrLineGraphics) != 0; };
+  const ByteMap* map = rules_.lineGraphics;
+  if (map != nullptr && std::any_of(attrs + firstColumn, attrs + lastColumn + 1, graphic)) {
     for (int c = firstColumn; c <= lastColumn; ++c) {
-      if ((attrs[c] & kAttrLineGraphics) != 0) chars[c] = (*map)[chars[c]];
+      if (graphic(attrs[c])) chars[c] = (*map)[chars[c]];
     }
   }
   if (!drawing) return;

@@ -127,8 +127,8 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
   }
   DrawSpan(cursorY_, spanLeft, spanRight);
   // The text moved the cursor: the caret goes with it, as it does for GotoXY.
-  events_->CursorMoved();
-  events_->TextWritten();
+  CaretFollows();
+  ViewFollows();
 }
 
 void ScreenBuffer::WriteString(const std::string& text) {
@@ -446,7 +446,7 @@ void ScreenBuffer::ClearScreen() {
   cursorY_ = 0;
   wrapPending_ = false;
   events_->ResetView();
-  events_->CursorMoved();
+  CaretFollows();
   if (updatesHeld_) {
     repaintOwed_ = true;
   } else {
@@ -459,7 +459,7 @@ void ScreenBuffer::ClearToEndOfLine() {
   const int count = bufferColumns_ - cursorX_;
   wrapPending_ = false;
   FillCells(cursorY_, cursorX_, count, 0, 0);
-  DrawSpan(cursorY_, cursorX_, bufferColumns_ - 1);
+  DrawSpan(cursorY_, cursorX_, bufferColumns_ - 1, false);
 }
 
 void ScreenBuffer::ClearChars(int count) {
@@ -467,7 +467,7 @@ void ScreenBuffer::ClearChars(int count) {
   const int n = std::min(count, bufferColumns_ - cursorX_);
   wrapPending_ = false;
   FillCells(cursorY_, cursorX_, n, 0, ClearedColour());
-  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
+  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1, false);
 }
 
 void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
@@ -478,7 +478,7 @@ void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
   const std::size_t start = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
   std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), n, kBlank);
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), n, attr);
-  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1);
+  DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1, (attr & kAttrLineGraphics) != 0);
 }
 
 void ScreenBuffer::ApplyBufferSize() {
@@ -514,9 +514,18 @@ void ScreenBuffer::Resize(int lines, int columns) {
 
 void ScreenBuffer::ResumeScreenUpdates() {
   updatesHeld_ = false;
+  // The view first, so that the repaint shows where the cursor now is.
+  if (trackOwed_) {
+    trackOwed_ = false;
+    events_->TextWritten();
+  }
   if (repaintOwed_) {
     repaintOwed_ = false;
     RepaintTerminalArea();
+  }
+  if (caretOwed_) {
+    caretOwed_ = false;
+    events_->CursorMoved();
   }
 }
 

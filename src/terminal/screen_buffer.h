@@ -61,6 +61,12 @@ class ScreenEvents {
   // Cells firstColumn..lastColumn of a row were written; draw them now when draw is set
   // (it is clear while screen updates are held).
   virtual void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) = 0;
+  // The same while screen updates are held, where nothing is drawn; lineGraphics is clear
+  // when no cell of the span can have the line-graphics attribute (whose bytes become glyph
+  // codes as they are written), so that the span needs no look.
+  virtual void HeldSpan(int row, int firstColumn, int lastColumn, bool /*lineGraphics*/) {
+    ShowSpan(row, firstColumn, lastColumn, false);
+  }
   // The picture of rows top..bottom moves one row up or down; called before the cleared
   // row is drawn. Cancels the selection.
   virtual void ScrollPicture(int top, int bottom, bool up) = 0;
@@ -97,6 +103,7 @@ class NullScreenEvents final : public ScreenEvents {
  public:
   bool ReadyForText() override { return true; }
   void ShowSpan(int, int, int, bool) override {}
+  void HeldSpan(int, int, int, bool) override {}
   void ScrollPicture(int, int, bool) override {}
   void CancelSelection() override {}
   void ResetView() override {}
@@ -152,7 +159,7 @@ class ScreenBuffer {
     cursorX_ = std::clamp(column - 1, 0, lastColumn);
     cursorY_ = std::clamp(line - 1, 0, lastRow);
     wrapPending_ = false;
-    events_->CursorMoved();
+    CaretFollows();
   }
   int WhereX() const { return cursorX_ + 1; }
   int WhereY() const { return cursorY_ + 1; }
@@ -181,8 +188,13 @@ class ScreenBuffer {
     const int right = left + stored - 1;
     wrapPending_ = right == last;
     cursorX_ = wrapPending_ ? last : right + 1;
-    if (updatesHeld_) repaintOwed_ = true;
-    events_->TextShownInRow(cursorY_, left, right, !updatesHeld_);
+    if (updatesHeld_) {
+      // Nothing is drawn while held: the caret and the view follow once, when it ends.
+      repaintOwed_ = caretOwed_ = trackOwed_ = true;
+      events_->HeldSpan(cursorY_, left, right, (currentAttr_ & kAttrLineGraphics) != 0);
+      return;
+    }
+    events_->TextShownInRow(cursorY_, left, right, true);
   }
   // True after WriteInLine filled the last column, until the cursor moves or the line changes.
   bool WrapPending() const { return wrapPending_; }
@@ -264,6 +276,8 @@ class ScreenBuffer {
   // SetBufferSize with another column count for the host, the user's choice kept.
   void SetHostColumns(int columns);
 
+  // While held, writes change the planes only: the picture, the caret and the view are
+  // brought up to date once, by ResumeScreenUpdates.
   void HoldScreenUpdates() { updatesHeld_ = true; }
   void ResumeScreenUpdates();
   void OweRepaint() { repaintOwed_ = true; }
@@ -306,11 +320,32 @@ class ScreenBuffer {
     return true;
   }
   void NewLine(int& spanLeft, int& spanRight);
+  // The cursor moved: the caret goes with it, at once or when held updates resume.
+  void CaretFollows() {
+    if (updatesHeld_) {
+      caretOwed_ = true;
+    } else {
+      events_->CursorMoved();
+    }
+  }
+  // Text was written: the view follows the cursor, at once or when held updates resume.
+  void ViewFollows() {
+    if (updatesHeld_) {
+      trackOwed_ = true;
+    } else {
+      events_->TextWritten();
+    }
+  }
   [[gnu::always_inline]] inline void ScrollRows(int top, int bottom, std::uint16_t colour);
-  void DrawSpan(int row, int left, int right) {
+  // lineGraphics: some cell of the span may have the line-graphics attribute.
+  void DrawSpan(int row, int left, int right, bool lineGraphics = true) {
     if (right < left) return;
-    if (updatesHeld_) repaintOwed_ = true;
-    events_->ShowSpan(row, left, right, !updatesHeld_);
+    if (updatesHeld_) {
+      repaintOwed_ = true;
+      events_->HeldSpan(row, left, right, lineGraphics);
+      return;
+    }
+    events_->ShowSpan(row, left, right, true);
   }
   void FillCells(int row, int column, int count, std::uint8_t attr, std::uint16_t colour);
   void Resize(int lines, int columns);
@@ -353,6 +388,8 @@ class ScreenBuffer {
   bool screenReverse_ = false;
   bool updatesHeld_ = false;
   bool repaintOwed_ = false;
+  bool caretOwed_ = false;  // the cursor moved while updates were held
+  bool trackOwed_ = false;  // text was written while updates were held
 
   // The field plane, after the members the text path reads. fieldsInUse_ is false while every
   // field word is 0 (no form on the screen): then the plane needs no moving or clearing, and

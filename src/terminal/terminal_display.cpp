@@ -32,9 +32,17 @@ void TerminalDisplay::ShowSpan(int row, int firstColumn, int lastColumn, bool dr
   StartBlinkingIfShown();
 }
 
+void TerminalDisplay::HeldSpan(int row, int firstColumn, int lastColumn, bool lineGraphics) {
+  // A flood of text writes while held: only what a write must do even undrawn is done.
+  if (lineGraphics || (selection_.SelectionExists() && selection_.SelectionOnRow(row))) {
+    painter_.ShowSpan(row, firstColumn, lastColumn, false);
+  }
+}
+
 void TerminalDisplay::Paint(const Rect& area) {
   painter_.WindowPaint(area);
   StartBlinkingIfShown();
+  overlay_->WindowPainted();
 }
 
 void TerminalDisplay::StartBlinkingIfShown() {
@@ -59,6 +67,9 @@ void TerminalDisplay::TextWritten() {
   if (window_.autoTracking) window_.TrackCursor();
 }
 
-void TerminalDisplay::AfterResize(bool) { window_.FitWindowToBuffer(); }
+void TerminalDisplay::AfterResize(bool buttonsKept) {
+  window_.FitWindowToBuffer();
+  overlay_->AfterResize(buttonsKept);
+}
 
 }  // namespace zel

@@ -8,6 +8,20 @@
 
 namespace zel {
 
+// What stands over the terminal's picture: the on-screen buttons, child controls of the
+// window. The default has none.
+class ScreenOverlay {
+ public:
+  virtual ~ScreenOverlay() = default;
+  // The picture was drawn whole: the cells may stand elsewhere now (another cell size, the
+  // view scrolled), and the controls follow them.
+  virtual void WindowPainted() {}
+  // Around a change of the screen size: true when buttons are to follow it once the window
+  // fits the new size.
+  virtual bool BeforeResize() { return false; }
+  virtual void AfterResize(bool /*buttonsKept*/) {}
+};
+
 // Wires the screen buffer and the terminal window to the painter and the input handling:
 // it answers the buffer's drawing requests and the window procedure's hand-offs.
 class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
@@ -22,9 +36,12 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
+  void SetOverlay(ScreenOverlay* overlay) { overlay_ = overlay != nullptr ? overlay : &noOverlay_; }
+
   // ScreenEvents
   bool ReadyForText() override;
   void ShowSpan(int row, int firstColumn, int lastColumn, bool draw) override;
+  void HeldSpan(int row, int firstColumn, int lastColumn, bool lineGraphics) override;
   void ScrollPicture(int top, int bottom, bool up) override;
   void CancelSelection() override { selection_.CancelSelection(); }
   void ResetView() override { window_.ResetView(); }
@@ -34,8 +51,8 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   void TextWritten() override;
   void Beep() override { window_.Beep(); }
   std::uint16_t DefaultColourWord() const override { return 0; }
-  bool BeforeResize() override { return false; }
-  void AfterResize(bool reloadButtons) override;
+  bool BeforeResize() override { return overlay_->BeforeResize(); }
+  void AfterResize(bool buttonsKept) override;
   void ScreenApplied() override { window_.SetSessionEnding(false); }
 
   // WindowHandlers
@@ -59,6 +76,8 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   Painter& painter_;
   KeyboardInput& keyboard_;
   MouseSelection& selection_;
+  ScreenOverlay noOverlay_;
+  ScreenOverlay* overlay_ = &noOverlay_;
 };
 
 }  // namespace zel

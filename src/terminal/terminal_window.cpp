@@ -301,13 +301,15 @@ void TerminalWindow::OnCommand(const Message& message) {
     QueueCommand(message.code);
     return;
   }
-  // Clicks on on-screen buttons (child controls): a plain click queues a left click, Ctrl
-  // a right click, a double click a right click.
+  // Clicks on on-screen buttons (child controls): a plain click queues a left click, the
+  // right button or Ctrl a right click, a double click a right click; Shift goes with it.
+  const std::uint32_t shift = message.modifiers.shift ? kClickShift : 0;
+  const auto button = static_cast<std::uint32_t>(message.control);
   if (message.notify == 0) {
-    QueueButton(static_cast<std::uint32_t>(message.control) |
-                (message.modifiers.ctrl ? kClickRight : kClickLeft));
+    const bool right = message.button == 1 || message.modifiers.ctrl;
+    QueueButton(button | (right ? kClickRight : kClickLeft) | shift);
   } else if (message.notify == 5) {
-    QueueButton(static_cast<std::uint32_t>(message.control) | kClickRight);
+    QueueButton(button | kClickRight | shift);
   }
 }
 
@@ -441,6 +443,10 @@ void TerminalWindow::WaitForMessage(int timeoutMs) {
       return;
     }
     PumpOne(message);
+    // What came with it is taken too: a key press brings its key-down and its character
+    // together, and the character should not wait for another turn of the main cycle.
+    PumpPending();
+    return;
   }
   DispatchDueTimer();
 }

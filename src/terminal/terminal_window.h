@@ -89,6 +89,8 @@ constexpr std::uint32_t kClickLeft = 0;
 constexpr std::uint32_t kClickLeftDouble = 0x40000000u;
 constexpr std::uint32_t kClickRight = 0x80000000u;
 constexpr std::uint32_t kClickRightDouble = 0xC0000000u;
+// With a click on an on-screen button: Shift was held (a selection then takes the button).
+constexpr std::uint32_t kClickShift = 0x10000000u;
 
 struct Margins {
   int left = 20;

@@ -44,6 +44,10 @@ void PrintTo(const CommandLineResult& r, std::ostream* out) {
   text("phonebookFile", r.phonebookFile);
   text("telephoneNumber", r.telephoneNumber);
   if (r.timeLimitSeconds) *out << "timeLimitSeconds=" << *r.timeLimitSeconds << " ";
+  if (r.workingFolder) {
+    *out << "workingFolder=" << (r.workingFolder->userData ? "data folder" : "")
+         << "\"" << r.workingFolder->folder << "\" ";
+  }
   for (const CommandLineAction& action : r.actions) {
     *out << "action" << static_cast<int>(action.kind) << "=\"" << action.text << "\" ";
   }
@@ -367,6 +371,51 @@ const Case kCases[] = {
      {"--com5", "/dev/x"},
      1,
      [](CommandLineResult& r) { IllegalParameter(r, "--com5"); }},
+
+    // The working folder: one named, or the user's data folder (the desktop entry's); the
+    // last one given wins, and a folder without a name is refused.
+    {"FolderAsNextParameter",
+     {"--folder", "/srv/zel work", "host.zel"},
+     1,
+     [](CommandLineResult& r) {
+       r.workingFolder = WorkingFolderRequest{false, "/srv/zel work"};
+       r.settingsFileName = "host.zel";
+     }},
+    {"FolderAfterEquals",
+     {"--Folder=jobs/a=b"},
+     2,
+     [](CommandLineResult& r) { r.workingFolder = WorkingFolderRequest{false, "jobs/a=b"}; }},
+    {"DesktopAsksForTheDataFolder",
+     {"--desktop", "C1"},
+     1,
+     [](CommandLineResult& r) {
+       r.workingFolder = WorkingFolderRequest{true, ""};
+       r.currentPort = 1;
+     }},
+    {"LastFolderWins",
+     {"--desktop", "--folder", "here", "--folder=there"},
+     1,
+     [](CommandLineResult& r) { r.workingFolder = WorkingFolderRequest{false, "there"}; }},
+    {"DesktopAfterFolderWins",
+     {"--folder", "here", "--DESKTOP"},
+     1,
+     [](CommandLineResult& r) { r.workingFolder = WorkingFolderRequest{true, ""}; }},
+    {"FolderMissingAtTheEnd",
+     {"--folder"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--folder"); }},
+    {"FolderEmptyAfterEquals",
+     {"--folder="},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--folder="); }},
+    {"FolderWordRunOn",
+     {"--folders", "x"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--folders"); }},
+    {"DesktopTakesNoValue",
+     {"--desktop=yes"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "--desktop=yes"); }},
 
     // The printer device's path.
     {"PrinterDeviceAsNextParameter",

@@ -73,10 +73,11 @@ class RecordingParts final : public test::NullSessionParts {
   void TypedChar(std::uint8_t key) override {
     typed += static_cast<char>(key);
     typedAtStep.push_back(receiveSteps);
+    order += 't';
     Log(std::string("typed ") + static_cast<char>(key));
   }
   void ExtendedKey(std::uint8_t code) override { extended.push_back(code); }
-  void AltKey(std::uint8_t letter) override { alt.push_back(letter); }
+  void AltKey(std::uint8_t letter, bool) override { alt.push_back(letter); }
   void SendToHost(std::uint8_t byte) override { sent += static_cast<char>(byte); }
   void ExecuteCommand(int command) override {
     commands.push_back(command);
@@ -93,13 +94,17 @@ class RecordingParts final : public test::NullSessionParts {
     }
     window_.PumpPending();
     clock_.now += 1;
+    order += 'r';
     --pending;
     --streamLeft;
     maxStepsInACycle = std::max(maxStepsInACycle, ++stepsThisCycle);
   }
   int ReceivedPending() override { return pending; }
   void ClearReceivedPending() override { pending = 0; }
-  void ServiceLine() override { stepsThisCycle = 0; }
+  void ServiceLine() override {
+    stepsThisCycle = 0;
+    order += 's';
+  }
 
   void ClosePort() override { Log("close-port"); }
   void CloseSessionFiles() override { Log("close-files"); }
@@ -123,6 +128,7 @@ class RecordingParts final : public test::NullSessionParts {
   std::vector<std::uint8_t> pendingKeys;
   std::string typed, sent;
   std::vector<int> typedAtStep;
+  std::string order;  // t a key typed, r a receive step that took a byte, s the line service
   std::vector<std::uint8_t> extended, alt;
   std::vector<int> commands;
   std::vector<std::uint32_t> clicks;
@@ -194,6 +200,27 @@ TEST_F(MainLoopTest, KeysTypedDuringAContinuousStreamAreTakenWithinFortyOneSteps
     const int arrival = 500 + static_cast<int>(i);
     EXPECT_LE(parts.typedAtStep[i] - arrival, 41) << "key " << i;
   }
+}
+
+TEST_F(MainLoopTest, WhatKeysSendDuringAStreamGoesOutBeforeMoreHostDataIsTaken) {
+  parts.chunk = 30;
+  parts.streamLeft = 100000;
+  const std::string text = "ls -l";
+  TypeAt(fake.clock.now + 500, text);
+  CloseAt(fake.clock.now + 2000);
+  Run();
+  ASSERT_EQ(parts.typed, text);
+  // The line service sends the line's buffered output: it follows the keys with no receive
+  // step between them.
+  std::size_t keys = 0;
+  for (std::size_t i = parts.order.find('t'); i != std::string::npos;
+       i = parts.order.find('t', i + 1)) {
+    ++keys;
+    const std::size_t next = parts.order.find_first_not_of('t', i);
+    ASSERT_NE(next, std::string::npos);
+    EXPECT_EQ(parts.order[next], 's') << "key " << keys << ": " << parts.order.substr(i, 10);
+  }
+  EXPECT_EQ(keys, text.size());
 }
 
 TEST_F(MainLoopTest, LongBurstsGiveCommandsATurnEveryFortyOneStepsAndKeysWait) {

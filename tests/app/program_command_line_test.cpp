@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,73 @@ TEST(ProgramCommandLineTest, OptionsReachTheirOwnersAndActingOnesActOnce) {
   program.parts.ParseCommandLine(1);
   EXPECT_EQ(program.lineSettings.hostName, "host.example");
   EXPECT_TRUE(program.port.DumpOn()) << "the dump is not switched off again";
+}
+
+// The working folder: entered before DIR and every file, wherever it stands on the command
+// line; a folder made now gets the program's examples; one that cannot be worked in ends
+// the program instead of leaving it in the folder it started in.
+class ProgramWorkingFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(here.Made());
+    std::filesystem::create_directories("shipped/examples");
+    std::ofstream("shipped/examples/login.scr") << "wait for login:\n";
+    std::ofstream("file") << "x";
+    fake.platform.folders.examples = here.Path("shipped/examples");
+  }
+
+  // Runs the first pass of the command line; the error boxes it showed.
+  std::vector<MessageBoxRequest> FirstPass(const std::vector<std::string>& arguments) {
+    Program program(fake.platform, arguments);
+    program.parts.ParseCommandLine(1);
+    endProgram = program.session.endProgram;
+    exitStatus = program.session.exitStatus;
+    return fake.dialogs.shown;
+  }
+
+  const test::TemporaryDirectory here{test::TemporaryDirectory::Enter::Yes};
+  test::FakePlatform fake;
+  bool endProgram = false;
+  int exitStatus = 0;
+};
+
+TEST_F(ProgramWorkingFolderTest, ANamedFolderIsMadeWithTheExamplesAndEnteredBeforeDir) {
+  const std::filesystem::path made = here.Path() / "new" / "work";
+  std::filesystem::create_directories(made.string() + "-not-this");
+  EXPECT_TRUE(FirstPass({"DIR", "../work-not-this", "--folder", made.string()}).empty());
+  EXPECT_FALSE(endProgram);
+  EXPECT_EQ(std::filesystem::current_path(), made.string() + "-not-this") << "DIR came after";
+  EXPECT_TRUE(std::filesystem::exists(made / "examples" / "login.scr"));
+}
+
+TEST_F(ProgramWorkingFolderTest, WithoutAFolderTheProgramStaysWhereItStarted) {
+  EXPECT_TRUE(FirstPass({"C1", "x.set"}).empty());
+  EXPECT_EQ(std::filesystem::current_path(), here.Path());
+}
+
+TEST_F(ProgramWorkingFolderTest, TheDesktopsFolderIsTheDataFolders) {
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> saved = previous ? std::optional(previous) : std::nullopt;
+  ::setenv("XDG_DATA_HOME", here.Path("data").c_str(), 1);
+  const std::vector<MessageBoxRequest> boxes = FirstPass({"--desktop"});
+  if (saved) {
+    ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(std::filesystem::current_path(), here.Path() / "data" / "zel");
+  EXPECT_TRUE(std::filesystem::exists("examples/login.scr"));
+}
+
+TEST_F(ProgramWorkingFolderTest, AFolderThatCannotBeWorkedInEndsTheProgram) {
+  const std::vector<MessageBoxRequest> boxes = FirstPass({"--folder", "file", "DUMP"});
+  EXPECT_TRUE(endProgram);
+  EXPECT_EQ(exitStatus, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "No working folder (Not a directory): file");
+  EXPECT_EQ(std::filesystem::current_path(), here.Path());
+  EXPECT_FALSE(std::filesystem::exists("ZelDump")) << "no acting option ran";
 }
 
 }  // namespace

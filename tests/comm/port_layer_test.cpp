@@ -316,8 +316,8 @@ TEST_F(PortLayerTest, ABurstOfRequestsIsAnsweredInFewSendsWithoutWaiting) {
   EXPECT_EQ(data, "END");
   EXPECT_EQ(devices.peer.sent, answers);
   EXPECT_EQ(fake.clock.now, start) << "no pause between answers";
-  // Sent a block at a time: when 512 bytes wait, and once per received block of 4000.
-  const std::size_t blocks = (burst.size() + 3) / NetworkLine::kReceiveBufferSize + 1;
+  // Sent a block at a time: when 512 bytes wait, and once per received block.
+  const std::size_t blocks = (burst.size() + 3) / PortLayer::kReceiveBufferSize + 1;
   EXPECT_LE(static_cast<std::size_t>(devices.peer.sends),
             answers.size() / NetworkLine::kSendBufferSize + blocks);
 }
@@ -509,19 +509,21 @@ TEST_F(PortLayerTest, WritingWithoutAConnectionOrADueReconnectionIsReportedAtOnc
 
 // ---------------------------------------------------------------- receiving
 
-TEST_F(PortLayerTest, InputIsReceivedInBlocksOf4000AndHandedOnInSlicesOf1000) {
+TEST_F(PortLayerTest, InputIsReceivedInWholeBuffersOneReceiveEach) {
   ASSERT_TRUE(OpenNetwork(2000));
   port.ToggleDump();
+  constexpr std::size_t kBuffer = PortLayer::kReceiveBufferSize;
   std::string sent;
-  for (int i = 0; i < 9000; ++i) sent.push_back(static_cast<char>('a' + i % 26));
+  for (std::size_t i = 0; i < 2 * kBuffer + 1000; ++i) {
+    sent.push_back(static_cast<char>('a' + i % 26));
+  }
   HostSends(sent);
-  EXPECT_EQ(port.Available(), 4000);
+  EXPECT_EQ(port.Available(), static_cast<int>(kBuffer));
   EXPECT_EQ(ReadAll(), sent);
   port.ToggleDump();
   std::vector<std::string> expected;
-  for (const int block : {4000, 4000, 1000}) {
+  for (const std::size_t block : {kBuffer, kBuffer, std::size_t{1000}}) {
     expected.push_back("Net: read " + std::to_string(block) + " chars");
-    for (int moved = 0; moved < block; moved += 1000) expected.push_back("Net: moved 1000 chars");
   }
   std::vector<std::string> lines = DumpEventLines();
   ASSERT_FALSE(lines.empty());
@@ -938,7 +940,7 @@ TEST_F(PortLayerTest, TheDumpHoldsBothDirectionsAndTheNetworkEvents) {
   ReadAll();
   port.ToggleDump();
   EXPECT_EQ(files["ZelDump"],
-            "ls<cr>\nDoUser: FD_READ event\nNet: read 2 chars\nNet: moved 2 chars\nx<esc>\n"
+            "ls<cr>\nDoUser: FD_READ event\nNet: read 2 chars\nx<esc>\n"
             "L\xE4ste totalt 5 tecken\n");
 }
 

@@ -27,11 +27,11 @@ class RecordingOutput final : public KeyOutput {
   std::vector<std::string> events;
 };
 
-class RecordingKeyLinks final : public KeyboardLinks {
+class RecordingKeyLinks final : public KeyboardLinks, public AltKeyButtons {
  public:
-  bool RunAltButton(std::uint8_t letter) override {
+  bool RunAltButton(std::uint8_t letter, bool fromHost) override {
     if (letter != buttonLetter) return false;
-    events.push_back(std::string("Button ") + static_cast<char>(letter));
+    events.push_back(std::string("Button ") + static_cast<char>(letter) + (fromHost ? " host" : ""));
     return true;
   }
   void PlayKeyMacro(std::uint8_t code) override {
@@ -68,6 +68,7 @@ struct KeyRig {
   // type 12 is the limited VT220.
   explicit KeyRig(int type, unsigned setup = kPlain) : rig(type) {
     keys.SetLinks(&links);
+    keys.SetButtons(&links);
     EmulationState& s = rig.em.state;
     DecModes& dec = rig.receive.families().Dec();
     dec.cursorKeysApplication = (setup & kCursorApp) != 0;

@@ -43,7 +43,7 @@ class FakeEmulation final : public StatusEmulationView {
   bool caretHidden = false;
 };
 
-class FakeSession final : public StatusSessionView {
+class FakeSession final : public StatusSessionView, public StatusButtonsView {
  public:
   bool ButtonsExist() const override { return buttons; }
   bool ScriptRunning() const override { return script; }
@@ -67,7 +67,7 @@ class StatusLineTest : public ::testing::Test {
   void SetUp() override {
     colours.Initialise();
     screen.ApplyBufferSize();
-    status.SetViews(StatusLineViews{&port, &emulation, &session});
+    status.SetViews(StatusLineViews{&port, &emulation, &session, &session});
   }
   std::string Line() const { return screen.GetLineText(screen.StatusLine()); }
   // The full 80-column line for a text written from column 1.

@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 
 #include <string>
+#include <string_view>
 
 #include "line_rig.h"
+#include "support/loopback_listener.h"
 #include "platform/qt/winsock_errors.h"
 
 namespace zel {
@@ -297,6 +299,33 @@ TEST(NetworkLine, TheNoDelayOptionReachesTheSystemsSocket) {
   ASSERT_TRUE(socket->SetOption(SocketOption::NoDelay, 1, &error));
   ASSERT_TRUE(socket->GetOption(SocketOption::NoDelay, &value, &error));
   EXPECT_NE(value, 0);
+}
+
+// A Telnet host's Synch: IAC DM with its IAC sent as urgent data, as a server marks an
+// interrupt. The pair is a command wherever the urgent byte falls, and the data before the
+// mark is kept: it is output the host sent before the interrupt, and dropping it could cut a
+// control sequence in two.
+TEST(NetworkLine, ATelnetSynchIsACommandAndTheDataBeforeItStays) {
+  test::LoopbackListener listener;
+  QtPortRig rig(listener.port);
+  ASSERT_TRUE(rig.OpenNetwork(23));
+  pollfd ready{listener.Fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 5000), 1);
+  const int host = accept(listener.Fd(), nullptr, nullptr);
+  ASSERT_GE(host, 0);
+  const auto send_ = [&](std::string_view bytes, int flags) {
+    ASSERT_EQ(send(host, bytes.data(), bytes.size(), flags), static_cast<ssize_t>(bytes.size()));
+  };
+  for (int i = 0; i < 3; ++i) {
+    send_("before\x1b[1", 0);
+    send_("\xff", MSG_OOB);
+    send_("\xf2mafter\r\n", 0);
+  }
+  const std::string expected = "before\x1b[1mafter\r\nbefore\x1b[1mafter\r\nbefore\x1b[1mafter\r\n";
+  EXPECT_TRUE(rig.RunUntil([&] { return rig.Data().size() >= expected.size(); }, 5000));
+  EXPECT_EQ(rig.Data(), expected);
+  close(host);
+  rig.port.Close();
 }
 
 TEST(WinsockErrors, SystemErrorsKeepTheNumbersTheUserKnows) {

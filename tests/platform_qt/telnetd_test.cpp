@@ -272,5 +272,47 @@ TEST(Telnetd, EveryLoginEchoesAndKnowsTheTerminalTypeAndSize) {
   }
 }
 
+// An interrupt typed to a running command: the server flushes its output and marks the point
+// with a Synch (IAC DM, its IAC sent as urgent data). The mark is a command, never a character.
+struct InterruptCase {
+  std::string name;
+  std::string command;  // runs until it is interrupted
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* out) { *out << c.name; }
+
+class TelnetdInterrupt : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(TelnetdInterrupt, TheDataMarkIsNeverShown) {
+  ASSERT_TRUE(TelnetdInstalled()) << kTelnetd << kTelnetdMissing;
+  TelnetdSession server;
+  QtPortRig rig(server.port);
+  ASSERT_TRUE(rig.OpenNetwork(23));
+  ASSERT_TRUE(server.Start());
+  const auto prompted = [&](std::size_t from) {
+    const std::string data = rig.Data();
+    return data.size() > from + 1 && data.back() == ' ' &&
+           (data[data.size() - 2] == '#' || data[data.size() - 2] == '$');
+  };
+  ASSERT_TRUE(rig.RunUntil([&] { return prompted(0); }, 10000)) << rig.Data();
+  for (int round = 0; round < 3; ++round) {
+    const std::size_t before = rig.Data().size();
+    rig.port.WriteString(GetParam().command + "\r");
+    ASSERT_TRUE(rig.RunUntil([&] { return Has(rig.Data().substr(before), "\r\n"); }, 10000));
+    rig.RunUntil([] { return false; }, 300);  // the command runs
+    const std::size_t typed = rig.Data().size();
+    rig.port.WriteChar(3);  // Ctrl+C
+    ASSERT_TRUE(rig.RunUntil([&] { return prompted(typed); }, 10000)) << rig.Data();
+    // The terminal's echo of the interrupt is what the user sees of it.
+    EXPECT_TRUE(Has(rig.Data().substr(typed), "^C\r\n")) << rig.Data().substr(typed);
+  }
+  EXPECT_EQ(rig.Data().find('\xF2'), std::string::npos) << rig.Data();
+  rig.port.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TelnetdInterrupt,
+                         testing::Values(InterruptCase{"cat reading the terminal", "cat"},
+                                         InterruptCase{"sleep", "sleep 30"}));
+
 }  // namespace
 }  // namespace zel

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,11 +134,11 @@ class FakeMenus final : public UserMenuTarget {
 
 class FakeButtons final : public ActionButtons {
  public:
-  std::optional<std::vector<std::string>> ButtonLines(const std::string& upperText) override {
-    asked.push_back(upperText);
-    const auto found = buttons.find(upperText);
+  std::optional<ButtonScript> ButtonNamed(const std::string& text) override {
+    asked.push_back(UpperCase(text));
+    const auto found = buttons.find(UpperCase(text));
     if (found == buttons.end()) return std::nullopt;
-    return found->second;
+    return ButtonScript{found->second, hostButtons.count(found->first) != 0};
   }
   void LoadButtonsFile(const std::string& name, bool add) override {
     calls.push_back((add ? "add " : "load ") + name);
@@ -146,8 +147,12 @@ class FakeButtons final : public ActionButtons {
     calls.push_back("save " + name);
     saveRule = rule;
   }
+  void EnableButtons(const std::string& name, bool group, bool enable, LineOrigin) override {
+    calls.push_back(std::string(enable ? "enable " : "disable ") + (group ? "group " : "") + name);
+  }
 
   std::map<std::string, std::vector<std::string>> buttons;  // by upper-case text
+  std::set<std::string> hostButtons;                        // those of a file the host wrote
   std::vector<std::string> asked;
   std::vector<std::string> calls;
   WriteRule saveRule = WriteRule::AsNamed;
@@ -796,7 +801,9 @@ TEST(ActionCommandTest, ButtonsFilesAndKeyboardMacros) {
       {"%MR set\\one.but", "load set/one.but"}, {"%MRA two.but", "add two.but"},
       {"%MRS three.but", "save three.but"},    {"%MR", "load "},
       {"%MX pre", "prefix pre"},               {"%MXS pre", "prefix pre"},
-      {"%M keys.mac", "keys keys.mac"},
+      {"%M keys.mac", "keys keys.mac"},        {"%# Log on", "enable Log on"},
+      {"%#D Log on", "disable Log on"},         {"%#DG bar", "disable group bar"},
+      {"%#G", "enable group "},
   };
   for (const auto& [text, call] : cases) {
     SCOPED_TRACE(text);
@@ -899,6 +906,13 @@ std::vector<StartCase> HostStarts() {
        [](ActionRig& rig) {
          rig.buttons.buttons["GO"] = {"PROGRAM calc"};
          rig.Host("\x1B% #go\x01");
+         rig.Idle(5);
+       }},
+      {"a button of a file it wrote, pressed by the user",
+       [](ActionRig& rig) {
+         rig.buttons.buttons["GO"] = {"PROGRAM calc"};
+         rig.buttons.hostButtons.insert("GO");
+         rig.Run("#go");
          rig.Idle(5);
        }},
   };

@@ -197,9 +197,6 @@ class FakeNetSocket final : public NetSocket {
   }
   ConnectState State() const override { return state_; }
   int ConnectError() const override { return error_; }
-  int Readable(int*) override {
-    return !peer_.incoming.empty() || peer_.peerClosed || peer_.receiveError != 0 ? 1 : 0;
-  }
   long Receive(std::uint8_t* buffer, std::size_t size, int* error) override {
     std::size_t n = 0;
     while (n < size && !peer_.incoming.empty()) {

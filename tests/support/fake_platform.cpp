@@ -34,6 +34,147 @@ void FakeSurface::ScrollArea(const Rect& area, int dx, int dy) {
   scrolls.push_back(Scroll{area, dx, dy});
 }
 
+Size FakeCanvas::TextExtent(const std::string& text, int flags) {
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((flags & kMnemonic) != 0 && text[i] == '&' && i + 1 < text.size()) ++i;
+    ++characters;
+  }
+  const int height = std::max(selected.height, 1);
+  return Size{characters * std::max(height / 2, 1), height};
+}
+
+bool FakeCanvas::DrawPictureFile(const Rect& box, const std::string& fileName) {
+  picturesAsked.push_back(fileName);
+  if (readablePictures == nullptr || readablePictures->count(fileName) == 0) return false;
+  ops.push_back(Op{OpKind::Picture, box, {}, {}, 0, fileName, 0});
+  return true;
+}
+
+std::vector<std::string> FakeCanvas::Texts() const {
+  std::vector<std::string> texts;
+  for (const Op& op : ops) {
+    if (op.kind == OpKind::Text) texts.push_back(op.text);
+  }
+  return texts;
+}
+
+std::vector<Rgb> FakeCanvas::Fills() const {
+  std::vector<Rgb> fills;
+  for (const Op& op : ops) {
+    if (op.kind == OpKind::Fill) fills.push_back(op.colour);
+  }
+  return fills;
+}
+
+const FakeCanvas::Op* FakeCanvas::FindText(const std::string& text) const {
+  for (const Op& op : ops) {
+    if (op.kind == OpKind::Text && op.text == text) return &op;
+  }
+  return nullptr;
+}
+
+bool FakeChildControls::CreateControl(int id, const Rect& rect) {
+  if (!windowExists_ || controls.count(id) != 0) return false;
+  Control& control = controls[id];
+  control.rect = rect;
+  control.normal.readablePictures = &readablePictures;
+  control.pressed.readablePictures = &readablePictures;
+  return true;
+}
+
+void FakeChildControls::MoveControl(int id, const Rect& rect) {
+  if (auto found = controls.find(id); found != controls.end()) found->second.rect = rect;
+}
+
+void FakeChildControls::ShowControl(int id, bool shown) {
+  if (auto found = controls.find(id); found != controls.end()) found->second.shown = shown;
+}
+
+Rect FakeChildControls::ControlRect(int id) const {
+  const auto found = controls.find(id);
+  return found != controls.end() ? found->second.rect : Rect{};
+}
+
+void FakeChildControls::SetArrangeMode(int id, bool on) {
+  if (auto found = controls.find(id); found != controls.end()) found->second.arranging = on;
+}
+
+ControlCanvas* FakeChildControls::BeginDraw(int id, ControlFace face) {
+  const auto found = controls.find(id);
+  if (found == controls.end()) return nullptr;
+  FakeCanvas& canvas = face == ControlFace::Normal ? found->second.normal : found->second.pressed;
+  if (face == ControlFace::Normal) ++found->second.drawings;
+  canvas.ops.clear();
+  return &canvas;
+}
+
+void FakeChildControls::Drag(int id, Point topLeft, Size size) {
+  const auto found = controls.find(id);
+  if (found == controls.end()) return;
+  const int w = std::max(gridCell.width, 1);
+  const int h = std::max(gridCell.height, 1);
+  auto snap = [](int value, int origin, int step) {
+    const int offset = value - origin;
+    const int cells = offset >= 0 ? (offset + step / 2) / step : -((-offset + step / 2) / step);
+    return origin + cells * step;
+  };
+  const int left = snap(topLeft.x, gridOrigin.x, w);
+  const int top = snap(topLeft.y, gridOrigin.y, h);
+  const int columns = std::max((size.width + w / 2) / w, 1);
+  const int lines = std::max((size.height + h / 2) / h, 1);
+  found->second.rect = Rect{left, top, left + columns * w - 1, top + lines * h - 1};
+}
+
+Message FakeChildControls::Click(int id, int button, KeyModifiers modifiers) {
+  Message m;
+  m.kind = MessageKind::Command;
+  m.control = id;
+  m.notify = kNotifyClicked;
+  m.button = button;
+  m.modifiers = modifiers;
+  return m;
+}
+
+Message FakeChildControls::DoubleClick(int id) {
+  Message m = Click(id);
+  m.notify = kNotifyDoubleClicked;
+  return m;
+}
+
+const FakeChildControls::Control* FakeChildControls::Find(int id) const {
+  const auto found = controls.find(id);
+  return found != controls.end() ? &found->second : nullptr;
+}
+
+void FakeDialogs::RunButtonForm(const ButtonFormRequest& request) {
+  buttonFormsRun.push_back(ButtonFormRun{request, {}, false});
+  if (buttonFormPresses.empty()) return;
+  const std::vector<ButtonFormStep> presses = buttonFormPresses.front();
+  buttonFormPresses.pop_front();
+  ButtonFormFields fields = request.fields;
+  for (const ButtonFormStep& step : presses) {
+    if (step.fields) fields = *step.fields;
+    bool closes = false;
+    bool answer = true;
+    using Press = ButtonFormStep::Press;
+    switch (step.press) {
+      case Press::Cancel: return;
+      case Press::Ok: answer = closes = request.ok(fields); break;
+      case Press::Colour: request.chooseColour(); break;
+      case Press::Script: request.editScript(); break;
+      case Press::Move: answer = request.moveToSelection(); break;
+      case Press::Copy: answer = closes = request.copyToSelection(); break;
+      case Press::Erase: answer = closes = request.erase(); break;
+    }
+    buttonFormsRun.back().answers.push_back(answer);
+    if (closes) {
+      buttonFormsRun.back().closedByHandler = true;
+      return;
+    }
+  }
+}
+
 void FakeWindowSystem::ScriptAt(std::int64_t atMs, const Message& message) {
   scripted_.emplace(atMs, message);
 }

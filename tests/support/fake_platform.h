@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_controls.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -75,6 +76,91 @@ class FakeSurface final : public DrawingSurface {
   Rect caret;
 };
 
+// Records what a child control's picture is drawn with. A text is as wide as its characters
+// ("&" marks aside) at half the font's height each, and as high as the font.
+class FakeCanvas final : public ControlCanvas {
+ public:
+  enum class OpKind { Fill, Line, Text, Picture };
+  struct Op {
+    OpKind kind;
+    Rect rect;  // Fill, Text, Picture
+    Point from, to;  // Line
+    Rgb colour = 0;
+    std::string text;  // Text; the file of a Picture
+    int flags = 0;
+  };
+
+  void SelectFont(const FontRequest& font) override { selected = font; }
+  Size TextExtent(const std::string& text, int flags) override;
+  void FillRect(const Rect& rect, Rgb colour) override {
+    ops.push_back(Op{OpKind::Fill, rect, {}, {}, colour, {}, 0});
+  }
+  void DrawLine(Point from, Point to, Rgb colour) override {
+    ops.push_back(Op{OpKind::Line, {}, from, to, colour, {}, 0});
+  }
+  void DrawText(const Rect& box, const std::string& text, Rgb colour, int flags) override {
+    ops.push_back(Op{OpKind::Text, box, {}, {}, colour, text, flags});
+  }
+  bool DrawPictureFile(const Rect& box, const std::string& fileName) override;
+
+  // The texts drawn, in order.
+  std::vector<std::string> Texts() const;
+  // The colours the rectangles were filled with, in order.
+  std::vector<Rgb> Fills() const;
+  const Op* FindText(const std::string& text) const;
+
+  FontRequest selected;
+  std::vector<Op> ops;
+  std::set<std::string>* readablePictures = nullptr;  // the picture files that can be read
+  std::vector<std::string> picturesAsked;
+};
+
+// Child controls kept as records: their places, shown states, arrange frames and the two
+// pictures last drawn. Made only while the window exists.
+class FakeChildControls final : public ChildControls {
+ public:
+  struct Control {
+    Rect rect;
+    bool shown = true;
+    bool arranging = false;
+    FakeCanvas normal;
+    FakeCanvas pressed;
+    int drawings = 0;  // BeginDraw calls on the normal picture
+  };
+
+  explicit FakeChildControls(const bool& windowExists) : windowExists_(windowExists) {}
+
+  bool CreateControl(int id, const Rect& rect) override;
+  void DestroyControl(int id) override { controls.erase(id); }
+  void MoveControl(int id, const Rect& rect) override;
+  void ShowControl(int id, bool shown) override;
+  Rect ControlRect(int id) const override;
+  void SetArrangeMode(int id, bool on) override;
+  void SetArrangeGrid(Point cellOrigin, Size cell) override {
+    gridOrigin = cellOrigin;
+    gridCell = cell;
+  }
+  ControlCanvas* BeginDraw(int id, ControlFace face) override;
+  void EndDraw(int) override {}
+
+  // The user drags a control in the arrange mode so that its top-left corner lands on this
+  // pixel and its size is this: snapped to the arrange grid as the real controls snap.
+  void Drag(int id, Point topLeft, Size size);
+  // A click message as the control posts it.
+  static Message Click(int id, int button = 0, KeyModifiers modifiers = {});
+  static Message DoubleClick(int id);
+  const Control* Find(int id) const;
+
+  std::map<int, Control> controls;
+  Point gridOrigin;
+  Size gridCell{8, 16};
+  std::set<std::string> readablePictures;
+  int destroyed = 0;
+
+ private:
+  const bool& windowExists_;
+};
+
 // A scripted window system on a fake clock. Messages posted by the core come first; scripted
 // messages arrive when the clock reaches their time; waiting advances the clock.
 class FakeWindowSystem final : public WindowSystem {
@@ -89,7 +175,11 @@ class FakeWindowSystem final : public WindowSystem {
   void SendClose() { Message m; m.kind = MessageKind::Close; Send(m); }
 
   bool Create(const WindowCreateParams& params, int* error) override;
-  void Destroy() override { exists_ = false; ++destroyed; }
+  void Destroy() override {
+    exists_ = false;
+    controls.controls.clear();
+    ++destroyed;
+  }
   bool Exists() const override { return exists_; }
   void Show(ShowState state) override { shown.push_back(state); }
   void SetTitle(const std::string& text) override { title = text; }
@@ -107,12 +197,14 @@ class FakeWindowSystem final : public WindowSystem {
   }
   void Beep() override { ++beeps; }
   DrawingSurface& Surface() override { return surface; }
+  ChildControls& Controls() override { return controls; }
   bool PeekMessage(Message* out) override;
   bool WaitMessage(Message* out, int timeoutMs) override;
   void PostMessage(const Message& message) override { posted_.push_back(message); }
   void PostFromAnyThread(const Message& message) override { posted_.push_back(message); }
 
   FakeSurface surface;
+  FakeChildControls controls{exists_};
   FrameMetrics frame;
   Size client{800, 600};
   Point origin;
@@ -213,6 +305,21 @@ class FakeDialogs final : public Dialogs {
     return play.answer;
   }
 
+  // One press of the button design form: which button, with the fields as then typed
+  // (none given: as they stood).
+  struct ButtonFormStep {
+    enum class Press { Ok, Cancel, Colour, Script, Move, Copy, Erase } press = Press::Ok;
+    std::optional<ButtonFormFields> fields;
+  };
+  struct ButtonFormRun {
+    ButtonFormRequest request;
+    std::vector<bool> answers;  // what each handler pressed answered
+    bool closedByHandler = false;
+  };
+  // The button design form plays its presses in order, one list per run, until a handler
+  // closes it; none left: Cancel.
+  void RunButtonForm(const ButtonFormRequest& request) override;
+
   struct Notice {
     std::string caption;
     std::string text;
@@ -234,6 +341,8 @@ class FakeDialogs final : public Dialogs {
   std::deque<ArgumentsEditorAnswer> argumentsEditorAnswers;
   std::vector<ScriptFormRequest> scriptFormsRun;
   std::deque<ScriptFormPlay> scriptFormAnswers;
+  std::vector<ButtonFormRun> buttonFormsRun;
+  std::deque<std::vector<ButtonFormStep>> buttonFormPresses;
 };
 
 class FakeClipboard final : public Clipboard {

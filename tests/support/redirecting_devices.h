@@ -43,7 +43,6 @@ class RedirectingDevices final : public LineDevices {
     }
     ConnectState State() const override { return real_->State(); }
     int ConnectError() const override { return real_->ConnectError(); }
-    int Readable(int* e) override { return real_->Readable(e); }
     long Receive(std::uint8_t* b, std::size_t n, int* e) override {
       return real_->Receive(b, n, e);
     }

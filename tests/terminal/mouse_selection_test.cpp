@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "support/fake_platform.h"
@@ -50,6 +51,25 @@ TEST_F(MouseSelectionTest, DragSelectsAndCopiesWithSmartCopy) {
   EXPECT_EQ(fake.clipboard.text, "ab\r\ncd");
   selection.CopySelection(false, false);
   EXPECT_EQ(fake.clipboard.text, "ab  \r\ncd  ");
+}
+
+// While drawing is held for a stream, a write into a selected line still cancels the
+// selection; one elsewhere leaves it.
+TEST_F(MouseSelectionTest, AHeldWriteIntoASelectedLineCancelsTheSelection) {
+  WriteAt(1, 2, "selected");
+  window.HandleMessage(Mouse(MessageKind::ButtonDown, 1, 2));
+  window.HandleMessage(Mouse(MessageKind::MouseMove, 6, 2));
+  window.HandleMessage(Mouse(MessageKind::ButtonUp, 6, 2));
+  ASSERT_TRUE(selection.SelectionExists());
+  screen.HoldScreenUpdates();
+  const std::string text = "xy";
+  screen.GotoXY(1, 5);
+  screen.WriteInLine(reinterpret_cast<const std::uint8_t*>(text.data()), 2);
+  EXPECT_TRUE(selection.SelectionExists());
+  screen.GotoXY(3, 2);
+  screen.WriteInLine(reinterpret_cast<const std::uint8_t*>(text.data()), 2);
+  EXPECT_FALSE(selection.SelectionExists());
+  screen.ResumeScreenUpdates();
 }
 
 TEST_F(MouseSelectionTest, PressAndReleaseInOneCellLeavesNoSelection) {
@@ -132,6 +152,49 @@ TEST_F(MouseSelectionTest, QueuedClicksMoveTheCursorPickWordsOrGoToButtons) {
   EXPECT_EQ(button.kind, QueuedClickAction::Kind::ClickButton);
   EXPECT_EQ(button.button, 12);
   EXPECT_EQ(button.clickKind, kClickRight);
+}
+
+// A button without a window under the mouse (an invisible one over the text) on columns 5..9
+// of line 3.
+class ButtonOverText final : public ButtonsUnderMouse {
+ public:
+  int ButtonAtCell(int column, int line) const override {
+    return column >= 5 && column <= 9 && line == 3 ? 7 : 0;
+  }
+};
+
+TEST_F(MouseSelectionTest, APressOnAButtonsCellsClicksItInsteadOfSelecting) {
+  ButtonOverText buttons;
+  selection.SetButtons(&buttons);
+  struct Case {
+    const char* name;
+    MessageKind kind;
+    int button;
+    KeyModifiers modifiers;
+    std::uint32_t queued;
+  };
+  const Case cases[] = {
+      {"left", MessageKind::ButtonDown, 0, {}, 7 | kClickLeft},
+      {"right", MessageKind::ButtonDown, 1, {}, 7 | kClickRight},
+      {"ctrl", MessageKind::ButtonDown, 0, {false, true, false}, 7 | kClickRight},
+      {"shift", MessageKind::ButtonDown, 0, {true, false, false}, 7 | kClickShift},
+      {"double click", MessageKind::DoubleClick, 0, {}, 7 | kClickRight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Message press = Mouse(c.kind, 6, 3, c.button);
+    press.modifiers = c.modifiers;
+    window.HandleMessage(press);
+    EXPECT_EQ(window.TakeButton(), c.queued);
+    window.HandleMessage(Mouse(MessageKind::MouseMove, 12, 4));
+    window.HandleMessage(Mouse(MessageKind::ButtonUp, 12, 4, c.button));
+    EXPECT_FALSE(selection.SelectionExists());
+  }
+  // Beside it the mouse selects as ever.
+  window.HandleMessage(Mouse(MessageKind::ButtonDown, 10, 3));
+  window.HandleMessage(Mouse(MessageKind::MouseMove, 12, 4));
+  EXPECT_TRUE(selection.SelectionExists());
+  EXPECT_EQ(window.ButtonsQueued(), 0);
 }
 
 TEST_F(MouseSelectionTest, PasteTypesTheClipboardThroughReadKey) {

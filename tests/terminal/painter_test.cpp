@@ -122,6 +122,37 @@ TEST_F(PainterTest, HeldUpdatesStillMapLineGraphics) {
   EXPECT_EQ(Codes(1, 2, 3), (std::vector<int>{1, 9, 2}));
 }
 
+// A stream's text written within its line while drawing is held: nothing is drawn and the
+// caret stays, line graphics still become glyph codes, and when drawing resumes the caret
+// stands after the text.
+TEST_F(PainterTest, HeldWritesWithinALineMapLineGraphicsAndTheCaretFollowsWhenTheyResume) {
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
+  Message focus;
+  focus.kind = MessageKind::SetFocus;
+  window.HandleMessage(focus);
+  screen.GotoXY(10, 10);
+  const Rect before = surface().caret;
+  ASSERT_FALSE(before.Empty());
+  surface().Reset();
+  screen.HoldScreenUpdates();
+  screen.OweRepaint();
+  screen.GotoXY(1, 3);
+  screen.SetCurrentAttr(kAttrLineGraphics);
+  const std::string graphics = "lqk";
+  screen.WriteInLine(reinterpret_cast<const std::uint8_t*>(graphics.data()), 3);
+  screen.SetCurrentAttr(0);
+  const std::string text = "ab";
+  screen.WriteInLine(reinterpret_cast<const std::uint8_t*>(text.data()), 2);
+  EXPECT_EQ(Codes(1, 3, 3), (std::vector<int>{1, 9, 2}));
+  EXPECT_TRUE(surface().runs.empty());
+  EXPECT_EQ(surface().caret, before);
+  screen.ResumeScreenUpdates();
+  EXPECT_FALSE(surface().runs.empty()) << "the owed repaint";
+  const Rect resumed = surface().caret;
+  screen.GotoXY(6, 3);
+  EXPECT_EQ(resumed, surface().caret);
+}
+
 TEST_F(PainterTest, RaisedBoxGetsLightTopLeftAndDarkBottomRightEdges) {
   painter.SetDisplayRules(test::DisplayRulesOf(6));
   painter.SetFrameStyle(FrameStyle::Raised);

@@ -7,10 +7,26 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QIcon>
 
 #include "app/program.h"
+#include "platform/program_folders.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/signal_closer.h"
+
+namespace {
+
+// The program's icon in each size it is drawn in, compiled in, so that the window has it
+// wherever the program runs from.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/zel-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
@@ -29,10 +45,17 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Zel"));
+  // The desktop entry zel.desktop: the desktop shows its name and icon for the window.
+  QGuiApplication::setDesktopFileName(QStringLiteral("zel"));
+  QApplication::setWindowIcon(ProgramIcon());
   // The core decides when the program ends; closing windows never stops the toolkit.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  zel::QtPlatform qt(headless);
+  // The help and the examples: beside the program in the build folder, or in the
+  // installation's data folder.
+  const zel::ProgramFolders folders = zel::FindProgramFolders(
+      QCoreApplication::applicationDirPath().toStdString(), ZEL_INSTALLED_DATA_FROM_PROGRAM);
+  zel::QtPlatform qt(headless, folders);
   const zel::SignalCloser closer(qt.windows, &qt.dialogs);
   return zel::RunProgram(qt.platform, args);
 }

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "forms/arguments_form.h"
+#include "forms/button_design_form.h"
 #include "forms/get_settings_form.h"
 #include "forms/script_commands_form.h"
 #include "platform/qt/qt_window_system.h"
@@ -329,6 +330,18 @@ ScriptFormAnswer QtDialogs::RunScriptForm(const ScriptFormRequest& request) {
   form.exec();
   FocusTerminal();
   return form.Answer();
+}
+
+void QtDialogs::RunButtonForm(const ButtonFormRequest& request) {
+  if (Unattended()) {
+    PrintLine(ButtonDesignForm::kCaption);
+    return;
+  }
+  if (!HaveWidgets()) return;
+  ButtonDesignForm form(request, Parent());
+  PlaceForm(form, request.placement);
+  form.exec();
+  FocusTerminal();
 }
 
 }  // namespace zel

@@ -28,7 +28,8 @@ struct ScriptedFileAnswer {
 // answer; a dialog writes its caption (a file dialog its title) as a line to stderr and ends
 // as cancelled (the settings chooser prints "Select settings" and answers Cancel, the
 // arguments editor prints "Arguments editor" and changes nothing, the script command form
-// prints "Script editor" and answers Cancel); a notice is printed as "<caption>: <text>".
+// prints "Script editor" and answers Cancel, the button design form prints "Button design"
+// and is cancelled); a notice is printed as "<caption>: <text>".
 class QtDialogs final : public Dialogs {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
@@ -46,6 +47,7 @@ class QtDialogs final : public Dialogs {
   SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) override;
   ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) override;
   ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) override;
+  void RunButtonForm(const ButtonFormRequest& request) override;
 
   // The notice window while one is shown, else nullptr.
   const QWidget* Notice() const;

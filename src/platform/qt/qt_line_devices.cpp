@@ -20,6 +20,7 @@
 
 #include "platform/messages.h"
 #include "platform/qt/serial_termios.h"
+#include "platform/qt/socket_reader.h"
 #include "platform/qt/winsock_errors.h"
 #include "platform/window_system.h"
 
@@ -218,17 +219,17 @@ class QtNetSocket final : public NetSocket {
       return false;
     }
     tag_ = tag;
-    reader_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    notifying_ = true;
     writer_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
-    reader_->setEnabled(state_ == ConnectState::Connected && !ended_);
     writer_->setEnabled(state_ == ConnectState::Connecting);
-    QObject::connect(reader_.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
     QObject::connect(writer_.get(), &QSocketNotifier::activated, [this] { OnWritable(); });
+    if (state_ == ConnectState::Connected) StartReceiving();
     return true;
   }
 
   void StopNotifications() override {
-    reader_.reset();
+    notifying_ = false;
+    receiver_.reset();
     writer_.reset();
   }
 
@@ -261,27 +262,27 @@ class QtNetSocket final : public NetSocket {
   ConnectState State() const override { return state_; }
   int ConnectError() const override { return connectError_; }
 
-  int Readable(int* error) override {
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, 0);
-    if (ready < 0) {
-      *error = WinsockErrorOfErrno(errno);
-      return -1;
-    }
-    if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) return 1;
-    Rearm();
-    return 0;
-  }
-
   long Receive(std::uint8_t* buffer, std::size_t size, int* error) override {
-    const ssize_t count = recv(fd_, buffer, size, MSG_DONTWAIT);
-    if (count < 0) {
-      *error = WinsockErrorOfErrno(errno);
-      if (errno == EAGAIN || errno == EINTR) Rearm();
+    if (receiver_ == nullptr) {
+      // Not receiving on its thread (no notifications asked for): the system's call.
+      const ssize_t count = recv(fd_, buffer, size, MSG_DONTWAIT);
+      if (count < 0) *error = WinsockErrorOfErrno(errno);
+      return static_cast<long>(count);
+    }
+    const SocketReader::Taken taken = receiver_->Take(buffer, size);
+    if (taken.count > 0) return static_cast<long>(taken.count);
+    if (!taken.ended) {
+      *error = WinsockErrorOfErrno(EAGAIN);
       return -1;
     }
-    if (count > 0) Rearm();
-    return static_cast<long>(count);
+    // Everything before the end has been taken: the close is told now, after it.
+    if (!ended_) {
+      ended_ = true;
+      PostPortEvent(windows_, tag_, kLineEventClose);
+    }
+    if (taken.error == 0) return 0;
+    *error = WinsockErrorOfErrno(taken.error);
+    return -1;
   }
 
   long Send(const std::uint8_t* bytes, std::size_t count, int* error) override {
@@ -309,6 +310,7 @@ class QtNetSocket final : public NetSocket {
       case SocketOption::ReceiveBuffer: return SO_RCVBUF;
       case SocketOption::SendBuffer: return SO_SNDBUF;
       case SocketOption::NoDelay: return TCP_NODELAY;
+      case SocketOption::UrgentInline: return SO_OOBINLINE;
     }
     return SO_REUSEADDR;
   }
@@ -316,15 +318,24 @@ class QtNetSocket final : public NetSocket {
     return option == SocketOption::NoDelay ? IPPROTO_TCP : SOL_SOCKET;
   }
 
-  void Rearm() {
-    if (reader_ != nullptr && state_ == ConnectState::Connected && !ended_) {
-      reader_->setEnabled(true);
-    }
+  // Received bytes are taken from the system on the reader's thread; its notice is the read
+  // event, posted from that thread.
+  void StartReceiving() {
+    if (receiver_ != nullptr || ended_) return;
+    Message read;
+    read.kind = MessageKind::User;
+    read.code = kPortEventMessage;
+    read.wparam = tag_;
+    read.lparam = kLineEventRead;
+    WindowSystem& windows = windows_;
+    receiver_ = std::make_unique<SocketReader>(fd_, [&windows, read] {
+      windows.PostFromAnyThread(read);
+    });
   }
 
   void Connected() {
     state_ = ConnectState::Connected;
-    if (reader_ != nullptr) reader_->setEnabled(true);
+    if (notifying_) StartReceiving();
     PostPortEvent(windows_, tag_, kLineEventConnect);
     PostPortEvent(windows_, tag_, kLineEventWrite);
   }
@@ -347,31 +358,14 @@ class QtNetSocket final : public NetSocket {
     PostPortEvent(windows_, tag_, kLineEventConnect);
   }
 
-  void OnReadable() {
-    // Level-triggered: quiet until the core has received again.
-    reader_->setEnabled(false);
-    std::uint8_t byte = 0;
-    const ssize_t peeked = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (peeked > 0) {
-      PostPortEvent(windows_, tag_, kLineEventRead);
-      return;
-    }
-    if (peeked < 0 && (errno == EAGAIN || errno == EINTR)) {
-      reader_->setEnabled(true);
-      return;
-    }
-    // End of stream or a reset, with nothing left to read.
-    ended_ = true;
-    PostPortEvent(windows_, tag_, kLineEventClose);
-  }
-
   WindowSystem& windows_;
   int fd_ = -1;
   std::uint32_t tag_ = 0;
   ConnectState state_ = ConnectState::Idle;
   int connectError_ = 0;
-  bool ended_ = false;
-  std::unique_ptr<QSocketNotifier> reader_;
+  bool ended_ = false;     // the end of the stream has been told
+  bool notifying_ = false;  // port events were asked for
+  std::unique_ptr<SocketReader> receiver_;
   std::unique_ptr<QSocketNotifier> writer_;
 };
 

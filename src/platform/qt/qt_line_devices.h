@@ -9,9 +9,11 @@ namespace zel {
 
 class WindowSystem;
 
-// Serial devices and TCP sockets on the system's own calls, their readiness watched by the
-// toolkit's event loop: a socket notifier posts the port event (message 1125) into the
-// window's queue, so a waiting pump wakes at once and nothing polls while the line is idle.
+// Serial devices and TCP sockets on the system's own calls. A serial device's readiness and a
+// socket's room for output are watched by the toolkit's event loop (socket notifiers); a
+// connected socket is received from on a thread of its own (SocketReader), which posts the
+// read event. Either way the port event (message 1125) goes into the window's queue, so a
+// waiting pump wakes at once and nothing polls while the line is idle.
 //
 // Name resolution blocks until the resolver answers (immediate for addresses and local
 // names).

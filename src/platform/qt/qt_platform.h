@@ -17,10 +17,15 @@ namespace zel {
 
 // Every Qt service the core reaches, built together. Needs a QApplication.
 // headless: nothing is shown; messages and dialogs are printed and answered unattended.
+// folders: where the help pages and examples are (no help folder: the one next to the
+// program).
 struct QtPlatform {
-  explicit QtPlatform(bool headless)
+  explicit QtPlatform(bool headless, const ProgramFolders& folders = {})
       : windows(headless), dialogs(headless, &windows), lines(windows), sound(headless),
-        help(headless), printer(headless, &dialogs), ipc(windows) {}
+        help(headless, QString::fromStdString(folders.help)), printer(headless, &dialogs),
+        ipc(windows),
+        platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help,
+                 printer, &ipc, folders} {}
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
@@ -35,8 +40,7 @@ struct QtPlatform {
   QtHelpViewer help;
   QtPrinter printer;
   QtIpcChannels ipc;
-  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help,
-                    printer, &ipc};
+  Platform platform;
 };
 
 }  // namespace zel

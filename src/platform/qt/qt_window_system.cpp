@@ -82,11 +82,13 @@ bool QtWindowSystem::Create(const WindowCreateParams& params, int* error) {
   }
   surface_.Attach(&client);
   surface_.ResizeImage(client.width(), client.height());
+  controls_.SetParent(&client);
   return true;
 }
 
 void QtWindowSystem::Destroy() {
   if (!frame_) return;
+  controls_.SetParent(nullptr);
   surface_.Attach(nullptr);
   frame_.reset();
 }

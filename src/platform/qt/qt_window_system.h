@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/qt/qt_child_controls.h"
 #include "platform/qt/qt_drawing_surface.h"
 #include "platform/window_system.h"
 
@@ -61,6 +62,8 @@ class QtWindowSystem final : public WindowSystem {
   void Beep() override;
 
   DrawingSurface& Surface() override { return surface_; }
+  ChildControls& Controls() override { return controls_; }
+  QtChildControls& QtControls() { return controls_; }
 
   bool PeekMessage(Message* out) override;
   // A negative time-out waits without limit.
@@ -87,6 +90,7 @@ class QtWindowSystem final : public WindowSystem {
   QAbstractEventDispatcher* const dispatcher_;
 
   QtDrawingSurface surface_;
+  QtChildControls controls_{*this};
   std::unique_ptr<TerminalFrame> frame_;
   WindowCreateParams params_;
   bool shownOnce_ = false;
