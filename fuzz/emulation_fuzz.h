@@ -21,9 +21,10 @@
 namespace zel::fuzz {
 
 // Feeds the input to a fresh rig; runs false makes the line offer every byte on its own;
-// commands puts the program's own commands between the chunks.
+// commands puts the program's own commands between the chunks; table, when given, is the
+// receive table the bytes go through.
 inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t size, bool runs,
-                                 bool commands) {
+                                 bool commands, const ReceiveTable* table = nullptr) {
   static constexpr const char* kCommands[] = {"Q", "WS 5", "W READY\xFF" "DONE", "A keep.fil"};
   static constexpr int kWidths[] = {80, 40, 132, 256};
   const std::uint8_t config = data[0];
@@ -32,6 +33,7 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
   size -= 2;
   test::EmulationRig rig(type, kWidths[config & 3], (config & 4) != 0 ? 24 : 3);
   rig.line.offerRuns = runs;
+  rig.receive.SetReceiveTable(table);
   if ((config & 8) != 0) {
     rig.receive.inqThreshold = 0;
     rig.receive.lfThreshold = 1;
@@ -68,10 +70,11 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
 
 // Also checks that taking the bytes in runs, with the program's commands between them, ends in
 // the same state as taking them singly without the commands.
-inline int RunEmulation(int type, const std::uint8_t* data, std::size_t size) {
+inline int RunEmulation(int type, const std::uint8_t* data, std::size_t size,
+                        const ReceiveTable* table = nullptr) {
   if (size < 2) return 0;
-  const std::string withCommands = FeedEmulation(type, data, size, true, true);
-  if (withCommands != FeedEmulation(type, data, size, false, false)) std::abort();
+  const std::string withCommands = FeedEmulation(type, data, size, true, true, table);
+  if (withCommands != FeedEmulation(type, data, size, false, false, table)) std::abort();
   return 0;
 }
 

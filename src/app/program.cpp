@@ -45,6 +45,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       scriptSession(*this),
       receivedData(port),
       hostLines(receive.emulation()),
+      lastCharacter(receive.families().Videotex().parser()),
       conditions(ScriptConditionsParts{receivedData, selection, screen, script,
                                        receive.emulation().lineInput, hostLines, dialogRunner,
                                        keyboard.keyClick, selection.buttonClick, variables,
@@ -92,6 +93,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   printing.SetHostWrites(&hostWrites);
   keeper.SetHostWrites(&hostWrites);
   conditions.SetHostFiles(&hostFiles, &hostWrites);
+  conditions.SetLastCharacterSource(&lastCharacter);
   script.SetHostWrites(&hostWrites);
   script.SetSession(&parts);
   script.SetTranslator(&scriptCommands);

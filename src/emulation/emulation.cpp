@@ -49,6 +49,7 @@ void Emulation::TypeInForce() {
   profile_ = &families_.Profile(terminalType_, vt220Limited_);
   textMap_ = family.TextMap();
   screen_.SetColourTerminal(rules_.colourTerminal);
+  screen_.SetTextKeepsColours(rules_.textTakesCellColour);
   session_->TerminalTypeInForce(*profile_);
 }
 
@@ -178,7 +179,10 @@ void Emulation::FlushPendingText() {
 void Emulation::StartCaretDelay() { caretShowTick = clock_.NowMs() + kCaretDelayMs; }
 
 void Emulation::AfterTextWritten() {
-  if (rules_.newLineAtLineEnd && screen_.WhereX() > screen_.TerminalColumns()) NewLineAtLineEnd();
+  if (rules_.newLineAtLineEnd &&
+      (screen_.WrapPending() || screen_.WhereX() > screen_.TerminalColumns())) {
+    NewLineAtLineEnd();
+  }
 }
 
 void Emulation::NewLineAtLineEnd() {

@@ -189,6 +189,9 @@ class Emulation {
   bool actionFromHost = false;  // ActionFromHost: that marker's ESC came from the line
   bool escapeFromLine = false;  // whether the last ESC read came from the line
   std::int64_t caretShowTick = 0;  // CaretShowTick
+  // The host turned the caret off (the Videotex DC4): output does not bring it back until the
+  // host turns it on again.
+  bool caretOff = false;
   // The caret is shown 200 ms after the last output. Writes only mark that there was output;
   // the receive path takes the time once per run of bytes, not once per write.
   void TakeCaretTime() {

@@ -234,7 +234,8 @@ void ReceivePath::IdleWork() {
 
   emulation_.TakeCaretTime();
   if (!session.CaretExists()) emulation_.caretShowTick = 0;
-  if (emulation_.caretShowTick != Emulation::kCaretShown && now > emulation_.caretShowTick) {
+  if (emulation_.caretShowTick != Emulation::kCaretShown && now > emulation_.caretShowTick &&
+      !emulation_.caretOff) {
     session.ShowCaret();
     emulation_.caretShowTick = Emulation::kCaretShown;
   }
@@ -307,7 +308,9 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
     if (*line <= now) return now;
     due(*line);
   }
-  if (emulation_.caretShowTick != Emulation::kCaretShown) due(emulation_.caretShowTick + 1);
+  if (emulation_.caretShowTick != Emulation::kCaretShown && !emulation_.caretOff) {
+    due(emulation_.caretShowTick + 1);
+  }
   if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);
   PrintLink& print = emulation_.Print();
   if (print.PrinterOpen()) {

@@ -28,6 +28,10 @@ class TerminalFamilies {
   const VipFamily& Vip() const { return vip_; }
   DkuFamily& Dku() { return dku_; }
   const DkuFamily& Dku() const { return dku_; }
+  VideotexFamily& Videotex() { return videotex_; }
+  const VideotexFamily& Videotex() const { return videotex_; }
+  Ibm5250Family& Ibm5250() { return ibm5250_; }
+  const Ibm5250Family& Ibm5250() const { return ibm5250_; }
 
  private:
   Emulation& em_;

@@ -56,10 +56,11 @@ struct EdgeRules {
   std::uint8_t keptCellAttr = 0xFF;
   // The rendition's invisible flag reaches the cells (0x40); otherwise it is not written.
   bool writesInvisible = false;
-  // Text takes the colour word of the cell under the cursor (serial attributes, Videotex).
+  // Text keeps the colour words of the cells it is written into (the serial attributes stored
+  // the colours in effect there), and CurrentColour becomes the cell's under the cursor.
   bool textTakesCellColour = false;
   // A line whose last column was written goes on at the start of the next line at once, with
-  // the rendition off (Videotex).
+  // the rendition off (Videotex; with writesWithinLine nothing scrolls on the way).
   bool newLineAtLineEnd = false;
   // The cells carry colours because of the type itself (the colour switch aside).
   bool colourTerminal = false;

@@ -98,7 +98,7 @@ TEST(TerminalFamilyTest, TheReceivePathDispatchesToTheFamilyOfTheTypeInForce) {
 }
 
 TEST(TerminalFamilyTest, ATypeWithoutAFamilyDropsItsBytes) {
-  for (const int type : {tt::kNone, tt::kNoTerminal, tt::kVideotex, tt::kDku7102}) {
+  for (const int type : {tt::kNone, tt::kNoTerminal, tt::kDku7102}) {
     EmulationRig rig(type);
     rig.Feed("text\r\n\x1b[2J");
     EXPECT_EQ(rig.Text(1), "") << "type " << type;
