@@ -299,7 +299,7 @@ std::uint8_t ProgramParts::TranslateKey(std::uint8_t key) {
   return program_.tables.TranslateSent(key);
 }
 void ProgramParts::ClosePrinter() {
-  program_.receive.vt100().FlushPrintBuffer();  // what the host printed last, not lost
+  program_.receive.emulation().FlushHostPrinting();  // what the host printed last, not lost
   program_.printing.ClosePrinter();
 }
 

@@ -50,6 +50,7 @@ class Vt100Family final : public TerminalFamily {
   void DumpState(std::string& dump) const override;
   void DefaultColours() override { parser_.DefaultColours(); }
   void SendAnswerback() override;
+  void FlushPrinting() override { parser_.FlushPrintBuffer(); }
 
   const KeyTable& Keys(int type, bool vt220Limited) const override;
   void KeyHook(KeyFunction function, KeySender& keys) override;

@@ -611,6 +611,10 @@ void Emulation::FullReset() {
 
 void Emulation::SendAnswerback() { Family().SendAnswerback(); }
 
+void Emulation::FlushHostPrinting() {
+  for (TerminalFamily* family : families_.All()) family->FlushPrinting();
+}
+
 void Emulation::Beep() { window_.Beep(); }
 
 void Emulation::PumpWait(int ms) { window_.PumpWait(ms); }

@@ -301,6 +301,8 @@ class Emulation {
   void ClearAndHome();
   void FullReset();
   void SendAnswerback();
+  // What the families' transparent printing collected goes to the printer now.
+  void FlushHostPrinting();
   void Beep();
   // Waits so long with the window's messages handled (PumpWait).
   void PumpWait(int ms);

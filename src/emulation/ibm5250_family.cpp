@@ -1,6 +1,7 @@
 #include "emulation/ibm5250_family.h"
 
 #include "emulation/emulation.h"
+#include "emulation/run_loop.h"
 #include "terminal/colour_slots.h"
 
 namespace zel {
@@ -47,34 +48,33 @@ constexpr TerminalProfile kIbm5250Profiles[] = {
      .keywords = {"5250"},
      .display = {.zeroIsDefaultColour = true,
                  .ctrlKeys = kCtrlKeys,
-                 .textForBackground = &Ibm5250Family::NormalTextColour}},
+                 .textForBackground = &Ibm5250Parser::NormalTextColour}},
 };
 
 }  // namespace
 
-Ibm5250Family::Ibm5250Family(Emulation& emulation) {
+Ibm5250Family::Ibm5250Family(Emulation& emulation) : em_(emulation) {
   emulation.RegisterFamily(*this);
 }
 
 std::span<const TerminalProfile> Ibm5250Family::Profiles() const { return kIbm5250Profiles; }
 
-int Ibm5250Family::NormalTextColour(const ColourSlots& colours, int background) {
-  using C = ColourSlots;
-  const auto on = [&](std::initializer_list<C::Base> bases) {
-    for (const C::Base base : bases) {
-      if (colours.BaseSlot(base) == background) return true;
-    }
-    return false;
-  };
-  // (Cyan is the light blue slot.)
-  if (on({C::kBlack, C::kDarkRed})) return colours.BaseSlot(C::kGreen);
-  if (on({C::kWhite, C::kYellow, C::kLightBlue, C::kMagenta, C::kRed, C::kGreen})) {
-    return colours.BaseSlot(C::kDarkGreen);
-  }
-  if (on({C::kDarkBlue})) return colours.BaseSlot(C::kYellow);
-  if (on({C::kDarkYellow})) return colours.BaseSlot(C::kDarkBlue);
-  if (on({C::kGrey})) return colours.BaseSlot(C::kGreen);
-  return colours.BaseSlot(C::kBlack);
+std::size_t Ibm5250Family::ParseRun(RunLoop& loop, const std::uint8_t* raw,
+                                    const std::uint8_t* shown, std::size_t count) {
+  return loop.Run(parser_, raw, shown, count);
+}
+
+void Ibm5250Family::StatusWords(std::string& words) const {
+  words += parser_.MessageIndicator() ? "* " : "   ";
+  words += parser_.KeyboardWaitIndicator() ? "\xA4 " : "  ";
+  if (em_.state.insertMode) words += "Insert ";
+}
+
+void Ibm5250Family::DumpState(std::string& dump) const {
+  dump += "|5250";
+  dump += parser_.MessageIndicator() ? " message" : "";
+  dump += parser_.KeyboardWaitIndicator() ? " wait" : "";
+  dump += parser_.TransparentPrinting() ? " printing " + parser_.PrintBuffer() : "";
 }
 
 EdgeRules Ibm5250Family::Rules(int) const {

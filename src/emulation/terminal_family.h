@@ -128,6 +128,9 @@ class TerminalFamily {
   // The colours the family starts with (reset, clear and home).
   virtual void DefaultColours() {}
   virtual void SendAnswerback() {}
+  // What the host's transparent printing has collected goes to the printer now (the session
+  // ends); it goes on collecting.
+  virtual void FlushPrinting() {}
 
   // --- shared screen operations the family's state changes
   // False while a line feed on the last line must not roll the screen (a form); asked only

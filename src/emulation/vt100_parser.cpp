@@ -105,7 +105,7 @@ void Vt100Parser::ControlSequence::TakeOther(std::uint8_t byte) {
 // ---------------------------------------------------------------- dispatch of bytes
 
 void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
-  if (transparentPrint_) {
+  if (print_.Active()) {
     TransparentByte(raw);
     return;
   }
@@ -128,7 +128,7 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
   std::size_t done = 0;
   while (done < count) {
     std::size_t taken = 0;
-    if (!transparentPrint_ && !st.sequenceActive && !st.escapeSeen) {
+    if (!print_.Active() && !st.sequenceActive && !st.escapeSeen) {
       // Text and whole control sequences in one piece each.
       const bool control = shown[done] < 0x20 || raw[done] == kDel;
       taken = control ? TakeWholeCsi(raw + done, shown + done, count - done)
@@ -236,34 +236,9 @@ void Vt100Parser::DefaultColours() { em_.Screen().SetCurrentColour(0); }
 
 // ---------------------------------------------------------------- transparent printing
 
-void Vt100Parser::TransparentByte(std::uint8_t raw) {
-  printBuffer_.push_back(static_cast<char>(raw));
-  for (const std::string_view end : {std::string_view("\x1b[4i"), std::string_view("\x1b[?4i")}) {
-    if (printBuffer_.ends_with(end)) {
-      printBuffer_.resize(printBuffer_.size() - end.size());
-      EndTransparentPrint();
-      return;
-    }
-  }
-  if (printBuffer_.size() > kPrintPieceLimit) {
-    const std::size_t piece = printBuffer_.size() - kPrintCarry;
-    em_.Print().PrintLine(std::string_view(printBuffer_).substr(0, piece));
-    printBuffer_.erase(0, piece);
-  }
-}
+void Vt100Parser::TransparentByte(std::uint8_t raw) { print_.Take(raw, em_.Print()); }
 
-void Vt100Parser::FlushPrintBuffer() {
-  if (printBuffer_.empty()) return;
-  em_.Print().PrintLine(printBuffer_);
-  printBuffer_.clear();
-}
-
-void Vt100Parser::EndTransparentPrint() {
-  if (!printBuffer_.empty()) em_.Print().PrintLine(printBuffer_);
-  printBuffer_.clear();
-  transparentPrint_ = false;
-  em_.Print().StopHostPrint();
-}
+void Vt100Parser::FlushPrintBuffer() { print_.Flush(em_.Print()); }
 
 // ---------------------------------------------------------------- sequences
 
@@ -675,11 +650,9 @@ void Vt100Parser::PrinterControl(int how, bool privateForm) {
   if (how == 15 && !privateForm) {
     em_.Host().WriteString("\x1b[?10i");
   } else if (how == 5) {
-    transparentPrint_ = true;
-    printBuffer_.clear();
-    em_.Print().StartHostPrint();
+    print_.Start(em_.Print());
   } else if (how == 4) {
-    EndTransparentPrint();
+    print_.End(em_.Print());
   } else if (how == 0 && !privateForm) {
     em_.Print().PrintScreen();
   }

@@ -9,6 +9,7 @@
 #include "emulation/dec_modes.h"
 #include "emulation/emulation.h"
 #include "emulation/receive_links.h"
+#include "emulation/transparent_print.h"
 
 namespace zel {
 
@@ -49,11 +50,6 @@ struct Vt100Modes {
 // lines, the colours of type 11 and transparent printing.
 class Vt100Parser final : public ByteParser {
  public:
-  // A transparent-print buffer longer than this is printed as a piece; the last bytes stay
-  // behind so that an end sequence split by the cut is still seen.
-  static constexpr std::size_t kPrintPieceLimit = 230;
-  static constexpr std::size_t kPrintCarry = 4;
-
   // A control sequence as collected after ESC [: numbers separated by ";" (an empty one is
   // 0), a private marker before them, an intermediate byte after them.
   struct ControlSequence {
@@ -115,7 +111,7 @@ class Vt100Parser final : public ByteParser {
   void ParseByte(std::uint8_t raw, std::uint8_t shown) override {
     // Printable text outside sequences is the common case: it only joins the pending text.
     const EmulationState& st = em_.state;
-    if (!transparentPrint_ && !st.sequenceActive && !st.escapeSeen && shown >= 0x20 && raw != 0x7F) {
+    if (!print_.Active() && !st.sequenceActive && !st.escapeSeen && shown >= 0x20 && raw != 0x7F) {
       em_.TakePrintable(shown, Emulation::Margin::PastLastColumn);
     } else {
       ParseOtherByte(raw, shown);
@@ -126,8 +122,8 @@ class Vt100Parser final : public ByteParser {
                         std::size_t count) override;
   void DefaultColours() override;
 
-  bool TransparentPrinting() const { return transparentPrint_; }
-  const std::string& PrintBuffer() const { return printBuffer_; }
+  bool TransparentPrinting() const { return print_.Active(); }
+  const std::string& PrintBuffer() const { return print_.Buffer(); }
   // What transparent printing has collected goes to the printer now (the session ends), and
   // printing goes on collecting.
   void FlushPrintBuffer();
@@ -143,7 +139,6 @@ class Vt100Parser final : public ByteParser {
  private:
   void ParseOtherByte(std::uint8_t raw, std::uint8_t shown);
   [[gnu::noinline]] void TransparentByte(std::uint8_t raw);
-  [[gnu::noinline]] void EndTransparentPrint();
   [[gnu::noinline]] void SequenceByte(std::uint8_t raw, std::uint8_t shown);
   [[gnu::noinline]] void EscapeByte(std::uint8_t raw, std::uint8_t shown);
   void ControlByte(std::uint8_t raw, std::uint8_t shown);
@@ -194,8 +189,7 @@ class Vt100Parser final : public ByteParser {
   DecModes& dec_;
   ControlSequence csi_;
   Vt100Modes modes_;
-  bool transparentPrint_ = false;
-  std::string printBuffer_;
+  TransparentPrint print_{"\x1b[4i", "\x1b[?4i"};
 };
 
 }  // namespace zel

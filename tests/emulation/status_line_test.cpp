@@ -213,6 +213,12 @@ TEST_F(StatusLineTest, TerminalModesFollowTheFixedPieces) {
        "TEXT ECHO ROLL LK INS GRPH "},
       {"VIP7200 shows no modes", tt::kVip7200,
        [](test::EmulationRig& rig) { rig.em.state.keyboardLocked = true; }, ""},
+      {"5250 indicators", tt::k5250, [](test::EmulationRig& rig) { rig.Feed("\x1b[7Q"); },
+       "* \xA4 Insert "},
+      {"5250 keyboard wait", tt::k5250, [](test::EmulationRig& rig) { rig.Feed("\x1b[1Q"); },
+       "   \xA4 "},
+      {"5250 message", tt::k5250, [](test::EmulationRig& rig) { rig.Feed("\x1b[4Q"); }, "* "},
+      {"5250 none", tt::k5250, [](test::EmulationRig&) {}, "     "},
       {"VT100 shows no modes", tt::kVt100,
        [](test::EmulationRig& rig) { rig.em.state.insertMode = true; }, ""},
   };
