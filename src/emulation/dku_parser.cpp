@@ -231,7 +231,11 @@ void DkuParser::CsiCommand(std::uint8_t final, std::string_view params) {
     }
     case 'h': SetMode(params, true); break;
     case 'l': SetMode(params, false); break;
-    case 'p': messageTerminator_ = std::string(1, params.empty() ? static_cast<char>(kDc1) : params.front()); break;
+    case 'p': {
+      const char terminator = params.empty() ? static_cast<char>(kDc1) : params.front();
+      messageTerminator_ = std::string(1, terminator);
+      break;
+    }
     default: break;  // m: no character attributes on the DKU
   }
 }
