@@ -10,7 +10,6 @@
 #include "emulation/receive_links.h"
 #include "emulation/terminal_families.h"
 #include "print/translation_tables.h"
-#include "terminal/screen_buffer.h"
 
 namespace zel {
 
@@ -45,7 +44,6 @@ class ReceivePath {
   static constexpr std::uint8_t kActionEnd = 0x01;
   // A marked action command must end within this time of its marker, or it is dropped.
   static constexpr int kActionTimeLimitMs = 5000;
-  static constexpr std::uint8_t kLineFeed = 0x0A;
 
   ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
               ColourSlots& colours);

@@ -6,6 +6,7 @@
 
 #include "emulation/control_bytes.h"
 #include "emulation/receive_path.h"
+#include "terminal/screen_buffer.h"
 
 namespace zel {
 
