@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/settings_binding.h"
 #include "app/program_object.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -58,10 +59,16 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       actionPort(port),
       keeper(selection),
       actions(ActionCommandsParts{receive, script, keys, actionPort, programs, dialogRunner,
-                                  platform.windows, keeper}),
+                                  platform.windows, keeper, platform.clock}),
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),
+      settingsChanges(SettingsChangeParts{OwnersOf(*this), settings, strings, statusLine,
+                                          platform.windows, parts}),
+      settingsWindow(SettingsWindowParts{settingsChanges, platform.dialogs, dialogRunner,
+                                         strings, port.serialPaths, parts, session, settings,
+                                         scriptArguments, printing, statusLine,
+                                         receive.emulation().Families()}),
       commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
@@ -74,6 +81,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
   mainLoop.SetTimeLimit(&timeLimit);
+  portDialogs.editLineSettings = [this] { return settingsWindow.ChooseLine(); };
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;
@@ -103,6 +111,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
+  actionLinks.settings = &settingsChanges;
   actionLinks.buttons = &buttons;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));

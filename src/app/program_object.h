@@ -32,6 +32,8 @@
 #include "script/script_variables.h"
 #include "script/script_arguments.h"
 #include "app/script_form.h"
+#include "app/settings_changes.h"
+#include "app/settings_window.h"
 #include "app/arguments_editor.h"
 #include "app/button_links.h"
 #include "app/script_command_session.h"
@@ -124,6 +126,10 @@ class Program {
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;
+  // Settings changed in the running session: SET, the settings window, the switch items.
+  SettingsChanges settingsChanges;
+  // Menu 991, the settings window, and 902, "Setup info".
+  SettingsWindow settingsWindow;
   // Where the host's files go, what it wrote and how much more it may write.
   HostWrites hostWrites;
   // The rule on the host's file names, with the names this session reads commands from.

@@ -115,7 +115,7 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
                   result.errorCode);
     }
     if (result.code != kPortOk) return result.code;
-    mode_ = settings_.hostPort == kTelnetPort ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
+    mode_ = settings_.UsesTelnet() ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
     openKind_ = kPortNetwork;
   } else {
     return kPortOpenFailed;
@@ -127,7 +127,12 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
 }
 
 int PortLayer::AskForLine() {
-  const int control = portDialogs_.SelectPort();
+  int control = portDialogs_.SelectPort();
+  // The settings window cancelled: the question again.
+  while (control == PortDialogs::kSettingsButton) {
+    if (portDialogs_.EditLineSettings()) return settings_.currentPort;
+    control = portDialogs_.SelectPort();
+  }
   if (control >= PortDialogs::kCom1Button && control <= PortDialogs::kCom4Button) {
     return control - PortDialogs::kCom1Button + kPortCom1;
   }
@@ -495,7 +500,7 @@ int PortLayer::WriteRaw(PortKind kind, std::uint8_t byte) {
     // Output kept for a reconnection that is due is meant for a Telnet host when the next
     // connection is one.
     const bool telnet = mode_ == ConnectionMode::Telnet ||
-                        (reconnectDueAt_.has_value() && settings_.hostPort == kTelnetPort);
+                        (reconnectDueAt_.has_value() && settings_.UsesTelnet());
     return net_.WriteByte(byte, telnet);
   }
   return kPortGeneralFailure;

@@ -84,6 +84,11 @@ class ReceivePath {
   // messages pumped once for the run; false when the line offers no run.
   bool ReceiveRun();
   void ReceiveOneByte();
+  // Each step: what waited for a pause and is due now.
+  void RunDueWork();
+  // After a byte of a run: the run stops after a type change, a line input or an action
+  // marker, and when the session ended (emulation/run_loop.h).
+  bool RunMustStop(int type) const;
   // The program's own command next in its input, carried out; false when none is next.
   bool RunInjectedCommand();
   // The script's next step waits while what the program injected before is unread (held

@@ -138,11 +138,12 @@ class ActionPicture {
   virtual void Relayout() {}
 };
 
-// The SET command: it reads the argument and the option letters of the command.
+// The SET command: it reads the argument and the option letters of the command; a host's
+// command goes through the host's rules.
 class ActionSettings {
  public:
   virtual ~ActionSettings() = default;
-  virtual void RunSetCommand(const ParsedAction& /*command*/) {}
+  virtual void RunSetCommand(const ParsedAction& /*command*/, LineOrigin /*origin*/) {}
 };
 
 // The host file transfer: it reads the file name and the transfer options of the command.

@@ -215,6 +215,7 @@ class FakeWindowSystem final : public WindowSystem {
   MouseCursor cursor = MouseCursor::Arrow;
   bool failCreate = false;
   int destroyed = 0;
+  int resizes = 0;  // ResizeClient calls
   int beeps = 0;
   int peeks = 0;
   MenuBar menuBar;
@@ -226,6 +227,8 @@ class FakeWindowSystem final : public WindowSystem {
 
  private:
   bool TakeDue(Message* out);
+  // The client size within the limits.
+  void ClampClient(int width, int height);
 
   FakeClock& clock_;
   bool exists_ = false;
@@ -305,6 +308,17 @@ class FakeDialogs final : public Dialogs {
     return play.answer;
   }
 
+  // The settings window: each answer is made from the request (the controls as shown, then
+  // changed); none left: Cancel.
+  using SettingsWindowPlay = std::function<SettingsWindowAnswer(const SettingsWindowRequest&)>;
+  SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) override {
+    settingsWindowsRun.push_back(request);
+    if (settingsWindowAnswers.empty()) return SettingsWindowAnswer{};
+    SettingsWindowPlay play = std::move(settingsWindowAnswers.front());
+    settingsWindowAnswers.pop_front();
+    return play(request);
+  }
+
   // One press of the button design form: which button, with the fields as then typed
   // (none given: as they stood).
   struct ButtonFormStep {
@@ -341,6 +355,8 @@ class FakeDialogs final : public Dialogs {
   std::deque<ArgumentsEditorAnswer> argumentsEditorAnswers;
   std::vector<ScriptFormRequest> scriptFormsRun;
   std::deque<ScriptFormPlay> scriptFormAnswers;
+  std::vector<SettingsWindowRequest> settingsWindowsRun;
+  std::deque<SettingsWindowPlay> settingsWindowAnswers;
   std::vector<ButtonFormRun> buttonFormsRun;
   std::deque<std::vector<ButtonFormStep>> buttonFormPresses;
 };

@@ -23,6 +23,7 @@
 #include "forms/button_design_form.h"
 #include "forms/get_settings_form.h"
 #include "forms/script_commands_form.h"
+#include "forms/settings_form.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/windows1252.h"
 #include "terminal/dialog_runner.h"
@@ -327,6 +328,24 @@ ScriptFormAnswer QtDialogs::RunScriptForm(const ScriptFormRequest& request) {
   if (!HaveWidgets()) return ScriptFormAnswer{};
   ScriptCommandsForm form(request, Parent());
   PlaceForm(form, request.placement);
+  form.exec();
+  FocusTerminal();
+  return form.Answer();
+}
+
+SettingsWindowAnswer QtDialogs::RunSettingsWindow(const SettingsWindowRequest& request) {
+  if (Unattended()) {
+    PrintLine(request.caption);
+    return SettingsWindowAnswer{};
+  }
+  if (!HaveWidgets()) return SettingsWindowAnswer{};
+  SettingsForm form(request, Parent());
+  PlaceForm(form, request.placement);
+  if (!answers_.empty()) {
+    ScriptedDialogAnswer answer = std::move(answers_.front());
+    answers_.pop_front();
+    QTimer::singleShot(0, &form, [&form, answer] { form.Play(answer); });
+  }
   form.exec();
   FocusTerminal();
   return form.Answer();

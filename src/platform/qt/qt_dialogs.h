@@ -29,7 +29,8 @@ struct ScriptedFileAnswer {
 // as cancelled (the settings chooser prints "Select settings" and answers Cancel, the
 // arguments editor prints "Arguments editor" and changes nothing, the script command form
 // prints "Script editor" and answers Cancel, the button design form prints "Button design"
-// and is cancelled); a notice is printed as "<caption>: <text>".
+// and is cancelled, the settings window prints its caption and answers Cancel); a notice is
+// printed as "<caption>: <text>".
 class QtDialogs final : public Dialogs {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
@@ -47,6 +48,8 @@ class QtDialogs final : public Dialogs {
   SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) override;
   ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) override;
   ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) override;
+  // The settings window; an answer of ScriptAnswers, when one waits, is played into it.
+  SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) override;
   void RunButtonForm(const ButtonFormRequest& request) override;
 
   // The notice window while one is shown, else nullptr.
