@@ -17,7 +17,6 @@ bool In(int id, int first, int last) { return id >= first && id <= last; }
 const std::set<int>& CommandDispatcher::NotBuilt() {
   // Each waits for the part that builds its feature; docs/ARCHITECTURE.md lists them.
   static const std::set<int> kNotBuilt = {
-      103, 104,                                          // file transfer
       111, 112, 113,                                     // record and play-back
       141, 142,                                          // phonebook
       154, 155, 156, 157,                                // keyboard macros
@@ -29,7 +28,7 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 
 bool CommandDispatcher::Handles(int id) {
   static const std::set<int> kButtons = {131, 132, 310, 311, 312, 314};
-  static const std::set<int> kHandled = {991, 902, 105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
+  static const std::set<int> kHandled = {103, 104, 991, 902, 105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875,
                                          204, 126, 127, 161, 944, 120, 125};
@@ -60,6 +59,8 @@ void CommandDispatcher::Run(int id) {
   }
   if (In(id, 921, 930)) return p.printing.SetPrinterFont(id - 920);
   switch (id) {
+    case 103: p.transfer.SendFileToHost(); break;
+    case 104: p.transfer.ReceiveFileFromHost(); break;
     case 110:
       p.script.StopScript();
       p.script.ClearWaits();

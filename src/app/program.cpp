@@ -53,8 +53,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                                        strings}),
       scriptCommands(ScriptCommandsParts{script, variables, receive.emulation().lineInput,
                                          dialogRunner, platform.files, platform.windows}),
-      programs(platform.processes, platform.sound, platform.help, window, dialogRunner,
-               platform.dialogs, platform.files),
+      programs(platform.processes, platform.sound, platform.help, window, platform.windows,
+               dialogRunner, platform.dialogs, platform.files),
       scriptEditor(dialogRunner, platform.files, scriptArguments, programs),
       actionPort(port),
       keeper(selection),
@@ -72,6 +72,11 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
+      transferLinks(TransferLinkParts{port, lineSettings, window, parts, statusLine,
+                                      receive.emulation()}),
+      transfer(transfer::TransferParts{window, platform.clock, transferLinks, transferLinks,
+                                       tables, dialogRunner, platform.files, printing,
+                                       platform.forms, &hostFiles}),
       commands(*this),
       buttonLinks(ButtonLinkParts{window, screen, painter, colours, selection, script, statusLine,
                                   commands, scriptEditor, appearance}),
@@ -100,6 +105,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   if (const char* home = std::getenv("HOME")) hostWrites.SetHomeFolder(home);
   printing.SetHostWrites(&hostWrites);
   keeper.SetHostWrites(&hostWrites);
+  transfer.SetHostWrites(&hostWrites);
   conditions.SetHostFiles(&hostFiles, &hostWrites);
   conditions.SetLastCharacterSource(&lastCharacter);
   script.SetHostWrites(&hostWrites);
@@ -111,6 +117,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
+  actionLinks.transfer = &transfer;
   actionLinks.settings = &settingsChanges;
   actionLinks.buttons = &buttons;
   actions.SetLinks(actionLinks);
@@ -119,6 +126,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   receive.SetHostLine(&port);
   port.SetListener(&parts);
   port.SetTelnetTerminal(&telnetTerminal);
+  keys.SetTransfers(&transfer);
   StatusLineViews views;
   views.port = &parts;
   views.emulation = &parts;

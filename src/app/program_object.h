@@ -37,11 +37,13 @@
 #include "app/arguments_editor.h"
 #include "app/button_links.h"
 #include "app/script_command_session.h"
+#include "app/transfer_links.h"
 #include "script/action_commands.h"
 #include "script/host_files.h"
 #include "script/line_keeper.h"
 #include "script/port_action_port.h"
 #include "tools/external_programs.h"
+#include "transfer/file_transfer.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "terminal/appearance_commands.h"
@@ -136,6 +138,9 @@ class Program {
   SessionCommandFiles commandFiles;
   HostFileRule hostFiles;
   ProgramParts parts;
+  // The host file transfer, over the adapter that holds only what it uses.
+  ProgramTransferLinks transferLinks;
+  transfer::FileTransfer transfer;
   CommandDispatcher commands;
   // The on-screen buttons, over the adapter that holds only what they use.
   ProgramButtonLinks buttonLinks;

@@ -7,7 +7,7 @@
 #include "emulation/control_bytes.h"
 #include "emulation/receive_path.h"
 #include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
@@ -34,7 +34,7 @@ inline bool ReceivePath::RunMustStop(int type) const {
   // The session's end stops the run too: a byte's answer may have waited for the host, and
   // the window may have closed meanwhile and freed the screen.
   return emulation_.actionPending || emulation_.lineInput.active ||
-         emulation_.TerminalType() != type || window_.SessionEnding();
+         emulation_.TerminalType() != type || pump_.SessionEnding();
 }
 
 template <typename Parser>

@@ -471,7 +471,10 @@ void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
   const bool download = command.actionClass == 'S';
   const HostFileUse use = download ? HostFileUse::Write : HostFileUse::Read;
   const std::optional<std::string> name = FileFor(command, command.actionArgument, origin, use);
-  if (!name) return;
+  if (!name) {
+    links_.transfer->Refused(command);
+    return;
+  }
   ParsedAction placed = command;
   placed.actionArgument = *name;
   parsed_ = placed;

@@ -154,6 +154,8 @@ class ActionTransfer {
   // The file is created with this rule: Confined for a name the host gave (it has passed the
   // HostFileRule).
   virtual void ReceiveFile(const ParsedAction& /*command*/, WriteRule /*rule*/) {}
+  // A host's %R or %S whose file name the host-file rule refused.
+  virtual void Refused(const ParsedAction& /*command*/) {}
 };
 
 // The parts the commands reach besides their fixed ones; null members stand for the defaults.

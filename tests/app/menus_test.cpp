@@ -124,7 +124,7 @@ TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
   Program program(fake.platform, {});
   program.parts.LoadMenus();
   program.commands.UpdateMenuStates();
-  for (const int id : {103, 111, 141, 856}) {
+  for (const int id : {111, 141, 856}) {
     const MenuEntry* entry = program.menus.Find(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_FALSE(entry->enabled) << id;

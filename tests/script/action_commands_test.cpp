@@ -286,7 +286,7 @@ struct ActionRig {
   ReceivePath receive{script.screen, window, fake.clock, colours};
   std::string pendingScriptLine;
   KeyboardMapping keys{receive.emulation(), port, pendingScriptLine};
-  ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window,
+  ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window, fake.windows,
                             script.runner,  fake.dialogs, fake.files};
   LineKeeper keeper{selection};
   ActionCommands actions{ActionCommandsParts{receive, script.engine, keys, port, programs,

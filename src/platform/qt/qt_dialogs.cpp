@@ -24,6 +24,7 @@
 #include "forms/get_settings_form.h"
 #include "forms/script_commands_form.h"
 #include "forms/settings_form.h"
+#include "platform/qt/qt_modeless_forms.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/windows1252.h"
 #include "terminal/dialog_runner.h"
@@ -298,6 +299,20 @@ void QtDialogs::PlaceForm(QWidget& form, int placement) const {
   const QRect start(desktop.topLeft(), form.frameGeometry().size());
   const Rect placed = PlaceRect(placement, ToRect(start), ToRect(terminal), ToRect(desktop));
   if (placed != ToRect(start)) form.move(placed.left, placed.top);
+}
+
+std::unique_ptr<ModelessForm> QtDialogs::OpenForm(const ModelessFormRequest& request,
+                                                  ModelessFormEvents& events) {
+  if (request.layout == nullptr) return nullptr;
+  if (Unattended() || !HaveWidgets()) {
+    PrintLine(request.layout->caption);
+    return nullptr;
+  }
+  auto form = std::make_unique<QtModelessForm>(request, events);
+  PlaceForm(*form, request.placement);
+  form->show();
+  form->raise();
+  return form;
 }
 
 ArgumentsEditorAnswer QtDialogs::RunArgumentsEditor(const ArgumentsEditorRequest& request) {
