@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/messages.h"
+#include "terminal/display_rules.h"
 
 namespace zel {
 
@@ -46,7 +47,8 @@ class KeyboardInput {
   void SetScroller(ViewScroller* scroller) { scroller_ = scroller; }
 
   bool keyClick = false;  // a beep for every key put into the buffer
-  int terminalType = 0;   // the 5250 (10) sends the Ctrl key itself
+  // What the Ctrl key alone puts into the buffer (the type's display rules; the 5250's).
+  CtrlKeyCodes ctrlKeys;
 
   void OnChar(const Message& message);
   void OnKeyDown(const Message& message);
