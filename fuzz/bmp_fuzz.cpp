@@ -1,8 +1,6 @@
 // Reads arbitrary bytes as a picture file: no input may crash or hang the bitmap reader or
 // make it take more memory than its bound; a picture it reads has the pixels its size says;
 // and the loader always ends with a picture (the file's or the fallback).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,20 +8,14 @@
 #include <span>
 #include <string>
 
+#include "scratch_file.h"
 #include "tools/background_picture.h"
 #include "tools/bmp_reader.h"
 
 namespace {
 
-std::string ScratchFile() {
-  std::string pattern = "/tmp/zel-fuzz-bmp-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd >= 0) ::close(fd);
-  return pattern;
-}
-
 const std::string& File() {
-  static const std::string path = ScratchFile();
+  static const std::string path = zel::fuzz::MakeScratchFile("zel-fuzz-bmp");
   return path;
 }
 
@@ -41,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (picture->pixels.size() != static_cast<std::size_t>(pixels)) std::abort();
   }
 
-  std::FILE* file = std::fopen(File().c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  if (!zel::fuzz::WriteScratchFile(File(), data, size)) return 0;
   zel::PictureLoader loader(nullptr);
   const std::optional<zel::Picture> loaded = loader.Load(File());
   if (!loaded || !loaded->image || loaded->image->Empty()) std::abort();

@@ -1,8 +1,6 @@
 // Reads arbitrary bytes as a phonebook file: no input may crash or hang the reader, the rows
 // keep to their limits, what calling a row runs keeps to 160 characters, and the table written
 // and read back twice reads the same (reading and writing reach a fixed point).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,19 +9,13 @@
 
 #include "terminal/string_resources.h"
 #include "terminal/text_source.h"
+#include "scratch_file.h"
 #include "tools/phonebook.h"
 
 namespace {
 
-std::string ScratchFile() {
-  std::string pattern = "/tmp/zel-fuzz-phonebook-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd >= 0) ::close(fd);
-  return pattern;
-}
-
 const std::string& File() {
-  static const std::string path = ScratchFile();
+  static const std::string path = zel::fuzz::MakeScratchFile("zel-fuzz-phonebook");
   return path;
 }
 
@@ -45,10 +37,7 @@ void Write(const zel::PhonebookRows& rows) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(File().c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  if (!zel::fuzz::WriteScratchFile(File(), data, size)) return 0;
 
   const zel::StringResources strings;
   const zel::PhonebookRows rows = Read();

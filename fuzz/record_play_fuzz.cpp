@@ -2,8 +2,6 @@
 // it: no input may crash or hang the player; what it delivers is the file's lines without
 // their ends, 0xFA and 0xFB read as CR and LF; and that, recorded again and played back,
 // comes back the same.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,20 +9,14 @@
 #include <string>
 
 #include "comm/port_rig.h"
+#include "scratch_file.h"
 #include "support/fake_platform.h"
 #include "tools/host_recording.h"
 
 namespace {
 
-std::string ScratchFile() {
-  std::string pattern = "/tmp/zel-fuzz-record-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd >= 0) ::close(fd);
-  return pattern;
-}
-
 const std::string& File() {
-  static const std::string path = ScratchFile();
+  static const std::string path = zel::fuzz::MakeScratchFile("zel-fuzz-record");
   return path;
 }
 
@@ -66,10 +58,7 @@ struct Rig : zel::test::PortRig {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::FILE* file = std::fopen(File().c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  if (!zel::fuzz::WriteScratchFile(File(), data, size)) return 0;
 
   Rig rig;
   if (!rig.recording.StartPlayBack(File())) std::abort();

@@ -46,10 +46,8 @@ void ScreenHistory::Relaid(std::size_t index, std::size_t count, std::size_t wid
   ++generation_;
 }
 
-void ScreenHistory::Restride(int columns) {
-  // The planes at their exact size: a vector grown by resize would keep twice the room.
-  const std::size_t slots = slots_;
-  Relaid(0, count_, static_cast<std::size_t>(columns));
+void ScreenHistory::ResizePlanes(std::size_t slots) {
+  // Reserved first: a vector grown by resize alone would keep twice the room.
   const std::size_t cells = slots * static_cast<std::size_t>(stride_);
   chars_.reserve(cells);
   attrs_.reserve(cells);
@@ -63,21 +61,15 @@ void ScreenHistory::Restride(int columns) {
   slots_ = slots;
 }
 
+void ScreenHistory::Restride(int columns) {
+  const std::size_t slots = slots_;
+  Relaid(0, count_, static_cast<std::size_t>(columns));
+  ResizePlanes(slots);
+}
+
 void ScreenHistory::Grow() {
   // Only a ring below its capacity grows, and that one is in order from slot 0.
-  const std::size_t slots = std::min(static_cast<std::size_t>(capacity_),
-                                     std::max(kFirstRing, slots_ * 2));
-  const std::size_t cells = slots * static_cast<std::size_t>(stride_);
-  chars_.reserve(cells);
-  attrs_.reserve(cells);
-  chars_.resize(cells, kBlank);
-  attrs_.resize(cells, 0);
-  if (!colours_.empty()) {
-    colours_.reserve(cells);
-    colours_.resize(cells, 0);
-  }
-  info_.resize(slots);
-  slots_ = slots;
+  ResizePlanes(std::min(static_cast<std::size_t>(capacity_), std::max(kFirstRing, slots_ * 2)));
 }
 
 void ScreenHistory::SetCapacity(int lines) {

@@ -114,8 +114,10 @@ class ScreenHistory {
   }
   KeptCells Kept(std::size_t index) const;
   std::string KeptText(const KeptCells& line, bool trailingBlanks) const;
-  // Room for more slots (the ring is in order from slot 0 then); false at the capacity.
+  // Room for more slots (the ring is in order from slot 0 then).
   void Grow();
+  // The planes with room for this many slots of stride_ cells, the new ones blank.
+  void ResizePlanes(std::size_t slots);
   // Each kept line to this many cells (the terminal's columns changed), the ring put in order.
   void Restride(int columns);
   // The lines index.. index + count - 1 into planes of a new width, from slot 0.

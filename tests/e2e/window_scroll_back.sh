@@ -6,22 +6,13 @@
 # - host output while scrolled back leaves the kept lines shown where they were (only the
 #   notice on the first line changes, to say that more has arrived);
 # - a typed key brings the live screen back, and the key reaches the host.
-# The screenshots go to $ZEL_SHOTS when it is set. Skipped (status 77) without xdotool.
+# The screenshots go to $ZEL_SHOTS when it is set. Skipped (status 77) without xdotool or
+# ImageMagick.
 set -u
 zel=$1
 host=$2
-if ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
-  echo "xdotool or import is missing: skipped"; exit 77
-fi
-work=$(mktemp -d)
+. "$(dirname "$0")/gcoshost_window_common.sh" xdotool import convert compare
 shots=${ZEL_SHOTS:-$work}
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
 
 window() {
   local id
@@ -51,10 +42,10 @@ pids+=($!)
 for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done
 port=$(head -n 1 host.out)
 printf '7\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\nTERM\r\n3\r\n' "$port" >s.zel
-"$zel" SF s.zel >out 2>err &
+"$zel" SF s.zel >zel.out 2>zel.err &
 zelpid=$!
 pids+=($zelpid)
-if ! w=$(window "^Zel for Win32" 150); then echo "zel did not start"; cat err; exit 1; fi
+if ! w=$(window "^Zel for Win32" 150); then fail "zel did not start"; fi
 sleep 1.5
 shot live
 xdotool windowfocus --sync "$w" key shift+Prior
