@@ -85,10 +85,19 @@ constexpr std::uint32_t kClickRightDouble = 0xC0000000u;
 constexpr std::uint32_t kClickShift = 0x10000000u;
 
 struct Margins {
+  // The widest margin in pixels: a wider one asks for a window no screen shows and a picture
+  // no memory holds, and the sums of the layout would overflow.
+  static constexpr int kLargest = 1000;
+
   int left = 20;
   int top = 10;
   int right = 10;
   int bottom = 0;
+
+  static constexpr int Held(int margin) {
+    return margin < 0 ? 0 : (margin > kLargest ? kLargest : margin);
+  }
+  constexpr Margins Held() const { return {Held(left), Held(top), Held(right), Held(bottom)}; }
 };
 
 // The program's terminal window: its state, its window procedure, the queues it fills and
