@@ -83,8 +83,8 @@ void TerminalWindow::CreateTerminalWindow() {
     params.x = placed || !startMaximised ? windowOrg.x : kMaximisedDefaultX;
     params.y = placed || !startMaximised ? windowOrg.y : kMaximisedDefaultY;
     if (windowSize.width != kUseDefault) {
-      params.width = windowSize.width;
-      params.height = windowSize.height;
+      params.width = std::clamp(windowSize.width, 1, kLargestStoredSize);
+      params.height = std::clamp(windowSize.height, 1, kLargestStoredSize);
     }
   }
   if (params.width == kUseDefault && !startMinimised) {

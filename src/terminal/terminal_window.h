@@ -126,6 +126,9 @@ class TerminalWindow final : public Pump {
   std::string windowClassName = kDefaultClassName;
   std::string windowTitle;  // at most 80 characters
   // The normal window's place and size, also while it is maximised or minimised.
+  // The largest window made from a stored size, each way: a larger one (a damaged or
+  // hand-made settings file) would ask for pictures of gigabytes.
+  static constexpr int kLargestStoredSize = 8192;
   Point windowOrg{kUseDefault, kUseDefault};
   Size windowSize{kUseDefault, kUseDefault};
   bool startMaximised = false;

@@ -181,6 +181,20 @@ TEST_F(ProgramSettingsTest, MarginsTooWideForAnyWindowAreHeld) {
             std::string::npos) << Contents(name);
 }
 
+// A window size no desktop has (a damaged or hand-made file) would make pictures of
+// gigabytes: the window is made at most the largest size a desktop shows.
+TEST_F(ProgramSettingsTest, AStoredWindowSizeNoDesktopHasIsHeld) {
+  const std::string name = Path("huge.zel");
+  std::ofstream(name, std::ios::binary) << "7\r\nSCREENSIZE\r\n2000000000\r\n-3\r\n";
+  Rig rig;
+  Program& p = rig.program;
+  ASSERT_EQ(p.parts.ReadSettingsFile(name, nullptr), SettingsReadResult::Read);
+  p.window.CreateTerminalWindow();
+  ASSERT_EQ(rig.fake.windows.created.size(), 1u);
+  EXPECT_EQ(rig.fake.windows.created[0].width, TerminalWindow::kLargestStoredSize);
+  EXPECT_EQ(rig.fake.windows.created[0].height, 1);
+}
+
 TEST_F(ProgramSettingsTest, SaveAsWritesTheChosenFileAndMakesItTheSettingsFile) {
   Rig rig;
   Program& p = rig.program;
