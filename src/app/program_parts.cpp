@@ -166,12 +166,14 @@ SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path, std::
   }
   program_.settings = record;
   ApplySettings(program_, record);
+  program_.settingsChanges.ForgetHostChanges();
   return SettingsReadResult::Read;
 }
 
 void ProgramParts::WriteSettingsFile(const std::string& name) {
   GatherSettings(program_, program_.settings);
-  if (!program_.settingsFile.Write(name, program_.settings)) {
+  if (!program_.settingsFile.Write(name, program_.settings,
+                                   program_.settingsChanges.UsersRowsAHostChanged())) {
     program_.statusLine.ErrorBox("Could not write the settings file " + name);
   }
 }
@@ -206,7 +208,8 @@ void ProgramParts::SaveSettingsAsCommand() {
       AskSaveSettingsName(program_.platform.dialogs, session.settingsFileName);
   if (!name || name->empty()) return;
   GatherSettings(program_, program_.settings);
-  if (!program_.settingsFile.Write(*name, program_.settings)) {
+  if (!program_.settingsFile.Write(*name, program_.settings,
+                                   program_.settingsChanges.UsersRowsAHostChanged())) {
     program_.statusLine.ErrorBox("Could not write the settings file " + *name);
     return;
   }

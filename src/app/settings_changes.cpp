@@ -1,6 +1,8 @@
 #include "app/settings_changes.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "app/main_loop.h"
 #include "comm/port_layer.h"
@@ -44,12 +46,29 @@ SettingsRecord SettingsChanges::Current() {
 
 void SettingsChanges::Apply(const SettingsRecord& before, const SettingsRecord& after,
                             bool openLine) {
+  ApplyFrom(before, after, openLine, LineOrigin::User);
+}
+
+void SettingsChanges::ApplyFrom(const SettingsRecord& before, const SettingsRecord& after,
+                                bool openLine, LineOrigin origin) {
   lineStepHeld_ = !openLine;
   ApplyChangedRows(p_.owners, *this, before, after);
   lineStepHeld_ = false;
   // The values no module owns live in the record; the owned ones are gathered anew.
   p_.settings = after;
   GatherRows(p_.owners, p_.settings);
+  // A row the host changed keeps the user's text from before its first change; a row the
+  // user changes is the user's again.
+  const std::span<const SettingRow> rows = SettingsTable();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string was = RowText(rows[i], before);
+    if (was == RowText(rows[i], p_.settings)) continue;
+    if (origin == LineOrigin::Host) {
+      hostChangedRows_.try_emplace(i, std::move(was));
+    } else {
+      hostChangedRows_.erase(i);
+    }
+  }
 }
 
 void SettingsChanges::RunSetCommand(const ParsedAction& command, LineOrigin origin) {
@@ -60,7 +79,7 @@ void SettingsChanges::RunSetCommand(const ParsedAction& command, LineOrigin orig
                      switches_, fromHost);
   for (const std::string& word : outcome.refused) Refused(word);
   for (const SetAction& action : outcome.actions) RunAction(action, origin);
-  Apply(before, outcome.pending);
+  ApplyFrom(before, outcome.pending, true, origin);
 }
 
 void SettingsChanges::RunAction(const SetAction& action, LineOrigin origin) {
