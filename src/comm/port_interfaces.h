@@ -48,6 +48,14 @@ class HostDataHooks {
   virtual void RecordByte(std::uint8_t byte) { (void)byte; }
 };
 
+// An unattended run's line that failed for good (a program on a pseudo-terminal that ended
+// with an error status, as ssh does when it cannot connect): the run ends with why.
+class LineFailureListener {
+ public:
+  virtual ~LineFailureListener() = default;
+  virtual void LineFailed(const std::string& why) = 0;
+};
+
 // What the port layer asks of the main cycle. The defaults do nothing.
 class PortListener {
  public:
