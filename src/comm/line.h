@@ -30,6 +30,10 @@ class Line {
   virtual ConnectionMode Mode() const = 0;
   // The line as a notice names it: "host:port", "Com1", "the local shell", "ssh to host".
   virtual std::string Where(PortKind kind, const LineSettings& settings) const = 0;
+  // The notice's words for the n-th time the line is made again after a loss.
+  virtual std::string AgainText(int n, const std::string& where) const {
+    return "reconnection " + std::to_string(n) + " to " + where;
+  }
   // The words of one of the line's error numbers in the "Communication error" box.
   virtual std::string ErrorText(int code) const = 0;
 

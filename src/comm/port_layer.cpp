@@ -44,13 +44,15 @@ PortLayer::PortLayer(TerminalWindow& window, const Clock& clock, Dialogs& dialog
       output_(window, clock),
       serial_(window, clock, devices, serialPaths),
       net_(window, clock, devices, dump_, trace_, output_),
-      telnet_(net_, output_, trace_) {}
+      telnet_(net_, output_, trace_),
+      localLine_(devices, clock, output_),
+      sshLine_(devices, clock, output_, unattended) {}
 
 void PortLayer::SetTelnetTerminal(const TelnetTerminal* terminal) {
   for (Line* line : Lines()) line->SetTerminal(terminal);
 }
 
-std::array<Line*, 3> PortLayer::Lines() { return {&serial_, &net_, &telnet_}; }
+std::array<Line*, 5> PortLayer::Lines() { return {&serial_, &net_, &telnet_, &localLine_, &sshLine_}; }
 
 Line& PortLayer::LineFor(PortKind kind) {
   return const_cast<Line&>(static_cast<const PortLayer&>(*this).LineFor(kind));
@@ -59,8 +61,11 @@ Line& PortLayer::LineFor(PortKind kind) {
 const Line& PortLayer::LineFor(PortKind kind) const {
   if (IsSerialPort(kind)) return serial_;
   switch (kind) {
-    case kPortNetwork: return settings_.hostPort == kTelnetPort ? static_cast<const Line&>(telnet_)
-                                                                 : net_;
+    case kPortNetwork:
+      if (settings_.hostPort == kTelnetPort) return telnet_;
+      return net_;
+    case kPortLocal: return localLine_;
+    case kPortSsh: return sshLine_;
     default: return net_;
   }
 }
@@ -216,9 +221,8 @@ void PortLayer::LineLost(const std::string& why, Loss loss) {
     Reconnection(loss, why);
     return;
   }
-  const std::string notice = "[Zel: " + why + "; reconnection " +
-                             std::to_string(reconnections_ + 1) + " to " + LineWhere() +
-                             " in " + std::to_string(pause) + " s]";
+  const std::string notice = "[Zel: " + why + "; " + AgainText(reconnections_ + 1) + " in " +
+                             std::to_string(pause) + " s]";
   Close();
   connected_ = false;
   // The wait is a due time the line service looks at, not a pause of the program: the
@@ -231,9 +235,10 @@ void PortLayer::LineLost(const std::string& why, Loss loss) {
   listener_->StatusLineChanged();
 }
 
-std::string PortLayer::LineWhere() const {
+std::string PortLayer::AgainText(int n) const {
   const PortKind kind = openKind_ >= 0 ? openKind_ : settings_.currentPort;
-  return LineFor(kind).Where(kind, settings_);
+  const Line& line = LineFor(kind);
+  return line.AgainText(n, line.Where(kind, settings_));
 }
 
 void PortLayer::Reconnection(Loss loss, const std::string& why) {
@@ -256,8 +261,7 @@ void PortLayer::Reconnection(Loss loss, const std::string& why) {
   ++reconnections_;
   if (why.empty()) return;
   // Short enough for one line of 80 columns with a host name of usual length.
-  const std::string notice = "[Zel: " + why + "; reconnection " +
-                             std::to_string(reconnections_) + " to " + LineWhere() + "]";
+  const std::string notice = "[Zel: " + why + "; " + AgainText(reconnections_) + "]";
   DumpEventLine(notice);
   // Read back ahead of the new connection's first bytes, on a line of its own.
   InjectInput("\r\n" + notice + "\r\n");

@@ -16,6 +16,7 @@
 #include "comm/output_queue.h"
 #include "comm/port_interfaces.h"
 #include "comm/port_types.h"
+#include "comm/pty_line.h"
 #include "comm/seen_bytes.h"
 #include "comm/serial_line.h"
 #include "emulation/host_line.h"
@@ -230,15 +231,15 @@ class PortLayer final : public HostLine {
   // new connection's bytes.
   void Reconnection(Loss loss, const std::string& why);
   void ReconnectionFailed(Loss loss);
-  // The line as a notice names it: host:port or the port's name.
-  std::string LineWhere() const;
+  // The notice's words for the n-th reconnection: "reconnection 2 to host:23".
+  std::string AgainText(int n) const;
   // The line object of a kind (the network's by its protocol), open or not.
   Line& LineFor(PortKind kind);
   const Line& LineFor(PortKind kind) const;
   // The open line when it is of kind, else the kind's own.
   Line& WriterFor(PortKind kind);
   // Every line object.
-  std::array<Line*, 3> Lines();
+  std::array<Line*, 5> Lines();
   // Output given up since the last report: the "Communication error" box and a dump line.
   void ReportUnsent();
   // The control that ended SELECTPORT turned into a PortKind; -1 when the user gave up.
@@ -268,6 +269,8 @@ class PortLayer final : public HostLine {
   SerialLine serial_;
   NetworkLine net_;
   TelnetLine telnet_;
+  LocalLine localLine_;
+  SshLine sshLine_;
 
   Line* line_ = nullptr;  // the open line
   bool filters_ = false;  // it has a layer that sees every received byte

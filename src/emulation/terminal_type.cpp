@@ -38,6 +38,20 @@ std::string_view TelnetTerminalName(int type) {
   }
 }
 
+std::string_view TermNameOf(int type) {
+  // One row per type; a type not listed is "dumb".
+  static constexpr std::pair<int, std::string_view> kTermNames[] = {
+      {tt::kVt52, "vt52"},
+      {tt::kVt100, "vt100"},
+      {tt::kVt100Colour, "vt100"},
+      {tt::kTty, "dumb"},
+  };
+  for (const auto& [listed, name] : kTermNames) {
+    if (listed == type) return name;
+  }
+  return "dumb";
+}
+
 std::string_view TerminalDisplayName(int entry) {
   static constexpr std::array<std::string_view, tt::kDisplayNameCount> kNames = {
       "Bull Vip7200",      "Bull Vip7800", "Bull Dku7001", "Bull Dku7102",

@@ -39,6 +39,10 @@ std::string_view TerminalTitleLabel(int type, bool vt220Limited);
 // limited VT220 (whose parser is a VT102's, not a VT220's) are "VT100", the
 // descriptions hosts know whose sequences the emulation understands; none is "UNKNOWN".
 std::string_view TelnetTerminalName(int type);
+// The TERM a program on a pseudo-terminal (the local shell, ssh) is given: the terminfo name
+// of a description whose sequences the type's emulation understands; types that no Unix
+// description fits are "dumb".
+std::string_view TermNameOf(int type);
 // The settings dialog's entry 1..12 ("Bull Vip7200" ... "Digital Vt220(limited)"); entry 7
 // and numbers outside the table are empty.
 std::string_view TerminalDisplayName(int entry);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/messages.h"
+#include "platform/qt/qt_pty_device.h"
 #include "platform/qt/serial_termios.h"
 #include "platform/qt/socket_reader.h"
 #include "platform/qt/winsock_errors.h"
@@ -398,6 +399,10 @@ bool QtLineDevices::ResolveHost(const std::string& name, std::uint32_t* address,
   *address = ntohl(ipv4->sin_addr.s_addr);
   freeaddrinfo(found);
   return true;
+}
+
+std::unique_ptr<PtyDevice> QtLineDevices::CreatePty() {
+  return std::make_unique<QtPtyDevice>(windows_);
 }
 
 std::unique_ptr<NetSocket> QtLineDevices::CreateSocket(int* error) {
