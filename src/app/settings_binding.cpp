@@ -65,6 +65,8 @@ void GatherSettings(const Program& p, SettingsRecord& r) {
   r.lineXon = line.lineXon;
   r.exitWhenPortClosed = line.exitWhenPortClosed;
   r.telnetRefuseAll = line.telnetRefuseAll;
+  r.localCommand = line.localCommand;
+  r.sshDestination = line.sshDestination;
 
   const Emulation& em = p.receive.emulation();
   r.terminalType = em.TerminalType();
@@ -149,12 +151,14 @@ void ApplySettings(Program& p, const SettingsRecord& r) {
   line.lineStopBits = r.lineStopBits;
   line.lineDataBits = r.lineDataBits;
   line.lineParity = r.lineParity;
-  if (r.currentPort >= 0 && r.currentPort <= kPortCom4) line.currentPort = static_cast<PortKind>(r.currentPort);
+  if (IsPortKind(r.currentPort)) line.currentPort = static_cast<PortKind>(r.currentPort);
   line.hostName = r.hostName;
   line.hostPort = r.hostPort;
   if (r.lineXon == 1) line.lineXon = 1;  // absent leaves it as it is
   line.exitWhenPortClosed = r.exitWhenPortClosed;
   line.telnetRefuseAll = r.telnetRefuseAll;
+  line.localCommand = r.localCommand;
+  line.sshDestination = r.sshDestination;
 
   Emulation& em = p.receive.emulation();
   em.SetTerminalType(r.terminalType, r.terminalSubtype == 1);

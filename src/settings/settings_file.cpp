@@ -63,6 +63,11 @@ struct ReadContext {
 
   int Number() { return TextToNumber(std::string(lines.Next().substr(0, kNumberWidth))); }
   std::string Text(std::size_t width) { return std::string(lines.Next().substr(0, width)); }
+  // A value that must not be cut: a longer one reads as empty.
+  std::string WholeText(std::size_t width) {
+    const std::string_view line = lines.Next();
+    return line.size() <= width ? std::string(line) : std::string();
+  }
   void Skip() { lines.Next(); }
 };
 
@@ -164,11 +169,17 @@ constexpr KeywordReader kKeywordReaders[] = {
     {"PORT3", [](ReadContext& c) { c.record.currentPort = 3; }},
     {"PORT4", [](ReadContext& c) { c.record.currentPort = 4; }},
     {"PORTNET", [](ReadContext& c) { c.record.currentPort = 0; }},
+    {"PORTLOCAL", [](ReadContext& c) { c.record.currentPort = 5; }},
+    {"PORTSSH", [](ReadContext& c) { c.record.currentPort = 6; }},
     {"PORTA", [](ReadContext& c) { c.record.currentPort = 1; }},
     {"PORTB", [](ReadContext& c) { c.record.currentPort = 2; }},
     {"NETHOST", [](ReadContext& c) { c.record.hostName = c.Text(kSettingsHostNameWidth); }},
     {"NETPORT", [](ReadContext& c) { c.record.hostPort = c.Number(); }},
     {"TELNETREFUSE", [](ReadContext& c) { c.record.telnetRefuseAll = true; }},
+    {"LOCALCOMMAND",
+     [](ReadContext& c) { c.record.localCommand = c.WholeText(kSettingsLocalCommandWidth); }},
+    {"SSHHOST",
+     [](ReadContext& c) { c.record.sshDestination = c.WholeText(kSettingsSshHostWidth); }},
     {"WINSOCK", [](ReadContext& c) { c.record.winsockPath = c.Text(kSettingsWinsockWidth); }},
     {"M1", [](ReadContext& c) { c.record.m1 = true; }},
     {"M0", [](ReadContext& c) { c.record.m1 = false; }},
@@ -307,6 +318,12 @@ class SettingsWriter {
   void TextUnlessEmpty(std::string_view keyword, std::string_view text, std::size_t width) {
     if (!WrittenText(text, width).empty()) Text(keyword, text, width);
   }
+  // A value that must not be cut: one that holds a line end or is longer is left out.
+  void WholeTextUnlessEmpty(std::string_view keyword, std::string_view text, std::size_t width) {
+    if (text.empty() || text.size() > width || text.find_first_of("\r\n") != text.npos) return;
+    Line(keyword);
+    Line(text);
+  }
   void KeyDefinition(std::string_view keyword, std::size_t index, std::string_view text) {
     if (WrittenText(text, kSettingsKeyTextWidth).empty()) return;
     Numbers(keyword, {static_cast<int>(index + 1)});
@@ -345,8 +362,8 @@ void WriteColoursAndFont(SettingsWriter& w, const SettingsRecord& r) {
 }
 
 void WritePort(SettingsWriter& w, int currentPort) {
-  constexpr std::array<std::string_view, 5> kPortKeywords = {"PORTNET", "PORT1", "PORT2",
-                                                             "PORT3", "PORT4"};
+  constexpr std::array<std::string_view, 7> kPortKeywords = {
+      "PORTNET", "PORT1", "PORT2", "PORT3", "PORT4", "PORTLOCAL", "PORTSSH"};
   if (currentPort >= 0 && currentPort < static_cast<int>(kPortKeywords.size())) {
     w.Line(kPortKeywords[static_cast<std::size_t>(currentPort)]);
   }
@@ -359,6 +376,8 @@ void WriteConnection(SettingsWriter& w, const SettingsRecord& r) {
   w.Text("NETHOST", r.hostName, kSettingsHostNameWidth);
   w.Numbers("NETPORT", {r.hostPort});
   w.Flag("TELNETREFUSE", r.telnetRefuseAll);
+  w.WholeTextUnlessEmpty("LOCALCOMMAND", r.localCommand, kSettingsLocalCommandWidth);
+  w.WholeTextUnlessEmpty("SSHHOST", r.sshDestination, kSettingsSshHostWidth);
   w.TextUnlessEmpty("WINSOCK", r.winsockPath, kSettingsWinsockWidth);
   w.Choice(r.m1, "M1", "M0");
   w.Numbers("MAXSAVESCR", {r.maxSaveScreens});
