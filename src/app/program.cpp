@@ -71,6 +71,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                            platform.files, hostFiles}),
       buttonDesigner(buttons, buttonLinks, dialogRunner),
       timeLimit(platform.clock),
+      lineFailure(session, screen),
       mainLoop(session, screen, window, parts, platform) {
   mainLoop.SetTimeLimit(&timeLimit);
   window.windowTitle = "Zel";
@@ -107,6 +108,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   port.unattended = HeadlessRequested(arguments);
   receive.SetHostLine(&port);
   port.SetListener(&parts);
+  port.SetFailureListener(&lineFailure);
   port.SetTelnetTerminal(&telnetTerminal);
   StatusLineViews views;
   views.port = &parts;
