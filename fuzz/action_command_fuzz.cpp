@@ -128,7 +128,7 @@ struct FuzzRig {
   zel::LineKeeper keeper{selection, &userKeepFile, &hostKeepFile};
   zel::ActionCommands actions{zel::ActionCommandsParts{receive, script.engine, keys, port,
                                                        programs, script.runner, fake.windows,
-                                                       keeper}};
+                                                       keeper, fake.clock}};
   SmallTranslator translator{script.engine};
 };
 

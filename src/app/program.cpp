@@ -57,7 +57,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       actionPort(port),
       keeper(selection),
       actions(ActionCommandsParts{receive, script, keys, actionPort, programs, dialogRunner,
-                                  platform.windows, keeper}),
+                                  platform.windows, keeper, platform.clock}),
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),

@@ -103,6 +103,12 @@ long OutputQueue::Add(const std::uint8_t* bytes, std::size_t count) {
     CountUnsent(count, lastError_);
     return static_cast<long>(count);
   }
+  if (Queued() >= kMaxQueuedOutput + kQueueOvershoot) {
+    // The wait ended without room (the session is ending): the queue never grows past its
+    // bound; what does not fit is counted as not sent.
+    CountUnsent(count, kErrorNoBufferSpace);
+    return static_cast<long>(count);
+  }
   if (Queued() == 0) lastProgress_ = clock_.NowMs();
   send_.insert(send_.end(), bytes, bytes + count);
   if (Tracing()) {

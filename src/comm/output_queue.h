@@ -36,7 +36,8 @@ class OutputQueue {
   // Output a host may leave unread before the writer waits for it.
   static constexpr std::size_t kMaxQueuedOutput = std::size_t{4} << 20;
   // What a writer may add beyond that while the user has asked for something (a key, a
-  // command, a click): the wait ends so that it is taken at once.
+  // command, a click): the wait ends so that it is taken at once. The queue never holds
+  // more: a write beyond it (the session is ending) is counted as not sent.
   static constexpr std::size_t kQueueOvershoot = std::size_t{64} << 10;
   // A drained queue that grew beyond this is given back, and one whose sent part is this
   // large is compacted.
@@ -47,6 +48,7 @@ class OutputQueue {
   static constexpr int kSendStallMs = 60000;
   // The reasons the queue gives up output for, numbered as the network's errors are (every
   // line tells them in its own words).
+  static constexpr int kErrorNoBufferSpace = 10055;
   static constexpr int kErrorNotConnected = 10057;
   static constexpr int kErrorShutDown = 10058;
   static constexpr int kErrorTimedOut = 10060;

@@ -36,6 +36,7 @@ std::string PtyLine::ErrorText(int code) const {
     case OutputQueue::kErrorNotConnected:
     case OutputQueue::kErrorShutDown: return "The program has ended";
     case OutputQueue::kErrorTimedOut: return "The program read nothing for 60 s";
+    case OutputQueue::kErrorNoBufferSpace: return "No room for more output";
     default: return SystemErrorText(code);
   }
 }

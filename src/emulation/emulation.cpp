@@ -63,6 +63,7 @@ void Emulation::ApplyScreenSize(ScreenSize size) {
 }
 
 ScreenSize Emulation::SelectTerminalType(int requested) {
+  HoldDrawingForFrame();
   TypeChange change;
   change.from = terminalType_;
   change.requested = requested;
@@ -619,5 +620,35 @@ void Emulation::SendAnswerback() { Family().SendAnswerback(); }
 void Emulation::Beep() { window_.Beep(); }
 
 void Emulation::PumpWait(int ms) { window_.PumpWait(ms); }
+
+void Emulation::HoldDrawingForFrame() {
+  screen_.HoldScreenUpdates();
+  if (frameHeld_) return;
+  frameHeld_ = true;
+  frameEnd_ = clock_.NowMs() + kFrameMs;
+}
+
+void Emulation::AnswerAfter(int ms, std::string bytes) {
+  if (!answerOwed_) answerDue_ = clock_.NowMs() + ms;
+  answerOwed_ = true;
+  answer_ = std::move(bytes);
+}
+
+void Emulation::SendDueAnswer(std::int64_t now) {
+  if (!answerOwed_ || now < answerDue_) return;
+  answerOwed_ = false;
+  const std::string bytes = std::move(answer_);
+  answer_.clear();
+  SendToHost(bytes);
+}
+
+bool Emulation::SessionEnding() const { return window_.SessionEnding(); }
+
+void Emulation::SendToHost(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (window_.SessionEnding()) return;
+    host_->WriteChar(static_cast<std::uint8_t>(byte));
+  }
+}
 
 }  // namespace zel

@@ -58,6 +58,7 @@ void ReceivePath::SetHostLine(HostLine* line) {
 }
 
 void ReceivePath::ReceiveStep() {
+  RunDueWork();
   if (receivedPending == 0) {
     receivedPending = std::clamp(host_->Available(), 0, kMaxPending);
     if (receivedPending == 0) {
@@ -83,6 +84,21 @@ void ReceivePath::ReceiveStep() {
   if (!ReceiveRun()) ReceiveOneByte();
   emulation_.TakeCaretTime();
   if (emulation_.actionPending) StartMarkedAction();
+}
+
+void ReceivePath::RunDueWork() {
+  // What waited for a pause (a frame's drawing, an answer owed to the host, a host's upload)
+  // is done when the pause is over, whatever the host sends meanwhile.
+  if (const std::optional<std::int64_t> frame = emulation_.FrameHoldEnds();
+      frame && *frame <= clock_.NowMs()) {
+    emulation_.EndFrameHold();
+    screen_.ResumeScreenUpdates();
+  }
+  if (emulation_.AnswerDueAt().has_value()) emulation_.SendDueAnswer(clock_.NowMs());
+  ActionLink& actions = emulation_.Actions();
+  if (const std::optional<std::int64_t> due = actions.DueAt(); due && *due <= clock_.NowMs()) {
+    actions.RunDue();
+  }
 }
 
 void ReceivePath::StartMarkedAction() {
@@ -137,6 +153,8 @@ void ReceivePath::ReceiveOneByte() {
   std::uint8_t shown = 0;
   if (ReadHostByte(&shown) == HostLine::kByteRead) {
     if (emulation_.lineInput.active) EchoLineInput(shown);
+    // The echo may have waited for a host that reads nothing while the window closed.
+    if (window_.SessionEnding()) return;
     // A type without a parser (none, 9) takes the byte and drops it.
     if (ByteParser* parser = emulation_.Family().Parser()) {
       parser->ParseByte(emulation_.rawByte, shown);
@@ -151,7 +169,7 @@ bool ReceivePath::ReceiveRun() {
   if (family.Parser() == nullptr) return false;
   window_.PumpPending();
   const std::span<const std::uint8_t> offered = host_->PeekRun();
-  if (offered.size() < 2 || emulation_.lineInput.active || emulation_.TerminalType() != type) {
+  if (offered.size() < 2 || RunMustStop(type)) {
     return false;
   }
   const std::size_t count =
@@ -196,10 +214,7 @@ std::size_t ReceivePath::ParseRun(Parser& parser, const std::uint8_t* raw,
         receivedPending = std::max(receivedPending - static_cast<int>(many), 0);
         emulation_.rawByte = raw[done - 1];
         emulation_.shownByte = shown[done - 1];
-        if (emulation_.actionPending || emulation_.lineInput.active ||
-            emulation_.TerminalType() != type) {
-          break;
-        }
+        if (RunMustStop(type)) break;
         continue;
       }
     }
@@ -209,13 +224,17 @@ std::size_t ReceivePath::ParseRun(Parser& parser, const std::uint8_t* raw,
     parser.ParseByte(byte, shown[done]);
     ++done;
     CountDown();
-    if (emulation_.actionPending || emulation_.lineInput.active ||
-        emulation_.TerminalType() != type) {
-      break;
-    }
+    if (RunMustStop(type)) break;
   }
   host_->TakeRun(done - handedBack);
   return done;
+}
+
+bool ReceivePath::RunMustStop(int type) const {
+  // The session's end stops the run too: a byte's answer may have waited for the host, and
+  // the window may have closed meanwhile and freed the screen.
+  return emulation_.actionPending || emulation_.lineInput.active ||
+         emulation_.TerminalType() != type || window_.SessionEnding();
 }
 
 std::size_t ReceivePath::Runs::Run(ByteParser& parser, const std::uint8_t* raw,
@@ -240,6 +259,8 @@ int ReceivePath::ReadHostByte(std::uint8_t* byte) {
   int code;
   do {
     window_.PumpPending();
+    // A closed window has freed the screen: no byte reaches a parser any more.
+    if (window_.SessionEnding()) return HostLine::kNothingWaiting;
     code = host_->ReadChar(&read);
     if (code != HostLine::kByteRead) {
       if (code == HostLine::kNothingWaiting) {
@@ -272,6 +293,8 @@ void ReceivePath::HoldDrawing() {
 }
 
 void ReceivePath::RepaintHeldScreen() {
+  // Drawing held for a switch's frame is drawn when that frame is over (RunDueWork).
+  if (emulation_.FrameHoldEnds().has_value()) return;
   if (!screen_.UpdatesAreHeld() || clock_.NowMs() - heldSince_ < kHeldRepaintMs) return;
   screen_.ResumeScreenUpdates();
 }
@@ -285,6 +308,7 @@ void ReceivePath::EchoLineInput(std::uint8_t shown) {
 void ReceivePath::IdleWork() {
   ScriptLink& script = emulation_.Script();
   SessionLink& session = emulation_.Session();
+  emulation_.EndFrameHold();
   if (screen_.UpdatesAreHeld()) screen_.ResumeScreenUpdates();
 
   const std::int64_t now = clock_.NowMs();
@@ -372,20 +396,30 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
     due(*line);
   }
   if (emulation_.caretShowTick != Emulation::kCaretShown) due(emulation_.caretShowTick + 1);
+  for (const std::optional<std::int64_t> work :
+       {emulation_.AnswerDueAt(), emulation_.Actions().DueAt()}) {
+    if (!work) continue;
+    if (*work <= now) return now;
+    due(*work);
+  }
   if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);
   PrintLink& print = emulation_.Print();
-  if (print.PrinterOpen()) {
+  if (print.PrinterOpen() || print.HostPrintActive()) {
     due((print.HostPrintActive() ? print.HostPrintDeadline() : print.PrintIdleDeadline()) + 1);
   }
   return wake;
 }
 
 void ReceivePath::PrinterTimeOut(std::int64_t now) {
+  // The host's print mode times out also before its first line is handed on (the bytes are
+  // still collected), so what it printed last is printed and the wait cursor goes.
   PrintLink& print = emulation_.Print();
-  if (!print.PrinterOpen()) return;
+  if (!print.PrinterOpen() && !print.HostPrintActive()) return;
   const std::int64_t deadline =
       print.HostPrintActive() ? print.HostPrintDeadline() : print.PrintIdleDeadline();
-  if (now > deadline) print.EndPrintJob();
+  if (now <= deadline) return;
+  families_.FlushPrinting();
+  print.EndPrintJob();
 }
 
 void ReceivePath::StringChecks() {
@@ -416,6 +450,8 @@ void ReceivePath::StringChecks() {
 }
 
 bool ReceivePath::RunInjectedCommand() {
+  // Once the session ends (the screen may be freed) nothing more is carried out.
+  if (window_.SessionEnding()) return false;
   std::optional<InjectedCommand> command = host_->TakeInjectedCommand();
   if (!command) return false;
   // Text the host left pending is written first, as a control byte would write it; inside a

@@ -102,6 +102,11 @@ class ReceivePath {
   template <typename Parser>
   std::size_t ParseRun(Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
                       std::size_t count);
+  // Each step: what waited for a pause and is due now.
+  void RunDueWork();
+  // After a byte of a run: the run stops after a type change, a line input or an action
+  // marker, and when the session ended.
+  bool RunMustStop(int type) const;
   // The program's own command next in its input, carried out; false when none is next.
   bool RunInjectedCommand();
   // The script's next step waits while what the program injected before is unread (held

@@ -29,6 +29,9 @@ class TerminalFamilies {
   DkuFamily& Dku() { return dku_; }
   const DkuFamily& Dku() const { return dku_; }
 
+  // What the families collected for the printer and have not handed on yet goes to it now.
+  void FlushPrinting() { vt100_.parser().FlushPrintBuffer(); }
+
  private:
   Emulation& em_;
   DecModes dec_;

@@ -137,7 +137,11 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
       taken = 1;
     }
     done += taken;
-    if (em_.TerminalType() != type || em_.lineInput.active || em_.actionPending) break;
+    // An answer may have waited for the host while the window closed: nothing more acts.
+    if (em_.TerminalType() != type || em_.lineInput.active || em_.actionPending ||
+        em_.SessionEnding()) {
+      break;
+    }
   }
   return done;
 }
@@ -229,6 +233,9 @@ void Vt100Parser::DefaultColours() { em_.Screen().SetCurrentColour(0); }
 // ---------------------------------------------------------------- transparent printing
 
 void Vt100Parser::TransparentByte(std::uint8_t raw) {
+  // The job's time-out ended the host's print mode while the host goes on printing: the
+  // bytes from here on have a time-out of their own.
+  if (!em_.Print().HostPrintActive()) em_.Print().StartHostPrint();
   printBuffer_.push_back(static_cast<char>(raw));
   for (const std::string_view end : {std::string_view("\x1b[4i"), std::string_view("\x1b[?4i")}) {
     if (printBuffer_.ends_with(end)) {
@@ -641,6 +648,7 @@ void Vt100Parser::SetPrivateMode(int mode, bool on) {
 }
 
 void Vt100Parser::SetColumns(int columns) {
+  em_.HoldDrawingForFrame();
   ScreenBuffer& screen = em_.Screen();
   // The screen is made that wide (its lines stay), so that the buffer is never narrower than
   // the emulation's column count; the user's own screen size stays what it was.

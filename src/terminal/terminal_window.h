@@ -155,6 +155,7 @@ class TerminalWindow {
 
   // --- the window procedure and the pump
   void HandleMessage(const Message& message);
+  // Waits ms with the messages handled; returns at once when the session ends (or has ended).
   void PumpWait(int ms);
   void PumpOne(const Message& message);
   void PumpPending();

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -157,11 +161,30 @@ struct DialogPlace {
   QRect dialog;
 };
 
+// The modal dialog open now once the window manager has placed it: shown, larger than the
+// first 1 x 1 it has before it is mapped, and at the same place twice in a row (on a loaded
+// machine the mapping comes later than any fixed pause). Null when none settles in time.
+QWidget* SettledModal(int limitMs) {
+  QElapsedTimer waited;
+  waited.start();
+  QRect last;
+  while (waited.elapsed() < limitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) continue;
+    const QRect now = modal->frameGeometry();
+    if (now.width() > 1 && now.height() > 1 && now == last) return modal;
+    last = now;
+    QThread::msleep(50);
+  }
+  return QApplication::activeModalWidget();
+}
+
 // The modal dialog open now, where it stands, closed again.
 DialogPlace TakeDialog(const AttendedRun& run) {
   DialogPlace place;
-  place.window = run.Frame()->frameGeometry();
-  if (QWidget* modal = QApplication::activeModalWidget()) {
+  if (QWidget* modal = SettledModal(5000)) {
+    place.window = run.Frame()->frameGeometry();
     place.dialog = modal->frameGeometry();
     modal->close();
   }
@@ -230,8 +253,8 @@ TEST(X11WithWindowManager, AFirstStartAsksForTheLineOverTheWindow) {
   DialogPlace place;
   std::string caption;
   QTimer::singleShot(1000, [&] {
-    place.window = qt.windows.Widget()->window()->frameGeometry();
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (QWidget* modal = SettledModal(5000)) {
+      place.window = qt.windows.Widget()->window()->frameGeometry();
       place.dialog = modal->frameGeometry();
       caption = modal->windowTitle().toStdString();
     }

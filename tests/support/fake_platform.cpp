@@ -192,6 +192,11 @@ bool FakeWindowSystem::Create(const WindowCreateParams& params, int* error) {
 }
 
 void FakeWindowSystem::ResizeClient(int width, int height) {
+  ++resizes;
+  ClampClient(width, height);
+}
+
+void FakeWindowSystem::ClampClient(int width, int height) {
   // A largest size of 0 is no limit.
   auto limit = [](int value, int low, int high) {
     value = std::max(value, low);
@@ -204,7 +209,7 @@ void FakeWindowSystem::ResizeClient(int width, int height) {
 void FakeWindowSystem::SetClientSizeLimits(Size small, Size large) {
   smallest = small;
   largest = large;
-  ResizeClient(client.width, client.height);
+  ClampClient(client.width, client.height);
 }
 
 bool FakeWindowSystem::TakeDue(Message* out) {

@@ -215,6 +215,7 @@ class FakeWindowSystem final : public WindowSystem {
   MouseCursor cursor = MouseCursor::Arrow;
   bool failCreate = false;
   int destroyed = 0;
+  int resizes = 0;  // ResizeClient calls
   int beeps = 0;
   int peeks = 0;
   MenuBar menuBar;
@@ -226,6 +227,8 @@ class FakeWindowSystem final : public WindowSystem {
 
  private:
   bool TakeDue(Message* out);
+  // The client size within the limits.
+  void ClampClient(int width, int height);
 
   FakeClock& clock_;
   bool exists_ = false;
