@@ -8,6 +8,8 @@ int RunnerPortDialogs::SelectPort() {
   // Every button of the dialog ends it; Cancel is the default.
   for (int button = kCom1Button; button <= kCom4Button; ++button) runner_.AddEndControl(button);
   runner_.AddEndControl(kNetworkButton);
+  runner_.AddEndControl(kLocalButton);
+  runner_.AddEndControl(kSshButton);
   return runner_.RunDialog("SELECTPORT", kCancelButton, kCancelButton);
 }
 
@@ -17,6 +19,13 @@ bool RunnerPortDialogs::AskHostAndPort(std::string* host, std::string* port) {
   if (runner_.RunDialog("GETHOSTPORT", kOkButton, kOkButton) != kOkButton) return false;
   *host = runner_.GetItemText(kHostEdit);
   *port = runner_.GetItemText(kPortEdit);
+  return true;
+}
+
+bool RunnerPortDialogs::AskSshDestination(std::string* destination) {
+  runner_.PresetItemText(kHostEdit, *destination);
+  if (runner_.RunDialog("GETSSHHOST", kOkButton, kOkButton) != kOkButton) return false;
+  *destination = runner_.GetItemText(kHostEdit);
   return true;
 }
 

@@ -5,16 +5,19 @@
 
 namespace zel {
 
-// The two dialogs with which the port layer asks for a line. Their templates: SELECTPORT
+// The dialogs with which the port layer asks for a line. Their templates: SELECTPORT
 // "Select communications port" with the text "Select com port or network to use" and the
-// buttons 11 "&A Com1", 12 "&B Com2", 13 "&C Com3", 14 "&D Com4", 31 "&Network..." and
-// 2 "Cancel"; GETHOSTPORT "Define host and port" with the edits 201 "ip addr or name of host"
-// and 202 "port to connect to", OK 1 and Cancel 2.
+// buttons 11 "&A Com1", 12 "&B Com2", 13 "&C Com3", 14 "&D Com4", 31 "&Network...",
+// 33 "&Local shell", 34 "&SSH..." and 2 "Cancel"; GETHOSTPORT "Define host and port" with the
+// edits 201 "ip addr or name of host" and 202 "port to connect to", OK 1 and Cancel 2;
+// GETSSHHOST "Connect with SSH" with the edit 201 "[user@]host[:port]", OK 1 and Cancel 2.
 class PortDialogs {
  public:
   static constexpr int kCom1Button = 11;
   static constexpr int kCom4Button = 14;
   static constexpr int kNetworkButton = 31;
+  static constexpr int kLocalButton = 33;
+  static constexpr int kSshButton = 34;
   static constexpr int kCancelButton = 2;
   static constexpr int kOkButton = 1;
   static constexpr int kHostEdit = 201;
@@ -26,6 +29,11 @@ class PortDialogs {
   // Runs GETHOSTPORT with the edits preset to *host and *port; true on OK, with the edits'
   // texts as left.
   virtual bool AskHostAndPort(std::string* host, std::string* port) = 0;
+  // Runs GETSSHHOST with the edit preset to *destination; true on OK, with its text.
+  virtual bool AskSshDestination(std::string* destination) {
+    (void)destination;
+    return false;
+  }
 };
 
 // Recording and play-back of host data. The defaults do nothing: neither is active.

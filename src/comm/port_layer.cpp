@@ -141,6 +141,14 @@ int PortLayer::AskForLine() {
     return control - PortDialogs::kCom1Button + kPortCom1;
   }
   if (control == PortDialogs::kCancelButton) return -1;
+  if (control == PortDialogs::kLocalButton) return kPortLocal;
+  if (control == PortDialogs::kSshButton) {
+    std::string destination = settings_.sshDestination;
+    if (!portDialogs_.AskSshDestination(&destination)) return -1;
+    // Never cut: checked whole when the line opens.
+    settings_.sshDestination = destination;
+    return kPortSsh;
+  }
   if (control != PortDialogs::kNetworkButton) return kPortCom1;
   std::string host = settings_.hostName;
   std::string port = std::to_string(settings_.hostPort);

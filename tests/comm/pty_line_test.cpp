@@ -239,6 +239,27 @@ TEST_F(PtyLineTest, ALongerCommandThanTheLimitIsRefusedNotCut) {
   EXPECT_TRUE(devices.pty.starts.empty());
 }
 
+TEST_F(PtyLineTest, TheLineQuestionOffersTheLocalShellAndSsh) {
+  portDialogs.selectAnswers = {PortDialogs::kLocalButton};
+  ASSERT_TRUE(port.OpenWithDialogs(true));
+  EXPECT_EQ(settings.currentPort, kPortLocal);
+  EXPECT_EQ(port.Mode(), ConnectionMode::Program);
+
+  settings.sshDestination = "old-host";
+  portDialogs.selectAnswers = {PortDialogs::kSshButton};
+  portDialogs.sshAnswer = true;
+  portDialogs.answerDestination = "alice@gw";
+  ASSERT_TRUE(port.OpenWithDialogs(true));
+  EXPECT_EQ(portDialogs.shownDestination, "old-host");
+  EXPECT_EQ(settings.currentPort, kPortSsh);
+  EXPECT_EQ(LastStart().arguments, (std::vector<std::string>{"ssh", "--", "alice@gw"}));
+
+  // Cancel in the SSH question gives up, as Cancel in the host question does.
+  portDialogs.selectAnswers = {PortDialogs::kSshButton};
+  portDialogs.sshAnswer = false;
+  EXPECT_FALSE(port.OpenWithDialogs(true));
+}
+
 TEST_F(PtyLineTest, HangupStartsTheProgramAgain) {
   ASSERT_TRUE(OpenProgram(kPortLocal));
   EXPECT_TRUE(port.Hangup());

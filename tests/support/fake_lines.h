@@ -376,7 +376,17 @@ class FakePortDialogs final : public PortDialogs {
     return true;
   }
 
+  bool AskSshDestination(std::string* destination) override {
+    shownDestination = *destination;
+    if (!sshAnswer) return false;
+    *destination = answerDestination;
+    return true;
+  }
+
   std::deque<int> selectAnswers;
+  bool sshAnswer = false;
+  std::string answerDestination;
+  std::string shownDestination;
   int selectShown = 0;
   bool hostAnswer = false;
   std::string answerHost;
