@@ -28,7 +28,7 @@ class Line {
   virtual std::string Name(PortKind kind) const { return PortName(kind); }
   // The connection mode while this line is open.
   virtual ConnectionMode Mode() const = 0;
-  // The line as a notice names it: "host:port", "Com1", "the local shell", "ssh to host".
+  // The line as a notice names it: "host:port", "Com1", "the local shell", the SSH destination.
   virtual std::string Where(PortKind kind, const LineSettings& settings) const = 0;
   // The notice's words for the n-th time the line is made again after a loss.
   virtual std::string AgainText(int n, const std::string& where) const {

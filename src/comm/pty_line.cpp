@@ -172,7 +172,7 @@ bool LocalLine::Command(const LineSettings& settings, std::vector<std::string>* 
 // ---------------------------------------------------------------- ssh
 
 std::string SshLine::Where(PortKind, const LineSettings& settings) const {
-  return "ssh to " + PrintableText(settings.sshDestination.substr(0, kMaxSshDestinationText));
+  return PrintableText(settings.sshDestination.substr(0, kMaxSshDestinationText));
 }
 
 bool SshLine::Command(const LineSettings& settings, std::vector<std::string>* words,
