@@ -20,10 +20,7 @@ namespace {
 
 using test::PortRig;
 
-struct RecordingFailures final : LineFailureListener {
-  void LineFailed(const std::string& why) override { reasons.push_back(why); }
-  std::vector<std::string> reasons;
-};
+using RecordingFailures = test::RecordingLineFailures;
 
 class PtyLineTest : public ::testing::Test, protected PortRig {
  protected:

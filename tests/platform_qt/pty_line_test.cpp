@@ -22,10 +22,7 @@ namespace {
 
 using test::QtPortRig;
 
-struct RecordingFailures final : LineFailureListener {
-  void LineFailed(const std::string& why) override { reasons.push_back(why); }
-  std::vector<std::string> reasons;
-};
+using RecordingFailures = test::RecordingLineFailures;
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;

@@ -395,6 +395,12 @@ class FakePortDialogs final : public PortDialogs {
   std::string shownPort;
 };
 
+// Records the reasons an unattended run's line failed.
+struct RecordingLineFailures final : LineFailureListener {
+  void LineFailed(const std::string& why) override { reasons.push_back(why); }
+  std::vector<std::string> reasons;
+};
+
 // Records the port layer's requests of the main cycle.
 struct RecordingPortListener final : PortListener {
   void EndSession() override { endSession = true; }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/messages.h"
+#include "platform/qt/port_events.h"
 #include "platform/qt/qt_pty_device.h"
 #include "platform/qt/serial_termios.h"
 #include "platform/qt/socket_reader.h"
@@ -30,15 +31,6 @@ namespace {
 
 // Longest wait of one serial write for room in the driver's output queue.
 constexpr int kSerialWriteWaitMs = 10;
-
-void PostPortEvent(WindowSystem& windows, std::uint32_t tag, std::uint16_t event) {
-  Message m;
-  m.kind = MessageKind::User;
-  m.code = kPortEventMessage;
-  m.wparam = tag;
-  m.lparam = event;
-  windows.PostMessage(m);
-}
 
 // ---------------------------------------------------------------- serial device
 
@@ -323,11 +315,7 @@ class QtNetSocket final : public NetSocket {
   // event, posted from that thread.
   void StartReceiving() {
     if (receiver_ != nullptr || ended_) return;
-    Message read;
-    read.kind = MessageKind::User;
-    read.code = kPortEventMessage;
-    read.wparam = tag_;
-    read.lparam = kLineEventRead;
+    const Message read = PortEvent(tag_, kLineEventRead);
     WindowSystem& windows = windows_;
     receiver_ = std::make_unique<SocketReader>(fd_, [&windows, read] {
       windows.PostFromAnyThread(read);

@@ -20,7 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/messages.h"
+#include "platform/qt/port_events.h"
+#include "platform/qt/posix_processes.h"
 #include "platform/qt/socket_reader.h"
 #include "platform/window_system.h"
 #include "platform/windows1252.h"
@@ -82,15 +83,7 @@ class PtySpawn {
     posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
-    sigset_t all;
-    sigfillset(&all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes_, &all);
-    posix_spawnattr_setsigmask(&attributes_, &none);
-    posix_spawnattr_setflags(&attributes_, static_cast<short>(POSIX_SPAWN_SETSID |
-                                                              POSIX_SPAWN_SETSIGDEF |
-                                                              POSIX_SPAWN_SETSIGMASK));
+    SetStartedSignals(&attributes_, POSIX_SPAWN_SETSID);
   }
   ~PtySpawn() {
     posix_spawnattr_destroy(&attributes_);
@@ -179,23 +172,10 @@ bool QtPtyDevice::Start(const PtyProgram& program, int* error) {
   return true;
 }
 
-void QtPtyDevice::Post(std::uint16_t event) {
-  Message m;
-  m.kind = MessageKind::User;
-  m.code = kPortEventMessage;
-  m.wparam = tag_;
-  m.lparam = event;
-  windows_.PostMessage(m);
-}
-
 bool QtPtyDevice::StartNotifications(std::uint32_t tag) {
   if (master_ < 0) return false;
   tag_ = tag;
-  Message read;
-  read.kind = MessageKind::User;
-  read.code = kPortEventMessage;
-  read.wparam = tag;
-  read.lparam = kLineEventRead;
+  const Message read = PortEvent(tag, kLineEventRead);
   WindowSystem& windows = windows_;
   reader_ = std::make_unique<SocketReader>(
       master_, [&windows, read] { windows.PostFromAnyThread(read); },
@@ -204,7 +184,7 @@ bool QtPtyDevice::StartNotifications(std::uint32_t tag) {
   writer_->setEnabled(false);
   QObject::connect(writer_.get(), &QSocketNotifier::activated, [this] {
     writer_->setEnabled(false);
-    Post(kLineEventWrite);
+    PostPortEvent(windows_, tag_, kLineEventWrite);
   });
   return true;
 }
@@ -217,7 +197,7 @@ long QtPtyDevice::Read(std::uint8_t* buffer, std::size_t size) {
   // Everything the program wrote has been taken: its end is told now, after it.
   if (!ended_) {
     ended_ = true;
-    Post(kLineEventClose);
+    PostPortEvent(windows_, tag_, kLineEventClose);
   }
   return -1;
 }

@@ -44,7 +44,6 @@ class QtPtyDevice final : public PtyDevice {
   pid_t ProcessId() const { return pid_; }
 
  private:
-  void Post(std::uint16_t event);
   // Collects the program when it has ended; waits up to waitMs for it.
   bool Collect(int waitMs);
 
