@@ -121,7 +121,7 @@ struct FuzzRig {
   zel::ReceivePath receive{script.screen, window, fake.clock, colours};
   std::string pendingScriptLine;
   zel::KeyboardMapping keys{receive.emulation(), port, pendingScriptLine};
-  zel::ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window,
+  zel::ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window, fake.windows,
                                  script.runner,  fake.dialogs, fake.files};
   MemoryKeepFile userKeepFile;
   MemoryKeepFile hostKeepFile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "comm/port_interfaces.h"
@@ -16,6 +17,10 @@ class RunnerPortDialogs final : public PortDialogs {
   int SelectPort() override;
   bool AskHostAndPort(std::string* host, std::string* port) override;
   bool AskSshDestination(std::string* destination) override;
+  bool EditLineSettings() override { return editLineSettings && editLineSettings(); }
+
+  // The settings window for "&Settings..." (the program binds it).
+  std::function<bool()> editLineSettings;
 
  private:
   DialogRunner& runner_;

@@ -90,6 +90,16 @@ class Line {
   // --- sending
   // One byte to the line (or its output queue): code 0 or the failure.
   virtual int WriteByte(std::uint8_t byte) = 0;
+  // Bytes as WriteByte would send them one by one, in one piece (a file transfer's records):
+  // how many were taken before the first that was not (0: the line takes them one by one).
+  virtual std::size_t WriteBytes(const std::uint8_t* bytes, std::size_t count) {
+    (void)bytes;
+    (void)count;
+    return 0;
+  }
+  // While a stream of bulk output runs (a file transfer), the system's send buffer of the
+  // line holds this many bytes; 0: the size it was opened with.
+  virtual void SetBulkSendBuffer(int bytes) { (void)bytes; }
   // The line service, once a cycle and before the idle sleep: a changed window size goes to
   // the far end.
   virtual void Service() {}

@@ -6,7 +6,7 @@
 #include "comm/data_dump.h"
 #include "comm/port_types.h"
 #include "platform/clock.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
@@ -34,9 +34,9 @@ bool ParseDottedAddress(const std::string& text, std::uint32_t* address) {
   return true;
 }
 
-NetworkLine::NetworkLine(TerminalWindow& window, const Clock& clock, LineDevices& devices,
+NetworkLine::NetworkLine(Pump& pump, const Clock& clock, LineDevices& devices,
                          DataDump& dump, NetTrace& trace, OutputQueue& output)
-    : window_(window), clock_(clock), devices_(devices), dump_(dump), trace_(trace),
+    : pump_(pump), clock_(clock), devices_(devices), dump_(dump), trace_(trace),
       output_(output) {}
 
 NetworkLine::~NetworkLine() {
@@ -83,6 +83,7 @@ Line::OpenResult NetworkLine::Open(PortKind, const LineSettings& settings, std::
     errorCode = error != 0 ? error : -1;
   } else {
     socket = Connect(settings.hostName, settings.hostPort, kLineQueueSize, kLineQueueSize);
+    openedSendSize_ = kLineQueueSize;
     if (socket == nullptr) {
       result.errorText = "Cannot connect to network port";
       errorCode = lastError_;
@@ -105,13 +106,13 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
   int error = 0;
   if (!Startup(&error)) {
     lastError_ = error;
-    window_.Beep();
+    pump_.Beep();
     return nullptr;
   }
   auto socket = devices_.CreateSocket(&error);
   if (socket == nullptr) {
     lastError_ = error;
-    window_.Beep();
+    pump_.Beep();
     return nullptr;
   }
   std::uint32_t address = 0;
@@ -120,7 +121,7 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
     if (!devices_.ResolveHost(host, &address, &error)) {
       Trace("net_connect. Problems, ip-nr not found");
       lastError_ = error;
-      window_.Beep();
+      pump_.Beep();
       socket->Close(&error);
       return nullptr;
     }
@@ -135,35 +136,35 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
   // of the stream, the IAC would be missing and the DM shown as a character; left in place,
   // the pair is the command it is.
   socket->SetOption(SocketOption::UrgentInline, 1, &error);
-  if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) window_.Beep();
+  if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) pump_.Beep();
   int reuse = 1234;
   if (!socket->GetOption(SocketOption::ReuseAddress, &reuse, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   } else if (reuse == 1234) {
-    window_.Beep();
+    pump_.Beep();
   }
   if (!failed && receiveSize != 0 &&
       !socket->SetOption(SocketOption::ReceiveBuffer, receiveSize, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   }
   if (!failed && sendSize != 0 && !socket->SetOption(SocketOption::SendBuffer, sendSize, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   }
   if (!failed && !socket->StartNotifications(tag_, &error)) {
     if (trace_.Open()) {
       Trace("net_connect. error " + std::to_string(error) + " when asyncselect was executed");
-      window_.Beep();
+      pump_.Beep();
     }
   }
   if (failed) {
     // The socket stays, unconnected: no data will flow until the line is reopened.
-    window_.Beep();
+    pump_.Beep();
     return socket;
   }
   bool made = socket->Connect(address, port, &error);
@@ -191,11 +192,11 @@ bool NetworkLine::WaitForConnection(NetSocket& socket) {
       lastError_ = kErrorTimedOut;
       return false;
     }
-    if (window_.SessionEnding()) {
+    if (pump_.SessionEnding()) {
       lastError_ = kErrorInterrupted;
       return false;
     }
-    window_.PumpWait(static_cast<int>(std::min<std::int64_t>(10, deadline - now)));
+    pump_.PumpWait(static_cast<int>(std::min<std::int64_t>(10, deadline - now)));
   }
   if (socket.State() == ConnectState::Failed) {
     lastError_ = socket.ConnectError();
@@ -278,6 +279,18 @@ long NetworkLine::SendNow(const std::uint8_t* bytes, std::size_t count, int* err
   return -1;
 }
 
+std::size_t NetworkLine::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
+  if (trace_.Open()) return 0;
+  return output_.Add(bytes, count) >= static_cast<long>(count) ? count : 0;
+}
+
+void NetworkLine::SetBulkSendBuffer(int bytes) {
+  if (socket_ == nullptr) return;
+  const int size = bytes > 0 ? bytes : openedSendSize_;
+  int error = 0;
+  if (size > 0) socket_->SetOption(SocketOption::SendBuffer, size, &error);
+}
+
 int NetworkLine::WriteByte(std::uint8_t byte) {
   if (output_.Add(&byte, 1) >= 1) return kPortOk;
   const int code = lastError_ != 0 ? lastError_ : kPortGeneralFailure;
@@ -325,6 +338,24 @@ int TelnetLine::WriteByte(std::uint8_t byte) {
   const int code = network_.WriteByte(byte);
   if (code != kPortOk || byte != TelnetLayer::kIac) return code;
   return network_.WriteByte(byte);
+}
+
+std::size_t TelnetLine::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
+  std::size_t taken = 0;
+  while (taken < count) {
+    // A piece ends with an IAC, which a second one follows.
+    std::size_t piece = count - taken;
+    if (const void* iac = std::memchr(bytes + taken, TelnetLayer::kIac, piece)) {
+      piece = static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - (bytes + taken)) + 1;
+    }
+    if (network_.WriteBytes(bytes + taken, piece) < piece) return taken;
+    if (bytes[taken + piece - 1] == TelnetLayer::kIac &&
+        network_.WriteBytes(bytes + taken + piece - 1, 1) < 1) {
+      return taken + piece;
+    }
+    taken += piece;
+  }
+  return taken;
 }
 
 void TelnetLine::SendCommand(const std::uint8_t* bytes, std::size_t count) {

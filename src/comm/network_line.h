@@ -15,7 +15,7 @@ namespace zel {
 class Clock;
 class DataDump;
 class NetTrace;
-class TerminalWindow;
+class Pump;
 
 // The network line behind the port layer: one TCP connection, its output through the port
 // layer's output queue, its input received straight into the port layer's receive buffer,
@@ -31,7 +31,7 @@ class NetworkLine final : public Line, private OutputSink {
   static constexpr int kErrorWouldBlock = 10035;
   static constexpr int kErrorTimedOut = 10060;
 
-  NetworkLine(TerminalWindow& window, const Clock& clock, LineDevices& devices, DataDump& dump,
+  NetworkLine(Pump& pump, const Clock& clock, LineDevices& devices, DataDump& dump,
               NetTrace& trace, OutputQueue& output);
   ~NetworkLine() override;
   NetworkLine(const NetworkLine&) = delete;
@@ -55,6 +55,10 @@ class NetworkLine final : public Line, private OutputSink {
   // One byte to the output queue: code 0, or the Winsock error (99 when there is none) when
   // there is no connection to queue for.
   int WriteByte(std::uint8_t byte) override;
+  // The bytes into the output queue at once; none while the trace is on, which shows each
+  // byte's send as it always has.
+  std::size_t WriteBytes(const std::uint8_t* bytes, std::size_t count) override;
+  void SetBulkSendBuffer(int bytes) override;
   bool TracedAsNetwork() const override { return true; }
 
  private:
@@ -70,7 +74,7 @@ class NetworkLine final : public Line, private OutputSink {
   long Read(std::uint8_t* buffer, std::size_t size, bool* nothingWaiting);
   void Trace(const std::string& line);
 
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   LineDevices& devices_;
   DataDump& dump_;
@@ -84,6 +88,7 @@ class NetworkLine final : public Line, private OutputSink {
   bool dataPending_ = false;
   std::int64_t lastPoll_ = 0;
   int lastError_ = 0;
+  int openedSendSize_ = 0;  // the send buffer the connection was opened with
 };
 
 // The Telnet layer over the network line (port 23, or as the settings choose): every received
@@ -111,6 +116,9 @@ class TelnetLine final : public Line, private TelnetReplies {
   std::uint8_t FilterByte(std::uint8_t byte) override { return telnet_.HandleRead(byte, *this); }
   std::size_t PlainRun(const std::uint8_t* bytes, std::size_t count) const override;
   int WriteByte(std::uint8_t byte) override;
+  // The bytes with each IAC doubled, in pieces that end at an IAC.
+  std::size_t WriteBytes(const std::uint8_t* bytes, std::size_t count) override;
+  void SetBulkSendBuffer(int bytes) override { network_.SetBulkSendBuffer(bytes); }
   // The window size goes to the host again when it changed (while the host asked for it).
   void Service() override { telnet_.SendWindowSizeIfChanged(*this); }
   void SetTerminal(const TelnetTerminal* terminal) override { telnet_.SetTerminal(terminal); }

@@ -4,12 +4,12 @@
 
 #include "comm/data_dump.h"
 #include "platform/clock.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
-OutputQueue::OutputQueue(TerminalWindow& window, const Clock& clock)
-    : window_(window), clock_(clock) {}
+OutputQueue::OutputQueue(Pump& pump, const Clock& clock)
+    : pump_(pump), clock_(clock) {}
 
 bool OutputQueue::Tracing() const { return trace_ != nullptr && trace_->Open(); }
 
@@ -119,8 +119,7 @@ long OutputQueue::Add(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool OutputQueue::UserAskedForSomething() {
-  return window_.KeysBuffered() > 0 || window_.CommandsQueued() > 0 ||
-         window_.ButtonsQueued() > 0;
+  return pump_.UserRequestQueued();
 }
 
 void OutputQueue::WaitForRoom() {
@@ -129,9 +128,10 @@ void OutputQueue::WaitForRoom() {
   // closes, and (within a margin) when the user asks for something, so that a key, a command
   // or Stop is taken at once.
   while (sink_ != nullptr && !sendFailed_ && Queued() >= kMaxQueuedOutput) {
-    if (window_.SessionEnding()) return;
+    if (pump_.SessionEnding()) return;
     if (UserAskedForSomething() && Queued() < kMaxQueuedOutput + kQueueOvershoot) return;
-    window_.PumpWait(kRoomWaitMs);
+    // The next message may be the write event that says there is room again.
+    pump_.WaitForMessage(kRoomWaitMs);
     Send();
   }
 }

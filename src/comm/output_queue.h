@@ -9,7 +9,7 @@ namespace zel {
 
 class Clock;
 class NetTrace;
-class TerminalWindow;
+class Pump;
 
 // Where queued output goes: the open line's send, which never waits.
 class OutputSink {
@@ -53,7 +53,7 @@ class OutputQueue {
   static constexpr int kErrorShutDown = 10058;
   static constexpr int kErrorTimedOut = 10060;
 
-  OutputQueue(TerminalWindow& window, const Clock& clock);
+  OutputQueue(Pump& pump, const Clock& clock);
   OutputQueue(const OutputQueue&) = delete;
   OutputQueue& operator=(const OutputQueue&) = delete;
 
@@ -93,7 +93,7 @@ class OutputQueue {
   void Compact();
   bool Tracing() const;
 
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   OutputSink* sink_ = nullptr;
   NetTrace* trace_ = nullptr;

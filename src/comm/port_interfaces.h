@@ -8,7 +8,7 @@ namespace zel {
 // The dialogs with which the port layer asks for a line. Their templates: SELECTPORT
 // "Select communications port" with the text "Select com port or network to use" and the
 // buttons 11 "&A Com1", 12 "&B Com2", 13 "&C Com3", 14 "&D Com4", 31 "&Network...",
-// 33 "&Local shell", 34 "&SSH..." and 2 "Cancel"; GETHOSTPORT "Define host and port" with the
+// 33 "&Local shell", 34 "SS&H...", 32 "&Settings..." and 2 "Cancel"; GETHOSTPORT "Define host and port" with the
 // edits 201 "ip addr or name of host" and 202 "port to connect to", OK 1 and Cancel 2;
 // GETSSHHOST "Connect with SSH" with the edit 201 "[user@]host[:port]", OK 1 and Cancel 2.
 class PortDialogs {
@@ -16,6 +16,7 @@ class PortDialogs {
   static constexpr int kCom1Button = 11;
   static constexpr int kCom4Button = 14;
   static constexpr int kNetworkButton = 31;
+  static constexpr int kSettingsButton = 32;
   static constexpr int kLocalButton = 33;
   static constexpr int kSshButton = 34;
   static constexpr int kCancelButton = 2;
@@ -29,6 +30,9 @@ class PortDialogs {
   // Runs GETHOSTPORT with the edits preset to *host and *port; true on OK, with the edits'
   // texts as left.
   virtual bool AskHostAndPort(std::string* host, std::string* port) = 0;
+  // "&Settings..." of SELECTPORT: the line chosen in the settings window, its settings in
+  // force; false when it was cancelled (or there is no window to show).
+  virtual bool EditLineSettings() { return false; }
   // Runs GETSSHHOST with the edit preset to *destination; true on OK, with its text.
   virtual bool AskSshDestination(std::string* destination) {
     (void)destination;

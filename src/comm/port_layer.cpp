@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "terminal/keyboard_input.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 namespace {
@@ -31,19 +31,19 @@ int NumberOfText(const std::string& text) {
 
 }  // namespace
 
-PortLayer::PortLayer(TerminalWindow& window, const Clock& clock, Dialogs& dialogs,
+PortLayer::PortLayer(Pump& pump, const Clock& clock, Dialogs& dialogs,
                      LineDevices& devices, PortDialogs& portDialogs, LineSettings& settings,
                      DumpFileOpener dumpFiles)
-    : window_(window),
+    : pump_(pump),
       clock_(clock),
       dialogs_(dialogs),
       portDialogs_(portDialogs),
       settings_(settings),
       dump_(dumpFiles),
       trace_(dumpFiles),
-      output_(window, clock),
-      serial_(window, clock, devices, serialPaths),
-      net_(window, clock, devices, dump_, trace_, output_),
+      output_(pump, clock),
+      serial_(pump, clock, devices, serialPaths),
+      net_(pump, clock, devices, dump_, trace_, output_),
       telnet_(net_, output_, trace_),
       localLine_(devices, clock, output_),
       sshLine_(devices, clock, output_, unattended) {}
@@ -62,7 +62,7 @@ const Line& PortLayer::LineFor(PortKind kind) const {
   if (IsSerialPort(kind)) return serial_;
   switch (kind) {
     case kPortNetwork:
-      if (settings_.hostPort == kTelnetPort) return telnet_;
+      if (settings_.UsesTelnet()) return telnet_;
       return net_;
     case kPortLocal: return localLine_;
     case kPortSsh: return sshLine_;
@@ -136,7 +136,12 @@ int PortLayer::Open(PortKind kind, int, int) {
 }
 
 int PortLayer::AskForLine() {
-  const int control = portDialogs_.SelectPort();
+  int control = portDialogs_.SelectPort();
+  // The settings window cancelled: the question again.
+  while (control == PortDialogs::kSettingsButton) {
+    if (portDialogs_.EditLineSettings()) return settings_.currentPort;
+    control = portDialogs_.SelectPort();
+  }
   if (control >= PortDialogs::kCom1Button && control <= PortDialogs::kCom4Button) {
     return control - PortDialogs::kCom1Button + kPortCom1;
   }
@@ -162,8 +167,8 @@ bool PortLayer::AskForCurrentPort() {
   // A close request that came meanwhile (a termination signal during the error box or the
   // dialog) ends the asking: nobody is there to answer, and a dialog it closed chose nothing.
   const auto closing = [this] {
-    window_.PumpPending();
-    return window_.SessionEnding();
+    pump_.PumpPending();
+    return pump_.SessionEnding();
   };
   if (closing()) return false;
   const int kind = AskForLine();
@@ -483,11 +488,20 @@ void PortLayer::WriteChar(std::uint8_t byte) {
   if (dump_.On()) dump_.Byte(byte);
   const int code = WriteRaw(settings_.currentPort, byte);
   if (code == kPortOk) return;
-  window_.PumpWait(kWriteFailureWaitMs);
+  pump_.PumpWait(kWriteFailureWaitMs);
   ReportError("Cannot write to output queue", code);
 }
 
 void PortLayer::WriteString(std::string_view text) {
+  // A line that queues its output takes the bytes in one piece: the same as byte by byte,
+  // without the cost of a call for each (a file transfer's records). What the dump, the
+  // collection of output, a serial line or a failure needs goes byte by byte.
+  if (!collectOutput && !dump_.On() && !text.empty() && IsPortKind(settings_.currentPort)) {
+    const std::size_t taken = WriterFor(settings_.currentPort)
+                                  .WriteBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
+    text.remove_prefix(taken);
+  }
   for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }
 
@@ -530,10 +544,10 @@ void PortLayer::SendCallString(std::string_view lineEnd) {
   std::string text = callString.substr(0, 255);
   const auto backslashes = std::count(text.begin(), text.end(), '\\');
   text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
-  for (long i = 0; i < backslashes; ++i) window_.PumpWait(kCallStringWaitMs);
+  for (long i = 0; i < backslashes; ++i) pump_.PumpWait(kCallStringWaitMs);
   for (const char c : text) {
     if (c == ':') {
-      window_.PumpWait(kCallStringWaitMs);
+      pump_.PumpWait(kCallStringWaitMs);
     } else {
       WriteChar(static_cast<std::uint8_t>(c));
     }
@@ -569,7 +583,7 @@ void PortLayer::HandleCloseWhenDrained() {
 }
 
 void PortLayer::DoUser() {
-  const PortEvent event = window_.TakeEvent();
+  const PortEvent event = pump_.TakeEvent();
   // Events of a line closed since they were posted are stale.
   if (event.message == kPortEventMessage && event.wparam == OpenTag() && event.wparam != 0) {
     switch (event.lparamLow) {
@@ -617,7 +631,7 @@ void PortLayer::ReportError(const std::string& text, int code) {
 }
 
 void PortLayer::ShowErrorBox(const std::string& text, const std::string& reason) {
-  window_.Beep();
+  pump_.Beep();
   std::string message(text.substr(0, kMaxErrorText));
   message += "\r\n";
   message += reason;

@@ -20,6 +20,8 @@ constexpr PortKind kPortLastKind = kPortSsh;
 
 constexpr bool IsSerialPort(PortKind kind) { return kind >= kPortCom1 && kind <= kPortCom4; }
 constexpr bool IsPortKind(PortKind kind) { return kind >= kPortNetwork && kind <= kPortLastKind; }
+// A port kind's bit in a set of them.
+constexpr unsigned PortBit(PortKind kind) { return 1u << static_cast<unsigned>(kind); }
 
 // Program: a program on a pseudo-terminal (the local shell, ssh).
 enum class ConnectionMode : int { Closed = 0, Serial = 1, Telnet = 2, RawTcp = 3, Program = 4 };
@@ -58,6 +60,10 @@ constexpr std::array<std::uint32_t, kSpeedListSize> kSpeedList = {
 // decimal, at most 8 characters.
 std::string SpeedText(std::uint32_t lineSpeed);
 
+// How a network connection talks: by its port (Telnet on port 23, raw elsewhere), or as
+// chosen whatever the port.
+enum class NetProtocol : int { ByPort = 0, Telnet = 1, Raw = 2 };
+
 // The line settings of the session settings, in the codes settings files use.
 struct LineSettings {
   PortKind currentPort = kPortCom1;
@@ -70,6 +76,11 @@ struct LineSettings {
   int hostPort = 23;
   bool exitWhenPortClosed = false;
   bool telnetRefuseAll = false;  // refuse every Telnet option, as some hosts need
+  NetProtocol protocol = NetProtocol::ByPort;
+  // Telnet for this connection.
+  bool UsesTelnet() const {
+    return protocol == NetProtocol::ByPort ? hostPort == 23 : protocol == NetProtocol::Telnet;
+  }
   // The local line's command line (run by the shell); empty: the user's login shell.
   std::string localCommand;
   // The SSH line's "[user@]host[:port]".

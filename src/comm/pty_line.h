@@ -50,6 +50,9 @@ class PtyLine : public Line, private OutputSink {
   void ReadEvent() override { dataPending_ = true; }
   // One byte to the output queue: code 0, or 99 when no program runs and no restart is due.
   int WriteByte(std::uint8_t byte) override;
+  std::size_t WriteBytes(const std::uint8_t* bytes, std::size_t count) override {
+    return output_.Add(bytes, count) >= static_cast<long>(count) ? count : 0;
+  }
   // The window size goes to the terminal when the screen's changed.
   void Service() override;
   void SetTerminal(const TelnetTerminal* terminal) override;

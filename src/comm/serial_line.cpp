@@ -1,7 +1,7 @@
 #include "comm/serial_line.h"
 
 #include "platform/clock.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
@@ -69,9 +69,9 @@ void ApplyLineSettingsTo(const LineSettings& settings, SerialLineState* state) {
 
 // ---------------------------------------------------------------- SerialLine
 
-SerialLine::SerialLine(TerminalWindow& window, const Clock& clock, LineDevices& devices,
+SerialLine::SerialLine(Pump& pump, const Clock& clock, LineDevices& devices,
                        const SerialDevicePaths& paths)
-    : window_(window), clock_(clock), devices_(devices), paths_(paths) {}
+    : pump_(pump), clock_(clock), devices_(devices), paths_(paths) {}
 
 Line::OpenResult SerialLine::Open(PortKind kind, const LineSettings&, std::uint32_t tag) {
   OpenResult result;
@@ -157,7 +157,7 @@ int SerialLine::RefillOne(std::uint8_t* buffer) {
   }
   if (count == 0) {
     const std::uint32_t errors = device_->TakeLineErrors();
-    if (errors == kLineErrorOverrun || errors == kLineErrorFraming) window_.Beep();
+    if (errors == kLineErrorOverrun || errors == kLineErrorFraming) pump_.Beep();
   }
   return count;
 }
@@ -165,7 +165,7 @@ int SerialLine::RefillOne(std::uint8_t* buffer) {
 int SerialLine::WriteByte(std::uint8_t byte) {
   const auto attempt = [&] { return device_ != nullptr && device_->Write(&byte, 1) == 1; };
   if (attempt()) return kPortOk;
-  window_.PumpWait(kWriteRetryWaitMs);
+  pump_.PumpWait(kWriteRetryWaitMs);
   return attempt() ? kPortOk : kPortOutputFull;
 }
 
@@ -179,7 +179,7 @@ int SerialLine::WriteLineState(const SerialLineState& state) {
 
 int SerialLine::Break() {
   if (device_ == nullptr || !device_->SetBreak(true)) return kPortGeneralFailure;
-  window_.PumpWait(kBreakMs);
+  pump_.PumpWait(kBreakMs);
   if (device_ != nullptr) device_->SetBreak(false);
   return kPortOk;
 }
@@ -187,7 +187,7 @@ int SerialLine::Break() {
 void SerialLine::HangupByDtr() {
   if (device_ == nullptr) return;
   device_->SetDtr(false);
-  window_.PumpWait(kHangupMs);
+  pump_.PumpWait(kHangupMs);
   if (device_ != nullptr) device_->SetDtr(true);
 }
 

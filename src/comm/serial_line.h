@@ -11,7 +11,7 @@
 namespace zel {
 
 class Clock;
-class TerminalWindow;
+class Pump;
 
 // The line settings given to a serial line state, one at a time; a value outside the codes
 // leaves the field as it is.
@@ -36,7 +36,7 @@ class SerialLine final : public Line {
   static constexpr int kBreakMs = 600;
   static constexpr int kHangupMs = 1000;
 
-  SerialLine(TerminalWindow& window, const Clock& clock, LineDevices& devices,
+  SerialLine(Pump& pump, const Clock& clock, LineDevices& devices,
              const SerialDevicePaths& paths);
   ~SerialLine() override;
   SerialLine(const SerialLine&) = delete;
@@ -93,7 +93,7 @@ class SerialLine final : public Line {
   void HangupByDtr();
 
  private:
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   LineDevices& devices_;
   const SerialDevicePaths& paths_;

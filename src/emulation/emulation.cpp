@@ -6,7 +6,7 @@
 #include "terminal/byte_runs.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 namespace tt = terminal_types;
@@ -21,9 +21,9 @@ constexpr int kClearedTabColumns = 81;
 
 }  // namespace
 
-Emulation::Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+Emulation::Emulation(ScreenBuffer& screen, Pump& pump, const Clock& clock,
                      ColourSlots& colours)
-    : screen_(screen), window_(window), clock_(clock), colours_(colours) {
+    : screen_(screen), pump_(pump), clock_(clock), colours_(colours) {
   SetDefaultTabStops();
   TypeInForce();
 }
@@ -617,9 +617,9 @@ void Emulation::FullReset() {
 
 void Emulation::SendAnswerback() { Family().SendAnswerback(); }
 
-void Emulation::Beep() { window_.Beep(); }
+void Emulation::Beep() { pump_.Beep(); }
 
-void Emulation::PumpWait(int ms) { window_.PumpWait(ms); }
+void Emulation::PumpWait(int ms) { pump_.PumpWait(ms); }
 
 void Emulation::HoldDrawingForFrame() {
   screen_.HoldScreenUpdates();
@@ -642,11 +642,11 @@ void Emulation::SendDueAnswer(std::int64_t now) {
   SendToHost(bytes);
 }
 
-bool Emulation::SessionEnding() const { return window_.SessionEnding(); }
+bool Emulation::SessionEnding() const { return pump_.SessionEnding(); }
 
 void Emulation::SendToHost(std::string_view bytes) {
   for (const char byte : bytes) {
-    if (window_.SessionEnding()) return;
+    if (pump_.SessionEnding()) return;
     host_->WriteChar(static_cast<std::uint8_t>(byte));
   }
 }

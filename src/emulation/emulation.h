@@ -20,7 +20,7 @@ namespace zel {
 
 class Clock;
 class ColourSlots;
-class TerminalWindow;
+class Pump;
 
 // The character attributes the host selects, and the VT100 character-set choice: G0 and G1
 // each hold ASCII, the UK set or the special graphics, and SO/SI shift between them.
@@ -174,7 +174,7 @@ class Emulation {
   // caretShowTick after output whose time is not taken yet (TakeCaretTime).
   static constexpr int kCaretTimePending = -1;
 
-  Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock, ColourSlots& colours);
+  Emulation(ScreenBuffer& screen, Pump& pump, const Clock& clock, ColourSlots& colours);
   Emulation(const Emulation&) = delete;
   Emulation& operator=(const Emulation&) = delete;
 
@@ -393,7 +393,7 @@ class Emulation {
   void ApplyScreenSize(ScreenSize size);
 
   ScreenBuffer& screen_;
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   ColourSlots& colours_;
 

@@ -9,7 +9,7 @@
 #include "emulation/control_bytes.h"
 #include "platform/clock.h"
 #include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -44,12 +44,12 @@ bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern) {
   return false;
 }
 
-ReceivePath::ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+ReceivePath::ReceivePath(ScreenBuffer& screen, Pump& pump, const Clock& clock,
                          ColourSlots& colours)
     : screen_(screen),
-      window_(window),
+      pump_(pump),
       clock_(clock),
-      emulation_(screen, window, clock, colours),
+      emulation_(screen, pump, clock, colours),
       families_(emulation_) {}
 
 void ReceivePath::SetHostLine(HostLine* line) {
@@ -154,7 +154,7 @@ void ReceivePath::ReceiveOneByte() {
   if (ReadHostByte(&shown) == HostLine::kByteRead) {
     if (emulation_.lineInput.active) EchoLineInput(shown);
     // The echo may have waited for a host that reads nothing while the window closed.
-    if (window_.SessionEnding()) return;
+    if (pump_.SessionEnding()) return;
     // A type without a parser (none, 9) takes the byte and drops it.
     if (ByteParser* parser = emulation_.Family().Parser()) {
       parser->ParseByte(emulation_.rawByte, shown);
@@ -167,7 +167,7 @@ bool ReceivePath::ReceiveRun() {
   const int type = emulation_.TerminalType();
   TerminalFamily& family = emulation_.Family();
   if (family.Parser() == nullptr) return false;
-  window_.PumpPending();
+  pump_.PumpPending();
   const std::span<const std::uint8_t> offered = host_->PeekRun();
   if (offered.size() < 2 || RunMustStop(type)) {
     return false;
@@ -234,7 +234,7 @@ bool ReceivePath::RunMustStop(int type) const {
   // The session's end stops the run too: a byte's answer may have waited for the host, and
   // the window may have closed meanwhile and freed the screen.
   return emulation_.actionPending || emulation_.lineInput.active ||
-         emulation_.TerminalType() != type || window_.SessionEnding();
+         emulation_.TerminalType() != type || pump_.SessionEnding();
 }
 
 std::size_t ReceivePath::Runs::Run(ByteParser& parser, const std::uint8_t* raw,
@@ -258,9 +258,9 @@ int ReceivePath::ReadHostByte(std::uint8_t* byte) {
   std::uint8_t read = 0;
   int code;
   do {
-    window_.PumpPending();
+    pump_.PumpPending();
     // A closed window has freed the screen: no byte reaches a parser any more.
-    if (window_.SessionEnding()) return HostLine::kNothingWaiting;
+    if (pump_.SessionEnding()) return HostLine::kNothingWaiting;
     code = host_->ReadChar(&read);
     if (code != HostLine::kByteRead) {
       if (code == HostLine::kNothingWaiting) {
@@ -329,9 +329,9 @@ void ReceivePath::IdleWork() {
 
   // A serial port without its reader thread is polled: short waits keep the window alive.
   if (idleCounter_ > kPollingPasses && host_->NoReaderThread() &&
-      idleCounter_ % kPollingEvery == 0 && !window_.KeyAvailable() && !script.ScriptRunning() &&
+      idleCounter_ % kPollingEvery == 0 && !pump_.KeyAvailable() && !script.ScriptRunning() &&
       script.ImmediateQueueEmpty()) {
-    window_.PumpWait(kPollingWaitMs);
+    pump_.PumpWait(kPollingWaitMs);
   }
 
   if (idleCounter_ >= kChecksDue && idleCounter_ <= kChecksDueLast) {
@@ -373,9 +373,9 @@ void ReceivePath::WaitForNextEvent(std::int64_t now) {
   // Nothing typed stays in a send buffer while the program sleeps. Sending lets the window
   // work, so what came meanwhile (the host's answer, a key) is already queued: no sleep then.
   host_->FlushOutput();
-  if (window_.WorkQueued()) return;
+  if (pump_.WorkQueued()) return;
   const std::int64_t left = wake - clock_.NowMs();
-  if (left > 0) window_.WaitForMessage(static_cast<int>(left));
+  if (left > 0) pump_.WaitForMessage(static_cast<int>(left));
 }
 
 std::int64_t ReceivePath::WakeTime(std::int64_t now) {
@@ -451,7 +451,7 @@ void ReceivePath::StringChecks() {
 
 bool ReceivePath::RunInjectedCommand() {
   // Once the session ends (the screen may be freed) nothing more is carried out.
-  if (window_.SessionEnding()) return false;
+  if (pump_.SessionEnding()) return false;
   std::optional<InjectedCommand> command = host_->TakeInjectedCommand();
   if (!command) return false;
   // Text the host left pending is written first, as a control byte would write it; inside a

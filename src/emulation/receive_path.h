@@ -16,7 +16,7 @@ namespace zel {
 class Clock;
 class ColourSlots;
 class ScreenBuffer;
-class TerminalWindow;
+class Pump;
 
 // True when pattern occurs in the upper-case text of a terminal line (1..TerminalLines).
 bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern);
@@ -42,7 +42,7 @@ class ReceivePath {
   // A marked action command must end within this time of its marker, or it is dropped.
   static constexpr int kActionTimeLimitMs = 5000;
 
-  ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+  ReceivePath(ScreenBuffer& screen, Pump& pump, const Clock& clock,
               ColourSlots& colours);
   ReceivePath(const ReceivePath&) = delete;
   ReceivePath& operator=(const ReceivePath&) = delete;
@@ -140,7 +140,7 @@ class ReceivePath {
   }
 
   ScreenBuffer& screen_;
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   NullHostLine nullHost_;
   ReceiveTable noTranslation_;

@@ -426,7 +426,7 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'A': KeepLines(command, origin); break;
     case 'H': programs_.ShowHelp(); break;
     case 'C': ClearScreen(); break;
-    case 'F': links_.settings->RunSetCommand(command); break;
+    case 'F': links_.settings->RunSetCommand(command, origin); break;
     case 'W': Waits(command, origin); break;
     default: Illegal(command); break;
   }
@@ -471,7 +471,10 @@ void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
   const bool download = command.actionClass == 'S';
   const HostFileUse use = download ? HostFileUse::Write : HostFileUse::Read;
   const std::optional<std::string> name = FileFor(command, command.actionArgument, origin, use);
-  if (!name) return;
+  if (!name) {
+    links_.transfer->Refused(command);
+    return;
+  }
   ParsedAction placed = command;
   placed.actionArgument = *name;
   parsed_ = placed;

@@ -42,6 +42,11 @@ constexpr int kBackspaceByTerminalType = 0;
 constexpr int kBackspaceDel = 1;  // "BACKSPACEDEL"
 constexpr int kBackspaceBs = 2;   // "BACKSPACEBS"
 
+// How a network connection talks: "NETTELNET", "NETRAW", or by its port (Telnet on 23).
+constexpr int kNetByPort = 0;
+constexpr int kNetTelnet = 1;
+constexpr int kNetRaw = 2;
+
 // Colours in the settings file's RGB numbers (red + 256 * green + 65536 * blue). Kept as
 // plain numbers, so that whatever a file holds is written back unchanged.
 struct SettingsColourPair {
@@ -86,6 +91,9 @@ struct SettingsRecord {
   int lineXon = 0;  // "USEXON" sets 1; written only when 1
   bool exitWhenPortClosed = false;
   bool telnetRefuseAll = false;  // "TELNETREFUSE"
+  int netProtocol = kNetByPort;   // "NETTELNET", "NETRAW": written only when chosen
+  // "COM1DEVICE".."COM4DEVICE": the device behind each COM port, written when named.
+  std::array<std::string, 4> serialDevices;
   std::string localCommand;      // "LOCALCOMMAND": empty, the login shell
   std::string sshDestination;    // "SSHHOST": [user@]host[:port]
 
@@ -96,6 +104,7 @@ struct SettingsRecord {
   int terminalColumns = 80;
   bool newLineMode = false;      // "RECLF"
   bool returnSendsCrLf = false;  // "SENDLF"
+  bool localEcho = false;        // not in the file: the settings window's "local echo"
   int inqThreshold = 400;
   int lfThreshold = 10;
   int statusDirection = 0;  // 0, or -1: status text placed from the right
@@ -166,6 +175,7 @@ struct SettingsRecord {
   bool printerAlwaysOn = false;  // "PTRALWAYSON"
   int printerFont = 1;
   int printerOrientation = 1;
+  int printerCopies = 1;  // not in the file: the settings window's "number of print copies"
 
   // --- scroll-back window
   SettingsScrollBack scrollBack;

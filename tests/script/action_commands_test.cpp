@@ -182,7 +182,7 @@ class FakePicture final : public ActionPicture {
 
 class RecordingCommands final : public ActionSettings, public ActionTransfer {
  public:
-  void RunSetCommand(const ParsedAction& command) override { Record("set", command); }
+  void RunSetCommand(const ParsedAction& command, LineOrigin) override { Record("set", command); }
   void SendFile(const ParsedAction& command) override { Record("send", command); }
   void ReceiveFile(const ParsedAction& command, WriteRule rule) override {
     Record("receive", command);
@@ -286,7 +286,7 @@ struct ActionRig {
   ReceivePath receive{script.screen, window, fake.clock, colours};
   std::string pendingScriptLine;
   KeyboardMapping keys{receive.emulation(), port, pendingScriptLine};
-  ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window,
+  ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window, fake.windows,
                             script.runner,  fake.dialogs, fake.files};
   LineKeeper keeper{selection};
   ActionCommands actions{ActionCommandsParts{receive, script.engine, keys, port, programs,
