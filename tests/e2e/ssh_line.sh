@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The SSH line against a real OpenSSH server of the test's own on loopback: its own host key,
-# configuration and free port, an authorized key for the user running the test (root in CI).
+# configuration and free port, an authorized key for the user running the test (any user: the
+# server needs no root).
 # The system's ssh client runs with a configuration in the test's folder (known hosts, key,
 # no agent), through a wrapper first on the search path, so that nothing of the machine's own
 # ssh set-up is read or changed.
@@ -30,6 +31,15 @@ for program in "$sshd" /usr/bin/ssh /usr/bin/ssh-keygen; do
     fail "$program is missing: scripts/setup.sh installs openssh-server and openssh-client"
 done
 user=$(id -un)
+# A server run by its user hands the session a terminal only when new terminals belong to the
+# group tty, as Debian mounts /dev/pts (gid=5,mode=620); a root server sets the group itself.
+if [ "$(id -u)" -ne 0 ] && ! python3 -c '
+import grp, os, sys
+master, slave = os.openpty()
+sys.exit(os.fstat(slave).st_gid != grp.getgrnam("tty").gr_gid)'; then
+  fail "new terminals in /dev/pts do not belong to the group tty (mount option gid=5):" \
+    "sshd run by $user cannot hand a session its terminal"
+fi
 
 ssh-keygen -q -t ed25519 -N '' -f hostkey -C zel-test-host || fail "no host key"
 ssh-keygen -q -t ed25519 -N '' -f otherkey -C zel-test-other || fail "no second host key"
