@@ -17,18 +17,12 @@
 #include "comm/port_interfaces.h"
 #include "platform/line_device.h"
 #include "platform/messages.h"
+#include "platform/port_events.h"
 #include "platform/window_system.h"
 
 namespace zel::test {
 
-inline Message PortEventMessage(std::uint32_t tag, std::uint16_t event) {
-  Message m;
-  m.kind = MessageKind::User;
-  m.code = kPortEventMessage;
-  m.wparam = tag;
-  m.lparam = event;
-  return m;
-}
+using zel::PortEventMessage;
 
 // A serial device as the test sees it; it outlives the device objects opened on it.
 struct FakeSerialPort {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "platform/messages.h"
-#include "platform/qt/port_events.h"
+#include "platform/port_events.h"
 #include "platform/qt/qt_pty_device.h"
 #include "platform/qt/serial_termios.h"
 #include "platform/qt/socket_reader.h"
@@ -315,7 +315,7 @@ class QtNetSocket final : public NetSocket {
   // event, posted from that thread.
   void StartReceiving() {
     if (receiver_ != nullptr || ended_) return;
-    const Message read = PortEvent(tag_, kLineEventRead);
+    const Message read = PortEventMessage(tag_, kLineEventRead);
     WindowSystem& windows = windows_;
     receiver_ = std::make_unique<SocketReader>(fd_, [&windows, read] {
       windows.PostFromAnyThread(read);

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/port_events.h"
+#include "platform/port_events.h"
 #include "platform/qt/posix_processes.h"
 #include "platform/qt/socket_reader.h"
 #include "platform/window_system.h"
@@ -175,7 +175,7 @@ bool QtPtyDevice::Start(const PtyProgram& program, int* error) {
 bool QtPtyDevice::StartNotifications(std::uint32_t tag) {
   if (master_ < 0) return false;
   tag_ = tag;
-  const Message read = PortEvent(tag, kLineEventRead);
+  const Message read = PortEventMessage(tag, kLineEventRead);
   WindowSystem& windows = windows_;
   reader_ = std::make_unique<SocketReader>(
       master_, [&windows, read] { windows.PostFromAnyThread(read); },

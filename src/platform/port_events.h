@@ -9,7 +9,7 @@ namespace zel {
 
 // The port event (message 1125) a line device posts: wparam the line's tag, lparam one of
 // kLineEvent*.
-inline Message PortEvent(std::uint32_t tag, std::uint16_t event) {
+inline Message PortEventMessage(std::uint32_t tag, std::uint16_t event) {
   Message m;
   m.kind = MessageKind::User;
   m.code = kPortEventMessage;
@@ -19,7 +19,7 @@ inline Message PortEvent(std::uint32_t tag, std::uint16_t event) {
 }
 
 inline void PostPortEvent(WindowSystem& windows, std::uint32_t tag, std::uint16_t event) {
-  windows.PostMessage(PortEvent(tag, event));
+  windows.PostMessage(PortEventMessage(tag, event));
 }
 
 }  // namespace zel
