@@ -46,7 +46,7 @@ void BM_FullRepaint132x50(benchmark::State& state) {
   program.parts.InitialiseWindowModule();
   program.parts.SetSessionDefaults();
   program.window.startMaximised = false;
-  program.painter.terminalType = 6;
+  program.receive.emulation().SetTerminalType(6, false);
   program.painter.SetFrameStyle(static_cast<zel::FrameStyle>(state.range(0)));
   program.screen.SetTerminalSize(132, 50);
   program.screen.ApplyBufferSize();

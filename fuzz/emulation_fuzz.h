@@ -46,9 +46,10 @@ class WindowScreenEvents final : public NullScreenEvents {
 inline bool WritesWait(std::uint8_t timing) { return (timing & 1) != 0; }
 
 // Feeds the input to a fresh rig; runs false makes the line offer every byte on its own;
-// commands puts the program's own commands between the chunks.
+// commands puts the program's own commands between the chunks; table, when given, is the
+// receive table the bytes go through.
 inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t size, bool runs,
-                                 bool commands) {
+                                 bool commands, const ReceiveTable* table = nullptr) {
   static constexpr const char* kCommands[] = {"Q", "WS 5", "W READY\xFF" "DONE", "A keep.fil"};
   static constexpr int kWidths[] = {80, 40, 132, 256};
   const std::uint8_t config = data[0];
@@ -58,6 +59,7 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
   size -= kConfigBytes;
   test::EmulationRig rig(type, kWidths[config & 3], (config & 4) != 0 ? 24 : 3);
   rig.line.offerRuns = runs;
+  rig.receive.SetReceiveTable(table);
   if ((config & 8) != 0) {
     rig.receive.inqThreshold = 0;
     rig.receive.lfThreshold = 1;
@@ -118,10 +120,11 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
 
 // Also checks that taking the bytes in runs, with the program's commands between them, ends in
 // the same state as taking them singly without the commands.
-inline int RunEmulation(int type, const std::uint8_t* data, std::size_t size) {
+inline int RunEmulation(int type, const std::uint8_t* data, std::size_t size,
+                        const ReceiveTable* table = nullptr) {
   if (size < kConfigBytes) return 0;
-  const std::string withCommands = FeedEmulation(type, data, size, true, true);
-  const std::string singly = FeedEmulation(type, data, size, false, false);
+  const std::string withCommands = FeedEmulation(type, data, size, true, true, table);
+  const std::string singly = FeedEmulation(type, data, size, false, false, table);
   if (!WritesWait(data[2]) && withCommands != singly) std::abort();
   return 0;
 }

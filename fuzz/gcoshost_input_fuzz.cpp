@@ -1,4 +1,4 @@
-// What a terminal sends, of every shape, through the GCOS demo host (tools/gcoshost): the
+// What a terminal sends, of every shape, through the demo host (tools/gcoshost): the
 // input decoder gives the same messages whether the bytes come in one piece, one at a time
 // or in uneven pieces, and the dialogues answer every message with the host's own sequences
 // only: nothing the terminal sent reaches the terminal again as a control.
@@ -104,12 +104,78 @@ bool OnlyDkuSequences(std::string_view s) {
   return true;
 }
 
+// The sequences the Videotex dialogue is made of: text and mosaics, serial attributes, US
+// addresses, FF, the caret on and off, DC2 repeats, EM letters, GS, the bell.
+bool OnlyVideotexSequences(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 || c == 0x07 || c == 0x0C || c == 0x11 || c == 0x14 || c == 0x1D) {
+      ++i;
+    } else if (c == 0x1B || c == 0x12) {
+      if (i + 1 >= s.size()) return false;
+      i += 2;
+    } else if (c == 0x1F) {
+      if (i + 2 >= s.size() || static_cast<unsigned char>(s[i + 1]) < 0x40 ||
+          static_cast<unsigned char>(s[i + 2]) < 0x40) {
+        return false;
+      }
+      i += 3;
+    } else if (c == 0x19) {
+      const bool accent =
+          i + 1 < s.size() && std::string_view("BHJ").find(s[i + 1]) != std::string_view::npos;
+      i += accent ? 3 : 2;
+      if (i > s.size()) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The sequences the 5250 dialogue is made of: text, CSI H, J, m and Q, the bell, and
+// transparent printing (whatever stands between CSI 5 i and CSI 4 i is printed).
+bool Only5250Sequences(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (IsText(c) || c == 0x07) {
+      ++i;
+      continue;
+    }
+    if (c != 0x1B || i + 1 >= s.size() || s[i + 1] != '[') return false;
+    if (s.substr(i, 4) == "\x1b[5i") {
+      const std::size_t end = s.find("\x1b[4i", i + 4);
+      if (end == std::string_view::npos) return false;
+      i = end + 4;
+      continue;
+    }
+    std::size_t j = i + 2;
+    const std::string_view parameters = "0123456789;";
+    while (j < s.size() && parameters.find(s[j]) != std::string_view::npos) ++j;
+    if (j >= s.size() || std::string_view("HJmQ").find(s[j]) == std::string_view::npos) {
+      return false;
+    }
+    i = j + 1;
+  }
+  return true;
+}
+
+bool OnlyOwnSequences(TerminalFamily family, std::string_view s) {
+  switch (family) {
+    case TerminalFamily::Vip7800: return OnlyVipSequences(s);
+    case TerminalFamily::Dku7102: return OnlyDkuSequences(s);
+    case TerminalFamily::Videotex: return OnlyVideotexSequences(s);
+    case TerminalFamily::Ibm5250: return Only5250Sequences(s);
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const TerminalFamily family = (data[0] & 1) != 0 ? TerminalFamily::Dku7102
-                                                   : TerminalFamily::Vip7800;
+  constexpr TerminalFamily kFamilies[] = {TerminalFamily::Vip7800, TerminalFamily::Dku7102,
+                                          TerminalFamily::Videotex, TerminalFamily::Ibm5250};
+  const TerminalFamily family = kFamilies[data[0] & 3];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
   // The same messages in one piece, byte by byte, and in uneven pieces.
@@ -132,9 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::gcoshost::OrderBook orders;
   auto dialogue = zel::gcoshost::MakeDialogue(family, orders, 1000);
   auto check = [&](const zel::gcoshost::HostOutput& out) {
-    const bool ok = family == TerminalFamily::Vip7800 ? OnlyVipSequences(out.bytes)
-                                                      : OnlyDkuSequences(out.bytes);
-    if (!ok) std::abort();
+    if (!OnlyOwnSequences(family, out.bytes)) std::abort();
     if (out.close) dialogue = zel::gcoshost::MakeDialogue(family, orders, 1000);
   };
   zel::gcoshost::HostOutput start;

@@ -4,7 +4,6 @@
 
 #include "comm/telnet.h"
 #include "emulation/emulation.h"
-#include "emulation/terminal_type.h"
 #include "terminal/screen_buffer.h"
 
 namespace zel {
@@ -16,10 +15,10 @@ class EmulationTelnetTerminal final : public TelnetTerminal {
   EmulationTelnetTerminal(const Emulation& emulation, const ScreenBuffer& screen)
       : emulation_(emulation), screen_(screen) {}
   std::string TerminalTypeName() const override {
-    return std::string(TelnetTerminalName(emulation_.TerminalType()));
+    return std::string(emulation_.Profile().telnetName);
   }
   std::string TermName() const override {
-    return std::string(TermNameOf(emulation_.TerminalType()));
+    return std::string(emulation_.Profile().termName);
   }
   int Columns() const override { return screen_.TerminalColumns(); }
   int Lines() const override { return screen_.TerminalLines(); }

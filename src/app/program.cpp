@@ -46,6 +46,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       scriptSession(*this),
       receivedData(port),
       hostLines(receive.emulation()),
+      lastCharacter(receive.families().Videotex().parser()),
       conditions(ScriptConditionsParts{receivedData, selection, screen, script,
                                        receive.emulation().lineInput, hostLines, dialogRunner,
                                        keyboard.keyClick, selection.buttonClick, variables,
@@ -66,7 +67,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                                           platform.windows, parts}),
       settingsWindow(SettingsWindowParts{settingsChanges, platform.dialogs, dialogRunner,
                                          strings, port.serialPaths, parts, session, settings,
-                                         scriptArguments, printing, statusLine}),
+                                         scriptArguments, printing, statusLine,
+                                         receive.emulation().Families()}),
       commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
@@ -106,6 +108,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   keeper.SetHostWrites(&hostWrites);
   transfer.SetHostWrites(&hostWrites);
   conditions.SetHostFiles(&hostFiles, &hostWrites);
+  conditions.SetLastCharacterSource(&lastCharacter);
   script.SetHostWrites(&hostWrites);
   script.SetSession(&parts);
   script.SetTranslator(&scriptCommands);

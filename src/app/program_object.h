@@ -116,6 +116,7 @@ class Program {
   ProgramScriptSession scriptSession;
   PortReceivedData receivedData;
   EmulationLineLog hostLines;
+  VideotexLastCharacter lastCharacter;
   ScriptConditions conditions;
   ScriptCommands scriptCommands;
   ExternalPrograms programs;

@@ -367,24 +367,13 @@ bool ProgramParts::IsConnected() const { return program_.port.IsConnected(); }
 bool ProgramParts::DumpOn() const { return program_.port.DumpOn(); }
 
 StatusModes ProgramParts::Modes() const {
-  const Emulation& emulation = program_.receive.emulation();
-  const EmulationState& state = emulation.state;
-  StatusModes modes;
-  modes.terminalType = emulation.TerminalType();
-  modes.vt220Limited = emulation.Vt220Limited();
-  modes.blockState = state.blockState;
-  modes.localEcho = state.localEcho;
-  modes.rollMode = state.rollMode;
-  modes.keyboardLocked = state.keyboardLocked;
-  modes.insertMode = state.insertMode;
-  modes.graphics = state.rendition.Has(Rendition::kGraphics);
-  return modes;
+  return EmulationStatusModes(program_.receive.emulation());
 }
 
 void ProgramParts::ResetEmulation() { program_.receive.emulation().ResetEmulation(); }
-void ProgramParts::TerminalTypeInForce(int type) {
-  program_.painter.terminalType = type;
-  program_.keyboard.terminalType = type;
+void ProgramParts::TerminalTypeInForce(const TerminalProfile& profile) {
+  program_.painter.SetDisplayRules(profile.display);
+  program_.keyboard.ctrlKeys = profile.display.ctrlKeys;
 }
 
 void ProgramParts::ReceiveStep() { program_.receive.ReceiveStep(); }

@@ -92,7 +92,7 @@ class ProgramParts final : public SessionParts,
   // that switches a thousand times a pass costs one update of the menus.
   void RefreshMenuChecks() override { menuChecksOwed_ = true; }
   int StatusDirection() const override;
-  void TerminalTypeInForce(int type) override;
+  void TerminalTypeInForce(const TerminalProfile& profile) override;
   void RefreshStatusLine() override { MarkStatusLine(); }
   // PortListener: the line is gone for good, or its state changed. ScriptSession: an
   // unattended script stopped on an error.

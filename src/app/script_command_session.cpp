@@ -8,8 +8,8 @@ bool PortReceivedData::Seen(std::uint8_t byte) const { return port_.ReceivedSeen
 std::uint32_t PortReceivedData::Count() const { return port_.ReceivedCount(); }
 void PortReceivedData::ResetCount() { port_.ResetReceivedCount(); }
 
-int ProgramScriptSession::TerminalType() const {
-  return program_.receive.emulation().TerminalType();
+std::string ProgramScriptSession::TerminalId() const {
+  return std::string(program_.receive.emulation().Profile().sendId);
 }
 int ProgramScriptSession::BlockState() const {
   return program_.receive.emulation().state.blockState;

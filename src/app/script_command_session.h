@@ -27,7 +27,7 @@ class ProgramScriptSession final : public ScriptCommandSession {
  public:
   explicit ProgramScriptSession(Program& program) : program_(program) {}
 
-  int TerminalType() const override;
+  std::string TerminalId() const override;
   int BlockState() const override;
   int TerminalColumns() const override;
   int TerminalLines() const override;

@@ -4,6 +4,7 @@
 
 #include "app/main_loop.h"
 #include "comm/port_layer.h"
+#include "emulation/family_registry.h"
 #include "emulation/receive_path.h"
 #include "emulation/status_line.h"
 #include "platform/window_system.h"
@@ -121,8 +122,12 @@ void SettingsChanges::Reapply(ApplyGroup group, const SettingsRecord& before,
                               const SettingsRecord& after) {
   switch (group) {
     case ApplyGroup::TerminalType: {
-      const bool limited = after.terminalSubtype == 1 && after.terminalType == 6;
-      p_.owners.receive.emulation().SelectTerminalType(limited ? 12 : after.terminalType);
+      // The subtype asks for the limited VT220 only of the type that has that row.
+      Emulation& emulation = p_.owners.receive.emulation();
+      const TerminalProfile& profile =
+          emulation.Families().Profile(after.terminalType, after.terminalSubtype == 1);
+      emulation.SelectTerminalType(profile.vt220Limited ? terminal_types::kRequestVt220Limited
+                                                        : after.terminalType);
       return;
     }
     case ApplyGroup::Screen: ScreenStep(before, after); return;

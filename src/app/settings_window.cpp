@@ -12,6 +12,7 @@
 #include "script/script_arguments.h"
 #include "terminal/dialog_runner.h"
 #include "comm/port_types.h"
+#include "emulation/family_registry.h"
 #include "emulation/terminal_type.h"
 #include "print/national_tables.h"
 #include "settings/settings_table.h"
@@ -31,31 +32,18 @@ constexpr int kPortListId = 201;
 constexpr int kScrollBackCheckId = 113;
 constexpr const char* kProtocols[] = {"by port (Telnet on 23)", "Telnet", "Raw"};
 
-// The terminal-type list's entries 1..12 and the types they select ("TTY" and "Videotex" are
-// the entries 8 and 9; the twelfth asks for the limited VT220).
-int TypeOfEntry(int entry) {
-  if (entry == 8) return tt::kTty;
-  if (entry == 9) return tt::kVideotex;
-  return entry;
-}
-int EntryOfType(int type, bool vt220Limited) {
-  if (type == tt::kVt100 && vt220Limited) return tt::kRequestVt220Limited;
-  if (type == tt::kTty) return 8;
-  if (type == tt::kVideotex) return 9;
-  return type;
-}
-
+// The terminal-type list: the profiles of the types' entries 1..12, in order.
 struct TypeList {
   std::vector<std::string> names;
-  std::vector<int> entries;  // the display-name entry of each name
+  std::vector<const TerminalProfile*> profiles;
 };
-TypeList TerminalTypes() {
+TypeList TerminalTypes(const FamilyRegistry& types) {
   TypeList list;
   for (int entry = 1; entry <= tt::kDisplayNameCount; ++entry) {
-    const std::string_view name = TerminalDisplayName(entry);
-    if (name.empty()) continue;
-    list.names.emplace_back(name);
-    list.entries.push_back(entry);
+    const TerminalProfile* profile = types.ProfileForEntry(entry);
+    if (profile == nullptr || profile->displayName.empty()) continue;
+    list.names.emplace_back(profile->displayName);
+    list.profiles.push_back(profile);
   }
   return list;
 }
@@ -76,14 +64,16 @@ std::vector<TableListEntry> Tables(const StringResources& strings, ListKind list
 }
 
 void ShowList(Control& c, const SettingControl& row, const SettingsRecord& r,
-              const StringResources& strings, const SerialDevicePaths& devices) {
+              const SettingsWindowLists& lists) {
+  const StringResources& strings = lists.strings;
+  const SerialDevicePaths& devices = lists.devices;
   switch (row.list) {
     case ListKind::TerminalType: {
-      const TypeList types = TerminalTypes();
+      const TypeList types = TerminalTypes(lists.types);
       c.items = types.names;
-      const int entry = EntryOfType(r.terminalType, r.terminalSubtype == 1);
-      const auto it = std::find(types.entries.begin(), types.entries.end(), entry);
-      c.index = it == types.entries.end() ? -1 : static_cast<int>(it - types.entries.begin());
+      const TerminalProfile& profile = lists.types.Profile(r.terminalType, r.terminalSubtype == 1);
+      const auto it = std::find(types.profiles.begin(), types.profiles.end(), &profile);
+      c.index = it == types.profiles.end() ? -1 : static_cast<int>(it - types.profiles.begin());
       return;
     }
     case ListKind::Port:
@@ -126,7 +116,7 @@ void ShowList(Control& c, const SettingControl& row, const SettingsRecord& r,
 }
 
 Control ShownControl(const SettingControl& row, const SettingsRecord& r,
-                     const StringResources& strings, const SerialDevicePaths& devices) {
+                     const SettingsWindowLists& lists) {
   Control c;
   c.id = row.id;
   c.objectName = std::string(row.objectName);
@@ -160,7 +150,7 @@ Control ShownControl(const SettingControl& row, const SettingsRecord& r,
     }
     case SettingControlKind::List:
       c.kind = Control::Kind::List;
-      ShowList(c, row, r, strings, devices);
+      ShowList(c, row, r, lists);
       break;
   }
   return c;
@@ -193,14 +183,15 @@ void TakeTable(const Control& c, const Control& shown, const StringResources& st
 }
 
 void TakeList(const Control& c, const Control& shown, const SettingControl& row,
-              const StringResources& strings, SettingsRecord& r) {
+              const SettingsWindowLists& lists, SettingsRecord& r) {
+  const StringResources& strings = lists.strings;
   switch (row.list) {
     case ListKind::TerminalType: {
-      const TypeList types = TerminalTypes();
-      if (c.index < 0 || c.index >= static_cast<int>(types.entries.size())) return;
-      const int type = TypeOfEntry(types.entries[static_cast<std::size_t>(c.index)]);
-      r.terminalType = type == tt::kRequestVt220Limited ? tt::kVt100 : type;
-      r.terminalSubtype = type == tt::kRequestVt220Limited ? 1 : 0;
+      const TypeList types = TerminalTypes(lists.types);
+      if (c.index < 0 || c.index >= static_cast<int>(types.profiles.size())) return;
+      const TerminalProfile& profile = *types.profiles[static_cast<std::size_t>(c.index)];
+      r.terminalType = profile.type;
+      r.terminalSubtype = profile.vt220Limited ? 1 : 0;
       return;
     }
     case ListKind::Port:
@@ -225,7 +216,7 @@ void TakeList(const Control& c, const Control& shown, const SettingControl& row,
 }
 
 void TakeControl(const Control& c, const Control& shown, const SettingControl& row,
-                 const StringResources& strings, SettingsRecord& r) {
+                 const SettingsWindowLists& lists, SettingsRecord& r) {
   switch (row.kind) {
     case SettingControlKind::Check: row.field.set(r, c.checked ? 1 : 0); return;
     case SettingControlKind::Number: {
@@ -244,7 +235,7 @@ void TakeControl(const Control& c, const Control& shown, const SettingControl& r
         row.field.set(r, row.values[c.index]);
       }
       return;
-    case SettingControlKind::List: TakeList(c, shown, row, strings, r); return;
+    case SettingControlKind::List: TakeList(c, shown, row, lists, r); return;
   }
 }
 
@@ -257,15 +248,14 @@ std::string WorkingFolder() {
 }  // namespace
 
 SettingsWindowRequest SettingsWindowRequestFor(const SettingsRecord& settings,
-                                               const StringResources& strings,
-                                               const SerialDevicePaths& devices) {
+                                               const SettingsWindowLists& lists) {
   SettingsWindowRequest request;
   request.caption = SettingsWindow::kCaption;
   request.pages.assign(std::begin(kPages), std::end(kPages));
   request.portControl = kPortListId;
   for (const SettingRow& row : SettingsTable()) {
     for (const SettingControl& control : row.controls) {
-      request.controls.push_back(ShownControl(control, settings, strings, devices));
+      request.controls.push_back(ShownControl(control, settings, lists));
     }
   }
   // The pages in order, each in the order of its controls' numbers.
@@ -275,15 +265,16 @@ SettingsWindowRequest SettingsWindowRequestFor(const SettingsRecord& settings,
 }
 
 SettingsRecord SettingsFromWindow(const SettingsWindowAnswer& answer,
-                                  const SettingsRecord& before, const StringResources& strings) {
+                                  const SettingsRecord& before, const SettingsWindowLists& lists) {
   SettingsRecord after = before;
   const SerialDevicePaths noDevices;
+  const SettingsWindowLists shownLists{lists.strings, noDevices, lists.types};
   for (const SettingRow& row : SettingsTable()) {
     for (const SettingControl& control : row.controls) {
       const Control* c = Answered(answer, control.id);
       if (c == nullptr) continue;
-      const Control shown = ShownControl(control, before, strings, noDevices);
-      TakeControl(*c, shown, control, strings, after);
+      const Control shown = ShownControl(control, before, shownLists);
+      TakeControl(*c, shown, control, lists, after);
     }
   }
   // The scroll-back window's lines count only while it is active.
@@ -297,12 +288,13 @@ bool SettingsWindow::ChooseLine() { return Run(false) != SettingsWindowEnd::Canc
 
 SettingsWindowEnd SettingsWindow::Run(bool openLine) {
   const SettingsRecord before = p_.changes.Current();
-  SettingsWindowRequest request = SettingsWindowRequestFor(before, p_.strings, p_.devices);
+  const SettingsWindowLists lists{p_.strings, p_.devices, p_.types};
+  SettingsWindowRequest request = SettingsWindowRequestFor(before, lists);
   request.placement = p_.runner.dialogPlacement;
   p_.runner.dialogPlacement = kDefaultPlacement;
   const SettingsWindowAnswer answer = p_.dialogs.RunSettingsWindow(request);
   if (answer.end == SettingsWindowEnd::Cancel) return answer.end;
-  const SettingsRecord after = SettingsFromWindow(answer, before, p_.strings);
+  const SettingsRecord after = SettingsFromWindow(answer, before, lists);
   p_.changes.Apply(before, after, openLine);
   // The type is selected again even when it stayed the same.
   if (after.terminalType == before.terminalType &&

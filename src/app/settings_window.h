@@ -8,6 +8,7 @@
 namespace zel {
 
 class DialogRunner;
+class FamilyRegistry;
 class Dialogs;
 class Printing;
 class ProgramParts;
@@ -31,17 +32,25 @@ struct SettingsWindowParts {
   const ScriptArguments& arguments;
   const Printing& printing;
   StatusLine& statusLine;
+  const FamilyRegistry& types;  // the terminal-type list: the types' profiles
+};
+
+// What the window's lists are made of: the tables' names, the COM ports' devices, the
+// terminal types' profiles.
+struct SettingsWindowLists {
+  const StringResources& strings;
+  const SerialDevicePaths& devices;
+  const FamilyRegistry& types;
 };
 
 // The settings window's controls as the settings table declares them, filled from the
 // settings; the port list names each COM port's device.
 SettingsWindowRequest SettingsWindowRequestFor(const SettingsRecord& settings,
-                                               const StringResources& strings,
-                                               const SerialDevicePaths& devices);
+                                               const SettingsWindowLists& lists);
 // The settings as the window's answer leaves them: numbers that are not numbers read 0, the
 // sizes and counts held to their ranges, a table chosen by its name.
 SettingsRecord SettingsFromWindow(const SettingsWindowAnswer& answer,
-                                  const SettingsRecord& before, const StringResources& strings);
+                                  const SettingsRecord& before, const SettingsWindowLists& lists);
 
 // Menu 991, the settings window ("Zel settings"), and menu 902, "Setup info".
 //

@@ -1,6 +1,7 @@
 #include "emulation/dec_families.h"
 
 #include "emulation/emulation.h"
+#include "emulation/run_loop.h"
 
 namespace zel {
 namespace tt = terminal_types;
@@ -49,6 +50,50 @@ constexpr KeyTable MakeVt100Keys(bool colours, bool vt220Limited) {
   return keys;
 }
 
+// The VT100 special graphics set: its boxes and scan lines become the glyph codes; the other
+// bytes stay and are drawn by the set's glyphs.
+constexpr ByteMap kDecSpecialGlyphs = [] {
+  ByteMap map{};
+  for (int b = 0; b < 256; ++b) map[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+  constexpr std::uint8_t kCodes[][2] = {
+      {0x5F, 0},  {0x6A, 4},  {0x6B, 2},  {0x6C, 1},  {0x6D, 3},  {0x6E, 11},
+      {0x6F, 12}, {0x70, 13}, {0x71, 9},  {0x72, 14}, {0x73, 15}, {0x74, 7},
+      {0x75, 6},  {0x76, 8},  {0x77, 5},  {0x78, 10}};
+  for (const auto& [byte, code] : kCodes) map[byte] = code;
+  return map;
+}();
+
+// The DEC types' 0x02 is blink; the VT100s fill high intensity with its own background.
+constexpr DisplayRules kVt52Display{.glyphs = GlyphSet::Vt52, .blinkAttr = kAttrDim};
+constexpr DisplayRules kVt100Display{.lineGraphics = &kDecSpecialGlyphs,
+                                     .glyphs = GlyphSet::DecSpecial,
+                                     .blinkAttr = kAttrDim,
+                                     .highFillsHighBack = true};
+constexpr DisplayRules kVt100ColourDisplay{.lineGraphics = &kDecSpecialGlyphs,
+                                           .glyphs = GlyphSet::DecSpecial,
+                                           .blinkAttr = kAttrDim,
+                                           .zeroIsDefaultColour = true,
+                                           .highFillsHighBack = true};
+
+// The limited VT220 (whose parser is a VT102's, not a VT220's) and the VT100 with colours tell
+// a Telnet host they are VT100s, the description hosts know whose sequences they understand.
+constexpr TerminalProfile kVt52Profiles[] = {
+    {.type = tt::kVt52, .displayEntry = 5, .displayName = "Digital Vt52", .titleLabel = "Vt52:",
+     .telnetName = "VT52", .termName = "vt52", .sendId = "VT52", .keywords = {"VT52"},
+     .display = kVt52Display}};
+constexpr TerminalProfile kVt100Profiles[] = {
+    {.type = tt::kVt100, .displayEntry = 6, .displayName = "Digital Vt100/101",
+     .titleLabel = "Vt100:", .telnetName = "VT100", .termName = "vt100", .sendId = "VT100",
+     .keywords = {"VT100"}, .display = kVt100Display},
+    {.type = tt::kVt100, .vt220Limited = true, .displayEntry = 12,
+     .displayName = "Digital Vt220(limited)", .titleLabel = "Vt220:", .telnetName = "VT100",
+     .termName = "vt100", .sendId = "VT100", .display = kVt100Display},
+    {.type = tt::kVt100Colour, .displayEntry = 11, .displayName = "Digital Vt100 with colors",
+     .titleLabel = "Vt100 with colors:", .telnetName = "VT100", .termName = "vt100",
+     .sendId = "VT100COLOR", .keywords = {"VT100C", "VT100COLOR"},
+     .display = kVt100ColourDisplay},
+};
+
 constexpr KeyTable kVt52Keys = MakeVt52Keys();
 constexpr KeyTable kVt100Keys = MakeVt100Keys(false, false);
 constexpr KeyTable kVt220Keys = MakeVt100Keys(false, true);
@@ -81,7 +126,14 @@ bool KeypadSequence(bool application, std::string_view prefix, std::uint8_t lett
 
 Vt52Family::Vt52Family(Emulation& emulation, DecModes& modes)
     : em_(emulation), dec_(modes), parser_(emulation, modes) {
-  emulation.RegisterFamily(*this, {tt::kVt52});
+  emulation.RegisterFamily(*this);
+}
+
+std::span<const TerminalProfile> Vt52Family::Profiles() const { return kVt52Profiles; }
+
+std::size_t Vt52Family::ParseRun(RunLoop& loop, const std::uint8_t* raw,
+                                 const std::uint8_t* shown, std::size_t count) {
+  return loop.Run(parser_, raw, shown, count);
 }
 
 EdgeRules Vt52Family::Rules(int) const {
@@ -111,14 +163,27 @@ bool Vt52Family::KeypadKey(std::uint8_t letter, KeySender& keys) {
 
 Vt100Family::Vt100Family(Emulation& emulation, DecModes& modes)
     : em_(emulation), dec_(modes), parser_(emulation, modes) {
-  emulation.RegisterFamily(*this, {tt::kVt100, tt::kVt100Colour});
+  emulation.RegisterFamily(*this);
+}
+
+std::span<const TerminalProfile> Vt100Family::Profiles() const { return kVt100Profiles; }
+
+std::size_t Vt100Family::ParseRun(RunLoop& loop, const std::uint8_t* raw,
+                                  const std::uint8_t* shown, std::size_t count) {
+  return loop.Run(parser_, raw, shown, count);
 }
 
 EdgeRules Vt100Family::Rules(int type) const {
   EdgeRules rules;
   rules.cursorStops = true;
-  rules.vt100 = true;
-  rules.textAttr = EdgeRules::TextAttr::None;
+  rules.region = &parser_.Modes().region;
+  rules.writesWithinLine = true;
+  rules.doubleSizeLines = true;
+  rules.tabsWithinLine = true;
+  rules.clearsEveryTabStop = true;
+  rules.eraseTakesCursorCell = true;
+  rules.scrollsInCurrentColours = true;
+  rules.keptCellAttr = 0;
   rules.colourTerminal = type == tt::kVt100Colour;
   rules.coloursOnReset = type == tt::kVt100Colour;
   rules.backspaceIsDel = true;
@@ -127,10 +192,26 @@ EdgeRules Vt100Family::Rules(int type) const {
 
 void Vt100Family::Enter(TypeChange& change) {
   // A region set before the other types were in force is not the VT100's any more.
-  if (!IsVtType(change.from)) {
-    em_.state.scrollTop = 0;
-    em_.state.scrollBottom = 0;
-  }
+  if (!IsVtType(change.from)) parser_.ClearRegion();
+}
+
+void Vt100Family::DumpState(std::string& dump) const {
+  const Vt100Modes& m = parser_.Modes();
+  auto sets = [](const Vt100Modes::CharacterSets& s) {
+    return std::string{s.g0Graphics ? 'G' : '-', s.g1Graphics ? 'g' : '-',
+                       s.shiftedToG1 ? '1' : '0', s.g0Uk ? 'U' : '-', s.g1Uk ? 'u' : '-'};
+  };
+  dump += "|vt100 region " + std::to_string(m.region.top) + "-" + std::to_string(m.region.bottom);
+  dump += m.autoWrap ? " wrap" : "";
+  dump += m.originMode ? " origin" : "";
+  dump += " sets " + sets(m.sets) + " saved " + sets(m.saved.sets) +
+          (m.saved.originMode ? " origin " : " ") + std::to_string(m.saved.colour) +
+          (m.saved.wrapPending ? " wrap" : "");
+  const Vt100Parser::ControlSequence& csi = parser_.Sequence();
+  dump += "|csi " + std::to_string(csi.count) + " " + std::to_string(csi.marker) + " " +
+          std::to_string(csi.intermediate) + (csi.malformed ? " bad" : "");
+  for (const int p : csi.params) dump += "," + std::to_string(p);
+  dump += parser_.TransparentPrinting() ? "|printing " + parser_.PrintBuffer() : "";
 }
 
 void Vt100Family::SendAnswerback() { em_.Host().WriteString("\x1b/K"); }

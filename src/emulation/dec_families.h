@@ -14,11 +14,10 @@ class Vt52Family final : public TerminalFamily {
  public:
   Vt52Family(Emulation& emulation, DecModes& modes);
 
+  std::span<const TerminalProfile> Profiles() const override;
   ByteParser* Parser() override { return &parser_; }
   std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
-                       std::size_t count) override {
-    return loop.Run(parser_, raw, shown, count);
-  }
+                       std::size_t count) override;
   EdgeRules Rules(int type) const override;
   void Enter(TypeChange& change) override;
   void Leave(TypeChange& change) override;
@@ -39,15 +38,19 @@ class Vt100Family final : public TerminalFamily {
  public:
   Vt100Family(Emulation& emulation, DecModes& modes);
 
+  std::span<const TerminalProfile> Profiles() const override;
   ByteParser* Parser() override { return &parser_; }
   std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
-                       std::size_t count) override {
-    return loop.Run(parser_, raw, shown, count);
-  }
+                       std::size_t count) override;
   EdgeRules Rules(int type) const override;
+  const ByteMap* TextMap() const override { return parser_.TextMap(); }
+  bool AutoWrap() const override { return parser_.Modes().autoWrap; }
   void Enter(TypeChange& change) override;
+  void Reset() override { parser_.ResetCharacterSets(); }
+  void DumpState(std::string& dump) const override;
   void DefaultColours() override { parser_.DefaultColours(); }
   void SendAnswerback() override;
+  void FlushPrinting() override { parser_.FlushPrintBuffer(); }
 
   const KeyTable& Keys(int type, bool vt220Limited) const override;
   void KeyHook(KeyFunction function, KeySender& keys) override;

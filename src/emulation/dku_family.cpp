@@ -31,13 +31,44 @@ constexpr KeyTable MakeDkuKeys(bool dku7102) {
   return keys;
 }
 
+// The DKU's line graphics: bytes 0x20..0x2F are the box pieces; the others are a cross. A cell
+// written again with its attribute holds its code already: the bytes below 0x20 stay.
+constexpr ByteMap kDkuGlyphs = [] {
+  ByteMap map{};
+  for (int b = 0; b < 256; ++b) {
+    map[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b < 0x20 ? b : 11);
+  }
+  constexpr std::uint8_t kCodes[][2] = {{0x20, 0}, {0x23, 3}, {0x25, 10}, {0x26, 1},
+                                        {0x27, 7}, {0x29, 4}, {0x2A, 9},  {0x2B, 8},
+                                        {0x2C, 2}, {0x2D, 6}, {0x2E, 5}};
+  for (const auto& [byte, code] : kCodes) map[byte] = code;
+  return map;
+}();
+
+// "7001" and "DKU7001" select the DKU7102 as well: the DKU7001 is the host's to choose.
+constexpr TerminalProfile kDkuProfiles[] = {
+    {.type = tt::kDku7001, .displayEntry = 3, .displayName = "Bull Dku7001",
+     .titleLabel = "Dku7001:", .telnetName = "DKU7001", .sendId = "7001",
+     .display = {.lineGraphics = &kDkuGlyphs}},
+    {.type = tt::kDku7102, .displayEntry = 4, .displayName = "Bull Dku7102",
+     .titleLabel = "Dku7102:", .telnetName = "DKU7102", .sendId = "7102",
+     .keywords = {"7001", "DKU7001", "7102", "DKU7102"},
+     .display = {.lineGraphics = &kDkuGlyphs}},
+};
+
 constexpr KeyTable kDku7001Keys = MakeDkuKeys(false);
 constexpr KeyTable kDku7102Keys = MakeDkuKeys(true);
 
 }  // namespace
 
 DkuFamily::DkuFamily(Emulation& emulation) : em_(emulation) {
-  emulation.RegisterFamily(*this, {tt::kDku7001, tt::kDku7102});
+  emulation.RegisterFamily(*this);
+}
+
+std::span<const TerminalProfile> DkuFamily::Profiles() const { return kDkuProfiles; }
+
+void DkuFamily::DumpState(std::string& dump) const {
+  dump += "|dku terminator " + messageTerminator;
 }
 
 void DkuFamily::Enter(TypeChange&) {

@@ -14,9 +14,11 @@ class DkuFamily final : public TerminalFamily {
  public:
   explicit DkuFamily(Emulation& emulation);
 
+  std::span<const TerminalProfile> Profiles() const override;
   ByteParser* Parser() override { return &parser_; }
   EdgeRules Rules(int) const override { return {}; }
   void Enter(TypeChange& change) override;
+  void DumpState(std::string& dump) const override;
 
   const KeyTable& Keys(int type, bool vt220Limited) const override;
   void AfterFunctionKey(KeySender& keys) override;

@@ -15,7 +15,6 @@ namespace {
 using namespace control_bytes;
 
 constexpr std::uint8_t kFirstShownControl = 0x1F;  // from here on a control byte is shown
-constexpr char kDc1 = 0x11;
 constexpr int kAddressOffset = 31;
 // More lines or characters than a screen has change nothing further: counts and positions
 // are capped.
@@ -232,7 +231,11 @@ void DkuParser::CsiCommand(std::uint8_t final, std::string_view params) {
     }
     case 'h': SetMode(params, true); break;
     case 'l': SetMode(params, false); break;
-    case 'p': messageTerminator_ = std::string(1, params.empty() ? kDc1 : params.front()); break;
+    case 'p': {
+      const char terminator = params.empty() ? static_cast<char>(kDc1) : params.front();
+      messageTerminator_ = std::string(1, terminator);
+      break;
+    }
     default: break;  // m: no character attributes on the DKU
   }
 }

@@ -15,7 +15,6 @@ namespace {
 constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kPoundSign = 0xA3;  // Windows-1252
 constexpr int kTabInterval = 8;
 constexpr int kClearedTabColumns = 81;
 
@@ -37,17 +36,21 @@ void Emulation::SetLinks(const ReceiveLinks& links) {
   TypeInForce();
 }
 
-void Emulation::RegisterFamily(TerminalFamily& family, std::initializer_list<int> types) {
-  families_.Register(family, types);
+void Emulation::RegisterFamily(TerminalFamily& family) {
+  families_.Register(family);
   TypeInForce();
 }
 
 // ---------------------------------------------------------------- terminal type
 
 void Emulation::TypeInForce() {
-  rules_ = Family().Rules(terminalType_);
+  TerminalFamily& family = Family();
+  rules_ = family.Rules(terminalType_);
+  profile_ = &families_.Profile(terminalType_, vt220Limited_);
+  textMap_ = family.TextMap();
   screen_.SetColourTerminal(rules_.colourTerminal);
-  session_->TerminalTypeInForce(terminalType_);
+  screen_.SetTextKeepsColours(rules_.textTakesCellColour);
+  session_->TerminalTypeInForce(*profile_);
 }
 
 void Emulation::SetTerminalType(int type, bool vt220Limited) {
@@ -137,7 +140,7 @@ void Emulation::AtRightMargin(Margin margin) {
     FlushAll();
     return;
   }
-  if (!state.autoWrap) {
+  if (!Family().AutoWrap()) {
     // The line goes on: what follows overwrites the last column.
     AppendPendingToLog();
     FlushPendingText();
@@ -177,7 +180,10 @@ void Emulation::FlushPendingText() {
 void Emulation::StartCaretDelay() { caretShowTick = clock_.NowMs() + kCaretDelayMs; }
 
 void Emulation::AfterTextWritten() {
-  if (rules_.newLineAtLineEnd && screen_.WhereX() > screen_.TerminalColumns()) NewLineAtLineEnd();
+  if (rules_.newLineAtLineEnd &&
+      (screen_.WrapPending() || screen_.WhereX() > screen_.TerminalColumns())) {
+    NewLineAtLineEnd();
+  }
 }
 
 void Emulation::NewLineAtLineEnd() {
@@ -209,27 +215,25 @@ void Emulation::FlushAll() {
   const Rendition& r = state.rendition;
   // The display flags are the attribute bits; invisible counts only where the rules say so.
   auto attr = static_cast<std::uint8_t>(r.display & ~Rendition::kInvisible);
-  switch (rules_.textAttr) {
-    case EdgeRules::TextAttr::CellUnderCursor:
-      // A form keeps its look: the cell's own attribute is the starting value.
-      attr |= screen_.GetCellAttr(screen_.WhereX(), screen_.WhereY());
-      break;
-    case EdgeRules::TextAttr::None: break;
-    case EdgeRules::TextAttr::Invisible: attr |= r.display & Rendition::kInvisible; break;
+  if (rules_.keptCellAttr != 0) {
+    // A form keeps its look: the cell's own attribute is the starting value.
+    attr |= static_cast<std::uint8_t>(screen_.GetCellAttr(screen_.WhereX(), screen_.WhereY()) &
+                                      rules_.keptCellAttr);
   }
+  if (rules_.writesInvisible) attr |= r.display & Rendition::kInvisible;
   screen_.SetCurrentAttr(attr);
   if (rules_.textTakesCellColour) {
     screen_.SetCurrentColour(screen_.GetCellColour(screen_.WhereX(), screen_.WhereY()));
   }
   const std::size_t count = std::min(text.size(), kMaxText);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (Vt100()) {
-    // The VT100 writes within the line (the text buffering wraps it) and may insert.
-    std::array<std::uint8_t, kMaxText> uk;
-    if (r.uk) {
-      for (std::size_t i = 0; i < count; ++i) uk[i] = bytes[i] == '#' ? kPoundSign : bytes[i];
-      bytes = uk.data();
-    }
+  std::array<std::uint8_t, kMaxText> mapped;
+  if (textMap_ != nullptr) [[unlikely]] {
+    for (std::size_t i = 0; i < count; ++i) mapped[i] = (*textMap_)[bytes[i]];
+    bytes = mapped.data();
+  }
+  if (rules_.writesWithinLine) {
+    // Written within the line (the text buffering wraps it), maybe pushing the line right.
     if (state.insertMode) screen_.InsertCells(static_cast<int>(count));
     screen_.WriteInLine(bytes, static_cast<int>(count));
   } else if (withinLine) {
@@ -283,8 +287,8 @@ void Emulation::LineInputErase() {
 
 void Emulation::CursorUp() {
   int line = screen_.WhereY() - 1;
-  // The VT100 stops at the top margin from within the region, at line 1 from above it.
-  const int top = Vt100() && line + 1 >= RegionTop() ? RegionTop() : 1;
+  // The region's top stops the cursor from within the region, line 1 from above it.
+  const int top = rules_.region != nullptr && line + 1 >= RegionTop() ? RegionTop() : 1;
   if (line < top) line = Vt() ? top : screen_.TerminalLines();
   screen_.GotoXY(screen_.WhereX(), line);
   EndLineInputIfActive();
@@ -293,7 +297,8 @@ void Emulation::CursorUp() {
 void Emulation::CursorDown() {
   int line = screen_.WhereY() + 1;
   const int lines = screen_.TerminalLines();
-  const int bottom = Vt100() && line - 1 <= RegionBottom() ? RegionBottom() : lines;
+  const bool inRegion = rules_.region != nullptr && line - 1 <= RegionBottom();
+  const int bottom = inRegion ? RegionBottom() : lines;
   if (line > bottom) line = Vt() ? bottom : 1;
   screen_.GotoXY(screen_.WhereX(), line);
   EndLineInputIfActive();
@@ -322,7 +327,8 @@ void Emulation::CursorLeftStop() {
 void Emulation::CursorRight() {
   int column = screen_.WhereX() + 1;
   int line = screen_.WhereY();
-  const int columns = Vt100() ? screen_.LineColumns(line) : screen_.TerminalColumns();
+  const int columns =
+      rules_.doubleSizeLines ? screen_.LineColumns(line) : screen_.TerminalColumns();
   if (column > columns) {
     if (Vt()) {
       column = columns;
@@ -353,13 +359,12 @@ void Emulation::CarriageReturn() {
 }
 
 int Emulation::RegionTop() const {
-  const int lines = screen_.TerminalLines();
-  return state.scrollTop > 0 && state.scrollBottom > 0 ? std::min(state.scrollTop, lines) : 1;
+  return InRegionRules() ? std::min(rules_.region->top, screen_.TerminalLines()) : 1;
 }
 
 int Emulation::RegionBottom() const {
   const int lines = screen_.TerminalLines();
-  return state.scrollTop > 0 && state.scrollBottom > 0 ? std::min(state.scrollBottom, lines) : lines;
+  return InRegionRules() ? std::min(rules_.region->bottom, lines) : lines;
 }
 
 void Emulation::LineFeed() {
@@ -369,9 +374,10 @@ void Emulation::LineFeed() {
 bool Emulation::Index() {
   const int lines = screen_.TerminalLines();
   const int line = screen_.WhereY();
-  // The VT100's region scrolls when the cursor is on its bottom line; below the region the
-  // cursor moves down to the last line and stays there.
-  if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0 && line == RegionBottom()) {
+  // A region scrolls when the cursor is on its bottom line; below the region the cursor moves
+  // down to the last line and stays there.
+  const bool inRegion = InRegionRules();
+  if (inRegion && line == RegionBottom()) {
     const int top = RegionTop();
     const int bottom = RegionBottom();
     if (top < bottom) {
@@ -384,7 +390,7 @@ bool Emulation::Index() {
     screen_.GotoXY(screen_.WhereX(), line + 1);
     return false;
   }
-  if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0) return false;
+  if (inRegion) return false;
   if (!state.rollMode || (rules_.asksRolls && !Family().Rolls())) return false;
   Scroll(1, lines);
   session_->RedrawButtons(1, lines);
@@ -394,9 +400,9 @@ bool Emulation::Index() {
 void Emulation::ReverseLineFeed() {
   const int lines = screen_.TerminalLines();
   const int line = screen_.WhereY();
-  // The VT100's region scrolls down when the cursor is on its top line; above the region the
-  // cursor moves up to line 1 and stays there.
-  if (Vt100() && state.scrollTop > 0 && state.scrollBottom > 0) {
+  // A region scrolls down when the cursor is on its top line; above the region the cursor
+  // moves up to line 1 and stays there.
+  if (InRegionRules()) {
     const int top = RegionTop();
     const int bottom = RegionBottom();
     if (line == top) {
@@ -427,8 +433,7 @@ void Emulation::EraseToEndOfLine() {
 void Emulation::EraseToStartOfLine() {
   const CellPosition cursor = Cursor();
   screen_.GotoXY(1, cursor.line);
-  if (Vt100()) {
-    // The VT100 erases the cursor's cell too, as it erases cells everywhere.
+  if (rules_.eraseTakesCursorCell) {
     screen_.ClearChars(std::min(cursor.column, screen_.TerminalColumns()));
   } else {
     const int count = std::min(cursor.column - 1, screen_.TerminalColumns() - 1);
@@ -463,7 +468,7 @@ void Emulation::EraseToStartOfScreen() {
 void Emulation::InsertLines(int count) {
   int lines = screen_.TerminalLines();
   const int line = screen_.WhereY();
-  if (Vt100()) {
+  if (rules_.region != nullptr) {
     // Inside the region only, whose bottom line the inserted lines push out; the cursor goes
     // to column 1.
     if (line < RegionTop() || line > RegionBottom()) return;
@@ -480,7 +485,7 @@ void Emulation::InsertLines(int count) {
 void Emulation::DeleteLines(int count) {
   int lines = screen_.TerminalLines();
   const int line = screen_.WhereY();
-  if (Vt100()) {
+  if (rules_.region != nullptr) {
     if (line < RegionTop() || line > RegionBottom()) return;
     lines = RegionBottom();
     screen_.GotoXY(1, line);
@@ -503,8 +508,9 @@ void Emulation::SetDefaultTabStops() {
 void Emulation::Tab() {
   if (Family().Tab()) return;
   const CellPosition cursor = Cursor();
-  const int columns = Vt100() ? screen_.LineColumns(cursor.line) : screen_.TerminalColumns();
-  if (Vt100() && cursor.column >= columns) return;
+  const int columns =
+      rules_.doubleSizeLines ? screen_.LineColumns(cursor.line) : screen_.TerminalColumns();
+  if (rules_.tabsWithinLine && cursor.column >= columns) return;
   for (int column = cursor.column + 1; column <= columns; ++column) {
     if (column <= EmulationState::kTabColumns && state.tabStops[static_cast<std::size_t>(column)]) {
       screen_.GotoXY(column, cursor.line);
@@ -527,7 +533,7 @@ void Emulation::BackTab() {
       return;
     }
   }
-  if (Vt100()) {
+  if (rules_.tabsWithinLine) {
     screen_.GotoXY(1, cursor.line);
     return;
   }
@@ -554,7 +560,7 @@ void Emulation::ClearTabStop() {
 void Emulation::ClearAllTabStops() {
   // The VT100's clear takes every stop (the 132-column screen's too); the other types clear
   // the columns of an 80-column screen and one more.
-  const int last = Vt100() ? EmulationState::kTabColumns : kClearedTabColumns;
+  const int last = rules_.clearsEveryTabStop ? EmulationState::kTabColumns : kClearedTabColumns;
   for (int column = 1; column <= last; ++column) {
     state.tabStops[static_cast<std::size_t>(column)] = false;
   }
@@ -590,17 +596,6 @@ void Emulation::ResetEmulation() {
   for (TerminalFamily* family : families_.All()) family->Reset();
 }
 
-void Emulation::ResetVt100Modes() {
-  state.autoWrap = true;
-  state.originMode = false;
-  state.insertMode = false;
-  state.scrollTop = 0;
-  state.scrollBottom = 0;
-  state.rendition = Rendition{};
-  state.savedCursor = SavedCursor{};
-  screen_.SetScreenReverse(false);
-}
-
 void Emulation::ClearAndHome() {
   screen_.GotoXY(1, 1);
   state.insertMode = false;
@@ -616,6 +611,10 @@ void Emulation::FullReset() {
 }
 
 void Emulation::SendAnswerback() { Family().SendAnswerback(); }
+
+void Emulation::FlushHostPrinting() {
+  for (TerminalFamily* family : families_.All()) family->FlushPrinting();
+}
 
 void Emulation::Beep() { pump_.Beep(); }
 

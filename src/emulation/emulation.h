@@ -22,8 +22,7 @@ class Clock;
 class ColourSlots;
 class Pump;
 
-// The character attributes the host selects, and the VT100 character-set choice: G0 and G1
-// each hold ASCII, the UK set or the special graphics, and SO/SI shift between them.
+// The character attributes the host selects.
 struct Rendition {
   // The display flags, one bit each: the cell attribute bits they give to the text written
   // (blinking is drawn through the dim bit), so that a write takes them in one step.
@@ -35,18 +34,12 @@ struct Rendition {
   static constexpr std::uint8_t kInvisible = kAttrInvisible;
 
   std::uint8_t display = 0;
-  bool g0Graphics = false;
-  bool g1Graphics = false;
-  bool shiftedToG1 = false;
-  bool uk = false;  // the UK set in force: "#" shows the pound sign
-  bool g0Uk = false;
-  bool g1Uk = false;
 
   bool Has(std::uint8_t flag) const { return (display & flag) != 0; }
   void Set(std::uint8_t flag, bool on = true) {
     display = static_cast<std::uint8_t>(on ? display | flag : display & ~flag);
   }
-  // "All off": the display flags; the character-set choice stays.
+  // "All off": the display flags (a family's character-set choice stays).
   void DisplayOff() { display = 0; }
   friend bool operator==(const Rendition&, const Rendition&) = default;
 };
@@ -60,11 +53,6 @@ struct CellPosition {
 struct SavedCursor {
   CellPosition position;
   Rendition rendition;
-  // The VT100 also keeps its origin mode, with colours the current colours, and whether the
-  // wrap was pending.
-  bool originMode = false;
-  std::uint16_t colour = 0;
-  bool wrapPending = false;
 };
 
 // BlockState of the GCOS terminals.
@@ -91,11 +79,6 @@ struct EmulationState {
   SavedCursor savedCursor;
   std::array<bool, kTabColumns + 1> tabStops{};  // index = column 1..255
   bool newLineMode = false;
-  int scrollTop = 0;  // 0: no scrolling region
-  int scrollBottom = 0;
-  // VT100 modes: autowrap (DECAWM) and origin mode (DECOM, addressing relative to the region).
-  bool autoWrap = true;
-  bool originMode = false;
 
   bool rollMode = true;
   bool insertMode = false;
@@ -180,12 +163,15 @@ class Emulation {
 
   void SetHostLine(HostLine* line) { host_ = line != nullptr ? line : &nullHost_; }
   void SetLinks(const ReceiveLinks& links);
-  // The families: each registers itself for its types when it is built.
-  void RegisterFamily(TerminalFamily& family, std::initializer_list<int> types);
+  // The families: each registers itself for the types of its profiles when it is built.
+  void RegisterFamily(TerminalFamily& family);
   const FamilyRegistry& Families() const { return families_; }
-  // The family of the type in force, and its rules.
+  // The family of the type in force, its rules and its profile.
   TerminalFamily& Family() const { return families_.For(terminalType_); }
   const EdgeRules& Rules() const { return rules_; }
+  const TerminalProfile& Profile() const { return *profile_; }
+  // The family in force changes the translation its text is written with (nullptr: none).
+  void SetTextMap(const ByteMap* map) { textMap_ = map; }
 
   // --- terminal type
   int TerminalType() const { return terminalType_; }
@@ -204,6 +190,9 @@ class Emulation {
   bool actionFromHost = false;  // ActionFromHost: that marker's ESC came from the line
   bool escapeFromLine = false;  // whether the last ESC read came from the line
   std::int64_t caretShowTick = 0;  // CaretShowTick
+  // The host turned the caret off (the Videotex DC4): output does not bring it back until the
+  // host turns it on again.
+  bool caretOff = false;
   // The caret is shown 200 ms after the last output. Writes only mark that there was output;
   // the receive path takes the time once per run of bytes, not once per write.
   void TakeCaretTime() {
@@ -292,12 +281,9 @@ class Emulation {
   void EraseToStartOfScreen();
   void InsertLines(int count);
   void DeleteLines(int count);
-  // The VT100 scrolling region (the whole screen when none is set), clipped to the screen.
+  // The family's scrolling region (the whole screen when none is set), clipped to the screen.
   int RegionTop() const;
   int RegionBottom() const;
-  // The VT100's modes at power-on (RIS) that the shared operations follow: autowrap, origin,
-  // insert, the region, the character sets, the saved cursor and the screen's reverse video.
-  void ResetVt100Modes();
   void Tab();
   void BackTab();
   void SetTabStop();
@@ -316,6 +302,8 @@ class Emulation {
   void ClearAndHome();
   void FullReset();
   void SendAnswerback();
+  // What the families' transparent printing collected goes to the printer now.
+  void FlushHostPrinting();
   void Beep();
   // Waits so long with the window's messages handled (PumpWait).
   void PumpWait(int ms);
@@ -362,7 +350,8 @@ class Emulation {
 
  private:
   bool Vt() const { return rules_.cursorStops; }
-  bool Vt100() const { return rules_.vt100; }
+  // A scrolling region of the family is set.
+  bool InRegionRules() const { return rules_.region != nullptr && rules_.region->Set(); }
   // The largest reach (WriteColumn + pending length) at which a byte joins the pending text
   // without a write first: for the VT100 the cursor line's last column (half the screen on
   // double-width lines), for the others the column before the last.
@@ -380,7 +369,7 @@ class Emulation {
   // ScreenBuffer::ScrollRegion with the new line's colours of the terminal type: the VT100
   // types fill it with the current colours, as their erasures do.
   void Scroll(int top, int bottom) {
-    if (Vt100() && screen_.ColourMode()) [[unlikely]] {
+    if (rules_.scrollsInCurrentColours && screen_.ColourMode()) [[unlikely]] {
       screen_.ScrollRegionFilled(top, bottom, screen_.CurrentColour());
     } else {
       screen_.ScrollRegion(top, bottom);
@@ -411,6 +400,8 @@ class Emulation {
   SessionLink* session_ = &nullSession_;
   FamilyRegistry families_;
   EdgeRules rules_;  // of the type in force
+  const TerminalProfile* profile_ = &families_.Profile(terminal_types::kVt100, false);
+  const ByteMap* textMap_ = nullptr;
 
   int terminalType_ = terminal_types::kVt100;
   bool vt220Limited_ = false;

@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <initializer_list>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "emulation/terminal_family.h"
@@ -11,19 +12,22 @@
 namespace zel {
 
 // The families of the terminal types by type number: the one place the receive path, the
-// emulation and the keyboard mapping find the family in force. A type without a family
-// (none, 9, a family not built) gets the null family: no parser (its bytes are dropped), the
-// rules of the types that wrap at the edges, no keys of its own.
+// emulation and the keyboard mapping find the family in force, and the one place a type's
+// profile (its names and display rules) is looked up. A type without a family (none, 9, a
+// number no family serves) gets the null family: no parser (its bytes are dropped), the rules
+// of the types that wrap at the edges, no keys of its own, and a profile without names.
 class FamilyRegistry {
  public:
-  static constexpr int kTypeSlots = terminal_types::kVt100Colour + 1;
+  // Type numbers the registry can hold (the settings' numbers and room for more types).
+  static constexpr int kTypeSlots = 32;
 
-  FamilyRegistry() { slots_.fill(&none_); }
+  FamilyRegistry();
   FamilyRegistry(const FamilyRegistry&) = delete;
   FamilyRegistry& operator=(const FamilyRegistry&) = delete;
 
-  // The family serves these type numbers; a later registration of a type replaces the earlier.
-  void Register(TerminalFamily& family, std::initializer_list<int> types);
+  // The family serves the types of its profile rows; a later registration of a type replaces
+  // the earlier.
+  void Register(TerminalFamily& family);
   // The family of a type; the null family for a type without one.
   TerminalFamily& For(int type) const {
     return type >= 0 && type < kTypeSlots ? *slots_[static_cast<std::size_t>(type)] : none_;
@@ -32,17 +36,31 @@ class FamilyRegistry {
   // Each registered family once.
   const std::vector<TerminalFamily*>& All() const { return all_; }
 
+  // The profile of a type (the limited VT220's row with vt220Limited); a type without a family
+  // gets a profile of its number with no names.
+  const TerminalProfile& Profile(int type, bool vt220Limited) const;
+  // The profile the settings dialog's entry (1..12) stands for; nullptr for an entry no type
+  // has.
+  const TerminalProfile* ProfileForEntry(int entry) const;
+  // The profile a SET keyword (upper case) names; nullptr for none.
+  const TerminalProfile* ProfileForKeyword(std::string_view keyword) const;
+
  private:
   class NullFamily final : public TerminalFamily {
    public:
+    std::span<const TerminalProfile> Profiles() const override { return {}; }
     ByteParser* Parser() override { return nullptr; }
     EdgeRules Rules(int) const override { return {}; }
     const KeyTable& Keys(int, bool) const override { return key_tables::NoKeys(); }
   };
+  template <typename Match>
+  const TerminalProfile* FindProfile(Match match) const;
 
   mutable NullFamily none_;
   std::array<TerminalFamily*, kTypeSlots> slots_{};
   std::vector<TerminalFamily*> all_;
+  // The profiles of the types without a family, by number.
+  std::array<TerminalProfile, kTypeSlots> unnamed_{};
 };
 
 }  // namespace zel

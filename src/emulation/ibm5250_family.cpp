@@ -1,6 +1,8 @@
 #include "emulation/ibm5250_family.h"
 
 #include "emulation/emulation.h"
+#include "emulation/run_loop.h"
+#include "terminal/colour_slots.h"
 
 namespace zel {
 namespace {
@@ -37,15 +39,48 @@ constexpr KeyTable MakeIbm5250Keys() {
 
 constexpr KeyTable kIbm5250Keys = MakeIbm5250Keys();
 
+// The key-buffer codes of the Ctrl keys pressed alone: the right one (or a repeat), the left.
+constexpr CtrlKeyCodes kCtrlKeys{.rightOrRepeat = 250, .left = 251};
+
+constexpr TerminalProfile kIbm5250Profiles[] = {
+    {.type = terminal_types::k5250, .displayEntry = 10, .displayName = "IBM Quelon-5250",
+     .titleLabel = "5250-Quelon:", .telnetName = "5250", .sendId = "5250",
+     .keywords = {"5250"},
+     .display = {.zeroIsDefaultColour = true,
+                 .ctrlKeys = kCtrlKeys,
+                 .textForBackground = &Ibm5250Parser::NormalTextColour}},
+};
+
 }  // namespace
 
-Ibm5250Family::Ibm5250Family(Emulation& emulation) {
-  emulation.RegisterFamily(*this, {terminal_types::k5250});
+Ibm5250Family::Ibm5250Family(Emulation& emulation) : em_(emulation) {
+  emulation.RegisterFamily(*this);
+}
+
+std::span<const TerminalProfile> Ibm5250Family::Profiles() const { return kIbm5250Profiles; }
+
+std::size_t Ibm5250Family::ParseRun(RunLoop& loop, const std::uint8_t* raw,
+                                    const std::uint8_t* shown, std::size_t count) {
+  return loop.Run(parser_, raw, shown, count);
+}
+
+void Ibm5250Family::StatusWords(std::string& words) const {
+  words += parser_.MessageIndicator() ? "* " : "   ";
+  words += parser_.KeyboardWaitIndicator() ? "\xA4 " : "  ";
+  if (em_.state.insertMode) words += "Insert ";
+}
+
+void Ibm5250Family::DumpState(std::string& dump) const {
+  dump += "|5250";
+  dump += parser_.MessageIndicator() ? " message" : "";
+  dump += parser_.KeyboardWaitIndicator() ? " wait" : "";
+  dump += parser_.TransparentPrinting() ? " printing " + parser_.PrintBuffer() : "";
 }
 
 EdgeRules Ibm5250Family::Rules(int) const {
   EdgeRules rules;
-  rules.textAttr = EdgeRules::TextAttr::Invisible;
+  rules.keptCellAttr = 0;
+  rules.writesInvisible = true;
   rules.colourTerminal = true;
   rules.coloursOnReset = true;
   return rules;

@@ -8,6 +8,8 @@
 
 namespace zel {
 
+struct TerminalProfile;
+
 // The receive path's calls into the parts built above it. Each default does nothing (or
 // reports "nothing there"), so the receive path runs before those parts exist; the program
 // binds the real ones.
@@ -98,7 +100,7 @@ class LineConsumers {
 };
 
 // The rest of the session: status line, menus, on-screen buttons, the settings record, the
-// painter's terminal type and the caret.
+// display rules in force and the caret.
 class SessionLink {
  public:
   virtual ~SessionLink() = default;
@@ -111,8 +113,9 @@ class SessionLink {
   virtual int StatusDirection() const { return 0; }
   // SelectTerminalType copies its result into the settings record.
   virtual void StoreTerminalTypeSetting(int, bool) {}
-  // The type the painter draws by; called whenever the terminal type changes.
-  virtual void TerminalTypeInForce(int) {}
+  // The type in force, whose display rules the painter and the keyboard input follow; called
+  // whenever the terminal type changes.
+  virtual void TerminalTypeInForce(const TerminalProfile&) {}
   virtual bool CaretExists() const { return false; }
   virtual void HideCaret() {}
   virtual void ShowCaret() {}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "emulation/control_bytes.h"
+#include "emulation/run_loop.h"
 #include "platform/clock.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/pump.h"
@@ -182,76 +183,10 @@ bool ReceivePath::ReceiveRun() {
     shown = translated.data();
   }
   // The family hands its own parser to the loop, so that its byte handling is inlined.
-  const std::size_t done = family.ParseRun(runs_, raw, shown, count);
+  RunLoop loop(*this);
+  const std::size_t done = family.ParseRun(loop, raw, shown, count);
   matchCheckDue = std::min(matchCheckDue + static_cast<int>(done) - 1, kMaxMatchCheck);
   return true;
-}
-
-template <typename Parser>
-std::size_t ReceivePath::ParseRun(Parser& parser, const std::uint8_t* raw,
-                                 const std::uint8_t* shown, std::size_t count) {
-  const int type = emulation_.TerminalType();
-  std::size_t done = 0;
-  std::size_t handedBack = 0;  // bytes already taken from the line
-  while (done < count) {
-    const bool held = screen_.UpdatesAreHeld();
-    if (!held) {
-      // The hold test counts the unread bytes, so the line must know what was taken.
-      host_->TakeRun(done - handedBack);
-      handedBack = done;
-      HoldDrawing();
-    }
-    const std::uint8_t byte = raw[done];
-    if (byte == 0) {
-      ++done;
-      CountDown();
-      continue;
-    }
-    // While drawing is not held, each byte is weighed for the hold on its own.
-    if (held) {
-      if (const std::size_t many = parser.ParseMany(raw + done, shown + done, count - done)) {
-        done += many;
-        receivedPending = std::max(receivedPending - static_cast<int>(many), 0);
-        emulation_.rawByte = raw[done - 1];
-        emulation_.shownByte = shown[done - 1];
-        if (RunMustStop(type)) break;
-        continue;
-      }
-    }
-    emulation_.rawByte = byte;
-    emulation_.shownByte = shown[done];
-    if (byte == kEsc) emulation_.escapeFromLine = true;
-    parser.ParseByte(byte, shown[done]);
-    ++done;
-    CountDown();
-    if (RunMustStop(type)) break;
-  }
-  host_->TakeRun(done - handedBack);
-  return done;
-}
-
-bool ReceivePath::RunMustStop(int type) const {
-  // The session's end stops the run too: a byte's answer may have waited for the host, and
-  // the window may have closed meanwhile and freed the screen.
-  return emulation_.actionPending || emulation_.lineInput.active ||
-         emulation_.TerminalType() != type || pump_.SessionEnding();
-}
-
-std::size_t ReceivePath::Runs::Run(ByteParser& parser, const std::uint8_t* raw,
-                                  const std::uint8_t* shown, std::size_t count) {
-  return path_.ParseRun(parser, raw, shown, count);
-}
-std::size_t ReceivePath::Runs::Run(TtyParser& parser, const std::uint8_t* raw,
-                                  const std::uint8_t* shown, std::size_t count) {
-  return path_.ParseRun(parser, raw, shown, count);
-}
-std::size_t ReceivePath::Runs::Run(Vt52Parser& parser, const std::uint8_t* raw,
-                                  const std::uint8_t* shown, std::size_t count) {
-  return path_.ParseRun(parser, raw, shown, count);
-}
-std::size_t ReceivePath::Runs::Run(Vt100Parser& parser, const std::uint8_t* raw,
-                                  const std::uint8_t* shown, std::size_t count) {
-  return path_.ParseRun(parser, raw, shown, count);
 }
 
 int ReceivePath::ReadHostByte(std::uint8_t* byte) {
@@ -322,7 +257,8 @@ void ReceivePath::IdleWork() {
 
   emulation_.TakeCaretTime();
   if (!session.CaretExists()) emulation_.caretShowTick = 0;
-  if (emulation_.caretShowTick != Emulation::kCaretShown && now > emulation_.caretShowTick) {
+  if (emulation_.caretShowTick != Emulation::kCaretShown && now > emulation_.caretShowTick &&
+      !emulation_.caretOff) {
     session.ShowCaret();
     emulation_.caretShowTick = Emulation::kCaretShown;
   }
@@ -395,7 +331,9 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
     if (*line <= now) return now;
     due(*line);
   }
-  if (emulation_.caretShowTick != Emulation::kCaretShown) due(emulation_.caretShowTick + 1);
+  if (emulation_.caretShowTick != Emulation::kCaretShown && !emulation_.caretOff) {
+    due(emulation_.caretShowTick + 1);
+  }
   for (const std::optional<std::int64_t> work :
        {emulation_.AnswerDueAt(), emulation_.Actions().DueAt()}) {
     if (!work) continue;

@@ -27,6 +27,9 @@ bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern);
 // step, and after enough idle passes a wait for the next window message, so that an idle
 // session does not spin.
 class ReceivePath {
+  // The loop over a run of bytes, compiled over each family's parser (emulation/run_loop.h).
+  friend class RunLoop;
+
  public:
   static constexpr int kIdleWaitMs = 1000;
   static constexpr int kCheckIntervalMs = 50;
@@ -81,31 +84,10 @@ class ReceivePath {
   // messages pumped once for the run; false when the line offers no run.
   bool ReceiveRun();
   void ReceiveOneByte();
-  // The run loop the families hand their parsers to: ParseRun over each concrete parser.
-  class Runs final : public RunLoop {
-   public:
-    explicit Runs(ReceivePath& path) : path_(path) {}
-    std::size_t Run(ByteParser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                    std::size_t count) override;
-    std::size_t Run(TtyParser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                    std::size_t count) override;
-    std::size_t Run(Vt52Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                    std::size_t count) override;
-    std::size_t Run(Vt100Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                    std::size_t count) override;
-
-   private:
-    ReceivePath& path_;
-  };
-  // The bytes of a run through one parser, up to a byte after which the run must stop;
-  // returns how many were taken.
-  template <typename Parser>
-  std::size_t ParseRun(Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                      std::size_t count);
   // Each step: what waited for a pause and is due now.
   void RunDueWork();
   // After a byte of a run: the run stops after a type change, a line input or an action
-  // marker, and when the session ended.
+  // marker, and when the session ended (emulation/run_loop.h).
   bool RunMustStop(int type) const;
   // The program's own command next in its input, carried out; false when none is next.
   bool RunInjectedCommand();
@@ -148,7 +130,6 @@ class ReceivePath {
   HostLine* host_ = &nullHost_;
   Emulation emulation_;
   TerminalFamilies families_;
-  Runs runs_{*this};
   int idleCounter_ = 0;            // IdleCounter
   std::int64_t nextCheckTick_ = 0;  // NextCheckTick
   bool checkOwed_ = false;          // host data arrived since the last 50 ms check

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "emulation/terminal_type.h"
+#include "emulation/emulation.h"
 #include "platform/dialogs.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
@@ -50,9 +50,9 @@ std::string StatusWaitText(bool stringWaiting, std::int64_t waitUntil, std::int6
   return text;
 }
 
-std::string WindowTitleText(int terminalType, bool vt220Limited, const std::string& settingsFile) {
+std::string WindowTitleText(std::string_view titleLabel, const std::string& settingsFile) {
   std::string title = kTitlePrefix;
-  title += TerminalTitleLabel(terminalType, vt220Limited);
+  title += titleLabel;
   // The name in use is a full path; the default file is told by its own name, wherever it is.
   const std::size_t slash = settingsFile.find_last_of('/');
   const std::string fileName =
@@ -63,6 +63,13 @@ std::string WindowTitleText(int terminalType, bool vt220Limited, const std::stri
   }
   if (title.size() > kMaxTitle) title.resize(kMaxTitle);
   return title;
+}
+
+StatusModes EmulationStatusModes(const Emulation& emulation) {
+  StatusModes modes;
+  modes.titleLabel = emulation.Profile().titleLabel;
+  emulation.Family().StatusWords(modes.modeWords);
+  return modes;
 }
 
 StatusLine::StatusLine(ScreenBuffer& screen, TerminalWindow& window, Dialogs& dialogs,
@@ -97,26 +104,6 @@ void StatusLine::Put(const std::string& piece) {
   screen_.WriteString(piece.substr(0, static_cast<std::size_t>(room)));
 }
 
-std::string StatusLine::ModesPiece(const StatusModes& modes) const {
-  std::string text;
-  if (modes.terminalType == terminal_types::kVip7800) {
-    static constexpr const char* kBlockWords[] = {"CHAR ", "BLCK ", "FORM ", "TEXT "};
-    if (modes.blockState >= 0 && modes.blockState <= 3) {
-      text += kBlockWords[modes.blockState];
-    }
-    if (!modes.localEcho) text += "ECHO ";
-    if (modes.rollMode) text += "ROLL ";
-    if (modes.keyboardLocked) text += "LK ";
-    if (modes.insertMode) text += "INS ";
-    if (modes.graphics) text += "GRPH ";
-  } else if (modes.terminalType == terminal_types::k5250) {
-    text += modes.messageIndicator ? "* " : "   ";
-    text += modes.keyboardWaitIndicator ? std::string("\xA4 ") : std::string("  ");
-    if (modes.insertMode) text += "Insert ";
-  }
-  return text;
-}
-
 void StatusLine::DrawStatusLine() {
   dirty_ = false;
   emulation_->HideCaret();
@@ -145,7 +132,7 @@ void StatusLine::DrawStatusLine() {
   Put(session_->MacroRecording()       ? "Macro on   "
       : session_->PendingKeysWaiting() ? "Exec macro "
                                        : std::string(11, ' '));
-  Put(ModesPiece(modes));
+  Put(modes.modeWords);
   screen_.ClearToEndOfLine();
   UpdateWindowTitle(session_->SettingsFileName());
 
@@ -158,7 +145,7 @@ void StatusLine::DrawStatusLine() {
 
 void StatusLine::UpdateWindowTitle(const std::string& settingsFileName) {
   const StatusModes modes = emulation_->Modes();
-  const std::string title = WindowTitleText(modes.terminalType, modes.vt220Limited, settingsFileName);
+  const std::string title = WindowTitleText(modes.titleLabel, settingsFileName);
   if (title != window_.windowTitle) window_.SetTitle(title);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "comm/port_types.h"
 
@@ -9,6 +10,7 @@ namespace zel {
 
 class ColourSlots;
 class Dialogs;
+class Emulation;
 class ScreenBuffer;
 class TerminalWindow;
 
@@ -23,19 +25,16 @@ class StatusPortView {
   virtual bool DumpOn() const { return false; }
 };
 
-// The terminal modes the status line and the title show.
+// What the status line and the title show of the terminal type in force.
 struct StatusModes {
-  int terminalType = 0;
-  bool vt220Limited = false;
-  int blockState = 0;  // 0 CHAR, 1 BLCK, 2 FORM, 3 TEXT
-  bool localEcho = false;
-  bool rollMode = false;
-  bool keyboardLocked = false;
-  bool insertMode = false;
-  bool graphics = false;  // the graphics rendition
-  bool messageIndicator = false;       // 5250
-  bool keyboardWaitIndicator = false;  // 5250
+  std::string titleLabel;  // the type's label in the title ("Vt100:"); empty for none
+  // The family's modes after the common pieces (the VIP7800's mode words, the 5250's
+  // indicators); empty for the others.
+  std::string modeWords;
 };
+
+// The title label of the type in force and its family's mode words.
+StatusModes EmulationStatusModes(const Emulation& emulation);
 
 // What the status line reads of the emulation. The defaults: no terminal, nothing on.
 class StatusEmulationView {
@@ -85,7 +84,7 @@ struct StatusLineViews {
 std::string StatusWaitText(bool stringWaiting, std::int64_t waitUntil, std::int64_t now);
 // "Zel for Win32 ", the terminal label and, unless it is the default file (in any folder),
 // the settings file name; at most 80 characters.
-std::string WindowTitleText(int terminalType, bool vt220Limited, const std::string& settingsFile);
+std::string WindowTitleText(std::string_view titleLabel, const std::string& settingsFile);
 
 // The status line below the terminal area (line TerminalLines + 2), the window title, and the
 // small message windows: the error and information boxes and the error window.
@@ -125,7 +124,6 @@ class StatusLine {
   // and scroll the terminal lines.
   void Put(const std::string& piece);
   bool PortOpen() const;
-  std::string ModesPiece(const StatusModes& modes) const;
 
   ScreenBuffer& screen_;
   TerminalWindow& window_;

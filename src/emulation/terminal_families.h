@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulation/dec_families.h"
+#include "emulation/emulation.h"
 #include "emulation/dku_family.h"
 #include "emulation/ibm5250_family.h"
 #include "emulation/tty_family.h"
@@ -28,9 +29,13 @@ class TerminalFamilies {
   const VipFamily& Vip() const { return vip_; }
   DkuFamily& Dku() { return dku_; }
   const DkuFamily& Dku() const { return dku_; }
+  VideotexFamily& Videotex() { return videotex_; }
+  const VideotexFamily& Videotex() const { return videotex_; }
+  Ibm5250Family& Ibm5250() { return ibm5250_; }
+  const Ibm5250Family& Ibm5250() const { return ibm5250_; }
 
   // What the families collected for the printer and have not handed on yet goes to it now.
-  void FlushPrinting() { vt100_.parser().FlushPrintBuffer(); }
+  void FlushPrinting() { em_.FlushHostPrinting(); }
 
  private:
   Emulation& em_;

@@ -2,40 +2,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "emulation/key_table.h"
+#include "emulation/terminal_type.h"
 
 namespace zel {
 
 class ByteParser;
-class TtyParser;
-class Vt52Parser;
-class Vt100Parser;
+// The receive path's loop over one run of bytes (emulation/run_loop.h).
+class RunLoop;
 
-struct ScreenSize {
-  int lines = 24;
-  int columns = 80;
-  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
-};
-
-// The receive path's loop over one run of bytes (the hold test, NUL bytes, the pending count,
-// the stops after a type change, a line input or an action marker). A family hands it its
-// own parser: the overloads for the concrete parsers run the loop compiled over that type, so
-// that the parser's byte handling is inlined; any other parser runs it through ByteParser.
-// One virtual call per run, none per byte.
-class RunLoop {
- public:
-  virtual std::size_t Run(ByteParser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                          std::size_t count) = 0;
-  virtual std::size_t Run(TtyParser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                          std::size_t count) = 0;
-  virtual std::size_t Run(Vt52Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                          std::size_t count) = 0;
-  virtual std::size_t Run(Vt100Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
-                          std::size_t count) = 0;
-
- protected:
-  ~RunLoop() = default;
+// A scrolling region a family keeps (the VT100's margins): lines top..bottom, 0 when none
+// is set.
+struct ScrollRegion {
+  int top = 0;
+  int bottom = 0;
+  bool Set() const { return top > 0 && bottom > 0; }
+  friend bool operator==(const ScrollRegion&, const ScrollRegion&) = default;
 };
 
 // How the shared screen operations of the emulation behave for a terminal type. Taken from the
@@ -44,22 +29,38 @@ struct EdgeRules {
   // Cursor moves stop at the screen edges (the DEC types); otherwise they wrap round to the
   // other edge and to the line above or below.
   bool cursorStops = false;
-  // The VT100's rules: the scrolling region (line feeds, reverse line feeds, inserted and
-  // deleted lines, the cursor's stops), double-size lines, text written within the cursor
-  // line (pending wrap, insert mode, the UK set), erasing to the start of a line takes the
-  // cursor's cell, Tab on the last column does nothing and BackTab stops at column 1.
-  bool vt100 = false;
-  // The attribute text starts from before the rendition's bits are added.
-  enum class TextAttr : std::uint8_t {
-    CellUnderCursor,  // the cell's own: a form's cells keep their look
-    None,             // 0
-    Invisible,        // 0x40 while the rendition is invisible, else 0 (the 5250)
-  };
-  TextAttr textAttr = TextAttr::CellUnderCursor;
-  // Text takes the colour word of the cell under the cursor (serial attributes, Videotex).
+  // The family's scrolling region, which line feeds, reverse line feeds, inserted and deleted
+  // lines (inside it only, the cursor to column 1) and the cursor's vertical stops follow;
+  // nullptr: the family has none, and the whole screen is the region.
+  const ScrollRegion* region = nullptr;
+  // Text is written within the cursor line: a character in the last column leaves the wrap
+  // pending (the family's AutoWrap decides what the next one does), and insert mode pushes the
+  // line's cells right.
+  bool writesWithinLine = false;
+  // A line's columns are the ones it shows (half of them on a double-size line) for the
+  // cursor's right edge and the tab stops.
+  bool doubleSizeLines = false;
+  // Tab on the last column does nothing, BackTab without a stop before the cursor stops at
+  // column 1 (otherwise they go on to the lines around).
+  bool tabsWithinLine = false;
+  // Clearing all tab stops takes every column's; otherwise those of an 80-column screen and one
+  // more.
+  bool clearsEveryTabStop = false;
+  // Erasing to the start of a line erases the cursor's cell too.
+  bool eraseTakesCursorCell = false;
+  // Scrolling brings in lines of the current colours (in colour mode), as erasing does.
+  bool scrollsInCurrentColours = false;
+  // The attribute bits of the cell under the cursor that text written there keeps, before the
+  // rendition's bits are added: all of them for a form (its cells keep their look), none for
+  // the types whose look is the rendition alone.
+  std::uint8_t keptCellAttr = 0xFF;
+  // The rendition's invisible flag reaches the cells (0x40); otherwise it is not written.
+  bool writesInvisible = false;
+  // Text keeps the colour words of the cells it is written into (the serial attributes stored
+  // the colours in effect there), and CurrentColour becomes the cell's under the cursor.
   bool textTakesCellColour = false;
   // A line whose last column was written goes on at the start of the next line at once, with
-  // the rendition off (Videotex).
+  // the rendition off (Videotex; with writesWithinLine nothing scrolls on the way).
   bool newLineAtLineEnd = false;
   // The cells carry colours because of the type itself (the colour switch aside).
   bool colourTerminal = false;
@@ -91,16 +92,27 @@ class TerminalFamily {
  public:
   virtual ~TerminalFamily() = default;
 
+  // --- the types: one profile row each (its number, names and display rules); the family is
+  // registered for the types of its rows.
+  virtual std::span<const TerminalProfile> Profiles() const = 0;
+
   // --- receiving
   // The parser of the family's types; nullptr: their bytes are taken and dropped.
   virtual ByteParser* Parser() = 0;
-  // The bytes of a run through the parser (see RunLoop); the families of the hot parsers
-  // override it to hand over their concrete parser.
+  // The bytes of a run through the parser (see RunLoop): this one runs the loop over
+  // ByteParser; a family whose parser is hot overrides it with loop.Run(its parser, ...) in its
+  // own source file, which compiles the loop over the concrete parser, its bytes inlined.
   virtual std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
                                std::size_t count);
 
   // --- the type in force
   virtual EdgeRules Rules(int type) const = 0;
+  // A translation the family puts on text as it is written (the VT100's UK set), asked when
+  // its type comes into force; the family changes it while in force (Emulation::SetTextMap).
+  virtual const ByteMap* TextMap() const { return nullptr; }
+  // Whether text that filled its line (written within it) goes on at the next line when more
+  // comes; otherwise the last column is written over (the VT100's DECAWM).
+  virtual bool AutoWrap() const { return true; }
   // Called on the family of the type that results, whenever a type is selected (also the type
   // in force again), after the new type is in force.
   virtual void Enter(TypeChange& /*change*/) {}
@@ -116,6 +128,9 @@ class TerminalFamily {
   // The colours the family starts with (reset, clear and home).
   virtual void DefaultColours() {}
   virtual void SendAnswerback() {}
+  // What the host's transparent printing has collected goes to the printer now (the session
+  // ends); it goes on collecting.
+  virtual void FlushPrinting() {}
 
   // --- shared screen operations the family's state changes
   // False while a line feed on the last line must not roll the screen (a form); asked only
@@ -128,6 +143,15 @@ class TerminalFamily {
   virtual void AfterHome() {}
   // What a key unlock does beyond clearing KeyboardLocked (a form keeps the cursor).
   virtual void KeyboardUnlocked() {}
+  // After the program's own clear command cleared the screen (a form is given up).
+  virtual void AfterClearCommand() {}
+
+  // --- what others show of the family's state
+  // The modes the status line shows after its common pieces (the VIP7800's mode words, the
+  // 5250's indicators); nothing by default.
+  virtual void StatusWords(std::string& /*words*/) const {}
+  // The family's own state as text, for tests that compare two runs of the same bytes.
+  virtual void DumpState(std::string& /*dump*/) const {}
 
   // --- keys
   // The key table of a type; its hook entries call KeyHook.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <string_view>
+
+#include "terminal/display_rules.h"
 
 namespace zel {
 
@@ -32,21 +35,36 @@ constexpr bool IsVt100Type(int type) {
   return type == terminal_types::kVt100 || type == terminal_types::kVt100Colour;
 }
 
-// The label the window title starts with ("Vt100:", "Vt220:", ...); empty for none.
-std::string_view TerminalTitleLabel(int type, bool vt220Limited);
-// The name a Telnet host is told for TERMINAL-TYPE (a Unix host makes it the session's
-// TERM): the type's SET keyword, except that TTY is "DUMB" and the VT100 with colours and the
-// limited VT220 (whose parser is a VT102's, not a VT220's) are "VT100", the
-// descriptions hosts know whose sequences the emulation understands; none is "UNKNOWN".
-std::string_view TelnetTerminalName(int type);
-// The TERM a program on a pseudo-terminal (the local shell, ssh) is given: the terminfo name
-// of a description whose sequences the type's emulation understands; types that no Unix
-// description fits are "dumb".
-std::string_view TermNameOf(int type);
-// The settings dialog's entry 1..12 ("Bull Vip7200" ... "Digital Vt220(limited)"); entry 7
-// and numbers outside the table are empty.
-std::string_view TerminalDisplayName(int entry);
-// The type a SET keyword names (the keyword in upper case), or -1.
-int TerminalTypeForKeyword(std::string_view keyword);
+struct ScreenSize {
+  int lines = 24;
+  int columns = 80;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
+
+// Everything about one terminal type that is a fact of the type: its number, its names in the
+// title, to a Telnet host, in the settings dialog, for SET and SENDID, and how it is drawn.
+// Each family holds the rows of its types; the family registry finds them.
+struct TerminalProfile {
+  static constexpr std::size_t kMaxKeywords = 4;
+
+  int type = terminal_types::kNone;
+  bool vt220Limited = false;  // the row of the limited VT220 (type 6 with Vt220Limited)
+  // The settings dialog's entry (1..12; 0: not listed there), and what it shows.
+  int displayEntry = 0;
+  std::string_view displayName{};
+  // The label the window title starts with ("Vt100:", "Vt220:", ...); empty for none.
+  std::string_view titleLabel{};
+  // What a Telnet host is told for TERMINAL-TYPE (a Unix host makes it the session's TERM):
+  // the name of a description hosts know whose sequences the emulation understands.
+  std::string_view telnetName = "UNKNOWN";
+  // The TERM a program on a pseudo-terminal (the local shell, ssh) is given: the terminfo
+  // name of a description whose sequences the emulation understands; "dumb" where none fits.
+  std::string_view termName = "dumb";
+  // What SENDID sends after its double quote.
+  std::string_view sendId = "????";
+  // The SET keywords (upper case) that select the type.
+  std::array<std::string_view, kMaxKeywords> keywords{};
+  DisplayRules display{};
+};
 
 }  // namespace zel

@@ -12,11 +12,10 @@ class TtyFamily final : public TerminalFamily {
  public:
   explicit TtyFamily(Emulation& emulation);
 
+  std::span<const TerminalProfile> Profiles() const override;
   ByteParser* Parser() override { return &parser_; }
   std::size_t ParseRun(RunLoop& loop, const std::uint8_t* raw, const std::uint8_t* shown,
-                       std::size_t count) override {
-    return loop.Run(parser_, raw, shown, count);
-  }
+                       std::size_t count) override;
   EdgeRules Rules(int) const override { return {}; }
   const KeyTable& Keys(int, bool) const override { return key_tables::NoKeys(); }
 

@@ -34,13 +34,69 @@ constexpr KeyTable MakeVipKeys(bool vip7800) {
   return keys;
 }
 
+// The VIP7800's line graphics: a blank, and letters for the box pieces (A..K and a..k the
+// corners to the cross, Q..Z and q..z again the first ten); any other byte is a cross. A cell
+// written again with its attribute (ESC s) holds its code already: the bytes below 0x20 stay.
+constexpr ByteMap kVip7800Glyphs = [] {
+  ByteMap map{};
+  for (int b = 0; b < 256; ++b) {
+    std::uint8_t code = 11;
+    if (b < 0x20) {
+      code = static_cast<std::uint8_t>(b);
+    } else if (b == ' ') {
+      code = 0;
+    } else if ((b >= 'A' && b <= 'K') || (b >= 'a' && b <= 'k')) {
+      code = static_cast<std::uint8_t>((b & 0x1F) - ('A' & 0x1F) + 1);
+    } else if ((b >= 'Q' && b <= 'Z') || (b >= 'q' && b <= 'z')) {
+      code = static_cast<std::uint8_t>((b & 0x1F) - ('Q' & 0x1F) + 1);
+    }
+    map[static_cast<std::size_t>(b)] = code;
+  }
+  return map;
+}();
+
+constexpr TerminalProfile kVipProfiles[] = {
+    {.type = tt::kVip7200, .displayEntry = 1, .displayName = "Bull Vip7200",
+     .titleLabel = "Vip7200:", .telnetName = "VIP7200", .sendId = "7200",
+     .keywords = {"7200", "VIP7200"}},
+    {.type = tt::kVip7800, .displayEntry = 2, .displayName = "Bull Vip7800",
+     .titleLabel = "Vip7800:", .telnetName = "VIP7800", .sendId = "7800",
+     .keywords = {"7800", "VIP7800"}, .display = {.lineGraphics = &kVip7800Glyphs}},
+};
+
 constexpr KeyTable kVip7200Keys = MakeVipKeys(false);
 constexpr KeyTable kVip7800Keys = MakeVipKeys(true);
 
 }  // namespace
 
 VipFamily::VipFamily(Emulation& emulation) : em_(emulation), parser_(emulation, *this) {
-  emulation.RegisterFamily(*this, {tt::kVip7200, tt::kVip7800});
+  emulation.RegisterFamily(*this);
+}
+
+std::span<const TerminalProfile> VipFamily::Profiles() const { return kVipProfiles; }
+
+void VipFamily::AfterClearCommand() {
+  // A cleared screen is no form any more.
+  if (FormState()) em_.state.blockState = block_states::kChar;
+}
+
+void VipFamily::StatusWords(std::string& words) const {
+  if (!Vip7800()) return;
+  static constexpr const char* kBlockWords[] = {"CHAR ", "BLCK ", "FORM ", "TEXT "};
+  const EmulationState& st = em_.state;
+  if (st.blockState >= block_states::kChar && st.blockState <= block_states::kText) {
+    words += kBlockWords[st.blockState];
+  }
+  if (!st.localEcho) words += "ECHO ";
+  if (st.rollMode) words += "ROLL ";
+  if (st.keyboardLocked) words += "LK ";
+  if (st.insertMode) words += "INS ";
+  if (st.rendition.Has(Rendition::kGraphics)) words += "GRPH ";
+}
+
+void VipFamily::DumpState(std::string& dump) const {
+  dump += "|vip field cursor " + std::to_string(fieldCursor.column) + "," +
+          std::to_string(fieldCursor.line);
 }
 
 EdgeRules VipFamily::Rules(int type) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "emulation/emulation.h"
 #include "emulation/terminal_family.h"
@@ -14,6 +15,7 @@ class VipFamily final : public TerminalFamily {
  public:
   explicit VipFamily(Emulation& emulation);
 
+  std::span<const TerminalProfile> Profiles() const override;
   ByteParser* Parser() override { return &parser_; }
   VipParser& parser() { return parser_; }
   EdgeRules Rules(int type) const override;
@@ -25,6 +27,9 @@ class VipFamily final : public TerminalFamily {
   bool BackTab() override;
   void AfterHome() override;
   void KeyboardUnlocked() override;
+  void AfterClearCommand() override;
+  void StatusWords(std::string& words) const override;
+  void DumpState(std::string& dump) const override;
 
   const KeyTable& Keys(int type, bool vt220Limited) const override;
   void KeyHook(KeyFunction function, KeySender& keys) override;

@@ -70,6 +70,14 @@ constexpr std::array<DisplayRendition, 30> kDisplayRenditions = [] {
 }();
 constexpr int kPaletteWindowBackground = 17;
 
+// The UK set: "#" shows the pound sign (Windows-1252).
+constexpr ByteMap kUkSet = [] {
+  ByteMap map{};
+  for (int b = 0; b < 256; ++b) map[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+  map['#'] = 0xA3;
+  return map;
+}();
+
 }  // namespace
 
 // ---------------------------------------------------------------- control sequence bytes
@@ -97,7 +105,7 @@ void Vt100Parser::ControlSequence::TakeOther(std::uint8_t byte) {
 // ---------------------------------------------------------------- dispatch of bytes
 
 void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
-  if (transparentPrint_) {
+  if (print_.Active()) {
     TransparentByte(raw);
     return;
   }
@@ -120,7 +128,7 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
   std::size_t done = 0;
   while (done < count) {
     std::size_t taken = 0;
-    if (!transparentPrint_ && !st.sequenceActive && !st.escapeSeen) {
+    if (!print_.Active() && !st.sequenceActive && !st.escapeSeen) {
       // Text and whole control sequences in one piece each.
       const bool control = shown[done] < 0x20 || raw[done] == kDel;
       taken = control ? TakeWholeCsi(raw + done, shown + done, count - done)
@@ -232,37 +240,9 @@ void Vt100Parser::DefaultColours() { em_.Screen().SetCurrentColour(0); }
 
 // ---------------------------------------------------------------- transparent printing
 
-void Vt100Parser::TransparentByte(std::uint8_t raw) {
-  // The job's time-out ended the host's print mode while the host goes on printing: the
-  // bytes from here on have a time-out of their own.
-  if (!em_.Print().HostPrintActive()) em_.Print().StartHostPrint();
-  printBuffer_.push_back(static_cast<char>(raw));
-  for (const std::string_view end : {std::string_view("\x1b[4i"), std::string_view("\x1b[?4i")}) {
-    if (printBuffer_.ends_with(end)) {
-      printBuffer_.resize(printBuffer_.size() - end.size());
-      EndTransparentPrint();
-      return;
-    }
-  }
-  if (printBuffer_.size() > kPrintPieceLimit) {
-    const std::size_t piece = printBuffer_.size() - kPrintCarry;
-    em_.Print().PrintLine(std::string_view(printBuffer_).substr(0, piece));
-    printBuffer_.erase(0, piece);
-  }
-}
+void Vt100Parser::TransparentByte(std::uint8_t raw) { print_.Take(raw, em_.Print()); }
 
-void Vt100Parser::FlushPrintBuffer() {
-  if (printBuffer_.empty()) return;
-  em_.Print().PrintLine(printBuffer_);
-  printBuffer_.clear();
-}
-
-void Vt100Parser::EndTransparentPrint() {
-  if (!printBuffer_.empty()) em_.Print().PrintLine(printBuffer_);
-  printBuffer_.clear();
-  transparentPrint_ = false;
-  em_.Print().StopHostPrint();
-}
+void Vt100Parser::FlushPrintBuffer() { print_.Flush(em_.Print()); }
 
 // ---------------------------------------------------------------- sequences
 
@@ -384,24 +364,34 @@ void Vt100Parser::EscapeFinal(std::uint8_t intermediate, std::uint8_t final) {
 }
 
 void Vt100Parser::Designate(std::uint8_t set, std::uint8_t choice) {
-  Rendition& r = em_.state.rendition;
+  Vt100Modes::CharacterSets& sets = modes_.sets;
   const bool graphics = choice == '0' || choice == '2';
   const bool uk = choice == 'A';
   if (set == '(') {
-    r.g0Graphics = graphics;
-    r.g0Uk = uk;
+    sets.g0Graphics = graphics;
+    sets.g0Uk = uk;
   } else {
-    r.g1Graphics = graphics;
-    r.g1Uk = uk;
+    sets.g1Graphics = graphics;
+    sets.g1Uk = uk;
   }
-  ShiftTo(r.shiftedToG1);
+  ApplyCharacterSet();
 }
 
 void Vt100Parser::ShiftTo(bool g1) {
-  Rendition& r = em_.state.rendition;
-  r.shiftedToG1 = g1;
-  r.Set(Rendition::kGraphics, g1 ? r.g1Graphics : r.g0Graphics);
-  r.uk = g1 ? r.g1Uk : r.g0Uk;
+  modes_.sets.shiftedToG1 = g1;
+  ApplyCharacterSet();
+}
+
+void Vt100Parser::ApplyCharacterSet() {
+  em_.state.rendition.Set(Rendition::kGraphics, modes_.sets.Graphics());
+  em_.SetTextMap(TextMap());
+}
+
+const ByteMap* Vt100Parser::TextMap() const { return modes_.sets.Uk() ? &kUkSet : nullptr; }
+
+void Vt100Parser::ResetCharacterSets() {
+  modes_.sets = {};
+  if (IsVt100Type(em_.TerminalType())) em_.SetTextMap(nullptr);
 }
 
 void Vt100Parser::LineSizeOrAlignment(std::uint8_t final) {
@@ -426,8 +416,7 @@ void Vt100Parser::LineSizeOrAlignment(std::uint8_t final) {
                            static_cast<int>(row.size()));
       }
       screen.SetCurrentColour(colour);
-      em_.state.scrollTop = 0;
-      em_.state.scrollBottom = 0;
+      modes_.region = {};
       CursorPosition(1, 1);
       return;
     }
@@ -542,7 +531,7 @@ void Vt100Parser::CursorPosition(int line, int column) {
   const ScreenBuffer& screen = em_.Screen();
   int top = 1;
   int bottom = screen.TerminalLines();
-  if (em_.state.originMode) {
+  if (modes_.originMode) {
     top = em_.RegionTop();
     bottom = em_.RegionBottom();
   }
@@ -639,10 +628,10 @@ void Vt100Parser::SetPrivateMode(int mode, bool on) {
     case 3: SetColumns(on ? kWideColumns : kNarrowColumns); break;
     case 5: em_.Screen().SetScreenReverse(on); break;
     case 6:
-      st.originMode = on;
+      modes_.originMode = on;
       CursorPosition(1, 1);
       break;
-    case 7: st.autoWrap = on; break;
+    case 7: modes_.autoWrap = on; break;
     default: break;  // smooth scroll, auto-repeat, interlace and the rest: no effect
   }
 }
@@ -656,8 +645,7 @@ void Vt100Parser::SetColumns(int columns) {
     screen.SetHostColumns(columns);
     em_.Session().MarkStatusLine();  // the new screen's status line is drawn again
   }
-  em_.state.scrollTop = 0;
-  em_.state.scrollBottom = 0;
+  modes_.region = {};
   em_.Home();
   em_.EraseToEndOfScreen();
   for (int line = 1; line <= screen.TerminalLines(); ++line) screen.SetLineSize(line, LineSize::Single);
@@ -667,11 +655,9 @@ void Vt100Parser::PrinterControl(int how, bool privateForm) {
   if (how == 15 && !privateForm) {
     em_.Host().WriteString("\x1b[?10i");
   } else if (how == 5) {
-    transparentPrint_ = true;
-    printBuffer_.clear();
-    em_.Print().StartHostPrint();
+    print_.Start(em_.Print());
   } else if (how == 4) {
-    EndTransparentPrint();
+    print_.End(em_.Print());
   } else if (how == 0 && !privateForm) {
     em_.Print().PrintScreen();
   }
@@ -683,7 +669,7 @@ void Vt100Parser::StatusReport(int which) {
     em_.Host().WriteString("\x1b[0n");
   } else if (which == 6) {
     // In origin mode the line counts from the region's top.
-    const int line = screen.WhereY() - (em_.state.originMode ? em_.RegionTop() - 1 : 0);
+    const int line = screen.WhereY() - (modes_.originMode ? em_.RegionTop() - 1 : 0);
     em_.Host().WriteString("\x1b[" + std::to_string(line) + ";" + std::to_string(screen.WhereX()) +
                            "R");
   }
@@ -705,8 +691,7 @@ void Vt100Parser::SetScrollingRegion() {
   if (bottom < 1 || bottom > lines) bottom = lines;
   // A region needs two lines at least; anything else is ignored.
   if (top >= bottom) return;
-  em_.state.scrollTop = top;
-  em_.state.scrollBottom = bottom;
+  modes_.region = {top, bottom};
   CursorPosition(1, 1);
 }
 
@@ -714,31 +699,35 @@ void Vt100Parser::SetScrollingRegion() {
 
 void Vt100Parser::SaveCursor() {
   em_.SaveCursor();
-  em_.state.savedCursor.originMode = em_.state.originMode;
-  em_.state.savedCursor.colour = em_.Screen().CurrentColour();
-  em_.state.savedCursor.wrapPending = em_.Screen().WrapPending();
+  modes_.saved = {modes_.sets, modes_.originMode, em_.Screen().CurrentColour(),
+                  em_.Screen().WrapPending()};
 }
 
 void Vt100Parser::RestoreCursor() {
   em_.RestoreCursor();
-  em_.state.originMode = em_.state.savedCursor.originMode;
-  if (Colours()) em_.Screen().SetCurrentColour(em_.state.savedCursor.colour);
+  modes_.sets = modes_.saved.sets;
+  ApplyCharacterSet();
+  modes_.originMode = modes_.saved.originMode;
+  if (Colours()) em_.Screen().SetCurrentColour(modes_.saved.colour);
   // A cursor saved on the last column with the wrap pending wraps with the next character.
-  if (em_.state.savedCursor.wrapPending) em_.Screen().SetWrapPending();
+  if (modes_.saved.wrapPending) em_.Screen().SetWrapPending();
+}
+
+void Vt100Parser::ResetModes() {
+  modes_ = Vt100Modes{};
+  EmulationState& st = em_.state;
+  st.insertMode = false;
+  st.rendition = Rendition{};
+  st.savedCursor = SavedCursor{};
+  ApplyCharacterSet();
+  dec_.cursorKeysApplication = false;
+  dec_.keypadApplication = false;
 }
 
 void Vt100Parser::SoftReset() {
   // DECSTR: the modes and renditions back to their start, nothing cleared, the cursor kept.
+  ResetModes();
   EmulationState& st = em_.state;
-  st.insertMode = false;
-  st.originMode = false;
-  st.autoWrap = true;
-  dec_.cursorKeysApplication = false;
-  dec_.keypadApplication = false;
-  st.scrollTop = 0;
-  st.scrollBottom = 0;
-  st.rendition = Rendition{};
-  st.savedCursor = SavedCursor{};
   if (st.keyboardLocked) {
     em_.UnlockKeyboard();
     em_.Session().MarkStatusLine();
@@ -750,9 +739,8 @@ void Vt100Parser::FullReset() {
   // RIS: as at power-on, the screen at the user's own width.
   ScreenBuffer& screen = em_.Screen();
   if (screen.TerminalColumns() != screen.UserColumns()) screen.SetHostColumns(screen.UserColumns());
-  em_.ResetVt100Modes();
-  dec_.keypadApplication = false;
-  dec_.cursorKeysApplication = false;
+  ResetModes();
+  screen.SetScreenReverse(false);
   em_.FullReset();
   for (int line = 1; line <= screen.TerminalLines(); ++line) screen.SetLineSize(line, LineSize::Single);
 }

@@ -9,8 +9,40 @@
 #include "emulation/dec_modes.h"
 #include "emulation/emulation.h"
 #include "emulation/receive_links.h"
+#include "emulation/transparent_print.h"
 
 namespace zel {
+
+// The VT100's own modes beside the shared state: the scrolling region the shared operations
+// follow, autowrap (DECAWM), origin mode (DECOM, addressing relative to the region) and the
+// character sets: G0 and G1 each hold ASCII, the UK set or the special graphics, and SO/SI
+// shift between them.
+struct Vt100Modes {
+  struct CharacterSets {
+    bool g0Graphics = false;
+    bool g1Graphics = false;
+    bool shiftedToG1 = false;
+    bool g0Uk = false;
+    bool g1Uk = false;
+    bool Uk() const { return shiftedToG1 ? g1Uk : g0Uk; }
+    bool Graphics() const { return shiftedToG1 ? g1Graphics : g0Graphics; }
+    friend bool operator==(const CharacterSets&, const CharacterSets&) = default;
+  };
+  // What DECSC keeps beyond the shared saved cursor: the character sets, the origin mode, the
+  // current colours (with colours) and whether the wrap was pending.
+  struct Saved {
+    CharacterSets sets;
+    bool originMode = false;
+    std::uint16_t colour = 0;
+    bool wrapPending = false;
+  };
+
+  ScrollRegion region;
+  bool autoWrap = true;
+  bool originMode = false;
+  CharacterSets sets;
+  Saved saved;
+};
 
 // The VT100 parser (types 6 and 11, and the limited VT220), as a VT102 behaves: control
 // bytes (also inside sequences, where they act as they come), escape and control sequences
@@ -18,11 +50,6 @@ namespace zel {
 // lines, the colours of type 11 and transparent printing.
 class Vt100Parser final : public ByteParser {
  public:
-  // A transparent-print buffer longer than this is printed as a piece; the last bytes stay
-  // behind so that an end sequence split by the cut is still seen.
-  static constexpr std::size_t kPrintPieceLimit = 230;
-  static constexpr std::size_t kPrintCarry = 4;
-
   // A control sequence as collected after ESC [: numbers separated by ";" (an empty one is
   // 0), a private marker before them, an intermediate byte after them.
   struct ControlSequence {
@@ -84,7 +111,7 @@ class Vt100Parser final : public ByteParser {
   void ParseByte(std::uint8_t raw, std::uint8_t shown) override {
     // Printable text outside sequences is the common case: it only joins the pending text.
     const EmulationState& st = em_.state;
-    if (!transparentPrint_ && !st.sequenceActive && !st.escapeSeen && shown >= 0x20 && raw != 0x7F) {
+    if (!print_.Active() && !st.sequenceActive && !st.escapeSeen && shown >= 0x20 && raw != 0x7F) {
       em_.TakePrintable(shown, Emulation::Margin::PastLastColumn);
     } else {
       ParseOtherByte(raw, shown);
@@ -95,18 +122,23 @@ class Vt100Parser final : public ByteParser {
                         std::size_t count) override;
   void DefaultColours() override;
 
-  bool TransparentPrinting() const { return transparentPrint_; }
-  const std::string& PrintBuffer() const { return printBuffer_; }
+  bool TransparentPrinting() const { return print_.Active(); }
+  const std::string& PrintBuffer() const { return print_.Buffer(); }
   // What transparent printing has collected goes to the printer now (the job's time-out, the
   // end of the session), and printing goes on collecting.
   void FlushPrintBuffer();
   // The control sequence being collected (or the last one).
   const ControlSequence& Sequence() const { return csi_; }
+  const Vt100Modes& Modes() const { return modes_; }
+  // The character sets as at power-on (ResetEmulation): ASCII in G0 and G1.
+  void ResetCharacterSets();
+  void ClearRegion() { modes_.region = {}; }
+  // The translation text is written with while the UK set is in force.
+  const ByteMap* TextMap() const;
 
  private:
   void ParseOtherByte(std::uint8_t raw, std::uint8_t shown);
   [[gnu::noinline]] void TransparentByte(std::uint8_t raw);
-  [[gnu::noinline]] void EndTransparentPrint();
   [[gnu::noinline]] void SequenceByte(std::uint8_t raw, std::uint8_t shown);
   [[gnu::noinline]] void EscapeByte(std::uint8_t raw, std::uint8_t shown);
   void ControlByte(std::uint8_t raw, std::uint8_t shown);
@@ -114,6 +146,8 @@ class Vt100Parser final : public ByteParser {
   [[gnu::noinline]] void EscapeFinal(std::uint8_t intermediate, std::uint8_t final);
   void Designate(std::uint8_t set, std::uint8_t choice);
   void ShiftTo(bool g1);
+  // The character set shifted in: the graphics rendition and the text's translation.
+  void ApplyCharacterSet();
   [[gnu::noinline]] void LineSizeOrAlignment(std::uint8_t final);
   // A whole "ESC [ parameters final" at the start of raw; returns its length, 0 when the
   // bytes are anything else or the sequence does not end within them.
@@ -139,6 +173,9 @@ class Vt100Parser final : public ByteParser {
   [[gnu::noinline]] void SetScrollingRegion();
   [[gnu::noinline]] void SaveCursor();
   [[gnu::noinline]] void RestoreCursor();
+  // The modes DECSTR and RIS both bring back: insert, origin, autowrap, the region, the keypad
+  // and cursor keys, the renditions and character sets, the saved cursor.
+  void ResetModes();
   [[gnu::noinline]] void SoftReset();
   [[gnu::noinline]] void FullReset();
   [[gnu::noinline]] void PaletteColour(bool foreground, int number);
@@ -151,8 +188,8 @@ class Vt100Parser final : public ByteParser {
   Emulation& em_;
   DecModes& dec_;
   ControlSequence csi_;
-  bool transparentPrint_ = false;
-  std::string printBuffer_;
+  Vt100Modes modes_;
+  TransparentPrint print_{"\x1b[4i", "\x1b[?4i"};
 };
 
 }  // namespace zel

@@ -679,10 +679,7 @@ bool ActionCommands::ClipboardAllowed(const ParsedAction& command, LineOrigin or
 void ActionCommands::ClearScreen() {
   Emulation& emulation = receive_.emulation();
   emulation.ClearAndHome();
-  if (emulation.TerminalType() == terminal_types::kVip7800 &&
-      emulation.state.blockState == block_states::kForm) {
-    emulation.state.blockState = block_states::kChar;
-  }
+  emulation.Family().AfterClearCommand();
 }
 
 // ---------------------------------------------------------------- waits

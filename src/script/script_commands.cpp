@@ -176,25 +176,9 @@ std::optional<Translation> ScriptCommands::Flow(Cursor& c, const std::string& wo
 
 // ---------------------------------------------------------------- sending
 
-std::string ScriptCommands::SendId() const {
-  switch (session_->TerminalType()) {
-    case 1: return "7200";
-    case 2: return "7800";
-    case 3: return "7001";
-    case 4: return "7102";
-    case 5: return "VT52";
-    case 6: return "VT100";
-    case 7: return "TTY";
-    case 8: return "VTEX";
-    case 10: return "5250";
-    case 11: return "VT100COLOR";
-    default: return "????";
-  }
-}
-
 std::optional<Translation> ScriptCommands::Sending(Cursor& c, const std::string& word) {
   const std::string cr = std::string(kOpenKey) + "cr" + kCloseKey;
-  if (word == "SENDID") return Done(c, "\"" + SendId() + cr);
+  if (word == "SENDID") return Done(c, "\"" + session_->TerminalId() + cr);
   if (!IsOneOf(word, {"SEND", "SENDCR", "SENDLINE", "SENDESC", "SENDSCRIPT", "SENDCOMM",
                       "SENDBELL", "SENDALARM", "READ"})) {
     return std::nullopt;

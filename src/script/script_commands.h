@@ -52,7 +52,8 @@ class ScriptConditionLink {
 class ScriptCommandSession {
  public:
   virtual ~ScriptCommandSession() = default;
-  virtual int TerminalType() const { return 6; }
+  // The terminal identification SENDID sends (the type's profile).
+  virtual std::string TerminalId() const { return "VT100"; }
   virtual int BlockState() const { return 0; }
   virtual int TerminalColumns() const { return 80; }
   virtual int TerminalLines() const { return 24; }
@@ -171,7 +172,6 @@ class ScriptCommands final : public ScriptTranslator {
   // name no file are let through.
   bool HostMayUseFile(const std::string& word, const Cursor& c);
   void RefuseHostFile(const std::string& name, const std::string& word, HostFileVerdict verdict);
-  std::string SendId() const;
 
   ScriptEngine& engine_;
   ScriptVariables& variables_;

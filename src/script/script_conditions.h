@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "emulation/videotex_parser.h"
 #include "script/script_commands.h"
 #include "script/script_engine.h"
 #include "script/script_variables.h"
@@ -57,6 +58,16 @@ class LastCharacterSource {
  public:
   virtual ~LastCharacterSource() = default;
   virtual std::uint8_t LastCharacter() const { return ' '; }
+};
+
+// LastCharacterSource as the Videotex parser keeps it (its LastShownByte).
+class VideotexLastCharacter final : public LastCharacterSource {
+ public:
+  explicit VideotexLastCharacter(const VideotexParser& parser) : parser_(parser) {}
+  std::uint8_t LastCharacter() const override { return parser_.LastShownByte(); }
+
+ private:
+  const VideotexParser& parser_;
 };
 
 // What the conditions, the values and the file commands read.

@@ -21,7 +21,6 @@ constexpr int kForegroundFromPalette = 21;
 constexpr int kBackgroundFromPalette = 22;
 constexpr int kFirstColourName = 3000;
 constexpr int kFirstCustomSlot = 15;
-constexpr int kType5250 = 10;
 
 // The base colour each colour name (3000 + index) belongs to; magenta and purple have none.
 constexpr std::array<ColourSlots::Base, 15> kNamedBases = {
@@ -105,10 +104,11 @@ void AppearanceCommands::ColourDialog(int command) {
   int background = colours_.RoleSlot(backgroundRole);
   const bool windowColours = command == 838;
 
-  if (windowColours && painter_.terminalType == kType5250) {
-    // The 5250 emulation keeps its own text colours: only the background is chosen.
+  if (const TextColourFor textFor = painter_.Rules().textForBackground; windowColours && textFor) {
+    // The type gives text its own colour on each background (the 5250): only the background
+    // is chosen.
     const int picked = PickSlot(background);
-    if (picked != 0) ApplyWindowColours(foreground, picked);
+    if (picked != 0) ApplyWindowColours(textFor(colours_, picked), picked);
     return;
   }
   for (;;) {

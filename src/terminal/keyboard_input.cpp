@@ -142,10 +142,10 @@ void KeyboardInput::OnKeyDown(const Message& message) {
   bool shift = message.modifiers.shift;
   if (key == vk::kShift && shift && !ctrl) return;
   if (key == vk::kControl) {
-    // The 5250 has keys of its own on the two Ctrl keys: right Ctrl (or a repeat) and left.
-    if (terminalType == 10 && !shift && window_.KeysBuffered() < kSpecialKeyRoom) {
+    // A type may have keys of its own on the two Ctrl keys: right Ctrl (or a repeat) and left.
+    if (ctrlKeys.left != 0 && !shift && window_.KeysBuffered() < kSpecialKeyRoom) {
       const bool rightOrRepeat = (message.flags & (kKeyFlagExtended | kKeyFlagPreviousDown)) != 0;
-      window_.PutSpecialKey(rightOrRepeat ? 250 : 251);
+      window_.PutSpecialKey(rightOrRepeat ? ctrlKeys.rightOrRepeat : ctrlKeys.left);
     }
     return;
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/messages.h"
+#include "terminal/display_rules.h"
 
 namespace zel {
 
@@ -32,7 +33,8 @@ class KeyboardInput {
   explicit KeyboardInput(TerminalWindow& window) : window_(window) {}
 
   bool keyClick = false;  // a beep for every key put into the buffer
-  int terminalType = 0;   // the 5250 (10) sends the Ctrl key itself
+  // What the Ctrl key alone puts into the buffer (the type's display rules; the 5250's).
+  CtrlKeyCodes ctrlKeys;
 
   void OnChar(const Message& message);
   void OnKeyDown(const Message& message);

@@ -11,19 +11,6 @@ namespace {
 
 constexpr Rgb kWhite = 0xFFFFFF;
 constexpr Rgb kBlack = 0x000000;
-constexpr int kTypeVip7800 = 2;
-constexpr int kTypeDku7001 = 3;
-constexpr int kTypeDku7102 = 4;
-constexpr int kTypeVt52 = 5;
-constexpr int kTypeVt100 = 6;
-constexpr int kTypeVideotex = 8;
-constexpr int kType5250 = 10;
-constexpr int kTypeVt100Colour = 11;
-
-bool IsVtType(int type) { return type == kTypeVt100 || type == kTypeVt100Colour; }
-// The DEC terminals, whose attribute 0x02 is blink.
-bool IsDecType(int type) { return type == kTypeVt52 || IsVtType(type); }
-
 TextScale ScaleOf(LineSize size) {
   switch (size) {
     case LineSize::DoubleWidth: return TextScale::DoubleWidth;
@@ -42,63 +29,6 @@ constexpr std::uint8_t kMiddleDot = 0xB7;
 constexpr std::uint8_t kEllipsis = 0x85;
 constexpr std::uint8_t kDivide = 0xF7;
 constexpr std::uint8_t kPilcrow = 0xB6;
-
-// A cell written again with its line-graphics attribute (a form's attribute changed) holds
-// the glyph code already: below 0x20 no byte the VIP and DKU write as text is left, so those
-// bytes stay as they are.
-constexpr std::uint8_t kFirstWrittenByte = 0x20;
-
-std::uint8_t MapVip7800(std::uint8_t b) {
-  if (b < kFirstWrittenByte) return b;
-  if (b == ' ') return 0;
-  if (b >= 'A' && b <= 'K') return static_cast<std::uint8_t>(b - 'A' + 1);
-  if (b >= 'Q' && b <= 'Z') return static_cast<std::uint8_t>(b - 'Q' + 1);
-  if (b >= 'a' && b <= 'k') return static_cast<std::uint8_t>(b - 'a' + 1);
-  if (b >= 'q' && b <= 'z') return static_cast<std::uint8_t>(b - 'q' + 1);
-  return 11;
-}
-
-std::uint8_t MapDku(std::uint8_t b) {
-  if (b < kFirstWrittenByte) return b;
-  switch (b) {
-    case 0x20: return 0;
-    case 0x23: return 3;
-    case 0x25: return 10;
-    case 0x26: return 1;
-    case 0x27: return 7;
-    case 0x29: return 4;
-    case 0x2A: return 9;
-    case 0x2B: return 8;
-    case 0x2C: return 2;
-    case 0x2D: return 6;
-    case 0x2E: return 5;
-    default: return 11;
-  }
-}
-
-// The VT100 special graphics set: its boxes and scan lines become the glyph codes; the other
-// bytes stay and are drawn by the set's glyphs.
-std::uint8_t MapVt100(std::uint8_t b) {
-  switch (b) {
-    case 0x5F: return 0;
-    case 0x6A: return 4;
-    case 0x6B: return 2;
-    case 0x6C: return 1;
-    case 0x6D: return 3;
-    case 0x6E: return 11;
-    case 0x6F: return 12;
-    case 0x70: return 13;
-    case 0x71: return 9;
-    case 0x72: return 14;
-    case 0x73: return 15;
-    case 0x74: return 7;
-    case 0x75: return 6;
-    case 0x76: return 8;
-    case 0x77: return 5;
-    case 0x78: return 10;
-    default: return b;
-  }
-}
 
 bool IsMosaicByte(std::uint8_t b) { return (b >= 0x21 && b <= 0x3F) || (b >= 0x60 && b <= 0x7F); }
 
@@ -198,7 +128,7 @@ CellColours Painter::SelectCellColours(std::uint8_t attr, std::uint16_t colourWo
   int f = colours_.RoleSlot(ColourSlots::kText);
   int b = colours_.RoleSlot(ColourSlots::kBack);
   if (ColourFromWord()) {
-    const bool ownDefaults = terminalType == kType5250 || terminalType == kTypeVt100Colour;
+    const bool ownDefaults = rules_.zeroIsDefaultColour;
     const int fg = (colourWord >> 8) & 0x7F;
     const int bg = colourWord & 0x7F;
     const int defaultF = colours_.RoleSlot(ownDefaults ? ColourSlots::kDefaultText : ColourSlots::kText);
@@ -208,8 +138,8 @@ CellColours Painter::SelectCellColours(std::uint8_t attr, std::uint16_t colourWo
   }
   Rgb fore = SlotOrDefault(f, kBlack);
   const Rgb back = SlotOrDefault(b, kWhite);
-  // The DEC terminals' 0x02 is blink, drawn with the other attributes.
-  if (IsDecType(terminalType)) attr = static_cast<std::uint8_t>(attr & ~kAttrDim);
+  // The blinking bit is drawn with the other attributes.
+  attr = static_cast<std::uint8_t>(attr & ~rules_.blinkAttr);
   const bool reverse = (attr & kAttrReverse) != 0;
   const bool high = (attr & kAttrHigh) != 0;
   if ((attr & (kAttrDim | kAttrDim2)) != 0) {
@@ -227,9 +157,7 @@ CellColours Painter::SelectCellColours(std::uint8_t attr, std::uint16_t colourWo
   return {fore, back};
 }
 
-bool Painter::Blinks(std::uint8_t attr) const {
-  return IsDecType(terminalType) && (attr & kAttrDim) != 0;
-}
+bool Painter::Blinks(std::uint8_t attr) const { return (attr & rules_.blinkAttr) != 0; }
 
 CellColours Painter::ShownColours(std::uint8_t attr, std::uint16_t colourWord) const {
   CellColours colours = SelectCellColours(attr, colourWord);
@@ -302,17 +230,6 @@ Rect Painter::TerminalFrame() const {
 
 bool Painter::Drawable() const { return window_.Created() && screen_.Allocated(); }
 
-std::uint8_t Painter::MapLineGraphic(std::uint8_t byte) const {
-  switch (terminalType) {
-    case kTypeVip7800: return MapVip7800(byte);
-    case kTypeDku7001:
-    case kTypeDku7102: return MapDku(byte);
-    case kTypeVt100:
-    case kTypeVt100Colour: return MapVt100(byte);
-    default: return byte;
-  }
-}
-
 void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   if (!screen_.Allocated() || row < 0 || row >= screen_.BufferRows()) return;
   firstColumn = std::max(firstColumn, 0);
@@ -334,9 +251,10 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   }
   // Most spans have no line graphics: a plain scan finds that before any cell is mapped.
   const auto graphic = [](std::uint8_t attr) { return (attr & kAttrLineGraphics) != 0; };
-  if (std::any_of(attrs + firstColumn, attrs + lastColumn + 1, graphic)) {
+  const ByteMap* map = rules_.lineGraphics;
+  if (map != nullptr && std::any_of(attrs + firstColumn, attrs + lastColumn + 1, graphic)) {
     for (int c = firstColumn; c <= lastColumn; ++c) {
-      if (graphic(attrs[c])) chars[c] = MapLineGraphic(chars[c]);
+      if (graphic(attrs[c])) chars[c] = (*map)[chars[c]];
     }
   }
   if (!drawing) return;
@@ -400,8 +318,8 @@ void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr
     const bool reverse = (attr & kAttrReverse) != 0;
     const bool high = (attr & kAttrHigh) != 0;
     const bool dim = (attr & (kAttrDim | kAttrDim2)) != 0;
-    if (!dim && high && !reverse && !IsVtType(terminalType)) {
-      // High intensity keeps the normal background except on the VT100 types.
+    if (!dim && high && !reverse && !rules_.highFillsHighBack) {
+      // High intensity keeps the normal background where the rules do not fill it.
       fill = ShownColours(0, colour).back;
     }
     if (Blinks(attr)) blinkShown_ = true;
@@ -607,8 +525,12 @@ void Painter::DrawCheckerboard(const Cell& cell) {
 }
 
 bool Painter::DrawSetGlyph(const Cell& cell, std::uint8_t byte) {
-  if (IsVtType(terminalType)) return DrawDecGlyph(cell, byte);
-  if (terminalType == kTypeVt52) return DrawVt52Glyph(cell, byte);
+  switch (rules_.glyphs) {
+    case GlyphSet::DecSpecial: return DrawDecGlyph(cell, byte);
+    case GlyphSet::Vt52: return DrawVt52Glyph(cell, byte);
+    case GlyphSet::None:
+    case GlyphSet::Mosaic: break;
+  }
   return false;
 }
 
@@ -834,6 +756,7 @@ void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
   const std::uint16_t* colourWords = screen_.RowColours(row);
   const bool byColour = ColourFromWord();
   spanStart_ = firstColumn;
+  const bool mosaics = rules_.glyphs == GlyphSet::Mosaic;
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> codes{};
   // Double-size lines: each glyph twice as wide; on double-height lines twice as high as
   // well, the line showing its top or bottom half.
@@ -859,7 +782,7 @@ void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
     cell.box.bottom = cell.box.top + window_.CharHeight() * (tall ? 2 : 1);
     Fill(cell.box, cell.back);
     int code = chars[c];
-    if (terminalType == kTypeVideotex) {
+    if (mosaics) {
       DrawMosaic(cell, chars[c]);
     } else if (frameStyle_ == FrameStyle::None) {
       DrawGlyphFlat(cell, code, cell.fore);
@@ -871,7 +794,7 @@ void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
     codes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(code);
   }
   clipping_ = false;
-  if (terminalType == kTypeVideotex) return;
+  if (mosaics) return;  // the buffer keeps the bytes as written
   for (int c = firstColumn; c <= lastColumn; ++c) chars[c] = codes[static_cast<std::size_t>(c)];
 }
 
@@ -985,9 +908,10 @@ void Painter::WindowPaint(const Rect&) {
   const int lines = std::min(screen_.TerminalLines(), screen_.BufferRows());
   for (int row = 0; row < lines; ++row) DrawRow(row, 0, screen_.TerminalColumns() - 1);
   PaintStatusLine();
-  if (terminalType == kTypeVideotex) {
-    const int x = CellToPixelX(41) + 3;
-    Line(x, CellToPixelY(1), x, CellToPixelY(24), colours_.RoleColour(ColourSlots::kText));
+  if (const PageEdge& edge = rules_.pageEdge; edge.column > 0) {
+    const int x = CellToPixelX(edge.column) + 3;
+    const Rgb colour = colours_.RoleColour(ColourSlots::kText);
+    Line(x, CellToPixelY(1), x, CellToPixelY(edge.lastLine), colour);
   }
   if (selection_ != nullptr) selection_->ShowSelection();
   inPaint_ = false;
@@ -995,7 +919,7 @@ void Painter::WindowPaint(const Rect&) {
 
 bool Painter::BlinkStep() {
   blinkHidden_ = !blinkHidden_;
-  if (!IsDecType(terminalType) || !screen_.Allocated()) {
+  if (rules_.blinkAttr == 0 || !screen_.Allocated()) {
     blinkHidden_ = false;
     return false;
   }
@@ -1006,7 +930,9 @@ bool Painter::BlinkStep() {
   bool hidden = false;  // the selection's highlight, taken off for the drawing
   for (int row = 0; row < lines; ++row) {
     const std::uint8_t* attrs = screen_.RowAttrs(row);
-    if (std::none_of(attrs, attrs + columns, [](std::uint8_t a) { return (a & kAttrDim) != 0; })) {
+    const std::uint8_t blink = rules_.blinkAttr;
+    if (std::none_of(attrs, attrs + columns,
+                     [blink](std::uint8_t a) { return (a & blink) != 0; })) {
       continue;
     }
     any = true;

@@ -8,6 +8,7 @@
 
 #include "platform/drawing_surface.h"
 #include "platform/geometry.h"
+#include "terminal/display_rules.h"
 
 namespace zel {
 
@@ -35,9 +36,9 @@ struct CellColours {
 
 // Draws the screen buffer into the terminal window: the changed span right after a write,
 // the full repaint with border, frame and status line, line-graphic glyphs in three styles
-// (with the DEC special graphics and the VT52 graphics), Videotex mosaics, double-size lines,
-// the whole screen in reverse video and blinking cells. Colours come from the colour slots,
-// cell sizes from the window.
+// (with the DEC special graphics and the VT52 graphics), block mosaics, double-size lines,
+// the whole screen in reverse video and blinking cells, by the display rules of the terminal
+// type in force. Colours come from the colour slots, cell sizes from the window.
 class Painter {
  public:
   static constexpr int kScreenFontSlots = 12;
@@ -61,7 +62,9 @@ class Painter {
   void SetSelection(SelectionHighlight* selection) { selection_ = selection; }
 
   // --- settings the painter draws by
-  int terminalType = 0;  // as the receive path numbers them
+  // The display rules of the terminal type in force (its family's).
+  const DisplayRules& Rules() const { return rules_; }
+  void SetDisplayRules(const DisplayRules& rules) { rules_ = rules; }
   bool picturePainted = false;  // a background picture covers the terminal lines
   int customFontSize = 0;       // 0 until set, else 8..72
 
@@ -81,8 +84,8 @@ class Painter {
   static FontRequest ButtonFontRequest(int slot);
 
   // --- colours
-  // On the VT types (VT52, VT100) the attribute bit 0x02 is blink: the cell is drawn as
-  // without it (with its other attributes), and its text hidden in the blink's off phase.
+  // The rules' blinking bit (0x02 on the DEC types and Videotex) is drawn as without it (with
+  // the other attributes), and its text hidden in the blink's off phase.
   CellColours SelectCellColours(std::uint8_t attr, std::uint16_t colourWord) const;
   // The first, second, third and middle 3D pens for an attribute.
   struct Pens {
@@ -146,14 +149,13 @@ class Painter {
   void DrawRow(int row, int firstColumn, int lastColumn);
   void DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr, std::uint16_t colour);
   void DrawLineGraphics(int row, int firstColumn, int lastColumn);
-  std::uint8_t MapLineGraphic(std::uint8_t byte) const;
   void DrawGlyphFlat(const Cell& cell, int code, Rgb pen);
   void DrawGlyphThreeLine(const Cell& cell, int code);
   int DrawGlyphEdge(const Cell& cell, int code);
   void DrawMosaic(const Cell& cell, std::uint8_t byte);
   void DrawGlyphText(const Cell& cell, std::uint8_t byte);
-  // The bytes of the DEC special graphics (VT100 types) and the VT52 graphics that have no
-  // line-box code: drawn from the byte; false when it is none and is drawn as text.
+  // The bytes of the glyph set in force (the DEC special graphics, the VT52 graphics) that
+  // have no line-box code: drawn from the byte; false when it is none and is drawn as text.
   bool DrawSetGlyph(const Cell& cell, std::uint8_t byte);
   bool DrawDecGlyph(const Cell& cell, std::uint8_t byte);
   bool DrawVt52Glyph(const Cell& cell, std::uint8_t byte);
@@ -184,6 +186,7 @@ class Painter {
   const ColourSlots& colours_;
   SelectionHighlight* selection_ = nullptr;
 
+  DisplayRules rules_;
   FrameStyle frameStyle_ = FrameStyle::None;
   int screenFont_ = 2;
   int buttonFont_ = 2;

@@ -103,7 +103,9 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
       const std::size_t cell = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
       std::copy_n(bytes + i, run, chars_.begin() + static_cast<std::ptrdiff_t>(cell));
       std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(cell), run, currentAttr_);
-      if (colour) std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), run, currentColour_);
+      if (colour && !textKeepsColours_) {
+        std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), run, currentColour_);
+      }
       spanLeft = std::min(spanLeft, cursorX_);
       cursorX_ += run;
       spanRight = std::max(spanRight, cursorX_ - 1);
@@ -217,6 +219,11 @@ void ScreenBuffer::WriteAttrRun(std::uint8_t attr, int column, int line, int cou
   const int n = std::min(count, bufferColumns_ - column + 1);
   if (n <= 0) return;
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(Offset(line - 1)) + (column - 1), n, attr);
+}
+
+void ScreenBuffer::ShowCells(int line, int firstColumn, int lastColumn) {
+  if (!ValidCell(firstColumn, line)) return;
+  DrawSpan(line - 1, firstColumn - 1, std::min(lastColumn, bufferColumns_) - 1);
 }
 
 void ScreenBuffer::WriteColourRun(std::uint16_t colour, int column, int line, int count) {

@@ -30,7 +30,10 @@ enum FieldBits : std::uint16_t {
   kFieldStart = 0x0004,        // a field starts here, also after an unprotected cell
   kFieldModified = 0x0008,     // typed into since the host wrote the field
   kField5250Mask = 0x0FF0,     // kept for the 5250's field format word
-  kFieldSerialMask = 0xF000,   // kept for a Videotex serial attribute standing in the cell
+  // A Videotex serial attribute stands in the cell: one that sets the text (or mosaic) colour,
+  // or the background. A colour set before it on the row stops there.
+  kFieldSerialForeground = 0x1000,
+  kFieldSerialBackground = 0x2000,
 };
 
 // Where a field may run: to the end of its line, or on to column 1 of the next line.
@@ -182,7 +185,7 @@ class ScreenBuffer {
     CopyShortRun(chars_.data() + cell, bytes, static_cast<std::size_t>(stored));
     if (count > stored) chars_[cell + static_cast<std::size_t>(stored - 1)] = bytes[count - 1];
     FillShortRun(attrs_.data() + cell, currentAttr_, static_cast<std::size_t>(stored));
-    if (ColourMode()) {
+    if (ColourMode() && !textKeepsColours_) {
       std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), stored, currentColour_);
     }
     const int right = left + stored - 1;
@@ -228,6 +231,9 @@ class ScreenBuffer {
   std::uint8_t GetCellAttr(int column, int line) const;
   std::uint16_t GetCellColour(int column, int line) const;
   void WriteAttrRun(std::uint8_t attr, int column, int line, int count);
+  // Draws cells firstColumn..lastColumn of a line again after their attributes or colours
+  // changed in place (owed to the repaint while drawing is held).
+  void ShowCells(int line, int firstColumn, int lastColumn);
   void WriteColourRun(std::uint16_t colour, int column, int line, int count);
   void FillColourPlane(std::uint16_t colour, bool repaint);
 
@@ -295,6 +301,9 @@ class ScreenBuffer {
   void SetCurrentColour(std::uint16_t colour) { currentColour_ = colour & 0x7F7F; }
   // Colour mode: set by the colour switch, or implied by a colour terminal type.
   void SetColourCells(bool on) { colourCells_ = on; }
+  // Text written keeps the colour words of its cells (the colours serial attributes stored
+  // there) instead of taking CurrentColour.
+  void SetTextKeepsColours(bool on) { textKeepsColours_ = on; }
   void SetColourTerminal(bool on) { colourTerminal_ = on; }
   bool ColourMode() const { return colourCells_ || colourTerminal_; }
 
@@ -388,6 +397,7 @@ class ScreenBuffer {
   std::uint16_t currentColour_ = 0;
   bool colourCells_ = false;
   bool colourTerminal_ = false;
+  bool textKeepsColours_ = false;
   bool wrapPending_ = false;
   bool screenReverse_ = false;
   bool updatesHeld_ = false;

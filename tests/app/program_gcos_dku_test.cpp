@@ -6,15 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "app/program_object.h"
-#include "dialogue.h"
-#include "support/fake_lines.h"
-#include "support/fake_platform.h"
-#include "terminal_input.h"
+#include "support/demo_host_session.h"
 
 namespace zel {
 namespace {
@@ -25,93 +20,14 @@ using test::KeyDownMessage;
 
 constexpr std::uint32_t kVkReturn = 0x0D;
 constexpr std::uint32_t kVkF3 = 0x72;
-constexpr int kAnswerTimeoutMs = 2000;
 
-class DkuHostSession {
+// The DKU7102's dialogue; its page sits in a box whose sides stand at columns 2 and 79.
+class DkuHostSession : public test::DemoHostSession {
  public:
-  explicit DkuHostSession(int type) {
-    program.parts.InitialiseWindowModule();
-    program.parts.SetSessionDefaults();
-    program.receive.emulation().SetTerminalType(type, false);
-    program.screen.ApplyBufferSize();
-    program.lineSettings.currentPort = kPortNetwork;
-    program.lineSettings.hostName = "127.0.0.1";
-    program.lineSettings.hostPort = 7800;
-    opened = program.port.OpenWithDialogs();
-    Cycles();
-    gcoshost::HostOutput out;
-    dialogue->Start(&out);
-    HostSends(out.bytes);
-  }
-
-  // The host's bytes with their read event; then the host answers what the program sent, as
-  // long as it sends something.
-  void HostSends(const std::string& bytes) {
-    test::HostDelivers(fake.lines.peer, fake.windows, bytes);
-    Cycles();
-    Answer();
-  }
-  void Answer() {
-    for (int round = 0; round < 50 && !closed; ++round) {
-      const std::string sent = fake.lines.peer.sent.substr(read_);
-      read_ = fake.lines.peer.sent.size();
-      if (sent.empty()) return;
-      std::vector<gcoshost::TerminalMessage> messages;
-      input.Feed(sent, &messages);
-      std::string reply;
-      for (const gcoshost::TerminalMessage& message : messages) {
-        gcoshost::HostOutput out;
-        dialogue->OnMessage(message, &out);
-        reply += out.bytes;
-        closed = closed || out.close;
-      }
-      if (reply.empty()) continue;
-      test::HostDelivers(fake.lines.peer, fake.windows, reply);
-      Cycles();
-    }
-  }
-  void Cycles() {
-    for (int i = 0; i < 20; ++i) {
-      fake.clock.now += 60;
-      program.mainLoop.Cycle();
-    }
-  }
-  void Type(const std::string& text) {
-    for (const char c : text) fake.windows.PostMessage(CharMessage(static_cast<std::uint8_t>(c)));
-    Cycles();
-    Answer();
-  }
-  void Press(std::vector<Message> messages) {
-    for (const Message& m : messages) fake.windows.PostMessage(m);
-    Cycles();
-    Answer();
-  }
+  explicit DkuHostSession(int type) : DemoHostSession(gcoshost::TerminalFamily::Dku7102, type) {}
   void Return() { Press({KeyDownMessage(kVkReturn), CharMessage(13)}); }
   void F3() { Press({KeyDownMessage(kVkF3)}); }
-
-  // The text of the cells first..last of a line, without trailing blanks.
-  std::string Text(int line, int first = 1, int last = 80) const {
-    std::string text = program.screen.GetLineText(line).substr(
-        static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-  // Inside the page's box (its sides stand at columns 2 and 79).
   std::string InBox(int line, int first) const { return Text(line, first, 78); }
-  std::uint8_t Attr(int column, int line) const { return program.screen.GetCellAttr(column, line); }
-  const std::string& Title() const { return fake.windows.title; }
-
-  test::FakePlatform fake;
-  Program program{fake.platform, {}};
-  bool opened = false;
-  bool closed = false;
-
- private:
-  gcoshost::OrderBook orders_;
-  std::unique_ptr<gcoshost::Dialogue> dialogue =
-      gcoshost::MakeDialogue(gcoshost::TerminalFamily::Dku7102, orders_, kAnswerTimeoutMs);
-  gcoshost::TerminalInput input{gcoshost::TerminalFamily::Dku7102};
-  std::size_t read_ = 0;
 };
 
 TEST(ProgramGcosDkuTest, TheHostChoosesTheTypeAndTheTitleSaysSo) {

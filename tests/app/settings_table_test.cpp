@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "app/program_object.h"
 #include "app/settings_binding.h"
+#include "emulation/family_registry.h"
 #include "settings/settings_file.h"
 #include "support/fake_platform.h"
 #include "support/settings_records.h"
@@ -149,6 +151,38 @@ TEST(SettingsTableTest, EveryControlAndMenuItemIsOnlyOnce) {
       EXPECT_EQ(FindSettingsMenuCommand(command), &row);
     }
   }
+}
+
+// SET's words for the terminal types (the "TERM" row's) are the SET keywords of the types'
+// profiles, each for its own type: the two lists may not drift apart.
+TEST(SettingsTableTest, TheTerminalTypeWordsAreTheProfilesKeywords) {
+  test::FakePlatform fake;
+  const Program program{fake.platform, {}};
+  const FamilyRegistry& types = program.receive.emulation().Families();
+  std::set<std::string_view> tableWords;
+  for (const SettingRow& row : SettingsTable()) {
+    if (row.keywords != "TERM") continue;
+    for (const SetWord& word : row.setWords) {
+      for (std::size_t from = 0; from < word.words.size();) {
+        const std::size_t bar = std::min(word.words.find('|', from), word.words.size());
+        const std::string_view keyword = word.words.substr(from, bar - from);
+        tableWords.insert(keyword);
+        const TerminalProfile* profile = types.ProfileForKeyword(keyword);
+        ASSERT_NE(profile, nullptr) << keyword;
+        EXPECT_EQ(profile->type, word.value) << keyword;
+        from = bar + 1;
+      }
+    }
+  }
+  std::set<std::string_view> profileWords;
+  for (const TerminalFamily* family : types.All()) {
+    for (const TerminalProfile& profile : family->Profiles()) {
+      for (const std::string_view keyword : profile.keywords) {
+        if (!keyword.empty()) profileWords.insert(keyword);
+      }
+    }
+  }
+  EXPECT_EQ(tableWords, profileWords);
 }
 
 }  // namespace

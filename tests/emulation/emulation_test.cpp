@@ -147,6 +147,15 @@ struct FeedCase {
   std::vector<std::pair<int, std::string_view>> lines;
 };
 
+// The VT100's scrolling region set by its host (DECSTBM), then the case's type in force: the
+// other types keep the region as it is and do not follow it.
+void SetVt100Region(EmulationRig& rig, int type, int top, int bottom) {
+  if (top == 0) return;
+  rig.em.SetTerminalType(tt::kVt100, false);
+  rig.Send("\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
+  rig.em.SetTerminalType(type, false);
+}
+
 TEST(SharedOperationsTest, LineFeedsWithScrollingRegionAndRoll) {
   const FeedCase cases[] = {
       {"LF above the last line moves down", false, tt::kVt100, 0, 0, true, 7, 8, {{7, "L7"}, {8, "L8"}}},
@@ -175,8 +184,7 @@ TEST(SharedOperationsTest, LineFeedsWithScrollingRegionAndRoll) {
     SCOPED_TRACE(c.name);
     EmulationRig rig(c.type);
     NumberLines(rig);
-    rig.em.state.scrollTop = c.top;
-    rig.em.state.scrollBottom = c.bottom;
+    SetVt100Region(rig, c.type, c.top, c.bottom);
     rig.em.state.rollMode = c.roll;
     rig.screen.GotoXY(3, c.fromLine);
     if (c.reverse) {
@@ -340,14 +348,14 @@ TEST(SharedOperationsTest, SaveAndRestoreCursorWithRendition) {
   EmulationRig rig;
   rig.screen.GotoXY(7, 8);
   rig.em.state.rendition.Set(Rendition::kBold);
-  rig.em.state.rendition.g0Graphics = true;
+  rig.em.state.rendition.Set(Rendition::kGraphics);
   rig.em.SaveCursor();
   rig.screen.GotoXY(1, 1);
   rig.em.state.rendition = Rendition{};
   rig.em.RestoreCursor();
   EXPECT_EQ(rig.Cursor(), (CellPosition{7, 8}));
   EXPECT_TRUE(rig.em.state.rendition.Has(Rendition::kBold));
-  EXPECT_TRUE(rig.em.state.rendition.g0Graphics);
+  EXPECT_TRUE(rig.em.state.rendition.Has(Rendition::kGraphics));
 }
 
 // ---------------------------------------------------------------- resets and answerback
@@ -355,8 +363,8 @@ TEST(SharedOperationsTest, SaveAndRestoreCursorWithRendition) {
 TEST(EmulationTest, ResetEmulationBringsTheStartValues) {
   EmulationRig rig(tt::kVt100Colour);
   EmulationState& st = rig.em.state;
+  rig.Send("\x1b)0\x0e");  // the special graphics in G1, shifted in
   st.rendition.Set(Rendition::kReverse);
-  st.rendition.g1Graphics = true;
   st.blockState = block_states::kForm;
   st.keyboardLocked = true;
   rig.receive.families().Vip().fieldCursor = {5, 5};
@@ -364,6 +372,7 @@ TEST(EmulationTest, ResetEmulationBringsTheStartValues) {
   rig.em.ClearAllTabStops();
   rig.em.ResetEmulation();
   EXPECT_EQ(st.rendition, Rendition{});
+  EXPECT_EQ(rig.receive.vt100().Modes().sets, Vt100Modes::CharacterSets{});
   EXPECT_FALSE(st.keyboardLocked);
   EXPECT_EQ(st.blockState, block_states::kChar);
   EXPECT_EQ(rig.receive.families().Vip().fieldCursor, (CellPosition{1, 1}));
@@ -435,7 +444,7 @@ TEST(TerminalTypeTest, SelectingTypes) {
     rig.em.SelectTerminalType(c.requested);
     EXPECT_EQ(rig.em.TerminalType(), c.type);
     EXPECT_EQ(rig.em.Vt220Limited(), c.vt220);
-    EXPECT_EQ(TerminalTitleLabel(rig.em.TerminalType(), rig.em.Vt220Limited()), c.title);
+    EXPECT_EQ(rig.em.Profile().titleLabel, c.title);
     EXPECT_EQ(rig.links.painterType, c.type);
     EXPECT_TRUE(rig.links.Saw("StoreType " + std::to_string(c.type) + (c.vt220 ? " vt220" : "")));
     EXPECT_TRUE(rig.links.Saw("RefreshMenuChecks"));
@@ -467,28 +476,70 @@ TEST(TerminalTypeTest, DkuTypesTurnTheDc1TerminatorIntoEtx) {
 
 TEST(TerminalTypeTest, TheVt100RegionIsClearedOnlyWhenComingFromOutsideTheVtFamily) {
   EmulationRig rig(tt::kVt52);
-  rig.em.state.scrollTop = 3;
-  rig.em.state.scrollBottom = 9;
+  SetVt100Region(rig, tt::kVt52, 3, 9);
   rig.em.SelectTerminalType(tt::kVt100);
-  EXPECT_EQ(rig.em.state.scrollBottom, 9);
+  EXPECT_EQ(rig.receive.vt100().Modes().region, (ScrollRegion{3, 9}));
   rig.em.SelectTerminalType(tt::kTty);
   rig.em.SelectTerminalType(tt::kVt100Colour);
-  EXPECT_EQ(rig.em.state.scrollTop, 0);
-  EXPECT_EQ(rig.em.state.scrollBottom, 0);
+  EXPECT_EQ(rig.receive.vt100().Modes().region, ScrollRegion{});
 }
 
+// Each type's names, from its family's profile row: the settings dialog's entry, the title,
+// the Telnet name, SENDID, the TERM of a program on the pseudo-terminal line and the SET
+// keywords.
 TEST(TerminalTypeTest, NamesAndKeywords) {
-  EXPECT_EQ(TerminalDisplayName(1), "Bull Vip7200");
-  EXPECT_EQ(TerminalDisplayName(6), "Digital Vt100/101");
-  EXPECT_EQ(TerminalDisplayName(7), "");
-  EXPECT_EQ(TerminalDisplayName(8), "TTY");
-  EXPECT_EQ(TerminalDisplayName(12), "Digital Vt220(limited)");
-  EXPECT_EQ(TerminalDisplayName(13), "");
+  struct Case {
+    int type;
+    bool vt220;
+    int entry;
+    std::string_view display, title, telnet, sendId, term;
+  };
+  const Case cases[] = {
+      {tt::kVip7200, false, 1, "Bull Vip7200", "Vip7200:", "VIP7200", "7200", "dumb"},
+      {tt::kVip7800, false, 2, "Bull Vip7800", "Vip7800:", "VIP7800", "7800", "dumb"},
+      {tt::kDku7001, false, 3, "Bull Dku7001", "Dku7001:", "DKU7001", "7001", "dumb"},
+      {tt::kDku7102, false, 4, "Bull Dku7102", "Dku7102:", "DKU7102", "7102", "dumb"},
+      {tt::kVt52, false, 5, "Digital Vt52", "Vt52:", "VT52", "VT52", "vt52"},
+      {tt::kVt100, false, 6, "Digital Vt100/101", "Vt100:", "VT100", "VT100", "vt100"},
+      {tt::kTty, false, 8, "TTY", "TTY:", "DUMB", "TTY", "dumb"},
+      {tt::kVideotex, false, 9, "Videotex", "Videotex:", "VIDEOTEX", "VTEX", "dumb"},
+      {tt::k5250, false, 10, "IBM Quelon-5250", "5250-Quelon:", "5250", "5250", "dumb"},
+      {tt::kVt100Colour, false, 11, "Digital Vt100 with colors", "Vt100 with colors:", "VT100",
+       "VT100COLOR", "vt100"},
+      {tt::kVt100, true, 12, "Digital Vt220(limited)", "Vt220:", "VT100", "VT100", "vt100"},
+      {tt::kNone, false, 0, "", "", "UNKNOWN", "????", "dumb"},
+      {tt::kNoTerminal, false, 0, "", "", "UNKNOWN", "????", "dumb"},
+  };
+  const EmulationRig rig;
+  const FamilyRegistry& families = rig.em.Families();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const TerminalProfile& profile = families.Profile(c.type, c.vt220);
+    EXPECT_EQ(profile.type, c.type);
+    EXPECT_EQ(profile.displayEntry, c.entry);
+    EXPECT_EQ(profile.displayName, c.display);
+    EXPECT_EQ(profile.titleLabel, c.title);
+    EXPECT_EQ(profile.telnetName, c.telnet);
+    EXPECT_EQ(profile.sendId, c.sendId);
+    EXPECT_EQ(profile.termName, c.term);
+    if (c.entry != 0) {
+      EXPECT_EQ(families.ProfileForEntry(c.entry), &profile);
+    }
+  }
+  EXPECT_EQ(families.ProfileForEntry(7), nullptr);
+  EXPECT_EQ(families.ProfileForEntry(13), nullptr);
   const std::pair<std::string_view, int> keywords[] = {
       {"VIP7200", 1}, {"7800", 2}, {"7001", 4}, {"DKU7102", 4}, {"VT52", 5}, {"VT100", 6},
-      {"TTY", 7},     {"VTEX", 8}, {"5250", 10}, {"VT100COLOR", 11}, {"VT220", -1}};
-  for (const auto& [word, type] : keywords) EXPECT_EQ(TerminalTypeForKeyword(word), type) << word;
-  EXPECT_EQ(TerminalTitleLabel(tt::kNone, false), "");
+      {"TTY", 7},     {"VTEX", 8}, {"VIDEOTEX", 8}, {"5250", 10}, {"VT100C", 11},
+      {"VT100COLOR", 11}};
+  for (const auto& [word, type] : keywords) {
+    const TerminalProfile* profile = families.ProfileForKeyword(word);
+    ASSERT_NE(profile, nullptr) << word;
+    EXPECT_EQ(profile->type, type) << word;
+    EXPECT_FALSE(profile->vt220Limited) << word;
+  }
+  EXPECT_EQ(families.ProfileForKeyword("VT220"), nullptr);
+  EXPECT_EQ(families.ProfileForKeyword(""), nullptr);
 }
 
 // ---------------------------------------------------------------- status write

@@ -228,7 +228,7 @@ TEST(ReceivePathTest, AReadErrorIsReportedAndTheByteIsReadAgainNextStep) {
 }
 
 TEST(ReceivePathTest, BytesOfTypesWithoutAParserAreDropped) {
-  for (const int type : {tt::kNone, tt::kNoTerminal, tt::kVideotex, 42}) {
+  for (const int type : {tt::kNone, tt::kNoTerminal, 42}) {
     SCOPED_TRACE(type);
     EmulationRig rig(type);
     rig.Feed("abc\r\n");

@@ -9,6 +9,7 @@
 
 #include "emulation/emulation.h"
 #include "emulation/terminal_type.h"
+#include "support/emulation_fixture.h"
 #include "support/fake_platform.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
@@ -38,7 +39,7 @@ class FakeEmulation final : public StatusEmulationView {
  public:
   StatusModes Modes() const override { return modes; }
   void HideCaret() override { caretHidden = true; }
-  StatusModes modes{tt::kVt100};
+  StatusModes modes{"Vt100:", ""};
   bool caretHidden = false;
 };
 
@@ -180,62 +181,62 @@ TEST(StatusWaitTextTest, FormatsTheTimeLeft) {
   }
 }
 
-struct ModesCase {
-  const char* name;
-  StatusModes modes;
-  std::string words;
-};
-
+// The words of the VIP7800's modes and the 5250's indicators, as their families give them for
+// the state of the emulation, stand after the fixed pieces; the other types show none.
 TEST_F(StatusLineTest, TerminalModesFollowTheFixedPieces) {
   const std::string fixed = "Com1 op " + B(2 + 5 + 8 + 7 + 10 + 11);
-  StatusModes form{tt::kVip7800};
-  form.blockState = block_states::kForm;
-  form.rollMode = true;
-  form.keyboardLocked = true;
-  StatusModes charEcho{tt::kVip7800};
-  charEcho.localEcho = true;
-  StatusModes all{tt::kVip7800};
-  all.blockState = block_states::kText;
-  all.rollMode = all.keyboardLocked = all.insertMode = all.graphics = true;
-  StatusModes block{tt::kVip7800};
-  block.blockState = block_states::kBlck;
-  block.localEcho = block.insertMode = true;
-  StatusModes vip7200 = all;
-  vip7200.terminalType = tt::kVip7200;
-  StatusModes ibm{tt::k5250};
-  ibm.messageIndicator = ibm.keyboardWaitIndicator = ibm.insertMode = true;
-  StatusModes ibmWait{tt::k5250};
-  ibmWait.keyboardWaitIndicator = true;
-  StatusModes ibmMessage{tt::k5250};
-  ibmMessage.messageIndicator = true;
-  StatusModes vt100Insert{tt::kVt100};
-  vt100Insert.insertMode = true;
-
-  const std::vector<ModesCase> cases = {
-      {"FORM, echo off, locked, roll", form, "FORM ECHO ROLL LK "},
-      {"CHAR with local echo", charEcho, "CHAR "},
-      {"BLCK with echo and insert", block, "BLCK INS "},
-      {"every word", all, "TEXT ECHO ROLL LK INS GRPH "},
-      {"VIP7200 shows no modes", vip7200, ""},
-      {"5250 indicators", ibm, "* \xA4 Insert "},
-      {"5250 keyboard wait", ibmWait, "   \xA4 "},
-      {"5250 message", ibmMessage, "* "},
-      {"VT100 shows no modes", vt100Insert, ""},
+  struct Case {
+    const char* name;
+    int type;
+    std::function<void(test::EmulationRig&)> setUp;
+    std::string words;
   };
-  for (const ModesCase& c : cases) {
+  const Case cases[] = {
+      {"FORM, echo off, locked, roll", tt::kVip7800,
+       [](test::EmulationRig& rig) {
+         rig.em.state.blockState = block_states::kForm;
+         rig.em.state.keyboardLocked = true;
+       },
+       "FORM ECHO ROLL LK "},
+      {"CHAR with local echo, no roll", tt::kVip7800,
+       [](test::EmulationRig& rig) {
+         rig.em.state.localEcho = true;
+         rig.em.state.rollMode = false;
+       },
+       "CHAR "},
+      {"every word", tt::kVip7800,
+       [](test::EmulationRig& rig) {
+         rig.em.state.blockState = block_states::kText;
+         rig.em.state.keyboardLocked = rig.em.state.insertMode = true;
+         rig.em.state.rendition.Set(Rendition::kGraphics);
+       },
+       "TEXT ECHO ROLL LK INS GRPH "},
+      {"VIP7200 shows no modes", tt::kVip7200,
+       [](test::EmulationRig& rig) { rig.em.state.keyboardLocked = true; }, ""},
+      {"5250 indicators", tt::k5250, [](test::EmulationRig& rig) { rig.Feed("\x1b[7Q"); },
+       "* \xA4 Insert "},
+      {"5250 keyboard wait", tt::k5250, [](test::EmulationRig& rig) { rig.Feed("\x1b[1Q"); },
+       "   \xA4 "},
+      {"5250 message", tt::k5250, [](test::EmulationRig& rig) { rig.Feed("\x1b[4Q"); }, "* "},
+      {"5250 none", tt::k5250, [](test::EmulationRig&) {}, "     "},
+      {"VT100 shows no modes", tt::kVt100,
+       [](test::EmulationRig& rig) { rig.em.state.insertMode = true; }, ""},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    emulation.modes = c.modes;
+    test::EmulationRig rig(c.type);
+    c.setUp(rig);
+    emulation.modes = EmulationStatusModes(rig.em);
     status.DrawStatusLine();
     EXPECT_EQ(Line(), Full(fixed + c.words));
   }
 }
 
 TEST_F(StatusLineTest, ARedrawClearsWhatThePreviousOneLeft) {
-  emulation.modes = StatusModes{tt::kVip7800};
-  emulation.modes.insertMode = true;
+  emulation.modes = StatusModes{"Vip7800:", "CHAR ECHO INS "};
   session.script = true;
   status.DrawStatusLine();
-  emulation.modes = StatusModes{tt::kVt100};
+  emulation.modes = StatusModes{"Vt100:", ""};
   session.script = false;
   status.DrawStatusLine();
   EXPECT_EQ(Line(), Full("Com1 op "));
@@ -246,7 +247,7 @@ TEST_F(StatusLineTest, ANarrowScreenCutsTheLineBeforeItsLastColumn) {
   screen.GotoXY(1, 1);
   screen.WriteString("TOP");
   session.script = true;
-  emulation.modes = StatusModes{tt::kVip7800};
+  emulation.modes = StatusModes{"Vip7800:", "CHAR ECHO "};
   status.DrawStatusLine();
   const std::string full = "Com1 op " + B(2 + 5 + 8) + "Script " + B(10 + 11) + "CHAR ECHO ";
   EXPECT_EQ(Line(), full.substr(0, 39) + " ");
@@ -331,17 +332,18 @@ TEST_F(StatusLineTest, TitleNamesTheTerminalAndTheSettingsFile) {
        "Zel for Win32 Vt100: /home/ZelDeflt.zel/other.zel"},
       {tt::kVt100, false, longName, ("Zel for Win32 Vt100: " + longName).substr(0, 80)},
   };
+  const test::EmulationRig rig;
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.expected);
-    emulation.modes = StatusModes{c.type};
-    emulation.modes.vt220Limited = c.vt220;
+    const TerminalProfile& profile = rig.em.Families().Profile(c.type, c.vt220);
+    emulation.modes = StatusModes{std::string(profile.titleLabel), ""};
     status.UpdateWindowTitle(c.file);
     EXPECT_EQ(window.windowTitle, c.expected);
   }
 }
 
 TEST_F(StatusLineTest, DrawingTheLineTitlesWithTheCurrentSettingsFile) {
-  emulation.modes = StatusModes{tt::kTty};
+  emulation.modes = StatusModes{"TTY:", ""};
   session.settingsFile = "mainframe.zel";
   status.DrawStatusLine();
   EXPECT_EQ(window.windowTitle, "Zel for Win32 TTY: mainframe.zel");

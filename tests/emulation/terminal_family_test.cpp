@@ -37,8 +37,9 @@ class RecordingParser final : public ByteParser {
 class RecordingFamily final : public TerminalFamily {
  public:
   explicit RecordingFamily(Emulation& emulation) : em_(emulation) {
-    emulation.RegisterFamily(*this, {tt::kVideotex});
+    emulation.RegisterFamily(*this);
   }
+  std::span<const TerminalProfile> Profiles() const override { return profiles; }
   ByteParser* Parser() override { return &parser; }
   EdgeRules Rules(int) const override {
     EdgeRules rules;
@@ -66,6 +67,8 @@ class RecordingFamily final : public TerminalFamily {
     sender.Send("hooked", KeyWay::Quiet);
   }
 
+  static constexpr TerminalProfile profiles[] = {
+      {.type = tt::kVideotex, .titleLabel = "Recording:", .display = {.blinkAttr = kAttrHigh}}};
   RecordingParser parser;
   bool rolls = true;
   KeyTable keys = key_tables::CommonKeys();
@@ -95,7 +98,7 @@ TEST(TerminalFamilyTest, TheReceivePathDispatchesToTheFamilyOfTheTypeInForce) {
 }
 
 TEST(TerminalFamilyTest, ATypeWithoutAFamilyDropsItsBytes) {
-  for (const int type : {tt::kNone, tt::kNoTerminal, tt::kVideotex, tt::kDku7102}) {
+  for (const int type : {tt::kNone, tt::kNoTerminal, tt::kDku7102}) {
     EmulationRig rig(type);
     rig.Feed("text\r\n\x1b[2J");
     EXPECT_EQ(rig.Text(1), "") << "type " << type;

@@ -457,11 +457,11 @@ TEST(Vt100Test, ModesAndKeypad) {
   EXPECT_TRUE(st.newLineMode);
   EXPECT_TRUE(dec.returnSendsCrLf);
   EXPECT_TRUE(dec.keypadApplication);
-  EXPECT_FALSE(st.autoWrap);
+  EXPECT_FALSE(rig.receive.vt100().Modes().autoWrap);
   EXPECT_TRUE(rig.links.Saw("RefreshMenuChecks"));
   rig.Feed("\x1b[?1l\x1b[2l\x1b[4l\x1b[20l\x1b>\x1b[?1;7h");
   EXPECT_TRUE(dec.cursorKeysApplication);  // ?1;7h sets both
-  EXPECT_TRUE(st.autoWrap);
+  EXPECT_TRUE(rig.receive.vt100().Modes().autoWrap);
   EXPECT_FALSE(st.keyboardLocked);
   EXPECT_FALSE(st.insertMode);
   EXPECT_FALSE(st.newLineMode);
@@ -491,8 +491,7 @@ TEST(Vt100Test, ScrollingRegionRules) {
     EmulationRig rig;
     rig.screen.GotoXY(5, 5);
     rig.Feed(c.in);
-    EXPECT_EQ(rig.em.state.scrollTop, c.top);
-    EXPECT_EQ(rig.em.state.scrollBottom, c.bottom);
+    EXPECT_EQ(rig.receive.vt100().Modes().region, (ScrollRegion{c.top, c.bottom}));
     // A region that is set homes the cursor; an ignored one leaves it.
     EXPECT_EQ(rig.Cursor(), c.top == 0 ? (CellPosition{5, 5}) : (CellPosition{1, 1}));
   }
@@ -513,8 +512,7 @@ TEST(Vt100Test, TheVt52ModeAndTheWayBack) {
   rig.Feed("\x1b<\x1b[1;1HY");
   EXPECT_EQ(rig.em.TerminalType(), tt::kVt100);
   EXPECT_EQ(rig.Text(1), "Y");
-  EXPECT_EQ(rig.em.state.scrollTop, 3);
-  EXPECT_EQ(rig.em.state.scrollBottom, 9);
+  EXPECT_EQ(rig.receive.vt100().Modes().region, (ScrollRegion{3, 9}));
 }
 
 TEST(Vt100Test, TheVt52ModeGoesBackToTheTypeItCameFrom) {
@@ -549,7 +547,7 @@ TEST(Vt100Test, Mode3SwitchesBetween80And132ColumnsAndTheUsersSizeStays) {
   EXPECT_EQ(rig.screen.UserColumns(), 80);
   EXPECT_EQ(rig.Text(1), "");
   EXPECT_EQ(rig.Cursor(), (CellPosition{1, 1}));
-  EXPECT_EQ(rig.em.state.scrollTop, 0);
+  EXPECT_EQ(rig.receive.vt100().Modes().region, ScrollRegion{});
   rig.Feed("\x1b[1;120Hwide\x1b[?3h");
   EXPECT_EQ(rig.Text(1), "");  // set again: cleared again
   rig.Feed("\x1b[1;120Hwide\x1b[?3l");

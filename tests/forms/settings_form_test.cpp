@@ -17,6 +17,7 @@
 #include "app/settings_window.h"
 #include "comm/port_types.h"
 #include "platform/qt/qt_dialogs.h"
+#include "support/emulation_fixture.h"
 #include "terminal/string_resources.h"
 
 namespace zel {
@@ -36,7 +37,8 @@ SettingsWindowRequest Request() {
   const StringResources strings;
   SerialDevicePaths devices;
   devices.settings[0] = "/dev/ttyUSB0";
-  return SettingsWindowRequestFor(settings, strings, devices);
+  const test::EmulationRig rig;  // the terminal types' profiles
+  return SettingsWindowRequestFor(settings, {strings, devices, rig.em.Families()});
 }
 
 TEST(SettingsForm, EveryControlIsNamedAndFilledFromTheRequest) {

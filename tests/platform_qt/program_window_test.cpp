@@ -204,7 +204,7 @@ class PaintedPixelsTest : public ::testing::Test {
 };
 
 TEST_F(PaintedPixelsTest, RaisedVt100BoxHasLightTopLeftAndDarkBottomRightEdges) {
-  program.painter.terminalType = 6;
+  program.receive.emulation().SetTerminalType(6, false);
   program.painter.SetFrameStyle(FrameStyle::Raised);
   WriteAt(3, 2, "lqqk", kAttrLineGraphics);
   WriteAt(3, 3, "x  x", kAttrLineGraphics);
@@ -226,7 +226,7 @@ TEST_F(PaintedPixelsTest, AttributeColoursInPixels) {
   EXPECT_EQ(At(Centre(1, 6)), program.colours.RoleColour(ColourSlots::kHighText));
   // Dim on black draws grey ink; on blue the normal text colour (on a GCOS terminal: the DEC
   // terminals' 0x02 is blink).
-  program.painter.terminalType = 2;
+  program.receive.emulation().SetTerminalType(2, false);
   program.colours.SetRole(ColourSlots::kBack, program.colours.BaseSlot(ColourSlots::kBlack));
   WriteAt(1, 7, "HH", kAttrDim);
   program.colours.SetRole(ColourSlots::kBack, program.colours.BaseSlot(ColourSlots::kBlue));
@@ -256,7 +256,7 @@ TEST_F(PaintedPixelsTest, AttributeColoursInPixels) {
 // corners paper; the checkerboard alternates ink and paper; a double-width line's characters
 // cover two cells each.
 TEST_F(PaintedPixelsTest, DecGraphicsAndDoubleWidthLinesInPixels) {
-  program.painter.terminalType = 6;
+  program.receive.emulation().SetTerminalType(6, false);
   WriteAt(1, 1, "`a", kAttrLineGraphics);
   const int cw = program.window.CharWidth(), ch = program.window.CharHeight();
   const Rgb ink = Base(ColourSlots::kBlack), paper = Base(ColourSlots::kLightBlue);
@@ -333,7 +333,7 @@ TEST_F(PaintedPixelsTest, TextAfterTheHostsColumnSwitchesIsDrawn) {
 }
 
 TEST_F(PaintedPixelsTest, MosaicSextantsInPixels) {
-  program.painter.terminalType = 8;
+  program.receive.emulation().SetTerminalType(8, false);
   WriteAt(1, 1, "\x7f", kAttrLineGraphics);
   WriteAt(2, 1, "\x30", kAttrLineGraphics);
   const int cw = program.window.CharWidth(), ch = program.window.CharHeight();
@@ -348,6 +348,77 @@ TEST_F(PaintedPixelsTest, MosaicSextantsInPixels) {
       EXPECT_EQ(At(Point{x2 + px, top + py}), bottomLeft ? ink : paper) << "0x30 sextant " << sx << "," << sy;
     }
   }
+}
+
+// A Videotex page from its host's bytes, in pixels: a row of red mosaics (a full block and the
+// bottom-left sextant after the attribute's black gap), then white text; a row of red text
+// whose new background turns the whole row to red with the text in black; the page's right
+// edge. The same after a repaint.
+TEST_F(PaintedPixelsTest, AVideotexMosaicRowAndASerialAttributeRowInPixels) {
+  program.window.FitWindowToBuffer();
+  HandleWindowMessages();
+  Emulation& emulation = program.receive.emulation();
+  emulation.SelectTerminalType(terminal_types::kVideotex);
+  program.receive.ReceiveStep();  // an idle step: the switch's held frame is drawn
+  HandleWindowMessages();
+  ASSERT_EQ(program.screen.TerminalColumns(), 40);
+  auto feed = [&](std::string_view bytes) {
+    VideotexParser& parser = program.receive.families().Videotex().parser();
+    for (const char c : bytes) {
+      parser.ParseByte(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c));
+    }
+    emulation.FlushAll();
+    HandleWindowMessages();
+  };
+  feed("\x0c\x1bQ\x7f\x30\x1bGA\r\n\x1b" "Aab\x1b]cd");
+  const int cw = program.window.CharWidth(), ch = program.window.CharHeight();
+  const Rgb red = MakeRgb(255, 0, 0), black = MakeRgb(0, 0, 0), white = MakeRgb(255, 255, 255);
+  auto sextant = [&](int column, int line, int sx, int sy) {
+    return At(Point{program.painter.CellToPixelX(column) + sx * cw / 2 + cw / 4,
+                    program.painter.CellToPixelY(line) + sy * ch / 3 + ch / 6});
+  };
+  auto distance = [](Rgb a, Rgb b) {
+    return std::abs(static_cast<int>(RedOf(a)) - static_cast<int>(RedOf(b))) +
+           std::abs(static_cast<int>(GreenOf(a)) - static_cast<int>(GreenOf(b))) +
+           std::abs(static_cast<int>(BlueOf(a)) - static_cast<int>(BlueOf(b)));
+  };
+  // The ink of a text cell (glyphs are anti-aliased): the pixel farthest from its background.
+  auto inkOf = [&](int column, int line, Rgb back) {
+    Rgb ink = back;
+    const int left = program.painter.CellToPixelX(column);
+    const int top = program.painter.CellToPixelY(line);
+    for (int y = top; y < top + ch; ++y) {
+      for (int x = left; x < left + cw; ++x) {
+        if (distance(At(Point{x, y}), back) > distance(ink, back)) ink = At(Point{x, y});
+      }
+    }
+    return ink;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "as written" : "after a repaint");
+    for (int sx = 0; sx < 2; ++sx) {
+      for (int sy = 0; sy < 3; ++sy) {
+        EXPECT_EQ(sextant(1, 1, sx, sy), black) << "the attribute's gap";
+        EXPECT_EQ(sextant(2, 1, sx, sy), red) << "0x7F sextant " << sx << "," << sy;
+        const bool bottomLeft = sx == 0 && sy == 2;
+        EXPECT_EQ(sextant(3, 1, sx, sy), bottomLeft ? red : black) << "0x30 " << sx << "," << sy;
+      }
+    }
+    EXPECT_LT(distance(inkOf(5, 1, black), white), 48);
+    // The new background: red fills every cell of the row, the text black on it.
+    EXPECT_EQ(sextant(1, 2, 0, 0), red);
+    EXPECT_EQ(sextant(4, 2, 1, 1), red);
+    EXPECT_EQ(sextant(40, 2, 1, 2), red);
+    EXPECT_LT(distance(inkOf(2, 2, red), black), 48);
+    EXPECT_LT(distance(inkOf(5, 2, red), black), 48);
+    // The next row is the page's own: black.
+    EXPECT_EQ(sextant(1, 3, 0, 0), black);
+    program.painter.WindowPaint(Rect{});
+  }
+  // The page's right edge, 3 pixels into the frame beyond column 40.
+  const int edge = program.painter.CellToPixelX(41) + 3;
+  EXPECT_EQ(At(Point{edge, program.painter.CellToPixelY(12)}),
+            program.colours.RoleColour(ColourSlots::kText));
 }
 
 // The terminal rectangle (the background colour) as painted: its bounding box.

@@ -17,7 +17,7 @@ using Kind = TranslationKind;
 // What the commands that act at once did.
 class RecordingSession final : public ScriptCommandSession {
  public:
-  int TerminalType() const override { return terminalType; }
+  std::string TerminalId() const override { return terminalId; }
   int BlockState() const override { return blockState; }
   int CursorLine() const override { return 7; }
   void MoveCursor(int column, int line) override { moves.push_back({column, line}); }
@@ -37,7 +37,7 @@ class RecordingSession final : public ScriptCommandSession {
   void PumpWait(int ms) override { waited += ms; }
   void DiagnosticLine(const std::string& text) override { diagnostics.push_back(text); }
 
-  int terminalType = 6;
+  std::string terminalId = "VT100";
   int blockState = 0;
   std::vector<std::vector<int>> moves;
   std::vector<std::vector<int>> selections;
@@ -389,14 +389,13 @@ TEST(ScriptCommandsTest, MoveToActsOnlyInFormState) {
   EXPECT_EQ(rig.session.moves, (std::vector<std::vector<int>>{{5, 3}, {6, 7}}));
 }
 
+// The identification is the session's (each type's own, from its profile: the terminal type
+// tests list them); the command sends it after a double quote with a CR.
 TEST(ScriptCommandsTest, SendIdNamesTheTerminalType) {
-  const std::vector<std::pair<int, std::string>> cases = {
-      {1, "7200"}, {2, "7800"}, {3, "7001"}, {4, "7102"}, {5, "VT52"}, {6, "VT100"},
-      {7, "TTY"},  {8, "VTEX"}, {9, "????"}, {10, "5250"}, {11, "VT100COLOR"}};
-  for (const auto& [type, id] : cases) {
+  for (const std::string id : {"7800", "VT100COLOR", "????"}) {
     CommandsRig rig;
-    rig.session.terminalType = type;
-    EXPECT_EQ(rig.Translate("sendid").action, "\"" + id + kCr) << type;
+    rig.session.terminalId = id;
+    EXPECT_EQ(rig.Translate("sendid").action, "\"" + id + kCr) << id;
   }
 }
 

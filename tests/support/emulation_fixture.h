@@ -182,7 +182,8 @@ class RecordingLinks final : public ScriptLink,
   std::vector<std::string> logged, scrollBack, captured;
   std::vector<std::string> events;  // the other calls, by name
   int caretShows = 0;
-  int painterType = -1;
+  int painterType = -1;  // the type whose profile was handed on last
+  DisplayRules display;  // its display rules
 
   // ScriptLink
   void LineInputEnded() override { events.push_back("LineInputEnded"); }
@@ -263,7 +264,10 @@ class RecordingLinks final : public ScriptLink,
   void StoreTerminalTypeSetting(int type, bool vt220) override {
     events.push_back("StoreType " + std::to_string(type) + (vt220 ? " vt220" : ""));
   }
-  void TerminalTypeInForce(int type) override { painterType = type; }
+  void TerminalTypeInForce(const TerminalProfile& profile) override {
+    painterType = profile.type;
+    display = profile.display;
+  }
   bool CaretExists() const override { return caretExists; }
   void HideCaret() override {}
   void ShowCaret() override { ++caretShows; }
@@ -386,8 +390,8 @@ struct EmulationRig {
     }
     return dump;
   }
-  // The emulation's state and the VT100 parser's: modes, region, character sets, the saved
-  // cursor, tab stops and the sequence being collected.
+  // The shared emulation state (modes, the sequence bytes, the rendition, the saved cursor,
+  // tab stops), the DEC modes and each family's own state as it tells it.
   std::string EmulationStateDump() const {
     const EmulationState& st = em.state;
     const DecModes& dec = receive.families().Dec();
@@ -396,37 +400,22 @@ struct EmulationRig {
       for (const bool b : list) text += b ? '1' : '0';
       return text;
     };
-    auto rendition = [&flags](const Rendition& r) {
-      return flags({r.Has(Rendition::kReverse), r.Has(Rendition::kBlink), r.Has(Rendition::kBold),
-                    r.Has(Rendition::kUnderline), r.Has(Rendition::kInvisible),
-                    r.Has(Rendition::kGraphics), r.g0Graphics,
-                    r.g1Graphics, r.shiftedToG1, r.uk, r.g0Uk, r.g1Uk});
-    };
     std::string dump = "|state " + flags({st.escapeSeen, st.sequenceActive, dec.keypadApplication,
                                           dec.cursorKeysApplication, st.newLineMode, dec.returnSendsCrLf,
-                                          st.insertMode, st.keyboardLocked, st.autoWrap, st.originMode,
-                                          st.rollMode, st.statusWriteMode, st.localEcho});
+                                          st.insertMode, st.keyboardLocked, st.rollMode,
+                                          st.statusWriteMode, st.localEcho});
     dump += " intro " + std::to_string(st.sequenceIntro) + " length " + std::to_string(st.sequenceLength) +
             " remaining " + std::to_string(st.sequenceRemaining) + " params ";
     for (const std::uint8_t b : st.sequenceParams) dump += std::to_string(b) + ",";
-    dump += " region " + std::to_string(st.scrollTop) + "-" + std::to_string(st.scrollBottom);
-    dump += " vt52back " + std::to_string(dec.vt52ReturnType) + " rendition " + rendition(st.rendition);
+    dump += " vt52back " + std::to_string(dec.vt52ReturnType) + " rendition " +
+            std::to_string(st.rendition.display);
     const SavedCursor& saved = st.savedCursor;
-    dump += " saved " + std::to_string(saved.position.column) + "," + std::to_string(saved.position.line) +
-            rendition(saved.rendition) + (saved.originMode ? "o" : "") + std::to_string(saved.colour) +
-            (saved.wrapPending ? "w" : "");
+    dump += " saved " + std::to_string(saved.position.column) + "," +
+            std::to_string(saved.position.line) + " " + std::to_string(saved.rendition.display);
     dump += " tabs ";
     for (const bool stop : st.tabStops) dump += stop ? '1' : '0';
     dump += " status " + st.statusWriteText;
-    const TerminalFamilies& families = receive.families();
-    const CellPosition fieldCursor = families.Vip().fieldCursor;
-    dump += " field cursor " + std::to_string(fieldCursor.column) + "," +
-            std::to_string(fieldCursor.line) + " terminator " + families.Dku().messageTerminator;
-    const Vt100Parser::ControlSequence& csi = receive.vt100().Sequence();
-    dump += "|csi " + std::to_string(csi.count) + " " + std::to_string(csi.marker) + " " +
-            std::to_string(csi.intermediate) + (csi.malformed ? " bad" : "");
-    for (const int p : csi.params) dump += "," + std::to_string(p);
-    dump += receive.vt100().TransparentPrinting() ? "|printing " + receive.vt100().PrintBuffer() : "";
+    for (const TerminalFamily* family : em.Families().All()) family->DumpState(dump);
     return dump;
   }
   std::uint8_t Attr(int column, int number) const { return screen.GetCellAttr(column, number); }
@@ -437,6 +426,12 @@ struct EmulationRig {
     return {rgb(word >> 8), rgb(word & 0xFF)};
   }
 };
+
+// The display rules a terminal type's family hands to the painter and the keyboard input.
+inline DisplayRules DisplayRulesOf(int type, bool vt220Limited = false) {
+  const EmulationRig rig;
+  return rig.em.Families().Profile(type, vt220Limited).display;
+}
 
 // The end states (StateDump) of the same bytes taken in runs and one byte a step, through a
 // receive table, with drawing held from the start or not: the two must be equal.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/emulation_fixture.h"
 #include "support/terminal_rig.h"
 #include "terminal/dialog_runner.h"
 #include "terminal/string_resources.h"
@@ -81,13 +82,24 @@ TEST_F(AppearanceCommandsTest, AFullPaletteFreesSlotThirtyForTheChosenColour) {
   EXPECT_EQ(colours.ColourOf(30), 0x0A0B0Cu);
 }
 
+// The 5250 gives text its own colour on each background: only the background is chosen, and
+// the text takes the normal text colour for it (dark green on red, yellow on dark blue).
 TEST_F(AppearanceCommandsTest, The5250ChoosesOnlyTheBackgroundStraightFromThePalette) {
-  painter.terminalType = 10;
+  painter.SetDisplayRules(test::DisplayRulesOf(10));
   fake.dialogs.pickerAnswers.push_back(0x0000FF);
   commands.ColourDialog(838);
   EXPECT_TRUE(fake.dialogs.dialogsRun.empty());
   EXPECT_EQ(colours.RoleSlot(C::kBack), colours.BaseSlot(C::kRed));
-  EXPECT_EQ(colours.RoleSlot(C::kText), colours.BaseSlot(C::kBlack));
+  EXPECT_EQ(colours.RoleSlot(C::kText), colours.BaseSlot(C::kDarkGreen));
+  EXPECT_EQ(colours.RoleSlot(C::kDefaultText), colours.BaseSlot(C::kDarkGreen));
+  fake.dialogs.pickerAnswers.push_back(0x800000);
+  commands.ColourDialog(838);
+  EXPECT_EQ(colours.RoleSlot(C::kBack), colours.BaseSlot(C::kDarkBlue));
+  EXPECT_EQ(colours.RoleSlot(C::kText), colours.BaseSlot(C::kYellow));
+  // Another type chooses both in the dialog.
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
+  commands.ColourDialog(838);
+  EXPECT_EQ(fake.dialogs.dialogsRun.size(), 1u);
 }
 
 TEST_F(AppearanceCommandsTest, FontSizeDialogLimitsTheSize) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/emulation_fixture.h"
 #include "support/fake_platform.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
@@ -121,7 +122,7 @@ TEST_F(KeyboardInputTest, TheTabKeysCharacterIsItsOwnAndCtrlITypesHt) {
 TEST_F(KeyboardInputTest, The5250TakesTheCtrlKeysThemselves) {
   keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl));
   EXPECT_EQ(Buffered(), "");
-  keyboard.terminalType = 10;
+  keyboard.ctrlKeys = test::DisplayRulesOf(10).ctrlKeys;
   keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl));
   keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl, kKeyFlagExtended));
   keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl, kKeyFlagPreviousDown));

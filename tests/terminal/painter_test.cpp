@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/emulation_fixture.h"
 #include "support/fake_platform.h"
 #include "support/terminal_rig.h"
 #include "terminal/colour_slots.h"
@@ -92,7 +93,7 @@ TEST_F(PainterTest, ColourWordsChooseSlotsInColourMode) {
 TEST_F(PainterTest, VipHighIntensityKeepsTheBackgroundButVt100FillsHighBack) {
   for (int type : {2, 6}) {
     SCOPED_TRACE(type);
-    painter.terminalType = type;
+    painter.SetDisplayRules(test::DisplayRulesOf(type));
     surface().Reset();
     WriteAt(1, 1, "H", kAttrHigh);
     ASSERT_EQ(surface().runs.size(), 1u);
@@ -102,7 +103,7 @@ TEST_F(PainterTest, VipHighIntensityKeepsTheBackgroundButVt100FillsHighBack) {
 }
 
 TEST_F(PainterTest, Vt100LineGraphicsBecomeGlyphCodesAndRepaintTheSame) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   WriteAt(1, 1, "lqqqk", kAttrLineGraphics);
   EXPECT_EQ(Codes(1, 1, 5), (std::vector<int>{1, 9, 9, 9, 2}));
   const auto firstDrawing = surface().lines.size();
@@ -114,7 +115,7 @@ TEST_F(PainterTest, Vt100LineGraphicsBecomeGlyphCodesAndRepaintTheSame) {
 }
 
 TEST_F(PainterTest, HeldUpdatesStillMapLineGraphics) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   screen.HoldScreenUpdates();
   WriteAt(1, 2, "lqk", kAttrLineGraphics);
   EXPECT_TRUE(surface().lines.empty());
@@ -125,7 +126,7 @@ TEST_F(PainterTest, HeldUpdatesStillMapLineGraphics) {
 // caret stays, line graphics still become glyph codes, and when drawing resumes the caret
 // stands after the text.
 TEST_F(PainterTest, HeldWritesWithinALineMapLineGraphicsAndTheCaretFollowsWhenTheyResume) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   Message focus;
   focus.kind = MessageKind::SetFocus;
   window.HandleMessage(focus);
@@ -153,7 +154,7 @@ TEST_F(PainterTest, HeldWritesWithinALineMapLineGraphicsAndTheCaretFollowsWhenTh
 }
 
 TEST_F(PainterTest, RaisedBoxGetsLightTopLeftAndDarkBottomRightEdges) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   painter.SetFrameStyle(FrameStyle::Raised);
   WriteAt(3, 2, "lqqk", kAttrLineGraphics);
   WriteAt(3, 3, "x  x", kAttrLineGraphics);
@@ -187,7 +188,7 @@ TEST_F(PainterTest, RaisedBoxGetsLightTopLeftAndDarkBottomRightEdges) {
 }
 
 TEST_F(PainterTest, EdgeListsKeepTenEntriesWithoutDuplicates) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   painter.SetFrameStyle(FrameStyle::Raised);
   for (int line = 1; line <= 12; ++line) WriteAt(1, line, "l", kAttrLineGraphics);
   WriteAt(1, 1, "l", kAttrLineGraphics);
@@ -197,7 +198,7 @@ TEST_F(PainterTest, EdgeListsKeepTenEntriesWithoutDuplicates) {
 }
 
 TEST_F(PainterTest, VideotexMosaicFillsItsSextants) {
-  painter.terminalType = 8;
+  painter.SetDisplayRules(test::DisplayRulesOf(8));
   struct Case {
     std::uint8_t byte;
     int sextants;
@@ -340,7 +341,7 @@ class SetGlyphTest : public PainterTest {
 // The whole DEC special graphics set, from ` to ~: boxes and scan lines as the glyph codes,
 // the other symbols drawn from their byte or as the font's Windows-1252 character.
 TEST_F(SetGlyphTest, TheWholeDecSpecialGraphicsSetIsDrawn) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   DrawAll({
       {0x5F, 0, "text", ' '},      {0x60, 0x60, "strokes", 0}, {0x61, 0x61, "fill", 0},
       {0x62, 0x62, "strokes", 0},  {0x63, 0x63, "strokes", 0}, {0x64, 0x64, "strokes", 0},
@@ -368,7 +369,7 @@ TEST_F(SetGlyphTest, TheWholeDecSpecialGraphicsSetIsDrawn) {
 }
 
 TEST_F(SetGlyphTest, TheVt52GraphicsSetIsDrawn) {
-  painter.terminalType = 5;
+  painter.SetDisplayRules(test::DisplayRulesOf(5));
   DrawAll({
       {0x5F, 0x5F, "blank", 0},    {0x60, 0x60, "blank", 0},    {0x61, 0x61, "fill", 0},
       {0x62, 0x62, "strokes", 0},  {0x63, 0x63, "strokes", 0},  {0x64, 0x64, "strokes", 0},
@@ -387,7 +388,7 @@ TEST_F(SetGlyphTest, TheVt52GraphicsSetIsDrawn) {
 }
 
 TEST_F(PainterTest, DoubleWidthLinesDrawEachCellTwiceAsWide) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   screen.SetLineSize(2, LineSize::DoubleWidth);
   surface().Reset();
   WriteAt(3, 2, "ab", 0);
@@ -415,7 +416,7 @@ TEST_F(PainterTest, DoubleWidthLinesDrawEachCellTwiceAsWide) {
 }
 
 TEST_F(PainterTest, DoubleHeightLinesDrawTheirHalvesWithinTheirLines) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   screen.SetLineSize(3, LineSize::DoubleHeightTop);
   screen.SetLineSize(4, LineSize::DoubleHeightBottom);
   surface().Reset();
@@ -447,7 +448,7 @@ TEST_F(PainterTest, DoubleHeightLinesDrawTheirHalvesWithinTheirLines) {
 }
 
 TEST_F(PainterTest, BlinkingCellsBlinkWithTheirOtherAttributes) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   surface().Reset();
   WriteAt(1, 1, "B", kAttrDim | kAttrReverse);
   ASSERT_EQ(surface().runs.size(), 1u);
@@ -475,7 +476,7 @@ TEST_F(PainterTest, BlinkingCellsBlinkWithTheirOtherAttributes) {
   EXPECT_FALSE(painter.BlinkHidden());
   // On the GCOS terminals 0x02 is dim and does not blink.
   window.KillTimer(TerminalDisplay::kBlinkTimer);
-  painter.terminalType = 2;
+  painter.SetDisplayRules(test::DisplayRulesOf(2));
   WriteAt(1, 1, "D", kAttrDim);
   EXPECT_FALSE(window.TimerRunning(TerminalDisplay::kBlinkTimer));
   EXPECT_FALSE(painter.BlinkStep());
@@ -483,7 +484,7 @@ TEST_F(PainterTest, BlinkingCellsBlinkWithTheirOtherAttributes) {
 
 // The window's timer drives the blink, and only while something blinks.
 TEST_F(PainterTest, TheBlinkTimerRunsOnlyWhileSomethingBlinks) {
-  painter.terminalType = 6;
+  painter.SetDisplayRules(test::DisplayRulesOf(6));
   WriteAt(1, 1, "plain", 0);
   EXPECT_FALSE(window.TimerRunning(TerminalDisplay::kBlinkTimer));
   WriteAt(1, 2, "blink", kAttrDim);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "orders.h"
+#include "pages.h"
 #include "readable.h"
 #include "screens.h"
 
@@ -720,10 +721,13 @@ class DkuDialogue final : public Dialogue {
 
 std::unique_ptr<Dialogue> MakeDialogue(TerminalFamily family, OrderBook& orders,
                                        int answerTimeoutMs) {
-  if (family == TerminalFamily::Vip7800) {
-    return std::make_unique<VipDialogue>(orders, answerTimeoutMs);
+  switch (family) {
+    case TerminalFamily::Vip7800: return std::make_unique<VipDialogue>(orders, answerTimeoutMs);
+    case TerminalFamily::Dku7102: return std::make_unique<DkuDialogue>(answerTimeoutMs);
+    case TerminalFamily::Videotex: return MakeVideotexDialogue();
+    case TerminalFamily::Ibm5250: return MakeIbm5250Dialogue(answerTimeoutMs);
   }
-  return std::make_unique<DkuDialogue>(answerTimeoutMs);
+  return nullptr;
 }
 
 }  // namespace zel::gcoshost

@@ -1,5 +1,6 @@
-// zel-gcoshost: a small demo host that speaks to a VIP7800 in FORM state or to a DKU7102,
-// over a loopback TCP port or a serial device. See README.md beside this file.
+// zel-gcoshost: a small demo host that speaks to a VIP7800 in FORM state, to a DKU7102, to a
+// Videotex terminal or to a 5250 behind its gateway, over a loopback TCP port or a serial
+// device. See README.md beside this file.
 
 #include <cerrno>
 #include <chrono>
@@ -214,11 +215,25 @@ void EndConnection(int fd) {
   close(fd);
 }
 
+// The terminal type Zel is to be (its settings' TERM), with the screen size and colours it
+// shows best in.
+std::string ZelTerminalSettings(TerminalFamily family) {
+  switch (family) {
+    case TerminalFamily::Vip7800: return "TERM\r\n2\r\n";
+    case TerminalFamily::Dku7102: return "TERM\r\n4\r\n";
+    // The 40-column page, white on black.
+    case TerminalFamily::Videotex:
+      return "TERM\r\n8\r\nSCRSIZE\r\n24\r\n40\r\nC\r\n16777215\r\n0\r\n";
+    // Green on black.
+    case TerminalFamily::Ibm5250: return "TERM\r\n10\r\nC\r\n65280\r\n0\r\n";
+  }
+  return {};
+}
+
 bool WriteZelSettings(const Options& options, int port, const Log& log) {
   std::ofstream file(options.zelSettings, std::ios::binary | std::ios::trunc);
-  // The first line is the line speed (index 7: 9600 baud); TERM 2 is the VIP7800, 4 the
-  // DKU7102.
-  file << "7\r\nTERM\r\n" << (options.family == TerminalFamily::Vip7800 ? 2 : 4) << "\r\n";
+  // The first line is the line speed (index 7: 9600 baud).
+  file << "7\r\n" << ZelTerminalSettings(options.family);
   if (port > 0) {
     file << "PORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n" << port << "\r\n";
   } else {
@@ -340,12 +355,14 @@ int RunDevice(const Options& options, const Log& log) {
 
 int Usage() {
   std::fputs(
-      "usage: zel-gcoshost [--vip7800 | --dku7102] [--port N | --pty | --device PATH]\n"
+      "usage: zel-gcoshost [--vip7800 | --dku7102 | --videotex | --5250]\n"
+      "                    [--port N | --pty | --device PATH]\n"
       "                    [--once] [--accept-timeout MS] [--answer-timeout MS]\n"
       "                    [--zel-settings FILE] [--unlock-delay MS] [--verbose [--verbose]]\n"
       "A demo host for Zel's GCOS terminals: a sign-on, a menu, an order-entry form\n"
-      "(VIP7800 in FORM state) or a DKU7102 page. Listens on 127.0.0.1:N (0: any free\n"
-      "port) or opens a serial device; the port or device is the first line on stdout.\n",
+      "(VIP7800 in FORM state) or a DKU7102 page; a Videotex page of mosaic art, or a 5250\n"
+      "sign-on and menu. Listens on 127.0.0.1:N (0: any free port) or opens a serial\n"
+      "device; the port or device is the first line on stdout.\n",
       stderr);
   return kExitUsage;
 }
@@ -366,6 +383,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->family = TerminalFamily::Vip7800;
     } else if (arg == "--dku7102") {
       options->family = TerminalFamily::Dku7102;
+    } else if (arg == "--videotex") {
+      options->family = TerminalFamily::Videotex;
+    } else if (arg == "--5250") {
+      options->family = TerminalFamily::Ibm5250;
     } else if (arg == "--pty") {
       options->pty = true;
     } else if (arg == "--once") {

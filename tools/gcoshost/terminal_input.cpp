@@ -5,8 +5,8 @@
 namespace zel::gcoshost {
 namespace {
 
-constexpr char kEtx = 0x03, kEot = 0x04, kHt = 0x09, kCr = 0x0D, kDc1 = 0x11, kEsc = 0x1B,
-               kUs = 0x1F;
+constexpr char kEtx = 0x03, kEot = 0x04, kHt = 0x09, kCr = 0x0D, kDc1 = 0x11, kSyn = 0x16,
+               kEsc = 0x1B, kUs = 0x1F;
 
 // The code bytes that follow ESC for PF1..PF12 and SF1..SF12.
 constexpr std::string_view kPfCodes = "0268:<>PRT\\^";
@@ -60,8 +60,18 @@ void TerminalInput::Feed(std::string_view bytes, std::vector<TerminalMessage>* m
     pending_.erase(0, used);
     used = 0;
     TerminalMessage message;
-    std::size_t length = family_ == TerminalFamily::Vip7800 ? ParseVip(&message)
-                                                            : ParseDku(&message);
+    std::size_t length = 0;
+    switch (family_) {
+      case TerminalFamily::Vip7800: length = ParseVip(&message); break;
+      case TerminalFamily::Dku7102: length = ParseDku(&message); break;
+      case TerminalFamily::Ibm5250: length = Parse5250(&message); break;
+      case TerminalFamily::Videotex:
+        // Every key is one byte (Transmit is CR).
+        message.kind = TerminalMessage::Kind::Key;
+        message.key = static_cast<unsigned char>(pending_.front());
+        length = 1;
+        break;
+    }
     if (length == 0) {
       if (pending_.size() <= kMaxMessageBytes) break;
       // No end in sight: give the bytes up.
@@ -195,6 +205,41 @@ std::size_t TerminalInput::ParseDku(TerminalMessage* message) {
   return 2;
 }
 
+std::size_t TerminalInput::Parse5250(TerminalMessage* message) {
+  const std::string_view s = pending_;
+  using Kind = TerminalMessage::Kind;
+  if (s.front() == kEsc) {
+    if (s.size() < 2) return 0;
+    message->kind = s[1] == kCr ? Kind::Transmit : Kind::EscapeKey;
+    message->key = static_cast<unsigned char>(s[1]);
+    return 2;
+  }
+  if (s.front() == kSyn) {
+    // SYN and the key's number: PF1 "01", PF2 "02", PF3 "3" .. PF9 "9", then "10" .. "24"
+    // (SF n is 12 + n).
+    if (s.size() < 2) return 0;
+    const char first = s[1];
+    if (first < '0' || first > '9') return 1;  // Unknown
+    if (first >= '3') {
+      message->kind = Kind::FunctionKey;
+      message->key = first - '0';
+      return 2;
+    }
+    if (s.size() < 3) return 0;
+    if (s[2] < '0' || s[2] > '9') return 2;  // Unknown
+    const int number = (first - '0') * 10 + (s[2] - '0');
+    if (number >= 1 && number <= 24) {
+      message->kind = Kind::FunctionKey;
+      message->shifted = number > 12;
+      message->key = message->shifted ? number - 12 : number;
+    }
+    return 3;
+  }
+  message->kind = Kind::Key;
+  message->key = static_cast<unsigned char>(s.front());
+  return 1;
+}
+
 }  // namespace zel::gcoshost
 
 namespace zel::gcoshost {
@@ -223,6 +268,8 @@ std::string Describe(const TerminalMessage& message) {
              std::to_string(message.column) + ", line " + std::to_string(message.line);
     case Kind::Key: return "key " + Readable(message.bytes);
     case Kind::CursorKey: return "cursor key " + Readable(message.bytes);
+    case Kind::Transmit: return "transmit " + Readable(message.bytes);
+    case Kind::EscapeKey: return "escape key " + Readable(message.bytes);
     case Kind::Unknown: break;
   }
   return "not understood: " + Readable(message.bytes);

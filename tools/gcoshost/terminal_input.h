@@ -8,7 +8,7 @@
 namespace zel::gcoshost {
 
 // The terminal the host talks to; it decides how the terminal's bytes are read.
-enum class TerminalFamily { Vip7800, Dku7102 };
+enum class TerminalFamily { Vip7800, Dku7102, Videotex, Ibm5250 };
 
 // One thing the terminal sent, decoded.
 struct TerminalMessage {
@@ -19,8 +19,10 @@ struct TerminalMessage {
     Identification,  // VIP: ESC [ y ... ; DKU: ESC [ ... c, or ESC P ... ESC \ (device attributes)
     Etx,             // the byte ETX alone (an answer)
     CursorReport,    // VIP: ESC f column line
-    Key,             // DKU: one typed byte
+    Key,             // DKU, Videotex, 5250: one typed byte (the 5250's keys of one byte too)
     CursorKey,       // a cursor key or Home: key holds A, B, C, D or H
+    Transmit,        // 5250: ESC CR
+    EscapeKey,       // 5250: ESC and a letter (key): I BackTab, O ATT, S SysReq
     Unknown,         // anything else (kept for the log)
   };
   Kind kind = Kind::Unknown;
@@ -49,6 +51,7 @@ class TerminalInput {
   // The length of the message at the start of pending_ (0: not complete yet).
   std::size_t ParseVip(TerminalMessage* message);
   std::size_t ParseDku(TerminalMessage* message);
+  std::size_t Parse5250(TerminalMessage* message);
 
   TerminalFamily family_;
   std::string pending_;

@@ -23,7 +23,7 @@ void WriteAt(zel::Program& program, int column, int line, const std::string& tex
 
 void DrawSample(zel::Program& program) {
   using zel::kAttrLineGraphics;
-  program.painter.terminalType = 6;
+  program.receive.emulation().SetTerminalType(6, false);
   program.painter.SetFrameStyle(zel::FrameStyle::Raised);
   WriteAt(program, 3, 2, "Zel: a terminal for legacy hosts", zel::kAttrHigh);
   WriteAt(program, 3, 4, "lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqk", kAttrLineGraphics);
