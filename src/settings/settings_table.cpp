@@ -569,13 +569,17 @@ constexpr C kScreenSizeControls[] = {
 };
 constexpr C kMarginControls[] = {
     {.kind = K::Number, .id = 107, .objectName = "ETopMargin", .group = "Border margins",
-     .caption = "... above", .field = kMarginTop, .lowest = 0},
+     .caption = "... above", .field = kMarginTop, .lowest = 0,
+     .highest = Margins::kLargest},
     {.kind = K::Number, .id = 108, .objectName = "ELeftMargin", .group = "Border margins",
-     .caption = "... to left", .field = kMarginLeft, .lowest = 0},
+     .caption = "... to left", .field = kMarginLeft, .lowest = 0,
+     .highest = Margins::kLargest},
     {.kind = K::Number, .id = 109, .objectName = "ERightMargin", .group = "Border margins",
-     .caption = "... to right", .field = kMarginRight, .lowest = 0},
+     .caption = "... to right", .field = kMarginRight, .lowest = 0,
+     .highest = Margins::kLargest},
     {.kind = K::Number, .id = 110, .objectName = "EBottomMargin", .group = "Border margins",
-     .caption = "... below", .field = kMarginBottom, .lowest = 0},
+     .caption = "... below", .field = kMarginBottom, .lowest = 0,
+     .highest = Margins::kLargest},
 };
 constexpr std::string_view kThresholdGroup =
     "Port input threshholds, when to suspend screen output";
@@ -826,7 +830,8 @@ constexpr SettingRow kRows[] = {
        r.margins = {m.top, m.left, m.right, m.bottom};
      },
      .apply = [](O& o, const R& r) {
-       o.window.margins = {r.margins.left, r.margins.top, r.margins.right, r.margins.bottom};
+       o.window.margins =
+           Margins{r.margins.left, r.margins.top, r.margins.right, r.margins.bottom}.Held();
      },
      .group = G::Screen, .setWords = kMarginWords, .controls = kMarginControls},
     {.keywords = "RECLF", .read = ReadOn<&R::newLineMode>, .write = WriteFlag<&R::newLineMode>,

@@ -190,6 +190,22 @@ TEST_F(ProgramSet, AHostSetsWhatTheUserMayLetItButNeverTheLineElsewhereNorAFile)
   EXPECT_TRUE(Has(text, "Refused host SET <LANGUAGE host.nat>")) << text;
 }
 
+// Margins wider than any screen: the window they asked for would need more memory than there
+// is (and their sums overflow). They are held to the largest margin, whoever set them.
+TEST_F(ProgramSet, MarginsAreHeldToWhatAWindowCanShow) {
+  OpenNetwork();
+  HostSends("\x1B%F TM 2000000000 LM 2000000000\x01");
+  EXPECT_EQ(program.window.margins.top, Margins::kLargest);
+  EXPECT_EQ(program.window.margins.left, Margins::kLargest);
+  EXPECT_LT(fake.windows.client.width, 3 * Margins::kLargest);
+  EXPECT_LT(fake.windows.client.height, 3 * Margins::kLargest);
+  UserSet("RM 2147483647 BM 2147483647");
+  EXPECT_EQ(program.window.margins.right, Margins::kLargest);
+  EXPECT_EQ(program.window.margins.bottom, Margins::kLargest);
+  EXPECT_LT(fake.windows.client.width, 3 * Margins::kLargest);
+  EXPECT_LT(fake.windows.client.height, 3 * Margins::kLargest);
+}
+
 TEST_F(ProgramSet, TheUsersTableFileIsLoaded) {
   std::ofstream("mine.nat") << "65 66\r\n";
   UserSet("LA mine.nat");
