@@ -163,9 +163,9 @@ TEST_F(ProgramHostileHost, ClosingTheWindowEndsATransmitWaitingForAHostThatReads
   const std::string prefix = "Cannot write to output queue: ";
   ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
   const long long unsent = std::stoll(text.substr(prefix.size()));
-  EXPECT_GE(unsent, static_cast<long long>(NetworkLine::kMaxQueuedOutput));
+  EXPECT_GE(unsent, static_cast<long long>(OutputQueue::kMaxQueuedOutput));
   EXPECT_LE(unsent,
-            static_cast<long long>(NetworkLine::kMaxQueuedOutput + NetworkLine::kQueueOvershoot));
+            static_cast<long long>(OutputQueue::kMaxQueuedOutput + OutputQueue::kQueueOvershoot));
 }
 
 // A host asks for the cursor 20 times a second: the answers' pause is a due time, so the main
