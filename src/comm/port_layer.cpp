@@ -535,8 +535,14 @@ void PortLayer::ReportUnsent() {
   if (!output_.TakeUnsent(&count, &error)) return;
   DumpEventLine("Net: " + std::to_string(count) + " chars not sent");
   const PortKind kind = openKind_ >= 0 ? openKind_ : settings_.currentPort;
-  ShowErrorBox("Cannot write to output queue: " + std::to_string(count) + " bytes not sent",
-               LineFor(kind).ErrorText(error));
+  const std::string text =
+      "Cannot write to output queue: " + std::to_string(count) + " bytes not sent";
+  if (pump_.SessionEnding()) {
+    // The window is going: a box now would hold the program's end until someone answers it.
+    dialogs_.ShowNotice(kErrorCaption, text + "\r\n" + LineFor(kind).ErrorText(error));
+    return;
+  }
+  ShowErrorBox(text, LineFor(kind).ErrorText(error));
 }
 
 void PortLayer::SendCallString(std::string_view lineEnd) {

@@ -480,6 +480,20 @@ TEST_F(PortLayerTest, OutputToAConnectionThatFailedIsCountedAndReportedOnce) {
             "WINSOCK error code 10054 (Connection reset by peer)");
 }
 
+TEST_F(PortLayerTest, OutputGivenUpAsTheSessionEndsIsToldWithoutHoldingTheEnd) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  devices.peer.stopReading = true;
+  port.WriteString("unsent");
+  port.ServiceLine();
+  window.SetSessionEnding(true);
+  port.Close();
+  EXPECT_TRUE(fake.dialogs.shown.empty()) << "no box waits for an answer after the window";
+  ASSERT_EQ(fake.dialogs.notices.size(), 1u);
+  EXPECT_EQ(fake.dialogs.notices[0].text,
+            "Cannot write to output queue: 6 bytes not sent\r\n"
+            "WINSOCK error code 10058 (Cannot send after socket shutdown)");
+}
+
 TEST_F(PortLayerTest, OutputStillQueuedWhenTheHostClosesIsReportedBeforeTheReconnection) {
   ASSERT_TRUE(OpenNetwork(2000));
   devices.peer.stopReading = true;
