@@ -398,7 +398,7 @@ void ProgramParts::EndSession() { program_.session.endSession = true; }
 void ProgramParts::MarkStatusLine() { program_.statusLine.MarkStatusLine(); }
 void ProgramParts::RedrawStatusLineIfMarked() { program_.statusLine.RedrawIfMarked(); }
 
-std::string ProgramParts::PortName() const { return zel::PortName(program_.lineSettings.currentPort); }
+std::string ProgramParts::PortName() const { return program_.port.LineName(); }
 ConnectionMode ProgramParts::Mode() const { return program_.port.Mode(); }
 bool ProgramParts::IsConnected() const { return program_.port.IsConnected(); }
 bool ProgramParts::DumpOn() const { return program_.port.DumpOn(); }

@@ -25,13 +25,16 @@ constexpr int kFreeSizeFont = 12;
 constexpr int kSmallestFreeSize = 8;
 
 // The same line: the same port, and on the network the same host, port and protocol, on a
-// COM port the same device (the devices of the other ports do not matter).
+// COM port the same device (the devices of the other ports do not matter), on the local line
+// the same command, on the SSH line the same destination.
 bool SameLineTarget(const SettingsRecord& a, const SettingsRecord& b) {
   if (a.currentPort != b.currentPort) return false;
   if (a.currentPort == kPortNetwork) {
     return a.hostName == b.hostName && a.hostPort == b.hostPort &&
            a.netProtocol == b.netProtocol && a.winsockPath == b.winsockPath;
   }
+  if (a.currentPort == kPortLocal) return a.localCommand == b.localCommand;
+  if (a.currentPort == kPortSsh) return a.sshDestination == b.sshDestination;
   const auto device = static_cast<std::size_t>(a.currentPort - kPortCom1);
   return device >= a.serialDevices.size() || a.serialDevices[device] == b.serialDevices[device];
 }
