@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "app/program_object.h"
+#include "emulation/terminal_type.h"
 #include "settings/settings_record.h"
 
 namespace zel {
 namespace {
 
 constexpr int kRgbMask = 0xFFFFFF;
+static_assert(kSettingsXtermType == terminal_types::kXterm, "TERM's name for the xterm type");
 
 Rgb ToRgb(int windowsColour) { return static_cast<Rgb>(windowsColour & kRgbMask); }
 int ToWindowsColour(Rgb rgb) { return static_cast<int>(rgb & kRgbMask); }

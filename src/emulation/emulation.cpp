@@ -50,6 +50,7 @@ void Emulation::TypeInForce() {
   textMap_ = family.TextMap();
   screen_.SetColourTerminal(rules_.colourTerminal);
   screen_.SetTextKeepsColours(rules_.textTakesCellColour);
+  screen_.SetUnicodeCells(rules_.unicodeCells);
   session_->TerminalTypeInForce(*profile_);
 }
 

@@ -6,6 +6,7 @@
 #include "emulation/tty_family.h"
 #include "emulation/videotex_family.h"
 #include "emulation/vip_family.h"
+#include "emulation/xterm_family.h"
 
 namespace zel {
 
@@ -32,6 +33,8 @@ class TerminalFamilies {
   const VideotexFamily& Videotex() const { return videotex_; }
   Ibm5250Family& Ibm5250() { return ibm5250_; }
   const Ibm5250Family& Ibm5250() const { return ibm5250_; }
+  XtermFamily& Xterm() { return xterm_; }
+  const XtermFamily& Xterm() const { return xterm_; }
 
  private:
   Emulation& em_;
@@ -43,6 +46,7 @@ class TerminalFamilies {
   DkuFamily dku_{em_};
   VideotexFamily videotex_{em_};
   Ibm5250Family ibm5250_{em_};
+  XtermFamily xterm_{em_};
 };
 
 }  // namespace zel

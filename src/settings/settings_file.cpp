@@ -92,6 +92,15 @@ void ReadKeyDefinition(ReadContext& c, std::array<std::string, N>& keys) {
   }
 }
 
+// TERM: the type's number, or "xterm" for the xterm type (written as its number).
+void ReadTerminalType(ReadContext& c) {
+  const std::string text(c.lines.Next().substr(0, kNumberWidth));
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch; });
+  c.record.terminalType = lower == kSettingsXtermName ? kSettingsXtermType : TextToNumber(text);
+}
+
 void ReadButtonsRect(ReadContext& c) {
   c.record.saveButtons = c.lines.Next() == "TRUE";
   if (c.options.buttonsFileOnCommandLine) {
@@ -189,7 +198,7 @@ constexpr KeywordReader kKeywordReaders[] = {
     {"CURSORUNDER", [](ReadContext& c) { c.record.cursorBlock = false; }},
     {"CURSORWAIT", [](ReadContext& c) { c.record.cursorWait = c.Number(); }},
     {"MD", [](ReadContext& c) { c.record.md = c.Number(); }},
-    {"TERM", [](ReadContext& c) { c.record.terminalType = c.Number(); }},
+    {"TERM", ReadTerminalType},
     {"TERMSUBTYPE", [](ReadContext& c) { c.record.terminalSubtype = c.Number(); }},
     {"RECT", ReadButtonsRect},
     {"ARGSFILE",

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -70,6 +71,10 @@ struct SettingsScrollBack {
 // are kept here only so that they are written back as they were read.
 //
 // Numbers hold what the file says, unchecked, except where noted.
+// TERM names the xterm type by name as well as by number.
+inline constexpr int kSettingsXtermType = 13;
+inline constexpr std::string_view kSettingsXtermName = "xterm";
+
 struct SettingsRecord {
   // --- line (first line and "LINESPEED", "LINE", the port keywords, the network)
   int lineSpeed = 7;  // index into the speed list, or a rate when 15 or more
@@ -84,7 +89,7 @@ struct SettingsRecord {
   bool telnetRefuseAll = false;  // "TELNETREFUSE"
 
   // --- terminal and screen
-  int terminalType = 6;
+  int terminalType = 6;  // TERM: a number, or kSettingsXtermName for kSettingsXtermType
   int terminalSubtype = 0;  // 1: the VT100 emulation runs as the limited VT220
   int terminalLines = 24;
   int terminalColumns = 80;

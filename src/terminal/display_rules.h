@@ -56,6 +56,9 @@ struct DisplayRules {
   // The window-colour dialog chooses only the background, and the text takes this colour for
   // it; nullptr: both are chosen.
   TextColourFor textForBackground = nullptr;
+  // The cells are Unicode (the screen buffer's code point, pen and style planes): the painter
+  // draws each cell's character in its pen's colours.
+  bool unicodeCells = false;
 };
 
 }  // namespace zel
