@@ -417,14 +417,12 @@ void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
     std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
   }
   // Last, so that the text types' fills keep their shape: a form's field words go too.
-  if (fieldsInUse_) [[unlikely]] ClearFieldWords(start, count);
-  if (unicode_) [[unlikely]] {
-    CutWideBefore(row, column);
-    CutWideBefore(row, column + count);
-    FillUnicodeCells(start, count, unicode_cells::ErasePen(currentPen_));
-    // A line erased to its end no longer goes on at the next.
-    if (column + count >= bufferColumns_) WrapMark(row) = 0;
-  }
+  if (fieldsInUse_ | unicode_) [[unlikely]] FillOtherPlanes(row, column, count);
+}
+
+void ScreenBuffer::FillOtherPlanes(int row, int column, int count) {
+  if (fieldsInUse_) ClearFieldWords(Offset(row) + static_cast<std::size_t>(column), count);
+  if (unicode_) EraseUnicodeCells(row, column, count);
 }
 
 void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {

@@ -425,10 +425,15 @@ class ScreenBuffer {
 
   // --- Unicode cells
   // The code points of count bytes just stored from the cell on, with the current pen.
-  void StoreBytesAsCodes(std::size_t cell, int count);
+  [[gnu::noinline]] void StoreBytesAsCodes(std::size_t cell, int count);
   void AllocateUnicodePlanes();
   // The Unicode planes of count cells from the storage offset, blank in the pen.
   void FillUnicodeCells(std::size_t start, int count, Pen pen);
+  // FillCells' part: the cells erased in the pen's background, the wide characters cut at
+  // the edges blanked whole (kept out of FillCells, which the byte types run hot).
+  void EraseUnicodeCells(int row, int column, int count);
+  // The field words and the Unicode planes of cells FillCells filled, when they are in use.
+  [[gnu::noinline]] void FillOtherPlanes(int row, int column, int count);
   // An edit (insert, delete, a write, an erasure) begins or ends between cells column - 1 and
   // column (0-based): a wide character across that edge is blanked whole.
   void CutWideBefore(int row, int column);

@@ -93,6 +93,15 @@ void ScreenBuffer::FillUnicodeCells(std::size_t start, int count, Pen pen) {
   std::fill_n(styles_.begin() + first, n, std::uint8_t{0});
 }
 
+void ScreenBuffer::EraseUnicodeCells(int row, int column, int count) {
+  CutWideBefore(row, column);
+  CutWideBefore(row, column + count);
+  FillUnicodeCells(Offset(row) + static_cast<std::size_t>(column), count,
+                   uc::ErasePen(currentPen_));
+  // A line erased to its end no longer goes on at the next.
+  if (column + count >= bufferColumns_) WrapMark(row) = 0;
+}
+
 void ScreenBuffer::CutWideBefore(int row, int column) {
   if (column <= 0 || column >= bufferColumns_) return;
   const std::size_t cell = Offset(row) + static_cast<std::size_t>(column);
