@@ -2,6 +2,7 @@
 
 #include "emulation/emulation.h"
 #include "emulation/run_loop.h"
+#include "platform/windows1252.h"
 #include "terminal/screen_buffer.h"
 
 namespace zel {
@@ -9,6 +10,9 @@ namespace {
 
 using F = KeyFunction;
 
+// The keys as xterm sends them (its "PC-style" function keys): the PC keyboard's End,
+// Shift+End, Page Up and Page Down reach the key functions EraseLine, ErasePage, Clear and
+// LineFeedKey; Insert is a key of its own, not Transmit.
 constexpr KeyTable MakeXtermKeys() {
   KeyTable keys = key_tables::CommonKeys();
   keys[F::Left] = KeyEntry::Hook();
@@ -16,9 +20,10 @@ constexpr KeyTable MakeXtermKeys() {
   keys[F::Up] = KeyEntry::Hook();
   keys[F::Down] = KeyEntry::Hook();
   keys[F::Home] = KeyEntry::Hook().AfterText(3);
-  keys[F::EraseLine] = KeyEntry::Send("\x1b[F").AfterText(4);  // End
-  keys[F::ErasePage] = KeyEntry::Send("\x1b[6~").AfterText(5);  // Page Down
-  keys[F::Clear] = KeyEntry::Send("\x1b[5~").AfterText(6);      // Page Up
+  keys[F::EraseLine] = KeyEntry::Hook().AfterText(4);           // End
+  keys[F::ErasePage] = KeyEntry::Send("\x1b[1;2F").AfterText(5);  // Shift+End
+  keys[F::Clear] = KeyEntry::Send("\x1b[5~").AfterText(6);        // Page Up
+  keys[F::LineFeedKey] = KeyEntry::Send("\x1b[6~").AfterText(7);  // Page Down
   keys[F::Delete] = KeyEntry::Send("\x1b[3~").AfterText(2);
   keys[F::Insert] = KeyEntry::Send("\x1b[2~").AfterText(1);
   keys[F::Transmit] = KeyEntry::Pressing(F::Return);
@@ -28,9 +33,10 @@ constexpr KeyTable MakeXtermKeys() {
   keys[F::KeypadEnter] = KeyEntry::Hook();
   keys.pf = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~", "\x1b[17~",
              "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
-  // Shift with F1..F12: xterm's F13..F24.
+  // Shift with F1..F12.
   keys.sf = {"\x1b[1;2P",  "\x1b[1;2Q",  "\x1b[1;2R",  "\x1b[1;2S",  "\x1b[15;2~", "\x1b[17;2~",
              "\x1b[18;2~", "\x1b[19;2~", "\x1b[20;2~", "\x1b[21;2~", "\x1b[23;2~", "\x1b[24;2~"};
+  keys.programmableFunctionKeys = true;
   keys.altPrefix = "\x1b";
   return keys;
 }
@@ -117,9 +123,14 @@ void XtermFamily::KeyHook(KeyFunction function, KeySender& keys) {
     case F::Right:
     case F::Up:
     case F::Down:
-    case F::Home: {
-      constexpr std::string_view kLetters = "DCABH";
-      const auto key = static_cast<std::size_t>(function) - static_cast<std::size_t>(F::Left);
+    case F::Home:
+    case F::EraseLine: {
+      // Home and End follow the cursor keys' mode, as xterm's do.
+      constexpr std::string_view kLetters = "DCABHF";
+      const std::size_t key = function == F::EraseLine
+                                  ? 5
+                                  : static_cast<std::size_t>(function) -
+                                        static_cast<std::size_t>(F::Left);
       const char sequence[] = {'\x1b', m.cursorKeysApplication ? 'O' : '[', kLetters[key]};
       keys.Send(std::string_view(sequence, 3), KeyWay::Plain);
       return;
@@ -133,6 +144,15 @@ void XtermFamily::KeyHook(KeyFunction function, KeySender& keys) {
       return;
     default: return;
   }
+}
+
+bool XtermFamily::TakeTyped(std::uint8_t byte, KeySender& keys) {
+  // Typed and pasted text goes to the host as UTF-8.
+  if (byte < 0x80) return false;
+  std::string utf8;
+  AppendUtf8(utf8, Windows1252ToUnicode(byte));
+  keys.Send(utf8, KeyWay::Plain);
+  return true;
 }
 
 bool XtermFamily::KeypadKey(std::uint8_t letter, KeySender& keys) {

@@ -31,6 +31,7 @@ class XtermFamily final : public TerminalFamily {
   const KeyTable& Keys(int type, bool vt220Limited) const override;
   void KeyHook(KeyFunction function, KeySender& keys) override;
   bool KeypadKey(std::uint8_t letter, KeySender& keys) override;
+  bool TakeTyped(std::uint8_t byte, KeySender& keys) override;
 
   // What the host reaches above the emulation (the clipboard, the caret's shape); nullptr:
   // nothing.
