@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "emulation/host_line.h"
 #include "emulation/receive_path.h"
 #include "support/fake_platform.h"
 #include "support/vip_forms.h"
+#include "stream_line.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_window.h"
@@ -41,7 +41,6 @@
 namespace {
 
 constexpr std::size_t kStreamBytes = 64u << 20;
-constexpr std::size_t kReceiveBuffer = 1000;
 
 std::string Line78(std::size_t n) {
   std::string line;
@@ -103,49 +102,6 @@ const std::string& VipFormStream() {
   return stream;
 }
 
-// The port layer's side: a receive buffer of up to 1000 bytes refilled from the stream.
-class StreamLine final : public zel::HostLine {
- public:
-  explicit StreamLine(std::string_view stream) : stream_(stream) {}
-  bool Done() const { return pos_ >= stream_.size(); }
-
-  int Available() override {
-    if (pos_ >= end_) end_ = std::min(pos_ + kReceiveBuffer, stream_.size());
-    return static_cast<int>(end_ - pos_);
-  }
-  int ReadChar(std::uint8_t* byte) override {
-    if (pos_ >= end_ && Available() == 0) return kNothingWaiting;
-    *byte = static_cast<std::uint8_t>(stream_[pos_++]);
-    return kByteRead;
-  }
-  std::span<const std::uint8_t> PeekRun() override {
-    if (pos_ >= end_ && Available() == 0) return {};
-    return {reinterpret_cast<const std::uint8_t*>(stream_.data()) + pos_, end_ - pos_};
-  }
-  void TakeRun(std::size_t count) override { pos_ += count; }
-  int CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) override {
-    const std::size_t stop = std::min(end_, pos_ + static_cast<std::size_t>(maxScan));
-    int hits = 0;
-    for (std::size_t i = pos_; i < stop && hits < maxHits; ++i) {
-      if (static_cast<std::uint8_t>(stream_[i]) == byte) ++hits;
-    }
-    return hits;
-  }
-  void WriteChar(std::uint8_t) override { ++sent_; }
-  bool LastByteFromLine() const override { return true; }
-  std::size_t Sent() const { return sent_; }
-  void ReportError(const std::string&, int) override {}
-  void DataDumpLineBreak() override {}
-  void SetHostActivity() override {}
-  bool NoReaderThread() const override { return false; }
-
- private:
-  std::string_view stream_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  std::size_t sent_ = 0;  // what the terminal answered
-};
-
 void RunZel(benchmark::State& state, const std::string& stream,
             int type = zel::terminal_types::kVt100) {
   for (auto _ : state) {
@@ -158,7 +114,7 @@ void RunZel(benchmark::State& state, const std::string& stream,
     screen.SetTerminalSize(80, 24);
     screen.ApplyBufferSize();
     zel::ReceivePath receive(screen, window, fake.clock, colours);
-    StreamLine line(stream);
+    zel::bench::StreamLine line(stream);
     receive.SetHostLine(&line);
     if (type != zel::terminal_types::kVt100) {
       receive.emulation().SetTerminalType(type, false);
@@ -191,8 +147,8 @@ void RunVterm(benchmark::State& state, const std::string& stream) {
     VTermScreen* vscreen = vterm_obtain_screen(vt);
     vterm_screen_reset(vscreen, 1);
     state.ResumeTiming();
-    for (std::size_t pos = 0; pos < stream.size(); pos += kReceiveBuffer) {
-      const std::size_t n = std::min(kReceiveBuffer, stream.size() - pos);
+    for (std::size_t pos = 0; pos < stream.size(); pos += zel::bench::kReceiveBuffer) {
+      const std::size_t n = std::min(zel::bench::kReceiveBuffer, stream.size() - pos);
       vterm_input_write(vt, stream.data() + pos, n);
     }
     VTermScreenCell cell;

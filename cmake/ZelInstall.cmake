@@ -11,7 +11,7 @@
 # Another program is installed by adding its target to ZEL_INSTALLED_PROGRAMS, and its man
 # page by adding data/man/TARGET.1. Folders are installed whole: a file added to help/,
 # examples/, docs/ or data/icons/ is installed with no change here.
-set(ZEL_INSTALLED_PROGRAMS zel zelsend zel-gcoshost)
+set(ZEL_INSTALLED_PROGRAMS zel zelsend zel-gcoshost zelxfer)
 
 set(ZEL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zel)
 set(ZEL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/zel)

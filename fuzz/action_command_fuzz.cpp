@@ -121,14 +121,14 @@ struct FuzzRig {
   zel::ReceivePath receive{script.screen, window, fake.clock, colours};
   std::string pendingScriptLine;
   zel::KeyboardMapping keys{receive.emulation(), port, pendingScriptLine};
-  zel::ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window,
+  zel::ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window, fake.windows,
                                  script.runner,  fake.dialogs, fake.files};
   MemoryKeepFile userKeepFile;
   MemoryKeepFile hostKeepFile;
   zel::LineKeeper keeper{selection, &userKeepFile, &hostKeepFile};
   zel::ActionCommands actions{zel::ActionCommandsParts{receive, script.engine, keys, port,
                                                        programs, script.runner, fake.windows,
-                                                       keeper}};
+                                                       keeper, fake.clock}};
   SmallTranslator translator{script.engine};
 };
 

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::ScreenBuffer screen;
   zel::TerminalWindow window(screen, fake.windows, fake.clock);
   zel::DialogRunner runner(fake.dialogs, fake.windows);
-  zel::ExternalPrograms programs(fake.processes, fake.sound, fake.help, window, runner,
-                                 fake.dialogs, fake.files);
+  zel::ExternalPrograms programs(fake.processes, fake.sound, fake.help, window, fake.windows,
+                                 runner, fake.dialogs, fake.files);
   programs.redirectGreater = redirect;
   if ((modes & 0x02) != 0) {
     // Every command's program is there and takes a few polls to end.

@@ -1,12 +1,15 @@
 #pragma once
 
 // Drives one emulation with host bytes taken from the input: the first bytes choose the
-// screen width, the drawing thresholds and how the bytes arrive (chunk sizes, idle passes
-// between chunks). No input may crash, hang or write outside the screen buffer, and bytes
-// taken in runs must end as bytes taken one by one. The program's own commands come between
-// the chunks (after each chunk whose last byte is odd), wherever the host left the parser:
-// each must reach the action commands whole and in order, and the host's bytes must end as
-// they end without them.
+// screen width, the drawing thresholds, how the bytes arrive (chunk sizes, idle passes
+// between chunks), whether the host is slow to read (each byte sent waits, the window's
+// messages handled meanwhile) and when the window is closed. No input may crash, hang,
+// write outside the screen buffer or touch the screen after the close freed it, and bytes
+// taken in runs must end as bytes taken one by one (unless the writes wait: the pauses then
+// fall at other places of a run). The program's own commands come between the chunks (after
+// each chunk whose last byte is odd), wherever the host left the parser: each must reach the
+// action commands whole and in order (while the session lasts), and the host's bytes must end
+// as they end without them.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +23,28 @@
 
 namespace zel::fuzz {
 
+inline constexpr std::size_t kConfigBytes = 3;
+
+// What the terminal window does with the screen: once the session ends, writes are refused;
+// the close frees the planes (FreeIfClosed, called the moment a wait that took it returns).
+class WindowScreenEvents final : public NullScreenEvents {
+ public:
+  WindowScreenEvents(ScreenBuffer& screen, const TerminalWindow& window)
+      : screen_(screen), window_(window) {}
+  void FreeIfClosed() {
+    if (window_.SessionEnding() && screen_.Allocated()) screen_.Free();
+  }
+  bool ReadyForText() override { return !window_.SessionEnding(); }
+
+ private:
+  ScreenBuffer& screen_;
+  const TerminalWindow& window_;
+};
+
+// The third configuration byte: bit 0, every byte sent waits 10 ms; the rest, when not 0, the
+// time (in 20 ms) after which the window is closed.
+inline bool WritesWait(std::uint8_t timing) { return (timing & 1) != 0; }
+
 // Feeds the input to a fresh rig; runs false makes the line offer every byte on its own;
 // commands puts the program's own commands between the chunks; table, when given, is the
 // receive table the bytes go through.
@@ -29,8 +54,9 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
   static constexpr int kWidths[] = {80, 40, 132, 256};
   const std::uint8_t config = data[0];
   const std::size_t piece = 1 + data[1];
-  data += 2;
-  size -= 2;
+  const std::uint8_t timing = data[2];
+  data += kConfigBytes;
+  size -= kConfigBytes;
   test::EmulationRig rig(type, kWidths[config & 3], (config & 4) != 0 ? 24 : 3);
   rig.line.offerRuns = runs;
   rig.receive.SetReceiveTable(table);
@@ -43,11 +69,26 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
   rig.lineInput.max = 255;
   rig.lineInput.echo = (config & 64) != 0 ? '*' : 0;
   rig.em.state.statusWriteMode = (config & 128) != 0 && size > 0 && (data[0] & 1) != 0;
+  WindowScreenEvents events(rig.screen, rig.window);
+  rig.screen.SetEvents(&events);
+  if (WritesWait(timing)) {
+    rig.line.onWrite = [&rig, &events] {
+      rig.window.PumpWait(10);
+      events.FreeIfClosed();
+    };
+  }
+  if ((timing >> 1) != 0) {
+    Message close;
+    close.kind = MessageKind::Close;
+    rig.fake.windows.ScriptAt(rig.fake.clock.now + (timing >> 1) * 20, close);
+  }
   std::vector<std::pair<std::string, bool>> injected;
   for (std::size_t at = 0; at < size; at += piece) {
     const std::size_t n = at + piece < size ? piece : size - at;
     rig.Send(std::string_view(reinterpret_cast<const char*>(data + at), n));
+    events.FreeIfClosed();
     rig.Settle();
+    events.FreeIfClosed();
     const std::uint8_t last = data[at + n - 1];
     if (commands && (last & 1) != 0) {
       injected.emplace_back(kCommands[injected.size() % 4], (last & 2) != 0);
@@ -61,20 +102,30 @@ inline std::string FeedEmulation(int type, const std::uint8_t* data, std::size_t
         rig.lineInput.text.size() > LineInput::kMaxText) {
       std::abort();
     }
+    // After the close nothing waits any more.
+    if (rig.window.SessionEnding()) {
+      const std::int64_t before = rig.fake.clock.now;
+      rig.window.PumpWait(1000);
+      if (rig.fake.clock.now != before || rig.screen.Allocated()) std::abort();
+    }
   }
   rig.Send({});  // the last command is taken
-  if (rig.links.injectedCommands != injected) std::abort();
+  // After the close no command is taken any more.
+  if (!rig.window.SessionEnding() && rig.links.injectedCommands != injected) std::abort();
   rig.links.injectedCommands.clear();
-  return rig.StateDump();
+  std::string dump = rig.StateDump();
+  rig.screen.SetEvents(nullptr);
+  return dump;
 }
 
 // Also checks that taking the bytes in runs, with the program's commands between them, ends in
 // the same state as taking them singly without the commands.
 inline int RunEmulation(int type, const std::uint8_t* data, std::size_t size,
                         const ReceiveTable* table = nullptr) {
-  if (size < 2) return 0;
+  if (size < kConfigBytes) return 0;
   const std::string withCommands = FeedEmulation(type, data, size, true, true, table);
-  if (withCommands != FeedEmulation(type, data, size, false, false, table)) std::abort();
+  const std::string singly = FeedEmulation(type, data, size, false, false, table);
+  if (!WritesWait(data[2]) && withCommands != singly) std::abort();
   return 0;
 }
 

@@ -1,7 +1,10 @@
 // Feeds the terminal window's procedure and pump with messages made from the input, as a
 // misbehaving platform or a flood of events could: no crash, no hang, queues within bounds.
+// Some messages arrive later, in the middle of a wait: a close there ends the wait at once,
+// and no wait after it waits.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "support/fake_platform.h"
 #include "terminal/keyboard_input.h"
@@ -37,13 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.flags = static_cast<std::uint32_t>(data[i + 2]) << 24;
     m.rect = zel::Rect{m.x, m.y, m.x + 100, m.y + 100};
     if (m.kind == zel::MessageKind::User) m.code = 1024 + data[i + 1] % 102;
-    fake.windows.Send(m);
+    if ((data[i] & 0x40) != 0) {
+      // Later, during a wait of up to a quarter of a second.
+      fake.windows.ScriptAt(fake.clock.now + (data[i + 2] & 63), m);
+      window.PumpWait(data[i + 3]);
+    } else {
+      fake.windows.Send(m);
+    }
     if ((data[i] & 0x80) != 0) {
       while (window.KeyAvailable() && !window.SessionEnding()) window.ReadKey();
     } else {
       window.PumpPending();
     }
-    if (window.SessionEnding()) break;
+    if (window.SessionEnding()) {
+      const std::int64_t ended = fake.clock.now;
+      window.PumpWait(1000);
+      if (fake.clock.now != ended) std::abort();
+      break;
+    }
     while (window.TakeEvent().message != 0) {
     }
     window.TakeCommand();

@@ -25,7 +25,7 @@ output=${output:-$build}
 if ! $prebuilt; then
   cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON \
     >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target zel zelsend zel-gcoshost
+  cmake --build "$build" -j"$(nproc)" --target zel zelsend zel-gcoshost zelxfer
 fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package.sh: $build is no configured build folder" >&2; exit 1; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing and runs the whole test suite: the normal build, the same suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, the core built without Qt (with
-# clang) and a short run of every fuzz target.
+# built with AddressSanitizer, UndefinedBehaviorSanitizer and the standard library's
+# assertions, the core built without Qt (with clang, the assertions on too) and a short run of
+# every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -32,9 +33,9 @@ fi
 step "Test suite"
 scripts/ctest_no_skips.sh --test-dir build -j"$jobs" --timeout 300
 
-step "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
+step "Build with AddressSanitizer, UndefinedBehaviorSanitizer and the standard library's assertions"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEL_WERROR=ON \
-  -DZEL_SANITIZE=ON -DZEL_BUILD_BENCH=OFF >/dev/null
+  -DZEL_SANITIZE=ON -DZEL_STDLIB_ASSERTIONS=ON -DZEL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 step "Test suite under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -42,7 +43,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 step "Core without Qt, built with clang, and the fuzz targets"
 cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_WERROR=ON \
-  -DZEL_WITH_QT=OFF -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_FUZZ=ON >/dev/null
+  -DZEL_WITH_QT=OFF -DZEL_BUILD_BENCH=OFF -DZEL_BUILD_FUZZ=ON -DZEL_STDLIB_ASSERTIONS=ON >/dev/null
 cmake --build build-clang -j"$jobs"
 scripts/ctest_no_skips.sh --test-dir build-clang -j"$jobs" --timeout 300
 # The fuzz targets run side by side, each for the same short time.

@@ -7,8 +7,6 @@
 namespace zel {
 namespace {
 
-constexpr int kMdShort = 200;
-constexpr int kMdLong = 2000;
 constexpr const char* kKeepFileName = "keep.fil";
 constexpr std::uint8_t kDel = 0x7F;
 
@@ -19,11 +17,9 @@ bool In(int id, int first, int last) { return id >= first && id <= last; }
 const std::set<int>& CommandDispatcher::NotBuilt() {
   // Each waits for the part that builds its feature; docs/ARCHITECTURE.md lists them.
   static const std::set<int> kNotBuilt = {
-      103, 104,                                          // file transfer
       111, 112, 113,                                     // record and play-back
       141, 142,                                          // phonebook
       154, 155, 156, 157,                                // keyboard macros
-      991, 902,                                          // settings form, setup info
       856, 857,                                          // scroll-back window
       911, 912,                                          // background picture
   };
@@ -32,7 +28,7 @@ const std::set<int>& CommandDispatcher::NotBuilt() {
 
 bool CommandDispatcher::Handles(int id) {
   static const std::set<int> kButtons = {131, 132, 310, 311, 312, 314};
-  static const std::set<int> kHandled = {105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
+  static const std::set<int> kHandled = {103, 104, 991, 902, 105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875,
                                          204, 126, 127, 161, 944, 120, 125};
@@ -48,6 +44,8 @@ void CommandDispatcher::DispatchCommand(int id) {
 
 void CommandDispatcher::Run(int id) {
   Program& p = program_;
+  // The items of the settings table's switches.
+  if (p.settingsChanges.MenuCommand(id)) return;
   if (In(id, 821, 832)) return p.appearance.ScreenFontCommand(id);
   if (In(id, 961, 966)) {
     p.appearance.ButtonFontCommand(id);
@@ -61,6 +59,8 @@ void CommandDispatcher::Run(int id) {
   }
   if (In(id, 921, 930)) return p.printing.SetPrinterFont(id - 920);
   switch (id) {
+    case 103: p.transfer.SendFileToHost(); break;
+    case 104: p.transfer.ReceiveFileFromHost(); break;
     case 110:
       p.script.StopScript();
       p.script.ClearWaits();
@@ -101,6 +101,8 @@ void CommandDispatcher::Run(int id) {
     case 159: p.programs.StartWordProcessor(); break;
     case 901: p.programs.ShowHelp(); break;
     case 101: p.programs.ShowAbout(); break;
+    case 991: p.settingsWindow.Show(); break;
+    case 902: p.settingsWindow.ShowSetupInfo(); break;
     case 201: p.parts.OpenSettingsCommand(); break;
     case 202: p.parts.SaveSettingsCommand(); break;
     case 203: p.parts.SaveSettingsAsCommand(); break;
@@ -115,7 +117,6 @@ void CommandDispatcher::Run(int id) {
     case 305: p.selection.CopySelection(true, p.selection.smartCopy); break;
     case 303: p.selection.PasteClipboard(false); break;
     case 304: p.selection.PasteClipboard(true); break;
-    case 306: p.selection.smartCopy = !p.selection.smartCopy; break;
     case 838:
     case 839:
     case 840:
@@ -133,20 +134,12 @@ void CommandDispatcher::Run(int id) {
     case 881: p.menus.SetMenuStyle(Menus::kLongStyleAlt); break;
     case 882: p.menus.SetMenuStyle(Menus::kLongStyleNoAlt); break;
     case 883: p.menus.SetMenuStyle(Menus::kShortStyle); break;
-    case 861: p.keyboard.keyClick = true; break;
-    case 862: p.keyboard.keyClick = false; break;
-    case 863: p.selection.buttonClick = true; break;
-    case 864: p.selection.buttonClick = false; break;
-    case 871: p.keys.autoTab = !p.keys.autoTab; break;
     case 872: {
       bool& echo = p.receive.emulation().state.localEcho;
       echo = !echo;
       p.statusLine.MarkStatusLine();
       break;
     }
-    case 873: p.window.blockCaret = !p.window.blockCaret; break;
-    case 874: p.session.mdValue = p.session.mdValue == kMdLong ? kMdShort : kMdLong; break;
-    case 875: p.keys.sendAltSequences = !p.keys.sendAltSequences; break;
     case 884: p.keys.SwitchBackspace(); break;
     case 204: p.printing.ChoosePrinter(); break;
     case 126: p.printing.SwitchPrintToFile(); break;
@@ -205,18 +198,11 @@ void CommandDispatcher::UpdateMenuStates() {
   Program& p = program_;
   MenuSwitches s;
   s.selectButtonsMode = p.buttons.SelectButtonsMode();
-  s.smartCopy = p.selection.smartCopy;
   s.scriptRunning = p.script.ScriptRunning();
   s.debugMode = p.script.DebugMode();
   s.selectionExists = p.selection.SelectionExists();
   s.terminalType = p.receive.emulation().TerminalType();
-  s.keyClick = p.keyboard.keyClick;
-  s.buttonClick = p.selection.buttonClick;
-  s.autoTab = p.keys.autoTab;
   s.localEcho = p.receive.emulation().state.localEcho;
-  s.blockCursor = p.window.blockCaret;
-  s.mdValue = p.session.mdValue;
-  s.sendAltSequences = p.keys.sendAltSequences;
   s.backspaceSendsDel = p.keys.BackspaceByte() == kDel;
   s.linesToClipboard = p.keeper.KeepingToClipboard();
   s.linesToFile = p.keeper.KeepingToFile();
@@ -228,6 +214,7 @@ void CommandDispatcher::UpdateMenuStates() {
   s.printLinesToLpt = p.printing.printToLst;
   s.printerFont = p.printing.PrinterFont();
   s.printerMode = p.printing.PrinterOrientation();
+  s.rowChecks = p.settingsChanges.MenuChecks();
   p.menus.UpdateMenuStates(s);
 }
 

@@ -245,7 +245,6 @@ void Menus::UpdateMenuStates(const MenuSwitches& s) {
     switch (id) {
       case 301: item.enabled = false; break;
       case 311: item.checked = s.selectButtonsMode; break;
-      case 306: item.checked = s.smartCopy; break;
       case 302:
       case 305:
       case 310: item.enabled = s.selectionExists; break;
@@ -259,17 +258,9 @@ void Menus::UpdateMenuStates(const MenuSwitches& s) {
       case 127: item.checked = s.printLinesToLpt; break;
       case 122:
       case 124: item.checked = false; break;
-      case 861: item.checked = s.keyClick; break;
-      case 862: item.checked = !s.keyClick; break;
-      case 863: item.checked = s.buttonClick; break;
-      case 864: item.checked = !s.buttonClick; break;
       case 107: item.checked = s.debugMode; break;
       case 108: item.checked = !s.debugMode; break;
-      case 871: item.checked = s.autoTab; break;
       case 872: item.checked = s.localEcho; break;
-      case 873: item.checked = s.blockCursor; break;
-      case 874: item.checked = s.mdValue == 2000; break;
-      case 875: item.checked = s.sendAltSequences; break;
       case 884: item.checked = s.backspaceSendsDel; break;
       case 941: item.checked = s.printerMode == 1; break;
       case 942: item.checked = s.printerMode == 2; break;
@@ -285,6 +276,9 @@ void Menus::UpdateMenuStates(const MenuSwitches& s) {
           item.checked = kFrameStyleOfItem[static_cast<std::size_t>(id - 891)] == s.frameStyle;
         }
         break;
+    }
+    if (const auto check = s.rowChecks.find(id); check != s.rowChecks.end()) {
+      item.checked = check->second;
     }
     if (notBuilt_.count(id) != 0) item.enabled = false;
   });

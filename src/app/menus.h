@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@ class WindowSystem;
 // What the menu checks and enablings are drawn from.
 struct MenuSwitches {
   bool selectButtonsMode = false;
-  bool smartCopy = false;
   bool selectionExists = false;
   bool scriptRunning = false;
   bool saveArgumentsAtEnd = false;
@@ -23,20 +23,16 @@ struct MenuSwitches {
   bool linesToFile = false;
   bool printLinesToFile = false;
   bool printLinesToLpt = false;
-  bool keyClick = false;
-  bool buttonClick = false;
   bool debugMode = false;
-  bool autoTab = true;
   bool localEcho = false;
-  bool blockCursor = false;
-  int mdValue = 0;
-  bool sendAltSequences = false;
   bool backspaceSendsDel = false;
   int printerMode = 0;
   int screenFont = 0;
   int printerFont = 0;
   int buttonFont = 0;
   int frameStyle = 0;
+  // The items of the settings table's switch rows, by command: checked or not.
+  std::map<int, bool> rowChecks;
 };
 
 // The long menu (resource 101) and the short menu (102).

@@ -8,6 +8,7 @@ int RunnerPortDialogs::SelectPort() {
   // Every button of the dialog ends it; Cancel is the default.
   for (int button = kCom1Button; button <= kCom4Button; ++button) runner_.AddEndControl(button);
   runner_.AddEndControl(kNetworkButton);
+  runner_.AddEndControl(kSettingsButton);
   return runner_.RunDialog("SELECTPORT", kCancelButton, kCancelButton);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "comm/port_interfaces.h"
@@ -15,6 +16,10 @@ class RunnerPortDialogs final : public PortDialogs {
 
   int SelectPort() override;
   bool AskHostAndPort(std::string* host, std::string* port) override;
+  bool EditLineSettings() override { return editLineSettings && editLineSettings(); }
+
+  // The settings window for "&Settings..." (the program binds it).
+  std::function<bool()> editLineSettings;
 
  private:
   DialogRunner& runner_;

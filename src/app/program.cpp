@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "app/settings_binding.h"
 #include "app/program_object.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -52,19 +53,30 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                                        strings}),
       scriptCommands(ScriptCommandsParts{script, variables, receive.emulation().lineInput,
                                          dialogRunner, platform.files, platform.windows}),
-      programs(platform.processes, platform.sound, platform.help, window, dialogRunner,
-               platform.dialogs, platform.files),
+      programs(platform.processes, platform.sound, platform.help, window, platform.windows,
+               dialogRunner, platform.dialogs, platform.files),
       scriptEditor(dialogRunner, platform.files, scriptArguments, programs),
       actionPort(port),
       keeper(selection),
       actions(ActionCommandsParts{receive, script, keys, actionPort, programs, dialogRunner,
-                                  platform.windows, keeper}),
+                                  platform.windows, keeper, platform.clock}),
       menus(platform.windows),
       userMenus(menus),
       settingsFile(platform.files),
+      settingsChanges(SettingsChangeParts{OwnersOf(*this), settings, strings, statusLine,
+                                          platform.windows, parts}),
+      settingsWindow(SettingsWindowParts{settingsChanges, platform.dialogs, dialogRunner,
+                                         strings, port.serialPaths, parts, session, settings,
+                                         scriptArguments, printing, statusLine,
+                                         receive.emulation().Families()}),
       commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
+      transferLinks(TransferLinkParts{port, lineSettings, window, parts, statusLine,
+                                      receive.emulation()}),
+      transfer(transfer::TransferParts{window, platform.clock, transferLinks, transferLinks,
+                                       tables, dialogRunner, platform.files, printing,
+                                       platform.forms, &hostFiles}),
       commands(*this),
       buttonLinks(ButtonLinkParts{window, screen, painter, colours, selection, script, statusLine,
                                   commands, scriptEditor, appearance}),
@@ -74,6 +86,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       timeLimit(platform.clock),
       mainLoop(session, screen, window, parts, platform) {
   mainLoop.SetTimeLimit(&timeLimit);
+  portDialogs.editLineSettings = [this] { return settingsWindow.ChooseLine(); };
   window.windowTitle = "Zel";
   ReceiveLinks links;
   links.session = &parts;
@@ -92,6 +105,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   if (const char* home = std::getenv("HOME")) hostWrites.SetHomeFolder(home);
   printing.SetHostWrites(&hostWrites);
   keeper.SetHostWrites(&hostWrites);
+  transfer.SetHostWrites(&hostWrites);
   conditions.SetHostFiles(&hostFiles, &hostWrites);
   conditions.SetLastCharacterSource(&lastCharacter);
   script.SetHostWrites(&hostWrites);
@@ -103,6 +117,8 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.session = &parts;
   actionLinks.menus = &userMenus;
   actionLinks.hostFiles = &hostFiles;
+  actionLinks.transfer = &transfer;
+  actionLinks.settings = &settingsChanges;
   actionLinks.buttons = &buttons;
   actions.SetLinks(actionLinks);
   script.SetUnattended(HeadlessRequested(arguments));
@@ -110,6 +126,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   receive.SetHostLine(&port);
   port.SetListener(&parts);
   port.SetTelnetTerminal(&telnetTerminal);
+  keys.SetTransfers(&transfer);
   StatusLineViews views;
   views.port = &parts;
   views.emulation = &parts;

@@ -32,14 +32,18 @@
 #include "script/script_variables.h"
 #include "script/script_arguments.h"
 #include "app/script_form.h"
+#include "app/settings_changes.h"
+#include "app/settings_window.h"
 #include "app/arguments_editor.h"
 #include "app/button_links.h"
 #include "app/script_command_session.h"
+#include "app/transfer_links.h"
 #include "script/action_commands.h"
 #include "script/host_files.h"
 #include "script/line_keeper.h"
 #include "script/port_action_port.h"
 #include "tools/external_programs.h"
+#include "transfer/file_transfer.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
 #include "terminal/appearance_commands.h"
@@ -124,12 +128,19 @@ class Program {
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;
+  // Settings changed in the running session: SET, the settings window, the switch items.
+  SettingsChanges settingsChanges;
+  // Menu 991, the settings window, and 902, "Setup info".
+  SettingsWindow settingsWindow;
   // Where the host's files go, what it wrote and how much more it may write.
   HostWrites hostWrites;
   // The rule on the host's file names, with the names this session reads commands from.
   SessionCommandFiles commandFiles;
   HostFileRule hostFiles;
   ProgramParts parts;
+  // The host file transfer, over the adapter that holds only what it uses.
+  ProgramTransferLinks transferLinks;
+  transfer::FileTransfer transfer;
   CommandDispatcher commands;
   // The on-screen buttons, over the adapter that holds only what they use.
   ProgramButtonLinks buttonLinks;

@@ -299,7 +299,7 @@ std::uint8_t ProgramParts::TranslateKey(std::uint8_t key) {
   return program_.tables.TranslateSent(key);
 }
 void ProgramParts::ClosePrinter() {
-  program_.receive.emulation().FlushHostPrinting();  // what the host printed last, not lost
+  program_.receive.families().FlushPrinting();  // what the host printed last, not lost
   program_.printing.ClosePrinter();
 }
 
@@ -328,11 +328,14 @@ void ProgramParts::LoadMenus() {
 
 void ProgramParts::UpdateMenuStates() {
   selectionShown_ = program_.selection.SelectionExists();
+  menuChecksOwed_ = false;
   program_.commands.UpdateMenuStates();
 }
 
 void ProgramParts::UpdateEditMenuIfNeeded() {
-  if (program_.selection.SelectionExists() != selectionShown_) UpdateMenuStates();
+  if (menuChecksOwed_ || program_.selection.SelectionExists() != selectionShown_) {
+    UpdateMenuStates();
+  }
 }
 
 void ProgramParts::ExecuteCommand(int id) { program_.commands.DispatchCommand(id); }

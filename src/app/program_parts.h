@@ -87,8 +87,10 @@ class ProgramParts final : public SessionParts,
   // A script command line for the script engine's queue.
   void QueueScriptCommand(const std::string& line, LineOrigin origin = LineOrigin::User);
 
-  // SessionLink: what the receive path tells the rest of the program.
-  void RefreshMenuChecks() override { UpdateMenuStates(); }
+  // SessionLink: what the receive path tells the rest of the program. The menu's checks follow
+  // the host's switches at the next pass of the main cycle (UpdateEditMenuIfNeeded): a host
+  // that switches a thousand times a pass costs one update of the menus.
+  void RefreshMenuChecks() override { menuChecksOwed_ = true; }
   int StatusDirection() const override;
   void TerminalTypeInForce(const TerminalProfile& profile) override;
   void RefreshStatusLine() override { MarkStatusLine(); }
@@ -128,8 +130,9 @@ class ProgramParts final : public SessionParts,
   void RunCommandLineAction(const CommandLineAction& action);
 
   Program& program_;
-  bool firstPassDone_ = false;
-  bool selectionShown_ = false;  // the selection state the Edit menu last showed  // DIR, DUMP and DOSCRIPT act once per program start
+  bool firstPassDone_ = false;  // DIR, DUMP and DOSCRIPT act once per program start
+  bool selectionShown_ = false;  // the selection state the Edit menu last showed
+  bool menuChecksOwed_ = false;  // the host changed what the menu's checks show
 };
 
 }  // namespace zel

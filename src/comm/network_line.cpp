@@ -6,7 +6,7 @@
 #include "comm/data_dump.h"
 #include "comm/port_types.h"
 #include "platform/clock.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
@@ -34,9 +34,9 @@ bool ParseDottedAddress(const std::string& text, std::uint32_t* address) {
   return true;
 }
 
-NetworkLine::NetworkLine(TerminalWindow& window, const Clock& clock, LineDevices& devices,
+NetworkLine::NetworkLine(Pump& pump, const Clock& clock, LineDevices& devices,
                          DataDump& dump, NetTrace& trace)
-    : window_(window), clock_(clock), devices_(devices), dump_(dump), trace_(trace),
+    : pump_(pump), clock_(clock), devices_(devices), dump_(dump), trace_(trace),
       telnet_(trace) {}
 
 NetworkLine::~NetworkLine() {
@@ -79,6 +79,7 @@ NetworkLine::OpenResult NetworkLine::Open(const std::string& host, int port, std
     result.errorCode = error != 0 ? error : -1;
   } else {
     socket = Connect(host, port, receiveSize, sendSize);
+    openedSendSize_ = sendSize;
     if (socket == nullptr) {
       result.errorText = "Cannot connect to network port";
       result.errorCode = lastError_;
@@ -110,13 +111,13 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
   int error = 0;
   if (!Startup(&error)) {
     lastError_ = error;
-    window_.Beep();
+    pump_.Beep();
     return nullptr;
   }
   auto socket = devices_.CreateSocket(&error);
   if (socket == nullptr) {
     lastError_ = error;
-    window_.Beep();
+    pump_.Beep();
     return nullptr;
   }
   std::uint32_t address = 0;
@@ -125,7 +126,7 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
     if (!devices_.ResolveHost(host, &address, &error)) {
       Trace("net_connect. Problems, ip-nr not found");
       lastError_ = error;
-      window_.Beep();
+      pump_.Beep();
       socket->Close(&error);
       return nullptr;
     }
@@ -140,35 +141,35 @@ std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int por
   // of the stream, the IAC would be missing and the DM shown as a character; left in place,
   // the pair is the command it is.
   socket->SetOption(SocketOption::UrgentInline, 1, &error);
-  if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) window_.Beep();
+  if (!socket->SetOption(SocketOption::ReuseAddress, 1, &error)) pump_.Beep();
   int reuse = 1234;
   if (!socket->GetOption(SocketOption::ReuseAddress, &reuse, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   } else if (reuse == 1234) {
-    window_.Beep();
+    pump_.Beep();
   }
   if (!failed && receiveSize != 0 &&
       !socket->SetOption(SocketOption::ReceiveBuffer, receiveSize, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   }
   if (!failed && sendSize != 0 && !socket->SetOption(SocketOption::SendBuffer, sendSize, &error)) {
-    window_.Beep();
+    pump_.Beep();
     lastError_ = error;
     failed = true;
   }
   if (!failed && !socket->StartNotifications(tag_, &error)) {
     if (trace_.Open()) {
       Trace("net_connect. error " + std::to_string(error) + " when asyncselect was executed");
-      window_.Beep();
+      pump_.Beep();
     }
   }
   if (failed) {
     // The socket stays, unconnected: no data will flow until the line is reopened.
-    window_.Beep();
+    pump_.Beep();
     return socket;
   }
   bool made = socket->Connect(address, port, &error);
@@ -196,11 +197,11 @@ bool NetworkLine::WaitForConnection(NetSocket& socket) {
       lastError_ = kErrorTimedOut;
       return false;
     }
-    if (window_.SessionEnding()) {
+    if (pump_.SessionEnding()) {
       lastError_ = kErrorInterrupted;
       return false;
     }
-    window_.PumpWait(static_cast<int>(std::min<std::int64_t>(10, deadline - now)));
+    pump_.PumpWait(static_cast<int>(std::min<std::int64_t>(10, deadline - now)));
   }
   if (socket.State() == ConnectState::Failed) {
     lastError_ = socket.ConnectError();
@@ -345,6 +346,12 @@ long NetworkLine::Send(const std::uint8_t* bytes, std::size_t count) {
     CountUnsent(count, lastError_);
     return static_cast<long>(count);
   }
+  if (Queued() >= kMaxQueuedOutput + kQueueOvershoot) {
+    // The wait ended without room (the session is ending): the queue never grows past its
+    // bound; what does not fit is counted as not sent.
+    CountUnsent(count, kErrorNoBufferSpace);
+    return static_cast<long>(count);
+  }
   if (Queued() == 0) lastProgress_ = clock_.NowMs();
   send_.insert(send_.end(), bytes, bytes + count);
   if (trace_.Open()) {
@@ -355,8 +362,7 @@ long NetworkLine::Send(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool NetworkLine::UserAskedForSomething() {
-  return window_.KeysBuffered() > 0 || window_.CommandsQueued() > 0 ||
-         window_.ButtonsQueued() > 0;
+  return pump_.UserRequestQueued();
 }
 
 void NetworkLine::WaitForRoom() {
@@ -365,9 +371,10 @@ void NetworkLine::WaitForRoom() {
   // window closes, and (within a margin) when the user asks for something, so that a key, a
   // command or Stop is taken at once.
   while (socket_ != nullptr && !sendFailed_ && Queued() >= kMaxQueuedOutput) {
-    if (window_.SessionEnding()) return;
+    if (pump_.SessionEnding()) return;
     if (UserAskedForSomething() && Queued() < kMaxQueuedOutput + kQueueOvershoot) return;
-    window_.PumpWait(kRoomWaitMs);
+    // The next message may be the write event that says there is room again.
+    pump_.WaitForMessage(kRoomWaitMs);
     ForceSend();
   }
 }
@@ -427,6 +434,36 @@ int NetworkLine::WriteByte(std::uint8_t byte, bool telnet) {
   const int code = lastError_ != 0 ? lastError_ : kPortGeneralFailure;
   if (dump_.On()) dump_.EventLine("__Wrtcha1. Error " + std::to_string(code));
   return code;
+}
+
+void NetworkLine::SetSendBuffer(int bytes) {
+  if (socket_ == nullptr) return;
+  const int size = bytes > 0 ? bytes : openedSendSize_;
+  int error = 0;
+  if (size > 0) socket_->SetOption(SocketOption::SendBuffer, size, &error);
+}
+
+std::size_t NetworkLine::WriteBytes(const std::uint8_t* bytes, std::size_t count, bool telnet) {
+  // The trace shows each byte's send as it always has.
+  if (trace_.Open()) return 0;
+  std::size_t taken = 0;
+  while (taken < count) {
+    // A Telnet line doubles each IAC: the piece ends with it, and a second one follows.
+    std::size_t piece = count - taken;
+    if (telnet) {
+      if (const void* iac = std::memchr(bytes + taken, TelnetLayer::kIac, piece)) {
+        const auto* at = static_cast<const std::uint8_t*>(iac);
+        piece = static_cast<std::size_t>(at - (bytes + taken)) + 1;
+      }
+    }
+    if (Send(bytes + taken, piece) < static_cast<long>(piece)) return taken;
+    if (telnet && bytes[taken + piece - 1] == TelnetLayer::kIac &&
+        Send(bytes + taken + piece - 1, 1) < 1) {
+      return taken + piece;
+    }
+    taken += piece;
+  }
+  return taken;
 }
 
 void NetworkLine::SendCommand(const std::uint8_t* bytes, std::size_t count) {

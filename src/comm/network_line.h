@@ -15,7 +15,7 @@ namespace zel {
 class Clock;
 class DataDump;
 class NetTrace;
-class TerminalWindow;
+class Pump;
 
 // The network line behind the port layer: one TCP connection, output queued and sent in
 // blocks, input received straight into the port layer's receive buffer, one system call for
@@ -34,7 +34,8 @@ class NetworkLine final : private TelnetReplies {
   // Output a host may leave unread before the writer waits for it.
   static constexpr std::size_t kMaxQueuedOutput = std::size_t{4} << 20;
   // What a writer may add beyond that while the user has asked for something (a key, a
-  // command, a click): the wait ends so that it is taken at once.
+  // command, a click): the wait ends so that it is taken at once. The queue never holds
+  // more: a write beyond it (the session is ending) is counted as not sent.
   static constexpr std::size_t kQueueOvershoot = std::size_t{64} << 10;
   // A drained output queue that grew beyond this is given back, and one whose sent part is
   // this large is compacted.
@@ -49,11 +50,12 @@ class NetworkLine final : private TelnetReplies {
   static constexpr int kConnectTimeoutMs = 21000;
   static constexpr int kErrorInterrupted = 10004;
   static constexpr int kErrorWouldBlock = 10035;
+  static constexpr int kErrorNoBufferSpace = 10055;
   static constexpr int kErrorNotConnected = 10057;
   static constexpr int kErrorShutDown = 10058;
   static constexpr int kErrorTimedOut = 10060;
 
-  NetworkLine(TerminalWindow& window, const Clock& clock, LineDevices& devices, DataDump& dump,
+  NetworkLine(Pump& pump, const Clock& clock, LineDevices& devices, DataDump& dump,
               NetTrace& trace);
   ~NetworkLine() override;
   NetworkLine(const NetworkLine&) = delete;
@@ -71,6 +73,9 @@ class NetworkLine final : private TelnetReplies {
                   int sendSize);
   // Code 0.
   int Close();
+  // The connection's system send buffer, for a stream of bulk output (a file transfer):
+  // bytes, or 0 for the size it was opened with.
+  void SetSendBuffer(int bytes);
   bool IsOpen() const { return socket_ != nullptr; }
   std::uint32_t Tag() const { return tag_; }
 
@@ -86,6 +91,9 @@ class NetworkLine final : private TelnetReplies {
   // One byte to the output queue, doubled when it is IAC on a Telnet connection: code 0, or
   // the Winsock error (99 when there is none) when there is no connection to queue for.
   int WriteByte(std::uint8_t byte, bool telnet);
+  // The bytes as WriteByte would send them one by one; how many were taken before the first
+  // that failed (all of them when none did).
+  std::size_t WriteBytes(const std::uint8_t* bytes, std::size_t count, bool telnet);
   // Hands the queued output to the connection as far as it takes it now, without waiting:
   // bytes sent, -1 when the connection failed (its queue is then given up).
   long ForceSend();
@@ -139,11 +147,12 @@ class NetworkLine final : private TelnetReplies {
   void SendCommand(const std::uint8_t* bytes, std::size_t count) override;
   void Trace(const std::string& line);
 
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   LineDevices& devices_;
   DataDump& dump_;
   NetTrace& trace_;
+  int openedSendSize_ = 0;  // the send buffer the connection was opened with
   TelnetLayer telnet_;
   TelnetPolicy telnetPolicy_ = TelnetPolicy::Negotiate;
 

@@ -15,6 +15,7 @@ class PortDialogs {
   static constexpr int kCom1Button = 11;
   static constexpr int kCom4Button = 14;
   static constexpr int kNetworkButton = 31;
+  static constexpr int kSettingsButton = 32;
   static constexpr int kCancelButton = 2;
   static constexpr int kOkButton = 1;
   static constexpr int kHostEdit = 201;
@@ -26,6 +27,9 @@ class PortDialogs {
   // Runs GETHOSTPORT with the edits preset to *host and *port; true on OK, with the edits'
   // texts as left.
   virtual bool AskHostAndPort(std::string* host, std::string* port) = 0;
+  // "&Settings..." of SELECTPORT: the line chosen in the settings window, its settings in
+  // force; false when it was cancelled (or there is no window to show).
+  virtual bool EditLineSettings() { return false; }
 };
 
 // Recording and play-back of host data. The defaults do nothing: neither is active.

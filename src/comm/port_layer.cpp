@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "terminal/keyboard_input.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 namespace {
@@ -39,18 +39,18 @@ int NumberOfText(const std::string& text) {
 
 }  // namespace
 
-PortLayer::PortLayer(TerminalWindow& window, const Clock& clock, Dialogs& dialogs,
+PortLayer::PortLayer(Pump& pump, const Clock& clock, Dialogs& dialogs,
                      LineDevices& devices, PortDialogs& portDialogs, LineSettings& settings,
                      DumpFileOpener dumpFiles)
-    : window_(window),
+    : pump_(pump),
       clock_(clock),
       dialogs_(dialogs),
       portDialogs_(portDialogs),
       settings_(settings),
       dump_(dumpFiles),
       trace_(dumpFiles),
-      serial_(window, clock, devices),
-      net_(window, clock, devices, dump_, trace_) {}
+      serial_(pump, clock, devices),
+      net_(pump, clock, devices, dump_, trace_) {}
 
 PortLayer::~PortLayer() {
   if (dump_.On()) dump_.Stop();
@@ -115,7 +115,7 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
                   result.errorCode);
     }
     if (result.code != kPortOk) return result.code;
-    mode_ = settings_.hostPort == kTelnetPort ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
+    mode_ = settings_.UsesTelnet() ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
     openKind_ = kPortNetwork;
   } else {
     return kPortOpenFailed;
@@ -127,7 +127,12 @@ int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
 }
 
 int PortLayer::AskForLine() {
-  const int control = portDialogs_.SelectPort();
+  int control = portDialogs_.SelectPort();
+  // The settings window cancelled: the question again.
+  while (control == PortDialogs::kSettingsButton) {
+    if (portDialogs_.EditLineSettings()) return settings_.currentPort;
+    control = portDialogs_.SelectPort();
+  }
   if (control >= PortDialogs::kCom1Button && control <= PortDialogs::kCom4Button) {
     return control - PortDialogs::kCom1Button + kPortCom1;
   }
@@ -152,8 +157,8 @@ bool PortLayer::AskForCurrentPort() {
   // A close request that came meanwhile (a termination signal during the error box or the
   // dialog) ends the asking: nobody is there to answer, and a dialog it closed chose nothing.
   const auto closing = [this] {
-    window_.PumpPending();
-    return window_.SessionEnding();
+    pump_.PumpPending();
+    return pump_.SessionEnding();
   };
   if (closing()) return false;
   const int kind = AskForLine();
@@ -495,7 +500,7 @@ int PortLayer::WriteRaw(PortKind kind, std::uint8_t byte) {
     // Output kept for a reconnection that is due is meant for a Telnet host when the next
     // connection is one.
     const bool telnet = mode_ == ConnectionMode::Telnet ||
-                        (reconnectDueAt_.has_value() && settings_.hostPort == kTelnetPort);
+                        (reconnectDueAt_.has_value() && settings_.UsesTelnet());
     return net_.WriteByte(byte, telnet);
   }
   return kPortGeneralFailure;
@@ -510,11 +515,21 @@ void PortLayer::WriteChar(std::uint8_t byte) {
   if (dump_.On()) dump_.Byte(byte);
   const int code = WriteRaw(settings_.currentPort, byte);
   if (code == kPortOk) return;
-  window_.PumpWait(kWriteFailureWaitMs);
+  pump_.PumpWait(kWriteFailureWaitMs);
   ReportError("Cannot write to output queue", code);
 }
 
 void PortLayer::WriteString(std::string_view text) {
+  // A network line takes the bytes in one piece: the same as byte by byte, without the cost
+  // of a call for each (a file transfer's records). What the dump, the collection of output,
+  // a serial line or a failure needs goes byte by byte.
+  if (!collectOutput && !dump_.On() && settings_.currentPort == kPortNetwork && !text.empty()) {
+    const bool telnet = mode_ == ConnectionMode::Telnet ||
+                        (reconnectDueAt_.has_value() && settings_.hostPort == kTelnetPort);
+    const std::size_t taken =
+        net_.WriteBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), telnet);
+    text.remove_prefix(taken);
+  }
   for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }
 
@@ -555,10 +570,10 @@ void PortLayer::SendCallString(std::string_view lineEnd) {
   std::string text = callString.substr(0, 255);
   const auto backslashes = std::count(text.begin(), text.end(), '\\');
   text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
-  for (long i = 0; i < backslashes; ++i) window_.PumpWait(kCallStringWaitMs);
+  for (long i = 0; i < backslashes; ++i) pump_.PumpWait(kCallStringWaitMs);
   for (const char c : text) {
     if (c == ':') {
-      window_.PumpWait(kCallStringWaitMs);
+      pump_.PumpWait(kCallStringWaitMs);
     } else {
       WriteChar(static_cast<std::uint8_t>(c));
     }
@@ -585,7 +600,7 @@ void PortLayer::HandleCloseWhenDrained() {
 }
 
 void PortLayer::DoUser() {
-  const PortEvent event = window_.TakeEvent();
+  const PortEvent event = pump_.TakeEvent();
   // Events of a line closed since they were posted are stale.
   if (event.message == kPortEventMessage && event.wparam == OpenTag() && event.wparam != 0) {
     switch (event.lparamLow) {
@@ -638,7 +653,7 @@ void PortLayer::ReportError(const std::string& text, int code) {
 }
 
 void PortLayer::ShowErrorBox(const std::string& text, const std::string& reason) {
-  window_.Beep();
+  pump_.Beep();
   std::string message(text.substr(0, kMaxErrorText));
   message += "\r\n";
   message += reason;

@@ -23,7 +23,7 @@ namespace zel {
 class Clock;
 class Dialogs;
 class LineDevices;
-class TerminalWindow;
+class Pump;
 
 // The one door between the program and the host: it opens, closes and switches the line
 // (COM1..COM4 or the network), delivers received bytes from its receive buffer (one at a time,
@@ -61,7 +61,7 @@ class PortLayer final : public HostLine {
   static constexpr int kAskForLine = 851;
   static constexpr const char* kErrorCaption = "Communication error";
 
-  PortLayer(TerminalWindow& window, const Clock& clock, Dialogs& dialogs, LineDevices& devices,
+  PortLayer(Pump& pump, const Clock& clock, Dialogs& dialogs, LineDevices& devices,
             PortDialogs& portDialogs, LineSettings& settings,
             DumpFileOpener dumpFiles = CreateInWorkingDirectory);
   // A dump still running is ended with its total line.
@@ -186,6 +186,12 @@ class PortLayer final : public HostLine {
   // buffered output goes out, and output given up is reported.
   void ServiceLine();
   void FlushOutput() override { Flush(); }
+  // While a stream of bulk output runs (a file transfer), the network connection's system send
+  // buffer holds this many bytes, so that it stays busy while the program makes the next
+  // piece; 0: the size it was opened with.
+  void SetBulkSendBuffer(int bytes) { net_.SetSendBuffer(bytes); }
+  // Output that waits in the network line's queue.
+  std::size_t OutputQueued() const { return net_.IsOpen() ? net_.Queued() : 0; }
   void HoldInjectedInput(bool held) override { injectedHeld_ = held; }
   std::optional<std::int64_t> LineServiceDueAt() const override;
   // When a reconnection waits for its pause to end.
@@ -236,7 +242,7 @@ class PortLayer final : public HostLine {
   std::size_t UnreadLineBytes() const;
   std::uint32_t OpenTag() const;
 
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   Dialogs& dialogs_;
   PortDialogs& portDialogs_;

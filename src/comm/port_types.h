@@ -49,6 +49,10 @@ constexpr std::array<std::uint32_t, kSpeedListSize> kSpeedList = {
 // decimal, at most 8 characters.
 std::string SpeedText(std::uint32_t lineSpeed);
 
+// How a network connection talks: by its port (Telnet on port 23, raw elsewhere), or as
+// chosen whatever the port.
+enum class NetProtocol : int { ByPort = 0, Telnet = 1, Raw = 2 };
+
 // The line settings of the session settings, in the codes settings files use.
 struct LineSettings {
   PortKind currentPort = kPortCom1;
@@ -61,6 +65,11 @@ struct LineSettings {
   int hostPort = 23;
   bool exitWhenPortClosed = false;
   bool telnetRefuseAll = false;  // refuse every Telnet option, as some hosts need
+  NetProtocol protocol = NetProtocol::ByPort;
+  // Telnet for this connection.
+  bool UsesTelnet() const {
+    return protocol == NetProtocol::ByPort ? hostPort == 23 : protocol == NetProtocol::Telnet;
+  }
 };
 
 constexpr std::size_t kMaxHostName = 40;

@@ -1,7 +1,7 @@
 #include "comm/serial_line.h"
 
 #include "platform/clock.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
@@ -62,8 +62,8 @@ void TakeLineSettings(const SerialLineState& state, LineSettings* settings) {
 
 // ---------------------------------------------------------------- SerialLine
 
-SerialLine::SerialLine(TerminalWindow& window, const Clock& clock, LineDevices& devices)
-    : window_(window), clock_(clock), devices_(devices) {}
+SerialLine::SerialLine(Pump& pump, const Clock& clock, LineDevices& devices)
+    : pump_(pump), clock_(clock), devices_(devices) {}
 
 SerialLine::~SerialLine() {
   if (device_ != nullptr) device_->Close();
@@ -118,7 +118,7 @@ int SerialLine::Refill(std::uint8_t* buffer) {
   }
   if (count == 0) {
     const std::uint32_t errors = device_->TakeLineErrors();
-    if (errors == kLineErrorOverrun || errors == kLineErrorFraming) window_.Beep();
+    if (errors == kLineErrorOverrun || errors == kLineErrorFraming) pump_.Beep();
   }
   return count;
 }
@@ -126,7 +126,7 @@ int SerialLine::Refill(std::uint8_t* buffer) {
 int SerialLine::WriteByte(std::uint8_t byte) {
   const auto attempt = [&] { return device_ != nullptr && device_->Write(&byte, 1) == 1; };
   if (attempt()) return kPortOk;
-  window_.PumpWait(kWriteRetryWaitMs);
+  pump_.PumpWait(kWriteRetryWaitMs);
   return attempt() ? kPortOk : kPortOutputFull;
 }
 
@@ -140,7 +140,7 @@ int SerialLine::WriteLineState(const SerialLineState& state) {
 
 int SerialLine::Break() {
   if (device_ == nullptr || !device_->SetBreak(true)) return kPortGeneralFailure;
-  window_.PumpWait(kBreakMs);
+  pump_.PumpWait(kBreakMs);
   if (device_ != nullptr) device_->SetBreak(false);
   return kPortOk;
 }
@@ -148,7 +148,7 @@ int SerialLine::Break() {
 void SerialLine::Hangup() {
   if (device_ == nullptr) return;
   device_->SetDtr(false);
-  window_.PumpWait(kHangupMs);
+  pump_.PumpWait(kHangupMs);
   if (device_ != nullptr) device_->SetDtr(true);
 }
 

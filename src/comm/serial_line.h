@@ -10,7 +10,7 @@
 namespace zel {
 
 class Clock;
-class TerminalWindow;
+class Pump;
 
 // The line settings given to a serial line state, one at a time; a value outside the codes
 // leaves the field as it is.
@@ -33,7 +33,7 @@ class SerialLine {
   static constexpr int kBreakMs = 600;
   static constexpr int kHangupMs = 1000;
 
-  SerialLine(TerminalWindow& window, const Clock& clock, LineDevices& devices);
+  SerialLine(Pump& pump, const Clock& clock, LineDevices& devices);
   ~SerialLine();
   SerialLine(const SerialLine&) = delete;
   SerialLine& operator=(const SerialLine&) = delete;
@@ -69,7 +69,7 @@ class SerialLine {
   void Hangup();
 
  private:
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   LineDevices& devices_;
   std::unique_ptr<SerialDevice> device_;

@@ -55,6 +55,12 @@ std::uint8_t TelnetLayer::Step(std::uint8_t byte, TelnetReplies& replies) {
       state_ = State::Data;
       Negotiate(verb_, byte, replies);
       return 0;
+    case State::SubnegotiationOption:
+      // The option code comes as it is, 255 too (RFC 861's extended options): it is no IAC.
+      sub_[0] = byte;
+      subLength_ = 1;
+      state_ = State::Subnegotiation;
+      return 0;
     case State::Subnegotiation:
       if (byte == kIac) {
         state_ = State::SubnegotiationIac;
@@ -98,7 +104,7 @@ std::uint8_t TelnetLayer::Command(std::uint8_t byte) {
     case kSb:
       if (policy_ == TelnetPolicy::Negotiate) {
         subLength_ = 0;
-        state_ = State::Subnegotiation;
+        state_ = State::SubnegotiationOption;
       }
       return 0;
     default:

@@ -57,13 +57,14 @@ enum class TelnetPolicy {
 // - SB TERMINAL-TYPE SEND is answered with SB TERMINAL-TYPE IS and the type's name; other
 //   subnegotiations are dropped.
 //
-// IAC IAC is one data byte 255 (and 255 is doubled inside subnegotiation data); every other
-// command byte is dropped. That includes the Data Mark of a Synch (IAC DM, the host's mark
-// after an interrupt, its IAC sent as urgent data, which the network line keeps in the
-// stream): the data before the mark is not discarded, since it is output the host sent
-// before the interrupt and cutting it could leave a control sequence half received. Under
-// RefuseAll nothing is ever on, so WILL always gets DONT and DO always gets WONT, and the bytes
-// between IAC SB and IAC SE arrive as data.
+// IAC IAC is one data byte 255 (and 255 is doubled inside subnegotiation data, though not the
+// option code that follows SB, which is taken as it comes); every other command byte is
+// dropped. That includes the Data Mark of a Synch (IAC DM, the host's mark after an
+// interrupt, its IAC sent as urgent data, which the network line keeps in the stream): the
+// data before the mark is not discarded, since it is output the host sent before the
+// interrupt and cutting it could leave a control sequence half received. Under RefuseAll
+// nothing is ever on, so WILL always gets DONT and DO always gets WONT, and the bytes between
+// IAC SB and IAC SE arrive as data.
 class TelnetLayer {
  public:
   static constexpr std::uint8_t kIac = 255;
@@ -112,7 +113,14 @@ class TelnetLayer {
   bool TerminalOption(std::uint8_t option) const { return terminalOn_[option]; }
 
  private:
-  enum class State { Data, AfterIac, Option, Subnegotiation, SubnegotiationIac };
+  enum class State {
+    Data,
+    AfterIac,
+    Option,
+    SubnegotiationOption,
+    Subnegotiation,
+    SubnegotiationIac,
+  };
 
   std::uint8_t Step(std::uint8_t byte, TelnetReplies& replies);
   std::uint8_t Command(std::uint8_t byte);

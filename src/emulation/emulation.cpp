@@ -6,7 +6,7 @@
 #include "terminal/byte_runs.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 
 namespace zel {
 namespace tt = terminal_types;
@@ -20,9 +20,9 @@ constexpr int kClearedTabColumns = 81;
 
 }  // namespace
 
-Emulation::Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+Emulation::Emulation(ScreenBuffer& screen, Pump& pump, const Clock& clock,
                      ColourSlots& colours)
-    : screen_(screen), window_(window), clock_(clock), colours_(colours) {
+    : screen_(screen), pump_(pump), clock_(clock), colours_(colours) {
   SetDefaultTabStops();
   TypeInForce();
 }
@@ -67,6 +67,7 @@ void Emulation::ApplyScreenSize(ScreenSize size) {
 }
 
 ScreenSize Emulation::SelectTerminalType(int requested) {
+  HoldDrawingForFrame();
   TypeChange change;
   change.from = terminalType_;
   change.requested = requested;
@@ -616,8 +617,38 @@ void Emulation::FlushHostPrinting() {
   for (TerminalFamily* family : families_.All()) family->FlushPrinting();
 }
 
-void Emulation::Beep() { window_.Beep(); }
+void Emulation::Beep() { pump_.Beep(); }
 
-void Emulation::PumpWait(int ms) { window_.PumpWait(ms); }
+void Emulation::PumpWait(int ms) { pump_.PumpWait(ms); }
+
+void Emulation::HoldDrawingForFrame() {
+  screen_.HoldScreenUpdates();
+  if (frameHeld_) return;
+  frameHeld_ = true;
+  frameEnd_ = clock_.NowMs() + kFrameMs;
+}
+
+void Emulation::AnswerAfter(int ms, std::string bytes) {
+  if (!answerOwed_) answerDue_ = clock_.NowMs() + ms;
+  answerOwed_ = true;
+  answer_ = std::move(bytes);
+}
+
+void Emulation::SendDueAnswer(std::int64_t now) {
+  if (!answerOwed_ || now < answerDue_) return;
+  answerOwed_ = false;
+  const std::string bytes = std::move(answer_);
+  answer_.clear();
+  SendToHost(bytes);
+}
+
+bool Emulation::SessionEnding() const { return pump_.SessionEnding(); }
+
+void Emulation::SendToHost(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (pump_.SessionEnding()) return;
+    host_->WriteChar(static_cast<std::uint8_t>(byte));
+  }
+}
 
 }  // namespace zel

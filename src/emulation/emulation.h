@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,7 @@ namespace zel {
 
 class Clock;
 class ColourSlots;
-class TerminalWindow;
+class Pump;
 
 // The character attributes the host selects.
 struct Rendition {
@@ -156,7 +157,7 @@ class Emulation {
   // caretShowTick after output whose time is not taken yet (TakeCaretTime).
   static constexpr int kCaretTimePending = -1;
 
-  Emulation(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock, ColourSlots& colours);
+  Emulation(ScreenBuffer& screen, Pump& pump, const Clock& clock, ColourSlots& colours);
   Emulation(const Emulation&) = delete;
   Emulation& operator=(const Emulation&) = delete;
 
@@ -323,6 +324,35 @@ class Emulation {
   void Beep();
   // Waits so long with the window's messages handled (PumpWait).
   void PumpWait(int ms);
+  // The window was closed (or the session ends otherwise): the screen may be freed, and no
+  // host byte is to act any more.
+  bool SessionEnding() const;
+  // Bytes to the host, one at a time as the line takes them. A write may wait for a host that
+  // reads nothing; the end of the session stops what is left.
+  void SendToHost(std::string_view bytes);
+  // An answer the host gets after a pause: it is owed until then, and nothing waits for it
+  // meanwhile. A host that asks again while one is owed gets one answer, at the time the
+  // first was due, with the bytes of its latest request.
+  void AnswerAfter(int ms, std::string bytes);
+  // When the owed answer is due; empty when none is owed.
+  std::optional<std::int64_t> AnswerDueAt() const {
+    if (!answerOwed_) return std::nullopt;
+    return answerDue_;
+  }
+  // The owed answer, once it is due at `now`.
+  void SendDueAnswer(std::int64_t now);
+
+  // A switch that redraws or resizes the whole screen (a type switch, a column change) holds
+  // drawing until the frame is over: a host that switches faster than frames gets one
+  // repaint a frame, not one a switch.
+  static constexpr int kFrameMs = 15;
+  void HoldDrawingForFrame();
+  // When the frame that holds drawing ends; empty when none does.
+  std::optional<std::int64_t> FrameHoldEnds() const {
+    if (!frameHeld_) return std::nullopt;
+    return frameEnd_;
+  }
+  void EndFrameHold() { frameHeld_ = false; }
 
   // --- what the parsers reach through the emulation
   ScreenBuffer& Screen() { return screen_; }
@@ -369,7 +399,7 @@ class Emulation {
   void ApplyScreenSize(ScreenSize size);
 
   ScreenBuffer& screen_;
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   ColourSlots& colours_;
 
@@ -392,6 +422,12 @@ class Emulation {
 
   int terminalType_ = terminal_types::kVt100;
   bool vt220Limited_ = false;
+
+  bool frameHeld_ = false;
+  std::int64_t frameEnd_ = 0;
+  bool answerOwed_ = false;
+  std::int64_t answerDue_ = 0;
+  std::string answer_;
 
   BoundedText<kMaxText> pendingText_;  // PendingText
   // LineLog and LastLogLine: a finished line becomes the last line by a change of index.

@@ -246,10 +246,10 @@ void KeyboardMapping::ExtendedKey(std::uint8_t code) {
       return;
     case 0xF9: links_->AskStringWait(); return;
     case 0xFD:
-      if (!BlockOrForm()) links_->SendFileToHost();
+      if (!BlockOrForm()) transfers_->SendFileToHost();
       return;
     case 0xFE:
-      if (!BlockOrForm()) links_->ReceiveFileFromHost();
+      if (!BlockOrForm()) transfers_->ReceiveFileFromHost();
       return;
     case 0xFF: return;
     case 0xF1: Press(KeyFunction::LineFeedKey); return;

@@ -29,6 +29,15 @@ class KeyOutput {
   virtual bool Collecting() const { return false; }
 };
 
+// The file transfer the local keys start (in neither block nor forms state). The defaults do
+// nothing.
+class KeyTransfers {
+ public:
+  virtual ~KeyTransfers() = default;
+  virtual void SendFileToHost() {}
+  virtual void ReceiveFileFromHost() {}
+};
+
 // The on-screen buttons an Alt letter clicks. The default knows none.
 class AltKeyButtons {
  public:
@@ -39,7 +48,7 @@ class AltKeyButtons {
   virtual bool RunAltButton(std::uint8_t /*letter*/, bool /*fromHost*/) { return false; }
 };
 
-// The parts a key reaches that live elsewhere: keyboard macros, file transfer and the
+// The parts a key reaches that live elsewhere: keyboard macros and the
 // script's string wait. Each default does nothing.
 class KeyboardLinks {
  public:
@@ -47,8 +56,6 @@ class KeyboardLinks {
   // The keyboard macro file of an unmapped extended key code, or of an Alt letter.
   virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
   virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
-  virtual void SendFileToHost() {}
-  virtual void ReceiveFileFromHost() {}
   // Asks for a string to wait for and starts the wait.
   virtual void AskStringWait() {}
   // Keeps the program running for this long while a named key waits.
@@ -118,6 +125,9 @@ class KeyboardMapping final : private KeySender {
   KeyboardMapping& operator=(const KeyboardMapping&) = delete;
 
   void SetLinks(KeyboardLinks* links) { links_ = links != nullptr ? links : &noLinks_; }
+  void SetTransfers(KeyTransfers* transfers) {
+    transfers_ = transfers != nullptr ? transfers : &noTransfers_;
+  }
   void SetButtons(AltKeyButtons* buttons) { buttons_ = buttons != nullptr ? buttons : &noButtons_; }
 
   // The table as set at start.
@@ -200,6 +210,8 @@ class KeyboardMapping final : private KeySender {
   std::string& pendingScriptLine_;
   KeyboardLinks noLinks_;
   KeyboardLinks* links_ = &noLinks_;
+  KeyTransfers noTransfers_;
+  KeyTransfers* transfers_ = &noTransfers_;
   AltKeyButtons noButtons_;
   AltKeyButtons* buttons_ = &noButtons_;
   bool keysDirect_ = false;  // KeysDirect

@@ -61,6 +61,10 @@ class ActionLink {
   virtual void RunMarkedAction(const std::string& /*text*/, bool /*fromHost*/) {}
   // A marked action command whose end did not come in time: dropped.
   virtual void DropMarkedAction(const std::string& /*text*/, bool /*fromHost*/) {}
+  // When a command waiting for its pause is due (nothing waits for it meanwhile); empty when
+  // none waits. RunDue carries out what is due by then.
+  virtual std::optional<std::int64_t> DueAt() const { return std::nullopt; }
+  virtual void RunDue() {}
   // One of the program's own action commands, taken from its input where it stood (the text
   // after its "%"); fromHost: put there on the host's behalf.
   virtual void RunInjectedCommand(const std::string& /*text*/, bool /*fromHost*/) {}

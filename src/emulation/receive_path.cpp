@@ -10,7 +10,7 @@
 #include "emulation/run_loop.h"
 #include "platform/clock.h"
 #include "terminal/screen_buffer.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -45,12 +45,12 @@ bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern) {
   return false;
 }
 
-ReceivePath::ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+ReceivePath::ReceivePath(ScreenBuffer& screen, Pump& pump, const Clock& clock,
                          ColourSlots& colours)
     : screen_(screen),
-      window_(window),
+      pump_(pump),
       clock_(clock),
-      emulation_(screen, window, clock, colours),
+      emulation_(screen, pump, clock, colours),
       families_(emulation_) {}
 
 void ReceivePath::SetHostLine(HostLine* line) {
@@ -59,6 +59,7 @@ void ReceivePath::SetHostLine(HostLine* line) {
 }
 
 void ReceivePath::ReceiveStep() {
+  RunDueWork();
   if (receivedPending == 0) {
     receivedPending = std::clamp(host_->Available(), 0, kMaxPending);
     if (receivedPending == 0) {
@@ -84,6 +85,21 @@ void ReceivePath::ReceiveStep() {
   if (!ReceiveRun()) ReceiveOneByte();
   emulation_.TakeCaretTime();
   if (emulation_.actionPending) StartMarkedAction();
+}
+
+void ReceivePath::RunDueWork() {
+  // What waited for a pause (a frame's drawing, an answer owed to the host, a host's upload)
+  // is done when the pause is over, whatever the host sends meanwhile.
+  if (const std::optional<std::int64_t> frame = emulation_.FrameHoldEnds();
+      frame && *frame <= clock_.NowMs()) {
+    emulation_.EndFrameHold();
+    screen_.ResumeScreenUpdates();
+  }
+  if (emulation_.AnswerDueAt().has_value()) emulation_.SendDueAnswer(clock_.NowMs());
+  ActionLink& actions = emulation_.Actions();
+  if (const std::optional<std::int64_t> due = actions.DueAt(); due && *due <= clock_.NowMs()) {
+    actions.RunDue();
+  }
 }
 
 void ReceivePath::StartMarkedAction() {
@@ -138,6 +154,8 @@ void ReceivePath::ReceiveOneByte() {
   std::uint8_t shown = 0;
   if (ReadHostByte(&shown) == HostLine::kByteRead) {
     if (emulation_.lineInput.active) EchoLineInput(shown);
+    // The echo may have waited for a host that reads nothing while the window closed.
+    if (pump_.SessionEnding()) return;
     // A type without a parser (none, 9) takes the byte and drops it.
     if (ByteParser* parser = emulation_.Family().Parser()) {
       parser->ParseByte(emulation_.rawByte, shown);
@@ -150,9 +168,9 @@ bool ReceivePath::ReceiveRun() {
   const int type = emulation_.TerminalType();
   TerminalFamily& family = emulation_.Family();
   if (family.Parser() == nullptr) return false;
-  window_.PumpPending();
+  pump_.PumpPending();
   const std::span<const std::uint8_t> offered = host_->PeekRun();
-  if (offered.size() < 2 || emulation_.lineInput.active || emulation_.TerminalType() != type) {
+  if (offered.size() < 2 || RunMustStop(type)) {
     return false;
   }
   const std::size_t count =
@@ -175,7 +193,9 @@ int ReceivePath::ReadHostByte(std::uint8_t* byte) {
   std::uint8_t read = 0;
   int code;
   do {
-    window_.PumpPending();
+    pump_.PumpPending();
+    // A closed window has freed the screen: no byte reaches a parser any more.
+    if (pump_.SessionEnding()) return HostLine::kNothingWaiting;
     code = host_->ReadChar(&read);
     if (code != HostLine::kByteRead) {
       if (code == HostLine::kNothingWaiting) {
@@ -208,6 +228,8 @@ void ReceivePath::HoldDrawing() {
 }
 
 void ReceivePath::RepaintHeldScreen() {
+  // Drawing held for a switch's frame is drawn when that frame is over (RunDueWork).
+  if (emulation_.FrameHoldEnds().has_value()) return;
   if (!screen_.UpdatesAreHeld() || clock_.NowMs() - heldSince_ < kHeldRepaintMs) return;
   screen_.ResumeScreenUpdates();
 }
@@ -221,6 +243,7 @@ void ReceivePath::EchoLineInput(std::uint8_t shown) {
 void ReceivePath::IdleWork() {
   ScriptLink& script = emulation_.Script();
   SessionLink& session = emulation_.Session();
+  emulation_.EndFrameHold();
   if (screen_.UpdatesAreHeld()) screen_.ResumeScreenUpdates();
 
   const std::int64_t now = clock_.NowMs();
@@ -242,9 +265,9 @@ void ReceivePath::IdleWork() {
 
   // A serial port without its reader thread is polled: short waits keep the window alive.
   if (idleCounter_ > kPollingPasses && host_->NoReaderThread() &&
-      idleCounter_ % kPollingEvery == 0 && !window_.KeyAvailable() && !script.ScriptRunning() &&
+      idleCounter_ % kPollingEvery == 0 && !pump_.KeyAvailable() && !script.ScriptRunning() &&
       script.ImmediateQueueEmpty()) {
-    window_.PumpWait(kPollingWaitMs);
+    pump_.PumpWait(kPollingWaitMs);
   }
 
   if (idleCounter_ >= kChecksDue && idleCounter_ <= kChecksDueLast) {
@@ -286,9 +309,9 @@ void ReceivePath::WaitForNextEvent(std::int64_t now) {
   // Nothing typed stays in a send buffer while the program sleeps. Sending lets the window
   // work, so what came meanwhile (the host's answer, a key) is already queued: no sleep then.
   host_->FlushOutput();
-  if (window_.WorkQueued()) return;
+  if (pump_.WorkQueued()) return;
   const std::int64_t left = wake - clock_.NowMs();
-  if (left > 0) window_.WaitForMessage(static_cast<int>(left));
+  if (left > 0) pump_.WaitForMessage(static_cast<int>(left));
 }
 
 std::int64_t ReceivePath::WakeTime(std::int64_t now) {
@@ -311,20 +334,30 @@ std::int64_t ReceivePath::WakeTime(std::int64_t now) {
   if (emulation_.caretShowTick != Emulation::kCaretShown && !emulation_.caretOff) {
     due(emulation_.caretShowTick + 1);
   }
+  for (const std::optional<std::int64_t> work :
+       {emulation_.AnswerDueAt(), emulation_.Actions().DueAt()}) {
+    if (!work) continue;
+    if (*work <= now) return now;
+    due(*work);
+  }
   if (marked_.collecting) due(marked_.startedAt + kActionTimeLimitMs + 1);
   PrintLink& print = emulation_.Print();
-  if (print.PrinterOpen()) {
+  if (print.PrinterOpen() || print.HostPrintActive()) {
     due((print.HostPrintActive() ? print.HostPrintDeadline() : print.PrintIdleDeadline()) + 1);
   }
   return wake;
 }
 
 void ReceivePath::PrinterTimeOut(std::int64_t now) {
+  // The host's print mode times out also before its first line is handed on (the bytes are
+  // still collected), so what it printed last is printed and the wait cursor goes.
   PrintLink& print = emulation_.Print();
-  if (!print.PrinterOpen()) return;
+  if (!print.PrinterOpen() && !print.HostPrintActive()) return;
   const std::int64_t deadline =
       print.HostPrintActive() ? print.HostPrintDeadline() : print.PrintIdleDeadline();
-  if (now > deadline) print.EndPrintJob();
+  if (now <= deadline) return;
+  families_.FlushPrinting();
+  print.EndPrintJob();
 }
 
 void ReceivePath::StringChecks() {
@@ -355,6 +388,8 @@ void ReceivePath::StringChecks() {
 }
 
 bool ReceivePath::RunInjectedCommand() {
+  // Once the session ends (the screen may be freed) nothing more is carried out.
+  if (pump_.SessionEnding()) return false;
   std::optional<InjectedCommand> command = host_->TakeInjectedCommand();
   if (!command) return false;
   // Text the host left pending is written first, as a control byte would write it; inside a

@@ -10,14 +10,13 @@
 #include "emulation/receive_links.h"
 #include "emulation/terminal_families.h"
 #include "print/translation_tables.h"
-#include "terminal/screen_buffer.h"
 
 namespace zel {
 
 class Clock;
 class ColourSlots;
 class ScreenBuffer;
-class TerminalWindow;
+class Pump;
 
 // True when pattern occurs in the upper-case text of a terminal line (1..TerminalLines).
 bool ScreenContains(const ScreenBuffer& screen, std::string_view pattern);
@@ -45,9 +44,8 @@ class ReceivePath {
   static constexpr std::uint8_t kActionEnd = 0x01;
   // A marked action command must end within this time of its marker, or it is dropped.
   static constexpr int kActionTimeLimitMs = 5000;
-  static constexpr std::uint8_t kLineFeed = 0x0A;
 
-  ReceivePath(ScreenBuffer& screen, TerminalWindow& window, const Clock& clock,
+  ReceivePath(ScreenBuffer& screen, Pump& pump, const Clock& clock,
               ColourSlots& colours);
   ReceivePath(const ReceivePath&) = delete;
   ReceivePath& operator=(const ReceivePath&) = delete;
@@ -86,6 +84,11 @@ class ReceivePath {
   // messages pumped once for the run; false when the line offers no run.
   bool ReceiveRun();
   void ReceiveOneByte();
+  // Each step: what waited for a pause and is due now.
+  void RunDueWork();
+  // After a byte of a run: the run stops after a type change, a line input or an action
+  // marker, and when the session ended (emulation/run_loop.h).
+  bool RunMustStop(int type) const;
   // The program's own command next in its input, carried out; false when none is next.
   bool RunInjectedCommand();
   // The script's next step waits while what the program injected before is unread (held
@@ -119,7 +122,7 @@ class ReceivePath {
   }
 
   ScreenBuffer& screen_;
-  TerminalWindow& window_;
+  Pump& pump_;
   const Clock& clock_;
   NullHostLine nullHost_;
   ReceiveTable noTranslation_;

@@ -6,6 +6,8 @@
 
 #include "emulation/control_bytes.h"
 #include "emulation/receive_path.h"
+#include "terminal/screen_buffer.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
@@ -27,6 +29,13 @@ class RunLoop {
  private:
   ReceivePath& path_;
 };
+
+inline bool ReceivePath::RunMustStop(int type) const {
+  // The session's end stops the run too: a byte's answer may have waited for the host, and
+  // the window may have closed meanwhile and freed the screen.
+  return emulation_.actionPending || emulation_.lineInput.active ||
+         emulation_.TerminalType() != type || pump_.SessionEnding();
+}
 
 template <typename Parser>
 std::size_t RunLoop::Run(Parser& parser, const std::uint8_t* raw, const std::uint8_t* shown,
@@ -57,7 +66,7 @@ std::size_t RunLoop::Run(Parser& parser, const std::uint8_t* raw, const std::uin
         p.receivedPending = std::max(p.receivedPending - static_cast<int>(many), 0);
         em.rawByte = raw[done - 1];
         em.shownByte = shown[done - 1];
-        if (em.actionPending || em.lineInput.active || em.TerminalType() != type) break;
+        if (p.RunMustStop(type)) break;
         continue;
       }
     }
@@ -67,7 +76,7 @@ std::size_t RunLoop::Run(Parser& parser, const std::uint8_t* raw, const std::uin
     parser.ParseByte(byte, shown[done]);
     ++done;
     p.CountDown();
-    if (em.actionPending || em.lineInput.active || em.TerminalType() != type) break;
+    if (p.RunMustStop(type)) break;
   }
   p.host_->TakeRun(done - handedBack);
   return done;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulation/dec_families.h"
+#include "emulation/emulation.h"
 #include "emulation/dku_family.h"
 #include "emulation/ibm5250_family.h"
 #include "emulation/tty_family.h"
@@ -35,6 +36,9 @@ class TerminalFamilies {
   const Ibm5250Family& Ibm5250() const { return ibm5250_; }
   XtermFamily& Xterm() { return xterm_; }
   const XtermFamily& Xterm() const { return xterm_; }
+
+  // What the families collected for the printer and have not handed on yet goes to it now.
+  void FlushPrinting() { em_.FlushHostPrinting(); }
 
  private:
   Emulation& em_;

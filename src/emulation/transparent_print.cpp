@@ -11,6 +11,9 @@ void TransparentPrint::Start(PrintLink& print) {
 }
 
 void TransparentPrint::Take(std::uint8_t raw, PrintLink& print) {
+  // The job's time-out ended the host's print mode while the host goes on printing: the bytes
+  // from here on have a time-out of their own.
+  if (!print.HostPrintActive()) print.StartHostPrint();
   buffer_.push_back(static_cast<char>(raw));
   for (const std::string_view end : ends_) {
     if (!end.empty() && buffer_.ends_with(end)) {

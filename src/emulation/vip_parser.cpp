@@ -106,8 +106,9 @@ std::size_t VipParser::ParseMany(const std::uint8_t* raw, const std::uint8_t* sh
       ParseByte(byte, shown[done]);
     }
     ++done;
-    // The action command after an ESC % marker is the receive path's to collect.
-    if (em_.actionPending) break;
+    // The action command after an ESC % marker is the receive path's to collect; a transmit
+    // may have waited for the host while the window closed.
+    if (em_.actionPending || em_.SessionEnding()) break;
   }
   return done;
 }
@@ -408,13 +409,12 @@ void VipParser::RewriteCells(int column, int line, const std::uint8_t* bytes, in
 }
 
 void VipParser::CursorReport() {
-  em_.PumpWait(kReportPauseMs);
+  // Where the cursor is now, answered after the pause the terminal makes.
   const CellPosition cursor = em_.Cursor();
-  HostLine& host = em_.Host();
-  host.WriteChar(kEsc);
-  host.WriteChar('f');
-  host.WriteChar(static_cast<std::uint8_t>(cursor.column + kAddressOffset));
-  host.WriteChar(static_cast<std::uint8_t>(cursor.line + kAddressOffset));
+  std::string answer = {static_cast<char>(kEsc), 'f',
+                        static_cast<char>(cursor.column + kAddressOffset),
+                        static_cast<char>(cursor.line + kAddressOffset)};
+  em_.AnswerAfter(kReportPauseMs, std::move(answer));
 }
 
 bool VipParser::CsiCommand(std::uint8_t command) {
@@ -557,10 +557,20 @@ void VipParser::DeleteCharacter() {
 // ---------------------------------------------------------------- block transmit
 
 void VipParser::TransmitBlock() {
+  // The whole message is read from the screen before its first byte goes out: a write may
+  // wait for a host that reads nothing, the window may close meanwhile and the screen be freed.
+  const std::string message = TransmitMessage();
+  family_.fieldCursor = em_.Cursor();
+  em_.SendToHost(message);
+}
+
+std::string VipParser::TransmitMessage() const {
   const ScreenBuffer& screen = em_.Screen();
   const EmulationState& st = em_.state;
-  const CellPosition cursor = em_.Cursor();
   const int columns = screen.TerminalColumns();
+  std::string message;
+  const char end = static_cast<char>(st.blockState != bs::kChar ? kEot : kCr);
+  if (!screen.Allocated()) return std::string(1, end);
   CellPosition first{1, 1};
   CellPosition last{columns, screen.TerminalLines()};
   if (st.blockState != bs::kForm) {
@@ -569,21 +579,20 @@ void VipParser::TransmitBlock() {
       return CellPosition{std::clamp(p.column, 1, last.column), std::clamp(p.line, 1, last.line)};
     };
     first = onScreen(family_.fieldCursor);
-    last = onScreen(cursor);
+    last = onScreen(em_.Cursor());
     if (last.line < first.line || (last.line == first.line && last.column < first.column)) {
       std::swap(first, last);
     }
   }
-  HostLine& host = em_.Host();
   bool firstField = true;
   int previousBlanks = 0;
   CellPosition at = first;
   while (at.line < last.line || (at.line == last.line && at.column <= last.column)) {
     // The protected cells up to the next field, a row at a time.
     const std::uint16_t* row = screen.RowFields(at.line - 1);
-    const int end = at.line == last.line ? last.column : columns;
-    while (at.column <= end && (row[at.column - 1] & kFieldUnprotected) == 0) ++at.column;
-    if (at.column > end) {
+    const int rowEnd = at.line == last.line ? last.column : columns;
+    while (at.column <= rowEnd && (row[at.column - 1] & kFieldUnprotected) == 0) ++at.column;
+    if (at.column > rowEnd) {
       at = {1, at.line + 1};
       continue;
     }
@@ -597,28 +606,27 @@ void VipParser::TransmitBlock() {
       field.line = at.line;
       field.word = screen.GetFieldWord(at.column, at.line);
     }
-    if (!firstField) host.WriteChar(previousBlanks > 0 ? kHt : kUs);
-    SendField(field);
+    if (!firstField) message.push_back(static_cast<char>(previousBlanks > 0 ? kHt : kUs));
+    AppendField(field, message);
     firstField = false;
     previousBlanks = field.trailingBlanks;
     // On after the field, which may have run past the range's end.
     const int next = (field.line - 1) * columns + field.column - 1 + field.length;
     at = {next % columns + 1, next / columns + 1};
   }
-  host.WriteChar(st.blockState != bs::kChar ? kEot : kCr);
-  family_.fieldCursor = cursor;
+  message.push_back(end);
+  return message;
 }
 
-void VipParser::SendField(const FieldSpan& field) {
-  HostLine& host = em_.Host();
+void VipParser::AppendField(const FieldSpan& field, std::string& message) const {
   // A dim field goes right-aligned: its trailing blanks first.
   if ((field.word & kFieldDim) != 0) {
-    for (int i = 0; i < field.trailingBlanks; ++i) host.WriteChar(kBlank);
+    message.append(static_cast<std::size_t>(field.trailingBlanks), ' ');
   }
   const std::string text = em_.Screen().FieldText(field);
   const std::size_t kept = text.size() - static_cast<std::size_t>(field.trailingBlanks);
   for (std::size_t i = 0; i < kept; ++i) {
-    host.WriteChar(sendTable_->Translate(static_cast<std::uint8_t>(text[i])));
+    message.push_back(static_cast<char>(sendTable_->Translate(static_cast<std::uint8_t>(text[i]))));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "emulation/receive_links.h"
@@ -20,7 +21,8 @@ class VipFamily;
 class VipParser final : public ByteParser {
  public:
   static constexpr int kMaxCsiBytes = 10;  // a CSI without a command within these is dropped
-  static constexpr int kReportPauseMs = 100;  // before the answer to a cursor report request
+  // The pause before the answer to a cursor report request (owed meanwhile, not waited for).
+  static constexpr int kReportPauseMs = 100;
 
   VipParser(Emulation& emulation, VipFamily& family) : em_(emulation), family_(family) {}
 
@@ -70,8 +72,11 @@ class VipParser final : public ByteParser {
   void InsertInField(std::uint8_t shown);
   void DeleteCharacter();
 
-  // One field's text to the host (without the separator before it).
-  void SendField(const FieldSpan& field);
+  // What a transmit sends, read from the screen: the fields with their separators and the
+  // end byte.
+  std::string TransmitMessage() const;
+  // One field's text for the host (without the separator before it).
+  void AppendField(const FieldSpan& field, std::string& message) const;
   // A mode the status line shows changed.
   void ModesChanged();
   // Writes bytes from (column, line) on within the line, each cell keeping its own display

@@ -145,7 +145,11 @@ void Vt100Parser::ParseOtherByte(std::uint8_t raw, std::uint8_t shown) {
       taken = 1;
     }
     done += taken;
-    if (em_.TerminalType() != type || em_.lineInput.active || em_.actionPending) break;
+    // An answer may have waited for the host while the window closed: nothing more acts.
+    if (em_.TerminalType() != type || em_.lineInput.active || em_.actionPending ||
+        em_.SessionEnding()) {
+      break;
+    }
   }
   return done;
 }
@@ -633,6 +637,7 @@ void Vt100Parser::SetPrivateMode(int mode, bool on) {
 }
 
 void Vt100Parser::SetColumns(int columns) {
+  em_.HoldDrawingForFrame();
   ScreenBuffer& screen = em_.Screen();
   // The screen is made that wide (its lines stay), so that the buffer is never narrower than
   // the emulation's column count; the user's own screen size stays what it was.

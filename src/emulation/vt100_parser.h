@@ -124,8 +124,8 @@ class Vt100Parser final : public ByteParser {
 
   bool TransparentPrinting() const { return print_.Active(); }
   const std::string& PrintBuffer() const { return print_.Buffer(); }
-  // What transparent printing has collected goes to the printer now (the session ends), and
-  // printing goes on collecting.
+  // What transparent printing has collected goes to the printer now (the job's time-out, the
+  // end of the session), and printing goes on collecting.
   void FlushPrintBuffer();
   // The control sequence being collected (or the last one).
   const ControlSequence& Sequence() const { return csi_; }

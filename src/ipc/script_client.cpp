@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/processes.h"
-#include "terminal/terminal_window.h"
+#include "terminal/pump.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -30,7 +30,7 @@ std::vector<std::string> Words(const std::string& text) {
 
 IpcScriptClient::IpcScriptClient(const IpcClientParts& parts)
     : connector_(parts.connector), localServer_(parts.localServer), dialogs_(parts.dialogs),
-      processes_(parts.processes), clock_(parts.clock), window_(parts.window) {}
+      processes_(parts.processes), clock_(parts.clock), pump_(parts.pump) {}
 
 IpcScriptClient::~IpcScriptClient() { CloseLink(); }
 
@@ -93,8 +93,8 @@ std::unique_ptr<IpcLink> IpcScriptClient::ConnectOrStart(const std::string& key,
   if (link != nullptr || application.empty() || !StartApplication(application)) return link;
   // The program just started needs a moment before it serves its name.
   const std::int64_t deadline = clock_.NowMs() + kApplicationWaitMs;
-  while (link == nullptr && clock_.NowMs() < deadline && !window_.SessionEnding()) {
-    window_.PumpWait(kRetryGapMs);
+  while (link == nullptr && clock_.NowMs() < deadline && !pump_.SessionEnding()) {
+    pump_.PumpWait(kRetryGapMs);
     link = connector_->Connect(key, kConnectWaitMs, &problem);
   }
   return link;
@@ -116,7 +116,7 @@ bool IpcScriptClient::AwaitAnswer(IpcLink& link, IpcAnswer* answer) {
   std::array<std::uint8_t, 4096> buffer;
   for (;;) {
     const std::int64_t left = deadline - clock_.NowMs();
-    if (left <= 0 || window_.SessionEnding()) return false;
+    if (left <= 0 || pump_.SessionEnding()) return false;
     const int slice = static_cast<int>(std::min<std::int64_t>(left, kReceiveSliceMs));
     const long count = link.Receive(buffer.data(), buffer.size(), slice);
     if (count < 0) return false;
@@ -127,7 +127,7 @@ bool IpcScriptClient::AwaitAnswer(IpcLink& link, IpcAnswer* answer) {
       *answer = answers_.Take();
       return true;
     }
-    window_.PumpPending();
+    pump_.PumpPending();
   }
 }
 

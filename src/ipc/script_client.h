@@ -12,7 +12,7 @@ class Clock;
 class Dialogs;
 class IpcScriptServer;
 class Processes;
-class TerminalWindow;
+class Pump;
 
 struct IpcClientParts {
   IpcConnector* connector;  // null: the platform has no channel
@@ -22,7 +22,7 @@ struct IpcClientParts {
   Dialogs& dialogs;      // the messages
   Processes& processes;  // the service application
   const Clock& clock;
-  TerminalWindow& window;  // pumped while an answer or a starting program is awaited
+  Pump& pump;  // pumped while an answer or a starting program is awaited
 };
 
 // The client of the IPC channel behind DDEOPEN, DDESEND and DDECLOSE: one link at a time to
@@ -78,7 +78,7 @@ class IpcScriptClient {
   Dialogs& dialogs_;
   Processes& processes_;
   const Clock& clock_;
-  TerminalWindow& window_;
+  Pump& pump_;
 
   bool linkOpen_ = false;
   bool local_ = false;  // the link goes to this program's own server

@@ -93,6 +93,43 @@ struct ScriptFormAnswer {
   std::vector<std::string> lines;  // the commands as left, when accepted
 };
 
+// One control of the settings window; Windows-1252 texts.
+struct SettingsWindowControl {
+  enum class Kind { Check, Number, Text, Radio, List, EditableList };
+  // Which line it belongs to: enabled while the port list shows the network, or a COM port.
+  enum class Line { Any, Network, Serial };
+  int id = 0;
+  std::string objectName;
+  int page = 0;         // index into the request's pages
+  std::string group;    // the box it stands in, empty for none
+  std::string caption;
+  Kind kind = Kind::Check;
+  std::vector<std::string> items;  // Radio: the buttons; List, EditableList: the entries
+  std::string text;     // Number, Text, EditableList: the text shown
+  int index = -1;       // Radio, List: the entry chosen (-1: none)
+  bool checked = false;  // Check
+  Line line = Line::Any;
+  int enabledBy = 0;    // a check box this control is editable with, 0 for none
+  friend bool operator==(const SettingsWindowControl&, const SettingsWindowControl&) = default;
+};
+
+// The settings window: its pages of controls; the port list decides which line's controls are
+// enabled (its entry 0 is the network).
+struct SettingsWindowRequest {
+  std::string caption;
+  std::vector<std::string> pages;
+  std::vector<SettingsWindowControl> controls;
+  int portControl = 0;
+  int placement = 0x40;  // the dialog placement flags of the window
+};
+
+enum class SettingsWindowEnd { Cancel, Ok, SaveAs };
+
+struct SettingsWindowAnswer {
+  SettingsWindowEnd end = SettingsWindowEnd::Cancel;
+  std::vector<SettingsWindowControl> controls;  // as the user left them (Ok, SaveAs)
+};
+
 // The fields of the button design form ("Button design") as they stand; Windows-1252.
 struct ButtonFormFields {
   std::string text;            // "&Button text"
@@ -141,6 +178,8 @@ class Dialogs {
   virtual ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) = 0;
   // The script command form, shown modally until "&OK", "&Cancel" or its close box.
   virtual ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) = 0;
+  // The settings window, shown modally until "OK", "Save as...", "Cancel" or its close box.
+  virtual SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) = 0;
   // The button design form, shown modally until a handler closes it, "Cancel" or its close
   // box.
   virtual void RunButtonForm(const ButtonFormRequest& request) = 0;

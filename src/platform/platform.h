@@ -15,6 +15,7 @@ class SoundPlayer;
 class HelpViewer;
 class PrinterServices;
 class IpcChannels;
+class ModelessForms;
 
 // Everything the core reaches of the platform, handed to the program object at its creation.
 struct Platform {
@@ -32,6 +33,9 @@ struct Platform {
   IpcChannels* ipc = nullptr;
   // Where the program's help pages and examples are.
   ProgramFolders folders{};
+  // The host of the modeless forms (the transfer's progress window); null where there is
+  // none: the forms are then not shown, and what they would show is not lost.
+  ModelessForms* forms = nullptr;
 };
 
 }  // namespace zel

@@ -23,9 +23,16 @@ constexpr std::size_t kMaxEscape = 255;
 
 bool IsUpperLetter(std::uint8_t b) { return b >= 'A' && b <= 'Z'; }
 
-std::string LossText(int lines, const std::string& reason) {
-  return std::to_string(lines) + (lines == 1 ? " print line was" : " print lines were") +
-         " not printed: " + reason;
+std::string LossText(int lines, int screens, const std::string& reason) {
+  std::string lost;
+  if (lines > 0) lost = std::to_string(lines) + (lines == 1 ? " print line" : " print lines");
+  if (screens > 0) {
+    if (!lost.empty()) lost += " and ";
+    lost += lines == 0 && screens == 1 ? std::string("The screen")
+                                       : std::to_string(screens) + " screen prints";
+  }
+  const bool one = lines + screens == 1;
+  return lost + (one ? " was" : " were") + " not printed: " + reason;
 }
 
 }  // namespace
@@ -93,12 +100,14 @@ PrintJobSetup Printing::Setup() const {
 
 void Printing::SwitchPrintToFile() {
   printToFile = !printToFile;
+  failureTold_ = false;
   EndPrintJob();
   failures_ = 0;
 }
 
 void Printing::SwitchPrintToLst() {
   printToLst = !printToLst;
+  failureTold_ = false;
   EndPrintJob();
   failures_ = 0;
 }
@@ -111,6 +120,7 @@ void Printing::ChoosePrinter() {
   copies_ = std::max(1, setup.copies);
   orientation_ = setup.orientation == kLandscape ? kLandscape : kPortrait;
   failures_ = 0;
+  failureTold_ = false;
 }
 
 // ---------------------------------------------------------------- host print lines
@@ -186,7 +196,7 @@ bool Printing::OpenJob(std::string* error) {
   if (!opened) return false;
   jobOpen_ = true;
   jobTarget_ = target;
-  failures_ = 0;
+  PrintingWorks();
   return true;
 }
 
@@ -317,6 +327,17 @@ void Printing::LoseLines(int count, const std::string& reason) {
   idleDeadline_ = clock_.NowMs() + kIdleCloseMs;
 }
 
+void Printing::LoseScreen(const std::string& reason) {
+  ++screensLost_;
+  lossReason_ = reason;
+  idleDeadline_ = clock_.NowMs() + kIdleCloseMs;
+}
+
+void Printing::PrintingWorks() {
+  failures_ = 0;
+  failureTold_ = false;
+}
+
 void Printing::EndPrintJob() {
   // The host's print mode ends with the job, also one that printed nothing (a download of no
   // records).
@@ -344,10 +365,14 @@ void Printing::EndPrintJob() {
     linesInJob_ = 0;
   }
   idleDeadline_ = 0;
-  if (linesLost_ > 0) {
-    const std::string text = LossText(linesLost_, lossReason_);
+  if (linesLost_ > 0 || screensLost_ > 0) {
+    const std::string text = LossText(linesLost_, screensLost_, lossReason_);
     linesLost_ = 0;
-    notices_->PrintingFailed(text);
+    screensLost_ = 0;
+    // Told once: a printer that keeps failing is not told of again, however often the host
+    // prints, until printing works or the user chooses another target or printer.
+    if (!failureTold_) notices_->PrintingFailed(text);
+    failureTold_ = true;
   }
 }
 
@@ -395,16 +420,27 @@ void Printing::ScreenPrintFailed(const std::string& reason) {
 void Printing::PrintScreen() {
   const std::vector<std::string> lines = ScreenLines();
   EndSystemPrinterJob();  // the screen is a document of its own
+  // The host asks for it, as often as it likes: a screen that cannot be printed is told with
+  // the lost print lines, once the pause is over, and a printer that failed twice in a row is
+  // not tried again, as for print lines.
+  if (failures_ >= kFailureLimit) {
+    LoseScreen(lossReason_);
+    return;
+  }
   std::string error;
   std::unique_ptr<PrintJob> job = printer_.StartJob(Setup(), &error);
   if (!job) {
     windows_.Beep();
-    ScreenPrintFailed(error);
+    CountFailure(error);
+    LoseScreen(error);
     return;
   }
-  failures_ = 0;
+  PrintingWorks();
   RenderScreen(*job, lines);
-  if (!job->End(&error)) ScreenPrintFailed(error);
+  if (!job->End(&error)) {
+    CountFailure(error);
+    LoseScreen(error);
+  }
 }
 
 void Printing::PrintScreenWithPreview() {
@@ -415,7 +451,7 @@ void Printing::PrintScreenWithPreview() {
       Setup(), [this, &lines](PrintCanvas& canvas) { return RenderScreen(canvas, lines); },
       &error);
   if (result == PreviewResult::Printed) {
-    failures_ = 0;
+    PrintingWorks();
   } else if (result == PreviewResult::Failed) {
     windows_.Beep();
     ScreenPrintFailed(error);

@@ -42,8 +42,8 @@ enum class PrintTarget { SystemPrinter, File, Device };
 class PrintNotices {
  public:
   virtual ~PrintNotices() = default;
-  // Print lines or a screen print that did not reach the printer, in one sentence: told once
-  // for each run of lost lines, when it ends.
+  // Print lines or screen prints that did not reach the printer, in one sentence: told when a
+  // run of losses ends, and not again while the printer keeps failing.
   virtual void PrintingFailed(const std::string&) {}
 };
 
@@ -120,11 +120,12 @@ class Printing final : public PrintLink, public DownloadPrinter {
   void StopHostPrint() override;
   // Prints one print line; a longer one is printed in pieces of kMaxLine.
   void PrintLine(std::string_view bytes) override;
-  // The screen straight to the printer (the host asked for it).
+  // The screen straight to the printer (the host asked for it). A failure counts as a loss,
+  // told with the lost print lines.
   void PrintScreen() override;
   void EndPrintJob() override;
   // A job is under way: its target is open, or lines were lost and the user is yet to hear.
-  bool PrinterOpen() const override { return jobOpen_ || linesLost_ > 0; }
+  bool PrinterOpen() const override { return jobOpen_ || linesLost_ > 0 || screensLost_ > 0; }
   bool HostPrintActive() const override { return hostPrintActive_; }
   std::int64_t HostPrintDeadline() const override { return hostDeadline_; }
   std::int64_t PrintIdleDeadline() const override { return idleDeadline_; }
@@ -150,6 +151,10 @@ class Printing final : public PrintLink, public DownloadPrinter {
   bool ApplyPrinterEscape(std::string_view sequence, std::string* error);
   void DropJob();
   void LoseLines(int count, const std::string& reason);
+  void LoseScreen(const std::string& reason);
+  // A job opened or a screen printed: the failures in a row start again, and a later failure
+  // is told.
+  void PrintingWorks();
   void CountFailure(const std::string& reason);
   void BeepOnNewPageFailures();
   PrintJobSetup Setup() const;
@@ -189,6 +194,9 @@ class Printing final : public PrintLink, public DownloadPrinter {
   std::int64_t idleDeadline_ = 0;
   int failures_ = 0;
   int linesLost_ = 0;
+  int screensLost_ = 0;
+  // The user has heard that printing fails; no more is told until it works again.
+  bool failureTold_ = false;
   std::string lossReason_;
   int pageFailuresBeeped_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "emulation/keyboard_mapping.h"
 #include "emulation/receive_path.h"
 #include "emulation/terminal_type.h"
+#include "platform/clock.h"
 #include "platform/window_system.h"
 #include "script/line_keeper.h"
 #include "terminal/dialog_runner.h"
@@ -158,7 +159,8 @@ ActionCommands::ActionCommands(const ActionCommandsParts& parts, const ActionLin
       programs_(parts.programs),
       dialogs_(parts.dialogs),
       windows_(parts.windows),
-      keeper_(parts.keeper) {
+      keeper_(parts.keeper),
+      clock_(parts.clock) {
   SetLinks(links);
 }
 
@@ -424,7 +426,7 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'A': KeepLines(command, origin); break;
     case 'H': programs_.ShowHelp(); break;
     case 'C': ClearScreen(); break;
-    case 'F': links_.settings->RunSetCommand(command); break;
+    case 'F': links_.settings->RunSetCommand(command, origin); break;
     case 'W': Waits(command, origin); break;
     default: Illegal(command); break;
   }
@@ -469,7 +471,10 @@ void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
   const bool download = command.actionClass == 'S';
   const HostFileUse use = download ? HostFileUse::Write : HostFileUse::Read;
   const std::optional<std::string> name = FileFor(command, command.actionArgument, origin, use);
-  if (!name) return;
+  if (!name) {
+    links_.transfer->Refused(command);
+    return;
+  }
   ParsedAction placed = command;
   placed.actionArgument = *name;
   parsed_ = placed;
@@ -477,9 +482,29 @@ void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
     links_.transfer->ReceiveFile(placed, WriteRuleFor(origin));
     return;
   }
-  links_.session->PumpWait(command.Flag('X') || command.Flag('F') ? kFastTransferWaitMs
-                                                                   : kTransferWaitMs);
+  const int pause = command.Flag('X') || command.Flag('F') ? kFastTransferWaitMs : kTransferWaitMs;
+  if (origin == LineOrigin::Host) {
+    // The host's request: its pause is a due time, so that neither the user's script nor the
+    // keyboard waits for it. A request while one waits takes its place; the pause runs on.
+    const std::int64_t due = upload_ ? upload_->due : clock_.NowMs() + pause;
+    upload_ = PendingUpload{placed, due};
+    return;
+  }
+  links_.session->PumpWait(pause);
   links_.transfer->SendFile(placed);
+}
+
+std::optional<std::int64_t> ActionCommands::DueAt() const {
+  if (!upload_) return std::nullopt;
+  return upload_->due;
+}
+
+void ActionCommands::RunDue() {
+  if (!upload_ || clock_.NowMs() < upload_->due) return;
+  const ParsedAction command = std::move(upload_->command);
+  upload_.reset();
+  parsed_ = command;  // what the transfer reads of the command that runs
+  links_.transfer->SendFile(command);
 }
 
 void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin origin) {

@@ -15,6 +15,7 @@
 
 namespace zel {
 
+class Clock;
 class DialogRunner;
 class ExternalPrograms;
 class KeyboardMapping;
@@ -71,6 +72,7 @@ struct ActionCommandsParts {
   DialogRunner& dialogs;     // the question before a host's program start
   WindowSystem& windows;     // beeps
   LineKeeper& keeper;        // kept lines (the receive path's line consumer)
+  const Clock& clock;        // the pause before a host's upload
 };
 
 // The action-line dispatcher and the executor of the internal action commands.
@@ -125,6 +127,9 @@ class ActionCommands final : public ActionLink {
   void RunInjectedCommand(const std::string& text, bool fromHost) override;
   // A marked command that never ended: a beep and a data-dump line.
   void DropMarkedAction(const std::string& text, bool fromHost) override;
+  // The host's upload whose pause is over: it starts.
+  std::optional<std::int64_t> DueAt() const override;
+  void RunDue() override;
 
   // --- the other callers (keys, menus, dispatcher)
   void RunActionLine(const std::string& line, LineOrigin origin);
@@ -189,6 +194,7 @@ class ActionCommands final : public ActionLink {
   DialogRunner& dialogs_;
   WindowSystem& windows_;
   LineKeeper& keeper_;
+  const Clock& clock_;
 
   ActionSession defaultSession_;
   UserMenuTarget defaultMenus_;
@@ -201,6 +207,12 @@ class ActionCommands final : public ActionLink {
   ActionLinks links_;
 
   ParsedAction parsed_;
+  // An upload the host asked for, waiting for the end of its pause (due).
+  struct PendingUpload {
+    ParsedAction command;
+    std::int64_t due = 0;
+  };
+  std::optional<PendingUpload> upload_;
   int lastMenuCommand_ = kFirstMenuCommand - 1;
   int nesting_ = 0;
   int directLinesLeft_ = kMaxDirectLines;

@@ -138,11 +138,12 @@ class ActionPicture {
   virtual void Relayout() {}
 };
 
-// The SET command: it reads the argument and the option letters of the command.
+// The SET command: it reads the argument and the option letters of the command; a host's
+// command goes through the host's rules.
 class ActionSettings {
  public:
   virtual ~ActionSettings() = default;
-  virtual void RunSetCommand(const ParsedAction& /*command*/) {}
+  virtual void RunSetCommand(const ParsedAction& /*command*/, LineOrigin /*origin*/) {}
 };
 
 // The host file transfer: it reads the file name and the transfer options of the command.
@@ -153,6 +154,8 @@ class ActionTransfer {
   // The file is created with this rule: Confined for a name the host gave (it has passed the
   // HostFileRule).
   virtual void ReceiveFile(const ParsedAction& /*command*/, WriteRule /*rule*/) {}
+  // A host's %R or %S whose file name the host-file rule refused.
+  virtual void Refused(const ParsedAction& /*command*/) {}
 };
 
 // The parts the commands reach besides their fixed ones; null members stand for the defaults.

@@ -1,6 +1,7 @@
 #include "script/script_conditions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <initializer_list>
 
@@ -383,7 +384,9 @@ void ScriptConditions::OpenFile(Operands& in) {
     error = CreateTextFile(name, file_, WriteRuleNow());
     mode = FileMode::Out;
   } else if (how == "APPEND") {
+    // A file to append to that is not there yet is made, as keeping lines does.
     error = AppendTextFile(name, file_, WriteRuleNow());
+    if (error == ENOENT) error = CreateTextFile(name, file_, WriteRuleNow());
     mode = FileMode::Out;
   } else {
     error = OpenTextSource(name, file_);

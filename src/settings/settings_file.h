@@ -5,15 +5,11 @@
 #include <string_view>
 
 #include "settings/settings_record.h"
+#include "settings/settings_table.h"
 
 namespace zel {
 
 class Files;
-
-struct SettingsReadOptions {
-  // A buttons file named on the command line wins: the name line of "RECT" is skipped.
-  bool buttonsFileOnCommandLine = false;
-};
 
 // Reads a settings text into record. The first line is the line speed; every further line is
 // a keyword, matched against the whole line, followed by its value lines, or else skipped.

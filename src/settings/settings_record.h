@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -39,6 +38,11 @@ constexpr int kBackspaceByTerminalType = 0;
 constexpr int kBackspaceDel = 1;  // "BACKSPACEDEL"
 constexpr int kBackspaceBs = 2;   // "BACKSPACEBS"
 
+// How a network connection talks: "NETTELNET", "NETRAW", or by its port (Telnet on 23).
+constexpr int kNetByPort = 0;
+constexpr int kNetTelnet = 1;
+constexpr int kNetRaw = 2;
+
 // Colours in the settings file's RGB numbers (red + 256 * green + 65536 * blue). Kept as
 // plain numbers, so that whatever a file holds is written back unchanged.
 struct SettingsColourPair {
@@ -71,10 +75,6 @@ struct SettingsScrollBack {
 // are kept here only so that they are written back as they were read.
 //
 // Numbers hold what the file says, unchecked, except where noted.
-// TERM names the xterm type by name as well as by number.
-inline constexpr int kSettingsXtermType = 13;
-inline constexpr std::string_view kSettingsXtermName = "xterm";
-
 struct SettingsRecord {
   // --- line (first line and "LINESPEED", "LINE", the port keywords, the network)
   int lineSpeed = 7;  // index into the speed list, or a rate when 15 or more
@@ -87,14 +87,18 @@ struct SettingsRecord {
   int lineXon = 0;  // "USEXON" sets 1; written only when 1
   bool exitWhenPortClosed = false;
   bool telnetRefuseAll = false;  // "TELNETREFUSE"
+  int netProtocol = kNetByPort;   // "NETTELNET", "NETRAW": written only when chosen
+  // "COM1DEVICE".."COM4DEVICE": the device behind each COM port, written when named.
+  std::array<std::string, 4> serialDevices;
 
   // --- terminal and screen
-  int terminalType = 6;  // TERM: a number, or kSettingsXtermName for kSettingsXtermType
+  int terminalType = 6;  // TERM: a number, or "xterm" for the xterm type
   int terminalSubtype = 0;  // 1: the VT100 emulation runs as the limited VT220
   int terminalLines = 24;
   int terminalColumns = 80;
   bool newLineMode = false;      // "RECLF"
   bool returnSendsCrLf = false;  // "SENDLF"
+  bool localEcho = false;        // not in the file: the settings window's "local echo"
   int inqThreshold = 400;
   int lfThreshold = 10;
   int statusDirection = 0;  // 0, or -1: status text placed from the right
@@ -165,6 +169,7 @@ struct SettingsRecord {
   bool printerAlwaysOn = false;  // "PTRALWAYSON"
   int printerFont = 1;
   int printerOrientation = 1;
+  int printerCopies = 1;  // not in the file: the settings window's "number of print copies"
 
   // --- scroll-back window
   SettingsScrollBack scrollBack;

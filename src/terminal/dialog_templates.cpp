@@ -311,7 +311,7 @@ std::vector<DialogTemplate> BuildTemplates() {
            {6, K::Button, "&Undo", 182, 44, 52, 14},
            {7, K::Button, "&Debug off", 240, 44, 52, 14},
        }},
-      {"SELECTPORT", "Select communications port", 200, 84,
+      {"SELECTPORT", "Select communications port", 200, 102,
        {
            {0, K::Static, "Select com port or network to use", 8, 8, 184, 10},
            {11, K::DefaultButton, "&A Com1", 8, 22, 88, 14},
@@ -320,6 +320,9 @@ std::vector<DialogTemplate> BuildTemplates() {
            {14, K::Button, "&D Com4", 104, 40, 88, 14},
            {31, K::Button, "&Network...", 8, 62, 88, 14},
            {2, K::Button, "Cancel", 104, 62, 88, 14},
+           // The settings window: a host by name and port, raw or Telnet, or a COM port's
+           // device, with the terminal type.
+           {32, K::Button, "&Settings...", 8, 80, 88, 14},
        }},
       {"SETUPINFO", "Setup info", 280, 116,
        {
@@ -379,6 +382,25 @@ std::vector<DialogTemplate> BuildTemplates() {
            {2, K::Button, "Cancel", 180, 38, 52, 14},
            {0, K::Static, "PC filename", 8, 122, 60, 10},
            {201, K::Edit, "", 72, 120, 160, 12},
+       }},
+      {"XFER_PROGRESS", "File transfer in progress", 220, 152,
+       {
+           {101, K::Static, "", 8, 8, 204, 10},
+           {0, K::Static, "records transferred", 8, 24, 96, 10},
+           {102, K::Edit, "", 108, 22, 104, 12},
+           {0, K::Static, "characters transferred", 8, 38, 96, 10},
+           {103, K::Edit, "", 108, 36, 104, 12},
+           {0, K::Static, "to be transferred", 8, 52, 96, 10},
+           {104, K::Edit, "", 108, 50, 104, 12},
+           {0, K::Static, "current action", 8, 66, 96, 10},
+           {105, K::Edit, "", 108, 64, 104, 12},
+           {0, K::Static, "current options", 8, 80, 96, 10},
+           {106, K::Edit, "", 108, 78, 104, 12},
+           {0, K::Static, "bytes per second", 8, 94, 96, 10},
+           {107, K::Edit, "", 108, 92, 104, 12},
+           {0, K::Static, "time left", 8, 108, 96, 10},
+           {108, K::Edit, "", 108, 106, 104, 12},
+           {2, K::DefaultButton, "Cancel", 85, 130, 50, 14},
        }},
       {"XFER_PCTOHOST", "File transfer : PC to host", 240, 168,
        {

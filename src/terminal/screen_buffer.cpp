@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "terminal/byte_runs.h"
 
@@ -525,9 +526,13 @@ void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
 }
 
 void ScreenBuffer::ApplyBufferSize() {
+  events_->ScreenApplied();
+  MakeScreen();
+}
+
+void ScreenBuffer::MakeScreen() {
   bufferColumns_ = terminalColumns_ + kSpareColumns;
   bufferRows_ = terminalLines_ + kSpareRows;
-  events_->ScreenApplied();
   Allocate();
   ClearScreen();
   GotoXY(1, 1);
@@ -550,14 +555,26 @@ void ScreenBuffer::Resize(int lines, int columns) {
   const bool buttonsSaved = events_->BeforeResize();
   Free();
   SetTerminalSize(columns, lines);
-  ApplyBufferSize();
-  events_->AfterResize(buttonsSaved);
+  // A new size within the session: a window closed meanwhile stays closed.
+  MakeScreen();
+  if (updatesHeld_) {
+    // The window follows when updates resume: a host that flips sizes fast is followed once.
+    resizeOwed_ = true;
+    buttonsReloadOwed_ = buttonsReloadOwed_ || buttonsSaved;
+  } else {
+    events_->AfterResize(buttonsSaved);
+  }
   GotoXY(column, line);
 }
 
 void ScreenBuffer::ResumeScreenUpdates() {
   updatesHeld_ = false;
-  // The view first, so that the repaint shows where the cursor now is.
+  // The window follows a new size first, then the view, so that the repaint shows where the
+  // cursor now is.
+  if (resizeOwed_) {
+    resizeOwed_ = false;
+    events_->AfterResize(std::exchange(buttonsReloadOwed_, false));
+  }
   if (trackOwed_) {
     trackOwed_ = false;
     events_->TextWritten();
@@ -573,6 +590,10 @@ void ScreenBuffer::ResumeScreenUpdates() {
 }
 
 void ScreenBuffer::RepaintTerminalArea() {
+  if (updatesHeld_) {
+    repaintOwed_ = true;
+    return;
+  }
   events_->RepaintCells(0, 0, terminalColumns_, terminalLines_ + 1);
 }
 

@@ -104,7 +104,7 @@ class ScreenEvents {
 };
 
 // Stands in until the window is wired; also what tests and benchmarks use without a window.
-class NullScreenEvents final : public ScreenEvents {
+class NullScreenEvents : public ScreenEvents {
  public:
   bool ReadyForText() override { return true; }
   void ShowSpan(int, int, int, bool) override {}
@@ -280,13 +280,15 @@ class ScreenBuffer {
   void ClearChars(int count);
   void FillChars(int count, std::uint8_t attr);
 
+  // The screen of a new session at the size in force (the window may be created again).
   void ApplyBufferSize();
+  // A new size within the session.
   void SetBufferSize(int lines, int columns);
   // SetBufferSize with another column count for the host, the user's choice kept.
   void SetHostColumns(int columns);
 
-  // While held, writes change the planes only: the picture, the caret and the view are
-  // brought up to date once, by ResumeScreenUpdates.
+  // While held, writes change the planes only: the picture, the caret, the view and the
+  // window's following of a new size are brought up to date once, by ResumeScreenUpdates.
   void HoldScreenUpdates() { updatesHeld_ = true; }
   void ResumeScreenUpdates();
   void OweRepaint() { repaintOwed_ = true; }
@@ -382,6 +384,8 @@ class ScreenBuffer {
     return true;
   }
   void NewLine(int& spanLeft, int& spanRight);
+  // The planes at the size in force, cleared, the cursor home.
+  void MakeScreen();
   // The cursor moved: the caret goes with it, at once or when held updates resume.
   void CaretFollows() {
     if (updatesHeld_) {
@@ -489,6 +493,9 @@ class ScreenBuffer {
   bool screenReverse_ = false;
   bool updatesHeld_ = false;
   bool repaintOwed_ = false;
+  // A resize while updates were held: the window follows when they resume.
+  bool resizeOwed_ = false;
+  bool buttonsReloadOwed_ = false;
   bool caretOwed_ = false;  // the cursor moved while updates were held
   bool trackOwed_ = false;  // text was written while updates were held
 

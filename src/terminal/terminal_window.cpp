@@ -355,9 +355,11 @@ void TerminalWindow::PumpWait(int ms) {
     return;
   }
   // Short and long waits alike block in the platform until the next message or the
-  // deadline, so that waiting never spins; messages are handled as soon as they come.
+  // deadline, so that waiting never spins; messages are handled as soon as they come. The
+  // end of the session ends every wait at once: what waited is not to be done any more.
   const std::int64_t deadline = clock_.NowMs() + ms;
-  for (std::int64_t now = clock_.NowMs(); now < deadline; now = clock_.NowMs()) {
+  for (std::int64_t now = clock_.NowMs(); now < deadline && !sessionEnding_;
+       now = clock_.NowMs()) {
     if (windows_.WaitMessage(&message, WaitUntilTimer(static_cast<int>(deadline - now)))) {
       PumpOne(message);
     }

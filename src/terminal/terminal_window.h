@@ -10,6 +10,7 @@
 #include "platform/geometry.h"
 #include "platform/messages.h"
 #include "platform/window_system.h"
+#include "terminal/pump.h"
 
 namespace zel {
 
@@ -75,15 +76,6 @@ class SmallQueue {
   int count_ = 0;
 };
 
-// One queued user message (1024..1125): its number, parameter and the low half of its
-// second parameter.
-struct PortEvent {
-  int message = 0;
-  std::uint32_t wparam = 0;
-  std::uint16_t lparamLow = 0;
-  friend bool operator==(const PortEvent&, const PortEvent&) = default;
-};
-
 // Click kinds of button-queue entries, in the top bits.
 constexpr std::uint32_t kClickLeft = 0;
 constexpr std::uint32_t kClickLeftDouble = 0x40000000u;
@@ -101,7 +93,7 @@ struct Margins {
 
 // The program's terminal window: its state, its window procedure, the queues it fills and
 // the pump every wait of the program runs.
-class TerminalWindow {
+class TerminalWindow final : public Pump {
  public:
   static constexpr int kKeyBufferSize = 64;
   static constexpr int kCommandQueueSize = 10;
@@ -136,7 +128,7 @@ class TerminalWindow {
   Margins margins;
 
   bool Created() const { return created_; }
-  bool SessionEnding() const { return sessionEnding_; }
+  bool SessionEnding() const override { return sessionEnding_; }
   void SetSessionEnding(bool on) { sessionEnding_ = on; }
   bool Focused() const { return focused_; }
   bool Reading() const { return reading_; }
@@ -151,18 +143,19 @@ class TerminalWindow {
   bool ShortcutTableLoaded() const { return !shortcutTable_.empty(); }
   void SetMouseCursor(MouseCursor cursor);
   void SetTitle(const std::string& title);
-  void Beep();
+  void Beep() override;
 
   // --- the window procedure and the pump
   void HandleMessage(const Message& message);
-  void PumpWait(int ms);
+  // Waits ms with the messages handled; returns at once when the session ends (or has ended).
+  void PumpWait(int ms) override;
   void PumpOne(const Message& message);
-  void PumpPending();
-  bool KeyAvailable();
+  void PumpPending() override;
+  bool KeyAvailable() override;
   std::uint8_t ReadKey();
   void SetTimerMode(bool always) { timerMode_ = always; }
   // Blocks until the next message (at most timeoutMs) and dispatches it.
-  void WaitForMessage(int timeoutMs);
+  void WaitForMessage(int timeoutMs) override;
 
   // --- the window's timer
   // Every intervalMs a Timer message with the timer's number reaches the handlers, made by
@@ -190,7 +183,7 @@ class TerminalWindow {
   bool QueueEvent(const PortEvent& event);
   int TakeCommand() { return commands_.Take(); }
   std::uint32_t TakeButton() { return buttons_.Take(); }
-  PortEvent TakeEvent();
+  PortEvent TakeEvent() override;
   // The first queued event when it is one of this message, taken; otherwise nothing is.
   std::optional<PortEvent> TakeEventOf(int message);
   int CommandsQueued() const { return commands_.Count(); }
@@ -198,7 +191,11 @@ class TerminalWindow {
   int EventsQueued();
   // True when a key, paste text, a command, a click or a port event waits to be taken, or the
   // session is ending: then the program has work and must not go to sleep.
-  bool WorkQueued();
+  bool WorkQueued() override;
+  // A key, a command or a click waits.
+  bool UserRequestQueued() const override {
+    return keyCount_ > 0 || !commands_.Empty() || !buttons_.Empty();
+  }
 
   // --- view
   // The character cell in force. A client area larger than the buffer needs at the font's

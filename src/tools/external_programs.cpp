@@ -8,7 +8,8 @@
 #include "platform/sound.h"
 #include "terminal/dialog_runner.h"
 #include "terminal/file_names.h"
-#include "terminal/terminal_window.h"
+#include "platform/window_system.h"
+#include "terminal/pump.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -76,12 +77,13 @@ std::vector<StandIn> DefaultStandIns() {
 }
 
 ExternalPrograms::ExternalPrograms(Processes& processes, SoundPlayer& sound, HelpViewer& help,
-                                   TerminalWindow& window, DialogRunner& runner,
+                                   Pump& pump, WindowSystem& windows, DialogRunner& runner,
                                    Dialogs& dialogs, const Files& files)
     : processes_(processes),
       sound_(sound),
       help_(help),
-      window_(window),
+      pump_(pump),
+      windows_(windows),
       runner_(runner),
       dialogs_(dialogs),
       files_(files),
@@ -91,7 +93,7 @@ ExternalPrograms::ExternalPrograms(Processes& processes, SoundPlayer& sound, Hel
 
 void ExternalPrograms::RunCommandList(std::string_view text, bool batch, bool noWait) {
   for (const std::string& command : SplitCommandList(text, redirectGreater)) {
-    if (command.empty() || window_.SessionEnding()) return;
+    if (command.empty() || pump_.SessionEnding()) return;
     if (command == "?") {
       if (batch) AskToPressOk();
       continue;
@@ -101,7 +103,7 @@ void ExternalPrograms::RunCommandList(std::string_view text, bool batch, bool no
 }
 
 void ExternalPrograms::AskToPressOk() {
-  window_.Beep();
+  pump_.Beep();
   MessageBoxRequest request;
   request.caption = "Error";
   request.text = "Press OK please";
@@ -166,11 +168,11 @@ void ExternalPrograms::Finish(ProcessId process, bool noWait) {
     processes_.Release(process);
     return;
   }
-  window_.SetMouseCursor(MouseCursor::Wait);
+  windows_.SetMouseCursor(MouseCursor::Wait);
   programBusy_ = true;
   WaitForEnd(process);
   programBusy_ = false;
-  window_.SetMouseCursor(MouseCursor::Arrow);
+  windows_.SetMouseCursor(MouseCursor::Arrow);
 }
 
 void ExternalPrograms::WaitForEnd(ProcessId process) {
@@ -179,16 +181,16 @@ void ExternalPrograms::WaitForEnd(ProcessId process) {
       lastExitCode_ = code;
       return;
     }
-    if (window_.SessionEnding()) {
+    if (pump_.SessionEnding()) {
       processes_.Release(process);
       return;
     }
-    window_.PumpWait(kProgramPollMs);
+    pump_.PumpWait(kProgramPollMs);
   }
 }
 
 void ExternalPrograms::AskAndRunCommands() {
-  while (!window_.SessionEnding()) {
+  while (!pump_.SessionEnding()) {
     runner_.PresetItemText(kCommandEdit, "");
     if (runner_.RunDialog("DOSCOMMAND", kOk, kOk) != kOk) return;
     const std::string line = runner_.GetItemText(kCommandEdit);
@@ -219,7 +221,7 @@ void ExternalPrograms::StartTextEditorOn(const std::string& file) {
   }
   const StartResult result = processes_.Start(words);
   if (result.Started()) return Finish(result.process, true);
-  window_.Beep();
+  pump_.Beep();
 }
 
 // ---------------------------------------------------------------- stand-ins
@@ -266,7 +268,7 @@ std::vector<std::string> ExternalPrograms::StandInFor(const std::string& name) c
 // ---------------------------------------------------------------- help, about, sound
 
 void ExternalPrograms::ShowHelp() {
-  if (!help_.ShowPage(HelpViewer::kContentsPage)) window_.Beep();
+  if (!help_.ShowPage(HelpViewer::kContentsPage)) pump_.Beep();
 }
 
 void ExternalPrograms::ShowAbout() { runner_.RunDialog("ABOUT", kOk, kOk); }

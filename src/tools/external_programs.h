@@ -16,7 +16,8 @@ class Dialogs;
 class Files;
 class HelpViewer;
 class SoundPlayer;
-class TerminalWindow;
+class Pump;
+class WindowSystem;
 
 // The longest command list; longer text is cut before it is split.
 constexpr std::size_t kCommandListLength = 80;
@@ -57,7 +58,7 @@ constexpr const char* kBatchShell = "sh";
 class ExternalPrograms {
  public:
   ExternalPrograms(Processes& processes, SoundPlayer& sound, HelpViewer& help,
-                   TerminalWindow& window, DialogRunner& runner, Dialogs& dialogs,
+                   Pump& pump, WindowSystem& windows, DialogRunner& runner, Dialogs& dialogs,
                    const Files& files);
   ExternalPrograms(const ExternalPrograms&) = delete;
   ExternalPrograms& operator=(const ExternalPrograms&) = delete;
@@ -130,7 +131,8 @@ class ExternalPrograms {
   Processes& processes_;
   SoundPlayer& sound_;
   HelpViewer& help_;
-  TerminalWindow& window_;
+  Pump& pump_;
+  WindowSystem& windows_;  // the wait cursor
   DialogRunner& runner_;
   Dialogs& dialogs_;
   const Files& files_;

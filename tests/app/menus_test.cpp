@@ -88,7 +88,7 @@ TEST(MenusTest, StatesFollowTheSwitches) {
   MenuSwitches busy;
   busy.selectionExists = true;
   busy.scriptRunning = true;
-  busy.smartCopy = true;
+  busy.rowChecks[306] = true;
   busy.screenFont = 11;
   busy.buttonFont = 3;
   busy.printerFont = 9;
@@ -124,7 +124,7 @@ TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
   Program program(fake.platform, {});
   program.parts.LoadMenus();
   program.commands.UpdateMenuStates();
-  for (const int id : {103, 111, 991, 141, 856}) {
+  for (const int id : {111, 141, 856}) {
     const MenuEntry* entry = program.menus.Find(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_FALSE(entry->enabled) << id;
@@ -133,6 +133,11 @@ TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
   ASSERT_NE(copy, nullptr);
   EXPECT_FALSE(copy->enabled) << "no selection";
   EXPECT_TRUE(program.menus.Find(821)->enabled);
+  // The settings window and "Setup info" are built.
+  for (const int id : {991, 902}) {
+    ASSERT_NE(program.menus.Find(id), nullptr) << id;
+    EXPECT_TRUE(program.menus.Find(id)->enabled) << id;
+  }
 }
 
 TEST(MenusTest, TheEditMenuFollowsTheSelection) {

@@ -50,6 +50,7 @@ const TerminalCase kTerminalCases[] = {
     {"Tty", tt::kTty, "DUMB", 80, 24},
     {"Videotex", tt::kVideotex, "VIDEOTEX", 40, 24},
     {"Vip7800", tt::kVip7800, "VIP7800", 80, 24},
+    {"Xterm", tt::kXterm, "xterm-256color", 80, 24},
 };
 
 // The program over the fake platform, its VT100 session on a Telnet line.

@@ -36,7 +36,7 @@ class ScriptEditorTest : public testing::Test {
   ScreenBuffer screen;
   TerminalWindow window{screen, fake.windows, fake.clock};
   DialogRunner runner{fake.dialogs, fake.windows};
-  ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window,
+  ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window, fake.windows,
                             runner,         fake.dialogs, fake.files};
   ScriptVariables variables{fake.windows};
   ScriptArguments arguments{variables, runner, fake.files, fake.windows};

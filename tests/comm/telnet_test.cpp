@@ -130,6 +130,11 @@ const NegotiationCase kNegotiationCases[] = {
      Bytes({'a', kIac, kSb, 99, 1, 2, kIac, kSe, 'b'}), "ab", ""},
     {"IacIacInsideSubnegotiationDoesNotEndIt", TelnetPolicy::Negotiate,
      Bytes({kIac, kSb, 99, kIac, kIac, kSe, 1, kIac, kSe, 'x'}), "x", ""},
+    // The option code after SB is taken as it comes, 255 (extended options) too: no IAC.
+    {"OptionCode255OfASubnegotiationIsNoIac", TelnetPolicy::Negotiate,
+     Bytes({'a', kIac, kSb, kIac, kSe, kIac, kIac, kIac, kSe, 'b'}), "ab", ""},
+    {"OptionCode255AndItsDataAreNotData", TelnetPolicy::Negotiate,
+     Bytes({'a', kIac, kSb, kIac, 'x', 'y', kIac, kSe, 'b'}), "ab", ""},
     {"ACommandInsideSubnegotiationEndsItAndIsActedOn", TelnetPolicy::Negotiate,
      Bytes({kIac, kSb, kTtype, 1, kIac, kWill, kEcho, 'x'}), "x", Bytes({kIac, kDo, kEcho})},
     {"NopAndGoAheadAreDropped", TelnetPolicy::Negotiate, Bytes({'x', kIac, 241, kIac, 249, 'y'}),

@@ -9,23 +9,7 @@
 set -u
 zel=$1
 host=$2
-for tool in xdotool import convert; do
-  if ! command -v "$tool" >/dev/null; then echo "$tool is missing: skipped"; exit 77; fi
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-
-fail() { echo "$*"; echo "--- zel:"; cat zel.err; echo "--- host:"; cat host.err; exit 1; }
-host_says() {
-  for _ in $(seq 1 100); do grep -qF -- "$1" host.err && return 0; sleep 0.1; done
-  fail "the host never said: $1"
-}
+. "$(dirname "$0")/gcoshost_window_common.sh" xdotool import convert
 # Starts the host for one terminal and Zel on its settings; sets w to Zel's window.
 start() {
   : >host.err

@@ -518,6 +518,42 @@ TEST(ReceivePathTest, TheLineInputEchoesWhatArrives) {
   }
 }
 
+// The window closes while a byte's answer waits for a host slow to read: no byte after it
+// (and not that byte, when the answer came first) reaches the parser.
+TEST(ReceivePathTest, NoByteActsAfterAWaitInWhichTheWindowClosed) {
+  struct Case {
+    const char* name;
+    int type;
+    bool lineInput;
+    std::string_view in;
+    std::string_view sent;  // what went out before the close
+  };
+  const Case cases[] = {
+      // The echo of the line input goes first; the byte whose echo waited is not parsed.
+      {"LineInputEcho", tt::kTty, true, "abcdef", "ab"},
+      // A VT100 answer inside a run of text and sequences.
+      {"Vt100AnswerInARun", tt::kVt100, false, "\x1b[5n\x1b[5nxyz\x1b[5n", "\x1b[0n\x1b[0n"},
+      // The VIP's answer inside a run.
+      {"VipAnswerInARun", tt::kVip7800, false, "\x05\x05xyz\x05", "\x1b[y7800    C\x1b[y7800    C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulationRig rig(c.type);
+    rig.lineInput.active = c.lineInput;
+    rig.lineInput.max = 255;
+    rig.lineInput.echo = 0;
+    Message close;
+    close.kind = MessageKind::Close;
+    rig.fake.windows.ScriptAt(rig.fake.clock.now + c.sent.size() * 10 - 5, close);
+    rig.line.onWrite = [&rig] { rig.window.PumpWait(10); };
+    rig.Send(c.in);
+    EXPECT_TRUE(rig.window.SessionEnding());
+    EXPECT_EQ(rig.line.sent, c.sent);
+    rig.em.FlushAll();
+    EXPECT_EQ(rig.Text(1).find_first_of("bxyz"), std::string::npos) << rig.Text(1);
+  }
+}
+
 // ---------------------------------------------------------------- action marker
 
 // A command after ESC % arrives in pieces, as a serial line or a slow network delivers it;

@@ -458,12 +458,24 @@ TEST(VipParserTest, ModeChangesRefreshTheStatusLine) {
   }
 }
 
-TEST(VipParserTest, CursorReportWaitsBeforeItAnswers) {
+// The answer comes after the terminal's pause; nothing waits for it meanwhile (the host's
+// next bytes are taken), and a host that asks again before then gets one answer: where the
+// cursor was at its latest request.
+TEST(VipParserTest, CursorReportIsOwedForItsPauseWithoutWaiting) {
   EmulationRig rig(kVip7800);
   const std::int64_t before = rig.fake.clock.now;
-  rig.Send("\x1bn");
-  EXPECT_GE(rig.fake.clock.now - before, VipParser::kReportPauseMs);
-  EXPECT_EQ(rig.line.sent, "\x1b" "f  ");
+  rig.Send("\x1bn\x1b" "f\x22\x21\x1bn\x1b" "f\x23\x22\x1bnAB");
+  EXPECT_EQ(rig.fake.clock.now, before) << "the pause blocked the receive path";
+  EXPECT_EQ(rig.line.sent, "");
+  rig.fake.clock.now += VipParser::kReportPauseMs - 1;
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.line.sent, "");
+  rig.fake.clock.now += 1;
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.line.sent, "\x1b" "f\x23\x22") << "one answer, at the latest request's cursor";
+  rig.fake.clock.now += 10 * VipParser::kReportPauseMs;
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.line.sent, "\x1b" "f\x23\x22");
 }
 
 TEST(VipParserTest, ActionMarker) {

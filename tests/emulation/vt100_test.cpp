@@ -671,6 +671,7 @@ TEST(Vt100Test, ALongTransparentPrintIsCutIntoPiecesAndTheEndIsFoundAcrossTheCut
 
 TEST(Vt100Test, TransparentPrintingShowsNothingMeanwhile) {
   EmulationRig rig;
+  rig.links.hostPrintDeadline = rig.fake.clock.now + 10000;
   rig.Feed("\x1b[5iabc\x1b[2J");
   EXPECT_TRUE(rig.receive.vt100().TransparentPrinting());
   EXPECT_EQ(rig.receive.vt100().PrintBuffer(), "abc\x1b[2J");

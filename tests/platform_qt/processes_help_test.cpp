@@ -148,7 +148,7 @@ TEST(ExternalProgramsOnQtTest, WaitsForARealProgramAndTakesItsExitCode) {
   ScreenBuffer screen;
   TerminalWindow window(screen, windows, clock);
   DialogRunner runner(dialogs, windows);
-  ExternalPrograms programs(processes, sound, help, window, runner, dialogs, files);
+  ExternalPrograms programs(processes, sound, help, window, windows, runner, dialogs, files);
 
   test::TemporaryDirectory dir;
   ASSERT_TRUE(dir.Made());

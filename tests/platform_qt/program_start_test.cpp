@@ -25,86 +25,19 @@
 #include "forms/get_settings_form.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/signal_closer.h"
+#include "platform_qt/program_watch.h"
 #include "support/loopback_listener.h"
 #include "support/temporary_directory.h"
 
 namespace zel {
 namespace {
 
-constexpr int kGiveUpMs = 15000;
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A settings file that names the network line to 127.0.0.1 at port.
-void WriteNetworkSettings(const std::string& path, int port) {
-  std::ofstream(path, std::ios::binary)
-      << "7\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n" << port << "\r\n";
-}
-
-bool HasLine(const std::string& text, const std::string& line) {
-  return ("\r\n" + text).find("\r\n" + line + "\r\n") != std::string::npos;
-}
-
-void PostCommand(QtWindowSystem& windows, MessageKind kind, int code = 0) {
-  Message m;
-  m.kind = kind;
-  m.code = code;
-  windows.PostMessage(m);
-}
-
-// Calls step every 10 ms while the program runs; after kGiveUpMs it closes whatever modal
-// window is open and the program, so that a fault fails the test instead of hanging it.
-class Watch {
- public:
-  Watch(QtWindowSystem& windows, std::function<void()> step) : step_(std::move(step)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, &windows] {
-      if (++ticks_ * 10 < kGiveUpMs) {
-        step_();
-        return;
-      }
-      gaveUp = true;
-      timer_.stop();
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-      PostCommand(windows, MessageKind::Close);
-    });
-    timer_.start(10);
-  }
-  bool gaveUp = false;
-
- private:
-  std::function<void()> step_;
-  QTimer timer_;
-  int ticks_ = 0;
-};
-
-// The host side of the listener: the connections accepted and the bytes they sent.
-struct Host {
-  void Poll() {
-    pollfd p{listener.Fd(), POLLIN, 0};
-    if (poll(&p, 1, 0) == 1) {
-      const int fd = accept4(listener.Fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd >= 0) {
-        if (connection >= 0) close(connection);
-        connection = fd;
-        ++accepted;
-      }
-    }
-    char buffer[256];
-    for (long n; connection >= 0 && (n = read(connection, buffer, sizeof buffer)) > 0;) {
-      received.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ~Host() {
-    if (connection >= 0) close(connection);
-  }
-  test::LoopbackListener listener;
-  int connection = -1;
-  int accepted = 0;
-  std::string received;
-};
+using test::Contents;
+using test::HasLine;
+using test::Host;
+using test::PostCommand;
+using test::Watch;
+using test::WriteNetworkSettings;
 
 // Nothing names the line: SELECTPORT and GETHOSTPORT are asked, the answer connects, and it is
 // kept, so that the next start opens that line without a question. Nothing is typed to the

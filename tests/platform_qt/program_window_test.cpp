@@ -294,11 +294,14 @@ TEST_F(PaintedPixelsTest, DecGraphicsAndDoubleWidthLinesInPixels) {
 TEST_F(PaintedPixelsTest, TextAfterTheHostsColumnSwitchesIsDrawn) {
   program.window.FitWindowToBuffer();
   HandleWindowMessages();
-  auto feed = [&](std::string_view bytes) {
+  // The host's bytes, and then (unless the test holds drawing itself) the idle step that
+  // draws what a column switch held for its frame.
+  auto feed = [&](std::string_view bytes, bool idle = true) {
     for (const char c : bytes) {
       program.receive.vt100().ParseByte(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c));
     }
     program.receive.emulation().FlushAll();
+    if (idle) program.receive.ReceiveStep();
     HandleWindowMessages();
   };
   const Rgb paper = Base(ColourSlots::kLightBlue);
@@ -323,7 +326,7 @@ TEST_F(PaintedPixelsTest, TextAfterTheHostsColumnSwitchesIsDrawn) {
   feed("\x1b[?3h");
   program.screen.HoldScreenUpdates();
   program.screen.OweRepaint();
-  feed("\x1b[?3l\x1b[5;1HHeld");
+  feed("\x1b[?3l\x1b[5;1HHeld", false);
   program.screen.ResumeScreenUpdates();
   HandleWindowMessages();
   EXPECT_GT(inked(1, 5), 0);
@@ -356,6 +359,7 @@ TEST_F(PaintedPixelsTest, AVideotexMosaicRowAndASerialAttributeRowInPixels) {
   HandleWindowMessages();
   Emulation& emulation = program.receive.emulation();
   emulation.SelectTerminalType(terminal_types::kVideotex);
+  program.receive.ReceiveStep();  // an idle step: the switch's held frame is drawn
   HandleWindowMessages();
   ASSERT_EQ(program.screen.TerminalColumns(), 40);
   auto feed = [&](std::string_view bytes) {

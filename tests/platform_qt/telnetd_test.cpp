@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "line_rig.h"
+#include "platform_qt/telnetd_session.h"
 #include "support/loopback_listener.h"
 
 namespace zel {
@@ -26,46 +27,8 @@ namespace {
 
 using test::QtPortRig;
 
-constexpr const char* kTelnetd = "/usr/sbin/telnetd";
-
-class TelnetdSession {
- public:
-  TelnetdSession() : port(listener_.port) {}
-  ~TelnetdSession() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // Accepts Zel's connection and starts telnetd on it, its shell /bin/sh.
-  bool Start() {
-    pollfd p{listener_.Fd(), POLLIN, 0};
-    if (poll(&p, 1, 5000) != 1) return false;
-    const int connection = accept(listener_.Fd(), nullptr, nullptr);
-    if (connection < 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, connection, 0);
-    posix_spawn_file_actions_adddup2(&actions, connection, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string program = kTelnetd;
-    std::string noHostInfo = "-h";
-    std::string exec = "-E";
-    std::string shell = "/bin/sh";
-    char* argv[] = {program.data(), noHostInfo.data(), exec.data(), shell.data(), nullptr};
-    const bool started = posix_spawn(&pid_, kTelnetd, &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(connection);
-    return started;
-  }
-
- private:
-  test::LoopbackListener listener_;
-  pid_t pid_ = -1;
-
- public:
-  const int port;
-};
+using test::kTelnetd;
+using test::TelnetdSession;
 
 // The option commands (verb and option) Zel sent.
 std::vector<std::pair<int, int>> OptionCommands(const std::string& sent) {

@@ -184,14 +184,30 @@ TEST(PrintingTest, WhileTheHostPrintsTheJobStaysOneDocument) {
   EXPECT_TRUE(rig.program.printing.JobOpen());
   rig.IdleFor(2000);
   EXPECT_FALSE(rig.program.printing.JobOpen());
-  // What it prints later is a job of its own, closed after the ordinary pause.
-  const std::size_t before = rig.fake.printer.Printed().size();
+  EXPECT_EQ(rig.fake.printer.Printed().size(), 2u);
+  // What it prints later, still in its print mode, is a job of its own with the host's
+  // time-out of its own.
   rig.HostSends(std::string(240, 'y'));
-  rig.HostSends(std::string(240, 'x'));
+  rig.HostSends(std::string(40, 'x'));
   EXPECT_TRUE(rig.program.printing.JobOpen());
-  rig.IdleFor(2500);
+  rig.IdleFor(10500);
   EXPECT_FALSE(rig.program.printing.JobOpen());
-  EXPECT_EQ(rig.fake.printer.Printed().size(), before + 1);
+  EXPECT_EQ(rig.fake.printer.Printed().size(), 3u);
+}
+
+// A host that prints less than a piece and never ends its print mode: the job's time-out
+// prints it, and the wait cursor goes, without the end of the session.
+TEST(PrintingTest, TheTimeOutPrintsTheLastBytesOfAnUnendedJob) {
+  PrintRig rig;
+  rig.program.printing.printToFile = true;
+  rig.HostSends(std::string(kTransparentStart) + "the last line\r\n");
+  EXPECT_EQ(rig.fake.windows.cursor, MouseCursor::Wait);
+  rig.IdleFor(Printing::kHostPrintCloseMs + 500);
+  EXPECT_FALSE(rig.program.printing.PrinterOpen());
+  EXPECT_FALSE(rig.program.printing.HostPrintActive());
+  EXPECT_EQ(Contents(rig.printFile), "the last line\r\n");
+  EXPECT_EQ(rig.fake.windows.cursor, MouseCursor::Arrow);
+  EXPECT_TRUE(rig.program.receive.vt100().TransparentPrinting()) << "the host's mode goes on";
 }
 
 TEST(PrintingTest, TwoJobsAppendToPrintFil) {
@@ -546,13 +562,37 @@ TEST(PrintingTest, APrinterThatRefusesTheDocumentLosesItsLines) {
             "2 print lines were not printed: the printer Laser did not take the document");
 }
 
-TEST(PrintingTest, AFailedScreenPrintIsToldAtOnce) {
+// A host that asks for screen prints without end while no printer can print (600 bytes of
+// CSI i): nothing waits for the error window per request; the printer is tried twice, and the
+// user is told once, when the requests stop, and not again while the printer keeps failing.
+TEST(PrintingTest, TheHostsFailedScreenPrintsAreToldOnce) {
+  PrintRig rig;
+  rig.fake.printer.startError = "no printer is set up";
+  std::string requests;
+  for (int i = 0; i < 200; ++i) requests += "\x1b[i";
+  const std::int64_t start = rig.fake.clock.now;
+  rig.HostSends(requests);
+  EXPECT_LT(rig.fake.clock.now - start, 1000) << "the requests held the session";
+  EXPECT_EQ(rig.Notices(), 0) << "not while the requests come";
+  EXPECT_EQ(rig.fake.printer.startsTried, 2);
+  rig.IdleFor(3000);
+  ASSERT_EQ(rig.Notices(), 1);
+  EXPECT_EQ(rig.fake.dialogs.notices[0].text,
+            "200 screen prints were not printed: no printer is set up");
+  EXPECT_EQ(rig.fake.windows.beeps, 2 + 2) << "the printer's two beeps, the error window's two";
+  rig.HostSends("\x1b[i\x1b[i");
+  rig.IdleFor(3000);
+  EXPECT_EQ(rig.Notices(), 1) << "told once";
+  EXPECT_EQ(rig.fake.printer.startsTried, 2);
+}
+
+TEST(PrintingTest, AFailedScreenPrintAloneIsToldAfterThePause) {
   PrintRig rig;
   rig.fake.printer.startError = "no printer is set up";
   rig.HostSends("\x1b[0i");
+  rig.IdleFor(3000);
   ASSERT_EQ(rig.Notices(), 1);
   EXPECT_EQ(rig.fake.dialogs.notices[0].text, "The screen was not printed: no printer is set up");
-  EXPECT_EQ(rig.fake.windows.beeps, 1 + 2) << "the printer's beep, the error window's two";
 }
 
 // ---------------------------------------------------------------- commands and settings

@@ -182,7 +182,7 @@ class FakePicture final : public ActionPicture {
 
 class RecordingCommands final : public ActionSettings, public ActionTransfer {
  public:
-  void RunSetCommand(const ParsedAction& command) override { Record("set", command); }
+  void RunSetCommand(const ParsedAction& command, LineOrigin) override { Record("set", command); }
   void SendFile(const ParsedAction& command) override { Record("send", command); }
   void ReceiveFile(const ParsedAction& command, WriteRule rule) override {
     Record("receive", command);
@@ -235,9 +235,14 @@ struct ActionRig {
   void Command(const std::string& text, LineOrigin origin = LineOrigin::User) {
     actions.RunActionCommand(text, origin);
   }
+  // The host's bytes, drained; an upload the host asked for then starts when its pause is over.
   void Host(std::string_view bytes) {
     port.FromHost(bytes);
     Drain();
+    if (const std::optional<std::int64_t> due = actions.DueAt()) {
+      script.fake.clock.now = std::max(script.fake.clock.now, *due);
+      receive.ReceiveStep();
+    }
   }
   // Quiet 50 ms intervals: the string checks and the script steps of the idle work.
   void Idle(int passes = 3) {
@@ -281,11 +286,12 @@ struct ActionRig {
   ReceivePath receive{script.screen, window, fake.clock, colours};
   std::string pendingScriptLine;
   KeyboardMapping keys{receive.emulation(), port, pendingScriptLine};
-  ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window,
+  ExternalPrograms programs{fake.processes, fake.sound,   fake.help, window, fake.windows,
                             script.runner,  fake.dialogs, fake.files};
   LineKeeper keeper{selection};
   ActionCommands actions{ActionCommandsParts{receive, script.engine, keys, port, programs,
-                                             script.runner, fake.windows, keeper}};
+                                             script.runner, fake.windows, keeper,
+                                             fake.clock}};
   ActionTranslator translator{script.engine};
   RecordingSession session;
   FakeMenus menus;
@@ -871,6 +877,25 @@ TEST(ActionCommandTest, SetAndTransfersReceiveTheParsedCommand) {
   EXPECT_EQ(rig.session.waits, (std::vector<int>{500, 4000, 500}));
   EXPECT_EQ(rig.commands.calls.back(), "receive down.txt");
   EXPECT_EQ(rig.actions.LastAction().transfer.block, 'B');
+}
+
+// The host's upload waits for its pause as a due time: the user's script and the receive
+// path go on meanwhile, and requests that come during the pause start one upload, the latest.
+TEST(ActionHostTest, AHostsUploadPauseHoldsNothing) {
+  ActionRig rig;
+  const std::int64_t start = rig.script.fake.clock.now;
+  rig.port.FromHost("\x1B%R one.txt\x01\x1B%R two.txt\x01host text");
+  rig.Drain();
+  EXPECT_EQ(rig.script.fake.clock.now, start) << "the pause blocked the receive path";
+  EXPECT_TRUE(rig.session.waits.empty());
+  EXPECT_TRUE(rig.commands.calls.empty());
+  ASSERT_TRUE(rig.actions.DueAt().has_value());
+  EXPECT_EQ(*rig.actions.DueAt(), start + ActionCommands::kTransferWaitMs);
+  rig.script.fake.clock.now = start + ActionCommands::kTransferWaitMs;
+  rig.receive.ReceiveStep();
+  EXPECT_EQ(rig.commands.calls, (std::vector<std::string>{"send two.txt"}));
+  EXPECT_EQ(rig.actions.LastAction().actionArgument, "two.txt");
+  EXPECT_FALSE(rig.actions.DueAt().has_value());
 }
 
 // ---------------------------------------------------------------- host commands

@@ -445,6 +445,13 @@ TEST_F(FileCommandTest, AppendAddsAtTheEnd) {
   EXPECT_EQ(ReadWhole("log.txt"), "old\r\nnew\r\n");
 }
 
+TEST_F(FileCommandTest, AppendToAMissingFileMakesIt) {
+  Run({"OPENFILE APPEND fresh.txt"});
+  EXPECT_TRUE(Truth("IFOPEN"));
+  Run({"PUTFILE first", "CLOSEFILE", "OPENFILE APPEND fresh.txt", "PUTFILE second", "CLOSEFILE"});
+  EXPECT_EQ(ReadWhole("fresh.txt"), "first\r\nsecond\r\n");
+}
+
 TEST_F(FileCommandTest, OutputReplacesTheFile) {
   WriteWhole("out.txt", "old\r\n");
   Run({"OPENFILE OUTPUT out.txt", "OPENFILE OUTPUT out.txt", "PUTFILE new"});

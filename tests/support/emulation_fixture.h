@@ -98,7 +98,10 @@ class FakeHostLine final : public HostLine {
     }
     return hits;
   }
-  void WriteChar(std::uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+  void WriteChar(std::uint8_t byte) override {
+    sent.push_back(static_cast<char>(byte));
+    if (onWrite) onWrite();
+  }
   void FlushOutput() override {
     flushedUpTo = sent.size();
     if (onFlush) onFlush();
@@ -115,6 +118,7 @@ class FakeHostLine final : public HostLine {
   std::string sent;
   std::size_t flushedUpTo = 0;  // how much of sent was flushed last
   std::function<void()> onFlush;  // what happens while the line sends (the window works)
+  std::function<void()> onWrite;  // after each byte sent (a host slow to read: the writer waits)
   std::vector<std::pair<std::string, int>> errors;
   int failNextRead = 0;
   int dumpLineBreaks = 0;
@@ -306,19 +310,26 @@ struct EmulationRig {
     links.events.clear();
   }
 
-  // Host bytes through the receive steps, as the main cycle runs them.
+  // Host bytes through the receive steps, as the main cycle runs them (until the session
+  // ends, as the main cycle does).
   void Send(std::string_view bytes, bool fromLine = true) {
     line.Push(bytes, fromLine);
-    for (int guard = 0; (line.Unread() > 0 || receive.receivedPending > 0) && guard < 10'000'000;
+    for (int guard = 0; (line.Unread() > 0 || receive.receivedPending > 0) &&
+                        !window.SessionEnding() && guard < 10'000'000;
          ++guard) {
       receive.ReceiveStep();
     }
   }
-  // Idle steps until the 50 ms check has drawn the text still held back.
+  // Idle steps until the 50 ms check has drawn the text still held back, and until an answer
+  // owed to the host after its pause has gone out.
   void Settle() {
     receive.ReceiveStep();
     fake.clock.now += ReceivePath::kCheckIntervalMs + 1;
     receive.ReceiveStep();
+    if (const std::optional<std::int64_t> due = em.AnswerDueAt()) {
+      fake.clock.now = std::max(fake.clock.now, *due);
+      receive.ReceiveStep();
+    }
   }
   void Feed(std::string_view bytes) {
     Send(bytes);
@@ -377,6 +388,8 @@ struct EmulationRig {
     dump += EmulationStateDump();
     dump += "|pending " + std::string(em.PendingText()) + "|log " + std::string(em.LineLog());
     dump += "|sent " + line.sent;
+    dump += em.AnswerDueAt() ? "|answer owed" : "";
+    dump += window.SessionEnding() ? "|ended" : "";
     for (const auto* list : {&links.logged, &links.scrollBack, &links.captured, &links.printed,
                              &links.events, &links.actionLines}) {
       dump += "|";

@@ -44,6 +44,7 @@ struct FakeSerialPort {
   // What happened, in order: "open", "dtr off", "dtr on", "break on", "break off", "close".
   std::vector<std::string> log;
   int queueQueries = 0;
+  int stateWrites = 0;  // line states set
   bool open = false;
   std::uint32_t tag = 0;
 };
@@ -108,6 +109,7 @@ class FakeSerialDevice final : public SerialDevice {
   bool SetLineState(const SerialLineState& state) override {
     if (!port_->stateReadable) return false;
     port_->state = state;
+    ++port_->stateWrites;
     return true;
   }
   bool SetBreak(bool on) override {

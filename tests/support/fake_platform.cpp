@@ -192,6 +192,11 @@ bool FakeWindowSystem::Create(const WindowCreateParams& params, int* error) {
 }
 
 void FakeWindowSystem::ResizeClient(int width, int height) {
+  ++resizes;
+  ClampClient(width, height);
+}
+
+void FakeWindowSystem::ClampClient(int width, int height) {
   // A largest size of 0 is no limit.
   auto limit = [](int value, int low, int high) {
     value = std::max(value, low);
@@ -204,7 +209,7 @@ void FakeWindowSystem::ResizeClient(int width, int height) {
 void FakeWindowSystem::SetClientSizeLimits(Size small, Size large) {
   smallest = small;
   largest = large;
-  ResizeClient(client.width, client.height);
+  ClampClient(client.width, client.height);
 }
 
 bool FakeWindowSystem::TakeDue(Message* out) {
@@ -298,6 +303,40 @@ Message UserMessage(int number, std::uint32_t wparam, std::uint32_t lparam) {
   m.wparam = wparam;
   m.lparam = lparam;
   return m;
+}
+
+namespace {
+
+class FakeFormHandle final : public ModelessForm {
+ public:
+  FakeFormHandle(std::shared_ptr<FakeModelessForms::Form> form, FakeModelessForms& host)
+      : form_(std::move(form)), host_(host) {}
+  ~FakeFormHandle() override { form_->open = false; }
+  void SetText(int control, const std::string& text) override {
+    form_->texts[control] = text;
+    ++form_->textChanges;
+    if (host_.onSetText) host_.onSetText(*form_, control);
+  }
+
+ private:
+  std::shared_ptr<FakeModelessForms::Form> form_;
+  FakeModelessForms& host_;
+};
+
+}  // namespace
+
+std::unique_ptr<ModelessForm> FakeModelessForms::OpenForm(const ModelessFormRequest& request,
+                                                          ModelessFormEvents& events) {
+  if (!available || request.layout == nullptr) return nullptr;
+  auto form = std::make_shared<Form>();
+  form->name = request.layout->name;
+  form->caption = request.layout->caption;
+  form->stayOnTop = request.stayOnTop;
+  form->placement = request.placement;
+  for (const auto& [control, text] : request.texts) form->texts[control] = text;
+  form->events = &events;
+  forms.push_back(form);
+  return std::make_unique<FakeFormHandle>(form, *this);
 }
 
 }  // namespace zel::test

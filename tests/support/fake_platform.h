@@ -16,6 +16,7 @@
 #include "platform/drawing_surface.h"
 #include "platform/files.h"
 #include "platform/help.h"
+#include "platform/modeless_forms.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
 #include "platform/sound.h"
@@ -221,6 +222,7 @@ class FakeWindowSystem final : public WindowSystem {
   MouseCursor cursor = MouseCursor::Arrow;
   bool failCreate = false;
   int destroyed = 0;
+  int resizes = 0;  // ResizeClient calls
   int beeps = 0;
   int peeks = 0;
   MenuBar menuBar;
@@ -232,6 +234,8 @@ class FakeWindowSystem final : public WindowSystem {
 
  private:
   bool TakeDue(Message* out);
+  // The client size within the limits.
+  void ClampClient(int width, int height);
 
   FakeClock& clock_;
   bool exists_ = false;
@@ -311,6 +315,17 @@ class FakeDialogs final : public Dialogs {
     return play.answer;
   }
 
+  // The settings window: each answer is made from the request (the controls as shown, then
+  // changed); none left: Cancel.
+  using SettingsWindowPlay = std::function<SettingsWindowAnswer(const SettingsWindowRequest&)>;
+  SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) override {
+    settingsWindowsRun.push_back(request);
+    if (settingsWindowAnswers.empty()) return SettingsWindowAnswer{};
+    SettingsWindowPlay play = std::move(settingsWindowAnswers.front());
+    settingsWindowAnswers.pop_front();
+    return play(request);
+  }
+
   // One press of the button design form: which button, with the fields as then typed
   // (none given: as they stood).
   struct ButtonFormStep {
@@ -347,6 +362,8 @@ class FakeDialogs final : public Dialogs {
   std::deque<ArgumentsEditorAnswer> argumentsEditorAnswers;
   std::vector<ScriptFormRequest> scriptFormsRun;
   std::deque<ScriptFormPlay> scriptFormAnswers;
+  std::vector<SettingsWindowRequest> settingsWindowsRun;
+  std::deque<SettingsWindowPlay> settingsWindowAnswers;
   std::vector<ButtonFormRun> buttonFormsRun;
   std::deque<std::vector<ButtonFormStep>> buttonFormPresses;
 };
@@ -464,6 +481,37 @@ class FakeHelp final : public HelpViewer {
   bool available = true;
 };
 
+// Modeless forms kept in memory: each one opened is recorded with its texts as they change;
+// a test presses its buttons or its close box. The last one opened is `forms.back()`.
+class FakeModelessForms final : public ModelessForms {
+ public:
+  struct Form {
+    std::string name;     // the template's name
+    std::string caption;
+    bool stayOnTop = false;
+    int placement = 0;
+    std::map<int, std::string> texts;
+    int textChanges = 0;  // SetText calls while open
+    bool open = true;
+    ModelessFormEvents* events = nullptr;
+    // A button of the form clicked (nothing once it is closed).
+    void Press(int control) const {
+      if (open) events->FormCommand(control);
+    }
+    void CloseBox() const {
+      if (open) events->FormCloseRequested();
+    }
+  };
+
+  std::unique_ptr<ModelessForm> OpenForm(const ModelessFormRequest& request,
+                                         ModelessFormEvents& events) override;
+
+  std::vector<std::shared_ptr<Form>> forms;
+  bool available = true;  // false: no form can be shown
+  // Called after every change of a text of an open form.
+  std::function<void(Form&, int control)> onSetText;
+};
+
 // One deterministic platform for a test.
 struct FakePlatform {
   FakeClock clock;
@@ -477,8 +525,9 @@ struct FakePlatform {
   FakeHelp help;
   FakePrinter printer;
   FakeIpcChannels ipc{windows, clock.now};
-  Platform platform{clock,     windows, dialogs, clipboard, files,
-                    lines,     processes, sound, help,      printer, &ipc};
+  FakeModelessForms forms;
+  Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound,
+                    help,  printer, &ipc,    ProgramFolders{}, &forms};
 };
 
 Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers = {}, std::uint32_t flags = 0);

@@ -268,6 +268,23 @@ TEST_F(ScreenBufferTest, HeldUpdatesDrawNothingAndRepaintOnceOnResume) {
   EXPECT_EQ(events.repaints, repaintsBefore + 1);
 }
 
+// Whole repaints and the window's following of new sizes are owed as well while updates are
+// held: a host that switches sizes a thousand times gets one of each.
+TEST_F(ScreenBufferTest, HeldUpdatesOweRepaintsAndResizesOnce) {
+  screen.HoldScreenUpdates();
+  const int repaintsBefore = events.repaints;
+  for (int i = 0; i < 1000; ++i) {
+    screen.SetHostColumns(i % 2 == 0 ? 132 : 80);
+    screen.RepaintTerminalArea();
+  }
+  EXPECT_EQ(events.repaints, repaintsBefore);
+  EXPECT_EQ(events.resizes, 0);
+  EXPECT_EQ(screen.TerminalColumns(), 80) << "the buffer itself follows at once";
+  screen.ResumeScreenUpdates();
+  EXPECT_EQ(events.resizes, 1);
+  EXPECT_EQ(events.repaints, repaintsBefore + 1);
+}
+
 TEST_F(ScreenBufferTest, WritesWhileTheWindowGoesAreDropped) {
   events.going = true;
   Write("lost");

@@ -185,6 +185,23 @@ TEST_F(TerminalWindowTest, ClosingTheWindowEndsTheSession) {
   EXPECT_EQ(fake.windows.created.size(), 1u);
 }
 
+// The session's end ends every wait at once, and a new size the host or a command asks for
+// afterwards brings neither the session nor the window back.
+TEST_F(TerminalWindowTest, AWaitEndsWithTheSessionAndStaysEnded) {
+  fake.windows.ScriptAt(fake.clock.now + 100, Close());
+  const std::int64_t start = fake.clock.now;
+  window.PumpWait(10000);
+  EXPECT_EQ(fake.clock.now - start, 100);
+  EXPECT_TRUE(window.SessionEnding());
+  window.PumpWait(10000);
+  EXPECT_EQ(fake.clock.now - start, 100) << "a wait after the end";
+  screen.SetHostColumns(132);
+  screen.SetBufferSize(30, 100);
+  EXPECT_TRUE(window.SessionEnding());
+  screen.WriteString("late");
+  EXPECT_EQ(fake.windows.created.size(), 1u);
+}
+
 TEST_F(TerminalWindowTest, ProgramDestroyPostsNoQuit) {
   window.DestroyTerminalWindow(false);
   EXPECT_FALSE(window.Created());

@@ -79,7 +79,7 @@ class ExternalProgramsTest : public ::testing::Test {
   ScreenBuffer screen;
   TerminalWindow window{screen, fake.windows, fake.clock};
   DialogRunner runner{fake.dialogs, fake.windows};
-  ExternalPrograms programs{fake.processes, fake.sound, fake.help, window,
+  ExternalPrograms programs{fake.processes, fake.sound, fake.help, window, fake.windows,
                             runner,         fake.dialogs, fake.files};
 };
 

@@ -23,7 +23,6 @@ constexpr char kEsc = 0x1B;
 
 constexpr int kArtTop = 2;      // the first row of the picture
 constexpr int kArtBottom = 22;  // its last
-constexpr int kGridWidth = VideotexPage::kColumns * 2;
 
 // The mosaic colour letters: red, green, yellow, blue, dark blue, magenta, white.
 constexpr std::string_view kMosaicColours = "QRSTUVW";

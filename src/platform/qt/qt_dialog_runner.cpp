@@ -262,42 +262,44 @@ QWidget* TemplateDialog::Control(int id) const {
   return nullptr;
 }
 
-void TemplateDialog::Build() {
+std::vector<std::pair<int, QWidget*>> BuildTemplateControls(
+    QWidget& parent, const DialogTemplate& layout, const std::function<void(int)>& command) {
   // Dialog units: a quarter of the average character width, an eighth of its height.
-  const QFontMetrics metrics(font());
+  const QFontMetrics metrics(parent.font());
   const int unitX = std::max(1, metrics.averageCharWidth());
   const int unitY = std::max(1, metrics.height());
   const auto px = [&](int du) { return du * unitX / 4; };
   const auto py = [&](int du) { return du * unitY / 8; };
 
+  std::vector<std::pair<int, QWidget*>> controls;
   std::vector<QGroupBox*> groups;
-  for (const DialogControl& control : request_.dialog->controls) {
+  for (const DialogControl& control : layout.controls) {
     const QString text = ToQt(control.text);
     QWidget* widget = nullptr;
     switch (control.kind) {
       case ControlKind::Static: {
-        auto* label = new QLabel(text, this);
+        auto* label = new QLabel(text, &parent);
         label->setTextFormat(Qt::PlainText);
         widget = label;
         break;
       }
-      case ControlKind::Edit: widget = new QLineEdit(text, this); break;
+      case ControlKind::Edit: widget = new QLineEdit(text, &parent); break;
       case ControlKind::Button:
       case ControlKind::DefaultButton: {
-        auto* button = new QPushButton(text, this);
+        auto* button = new QPushButton(text, &parent);
         // Enter belongs to the dialog (its default result), not to the focused button.
         button->setAutoDefault(false);
         button->setDefault(control.kind == ControlKind::DefaultButton);
         widget = button;
         break;
       }
-      case ControlKind::CheckBox: widget = new QCheckBox(text, this); break;
-      case ControlKind::RadioButton: widget = new QRadioButton(text, this); break;
+      case ControlKind::CheckBox: widget = new QCheckBox(text, &parent); break;
+      case ControlKind::RadioButton: widget = new QRadioButton(text, &parent); break;
       case ControlKind::ListBox:
-      case ControlKind::DirectoryList: widget = new QListWidget(this); break;
-      case ControlKind::ComboBox: widget = new QComboBox(this); break;
+      case ControlKind::DirectoryList: widget = new QListWidget(&parent); break;
+      case ControlKind::ComboBox: widget = new QComboBox(&parent); break;
       case ControlKind::GroupBox: {
-        auto* group = new QGroupBox(text, this);
+        auto* group = new QGroupBox(text, &parent);
         group->setAttribute(Qt::WA_TransparentForMouseEvents);
         groups.push_back(group);
         widget = group;
@@ -310,15 +312,24 @@ void TemplateDialog::Build() {
     widget->setGeometry(px(control.x), py(control.y), px(control.width), height);
     if (control.id != 0) {
       widget->setObjectName(ControlName(control.id));
-      controls_.emplace_back(control.id, widget);
+      controls.emplace_back(control.id, widget);
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       const int id = control.id;
-      connect(button, &QAbstractButton::clicked, this, [this, id] { Command(id); });
+      QObject::connect(button, &QAbstractButton::clicked, &parent, [command, id] { command(id); });
     }
   }
   for (QGroupBox* group : groups) group->lower();
-  setFixedSize(px(request_.dialog->width), py(request_.dialog->height));
+  parent.setFixedSize(px(layout.width), py(layout.height));
+  return controls;
+}
+
+void SetTemplateControlText(QWidget* widget, const std::string& windows1252) {
+  SetControlText(widget, ToQt(windows1252));
+}
+
+void TemplateDialog::Build() {
+  controls_ = BuildTemplateControls(*this, *request_.dialog, [this](int id) { Command(id); });
 }
 
 void TemplateDialog::ApplyPresets() {

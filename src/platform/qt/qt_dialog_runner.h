@@ -109,6 +109,14 @@ class TemplateDialog final : public QDialog {
   bool shown_ = false;
 };
 
+// The widgets of a template's controls made on `parent` at their places (in dialog units of
+// the parent's font), each named "control<id>"; a click of a button calls `command` with its
+// number. The parent gets the template's size.
+std::vector<std::pair<int, QWidget*>> BuildTemplateControls(
+    QWidget& parent, const DialogTemplate& layout, const std::function<void(int)>& command);
+// Sets what a control shows, as a preset does (Windows-1252).
+void SetTemplateControlText(QWidget* widget, const std::string& windows1252);
+
 // Shows the dialog modally at its placement (PlaceRect) and returns how it ended; with an
 // answer, the answer is played into it.
 DialogResponse RunTemplateDialog(const DialogRequest& request, QWidget* parent,

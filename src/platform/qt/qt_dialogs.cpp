@@ -23,6 +23,8 @@
 #include "forms/button_design_form.h"
 #include "forms/get_settings_form.h"
 #include "forms/script_commands_form.h"
+#include "forms/settings_form.h"
+#include "platform/qt/qt_modeless_forms.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/windows1252.h"
 #include "terminal/dialog_runner.h"
@@ -299,6 +301,20 @@ void QtDialogs::PlaceForm(QWidget& form, int placement) const {
   if (placed != ToRect(start)) form.move(placed.left, placed.top);
 }
 
+std::unique_ptr<ModelessForm> QtDialogs::OpenForm(const ModelessFormRequest& request,
+                                                  ModelessFormEvents& events) {
+  if (request.layout == nullptr) return nullptr;
+  if (Unattended() || !HaveWidgets()) {
+    PrintLine(request.layout->caption);
+    return nullptr;
+  }
+  auto form = std::make_unique<QtModelessForm>(request, events);
+  PlaceForm(*form, request.placement);
+  form->show();
+  form->raise();
+  return form;
+}
+
 ArgumentsEditorAnswer QtDialogs::RunArgumentsEditor(const ArgumentsEditorRequest& request) {
   const ArgumentsEditorAnswer untouched{request.entries, false};
   if (Unattended()) {
@@ -327,6 +343,24 @@ ScriptFormAnswer QtDialogs::RunScriptForm(const ScriptFormRequest& request) {
   if (!HaveWidgets()) return ScriptFormAnswer{};
   ScriptCommandsForm form(request, Parent());
   PlaceForm(form, request.placement);
+  form.exec();
+  FocusTerminal();
+  return form.Answer();
+}
+
+SettingsWindowAnswer QtDialogs::RunSettingsWindow(const SettingsWindowRequest& request) {
+  if (Unattended()) {
+    PrintLine(request.caption);
+    return SettingsWindowAnswer{};
+  }
+  if (!HaveWidgets()) return SettingsWindowAnswer{};
+  SettingsForm form(request, Parent());
+  PlaceForm(form, request.placement);
+  if (!answers_.empty()) {
+    ScriptedDialogAnswer answer = std::move(answers_.front());
+    answers_.pop_front();
+    QTimer::singleShot(0, &form, [&form, answer] { form.Play(answer); });
+  }
   form.exec();
   FocusTerminal();
   return form.Answer();

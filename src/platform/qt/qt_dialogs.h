@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dialogs.h"
+#include "platform/modeless_forms.h"
 #include "platform/qt/qt_dialog_runner.h"
 
 class QFileDialog;
@@ -29,8 +30,9 @@ struct ScriptedFileAnswer {
 // as cancelled (the settings chooser prints "Select settings" and answers Cancel, the
 // arguments editor prints "Arguments editor" and changes nothing, the script command form
 // prints "Script editor" and answers Cancel, the button design form prints "Button design"
-// and is cancelled); a notice is printed as "<caption>: <text>".
-class QtDialogs final : public Dialogs {
+// and is cancelled, the settings window prints its caption and answers Cancel); a notice is
+// printed as "<caption>: <text>", and a modeless form prints its caption and is not shown.
+class QtDialogs final : public Dialogs, public ModelessForms {
  public:
   // windows, when given, supplies the terminal window as the parent of the boxes.
   explicit QtDialogs(bool headless, const QtWindowSystem* windows = nullptr);
@@ -47,6 +49,11 @@ class QtDialogs final : public Dialogs {
   SettingsChooserAnswer RunSettingsChooser(const SettingsChooserRequest& request) override;
   ArgumentsEditorAnswer RunArgumentsEditor(const ArgumentsEditorRequest& request) override;
   ScriptFormAnswer RunScriptForm(const ScriptFormRequest& request) override;
+  // A modeless form at its placement, as its own top-level window.
+  std::unique_ptr<ModelessForm> OpenForm(const ModelessFormRequest& request,
+                                         ModelessFormEvents& events) override;
+  // The settings window; an answer of ScriptAnswers, when one waits, is played into it.
+  SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) override;
   void RunButtonForm(const ButtonFormRequest& request) override;
 
   // The notice window while one is shown, else nullptr.

@@ -25,7 +25,7 @@ struct QtPlatform {
         help(headless, QString::fromStdString(folders.help)), printer(headless, &dialogs),
         ipc(windows),
         platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help,
-                 printer, &ipc, folders} {}
+                 printer, &ipc, folders, &dialogs} {}
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 

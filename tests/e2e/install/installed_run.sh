@@ -22,13 +22,13 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 
 prefix=$stage/usr
 
 # The layout.
-for path in bin/zel bin/zelsend bin/zel-gcoshost; do
+for path in bin/zel bin/zelsend bin/zel-gcoshost bin/zelxfer; do
   [ -x "$prefix/$path" ] || fail "$path is not installed as a program"
 done
 for path in share/zel/help/index.html share/zel/help/scripting.md \
     share/zel/examples/telnet-host.zel share/zel/examples/login.scr \
     share/zel/examples/german.nat share/applications/zel.desktop \
-    share/icons/hicolor/scalable/apps/zel.svg share/man/man1/zel.1 share/man/man1/zelsend.1 \
+    share/icons/hicolor/scalable/apps/zel.svg share/man/man1/zel.1 share/man/man1/zelsend.1 share/man/man1/zelxfer.1 \
     share/doc/zel/README.md share/doc/zel/docs/ARCHITECTURE.md; do
   [ -f "$prefix/$path" ] || fail "$path is not installed"
 done

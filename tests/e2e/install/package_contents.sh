@@ -32,12 +32,12 @@ done
 dpkg-deb --contents "$package" >"$log" || fail "dpkg-deb cannot list the package"
 awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$log" ||
   fail "files not owned by root"
-for path in usr/bin/zel usr/bin/zelsend usr/bin/zel-gcoshost \
+for path in usr/bin/zel usr/bin/zelsend usr/bin/zel-gcoshost usr/bin/zelxfer \
     usr/share/zel/help/index.html usr/share/zel/help/scripting.md \
     usr/share/zel/examples/telnet-host.zel usr/share/zel/examples/login.scr \
     usr/share/zel/examples/german.nat usr/share/applications/zel.desktop \
     usr/share/icons/hicolor/scalable/apps/zel.svg usr/share/icons/hicolor/48x48/apps/zel.png \
-    usr/share/man/man1/zel.1.gz usr/share/man/man1/zelsend.1.gz \
+    usr/share/man/man1/zel.1.gz usr/share/man/man1/zelsend.1.gz usr/share/man/man1/zelxfer.1.gz \
     usr/share/doc/zel/copyright usr/share/doc/zel/changelog.Debian.gz \
     usr/share/doc/zel/README.md; do
   grep -q " \./$path\$" "$log" || fail "the package lacks /$path"
