@@ -48,7 +48,7 @@ constexpr TerminalProfile kXtermProfiles[] = {
     {.type = terminal_types::kXterm, .displayEntry = 13, .displayName = "xterm",
      .titleLabel = "xterm:", .telnetName = "xterm-256color", .sendId = "XTERM",
      .keywords = {"XTERM"},
-     .display = {.blinkAttr = kAttrDim, .unicodeCells = true}},
+     .display = {.blinkAttr = kAttrDim, .unicodeCells = true, .sizeFollowsWindow = true}},
 };
 
 }  // namespace

@@ -59,6 +59,9 @@ struct DisplayRules {
   // The cells are Unicode (the screen buffer's code point, pen and style planes): the painter
   // draws each cell's character in its pen's colours.
   bool unicodeCells = false;
+  // The window's size decides the terminal's lines and columns (at the font's own size),
+  // instead of the font's size fitting the lines and columns to the window.
+  bool sizeFollowsWindow = false;
 };
 
 }  // namespace zel

@@ -2,6 +2,7 @@
 // planes, wide characters, combining marks, the wrap marks, the alternate screen and the
 // resize that keeps the cells.
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/windows1252.h"
@@ -432,9 +433,15 @@ void ScreenBuffer::ResizeKeepingCells(int lines, int columns) {
     }
     cursorY_ -= up;
   }
-  const std::size_t status = static_cast<std::size_t>(terminalLines_ + 1);
-  if (status < rowIndex_.size()) {
-    FillCells(static_cast<int>(status), 0, bufferColumns_, 0, 0);
+  // The status line moves to its new row as it stands, until it is drawn anew.
+  const int statusRow = terminalLines_ + 1;
+  std::string statusChars, statusAttrs;
+  if (statusRow < bufferRows_) {
+    const auto* chars = reinterpret_cast<const char*>(RowChars(statusRow));
+    const auto* attrs = reinterpret_cast<const char*>(RowAttrs(statusRow));
+    statusChars.assign(chars, static_cast<std::size_t>(bufferColumns_));
+    statusAttrs.assign(attrs, static_cast<std::size_t>(bufferColumns_));
+    FillCells(statusRow, 0, bufferColumns_, 0, 0);
   }
   SetTerminalSize(columns, lines);
   bufferColumns_ = terminalColumns_ + kSpareColumns;
@@ -448,6 +455,18 @@ void ScreenBuffer::ResizeKeepingCells(int lines, int columns) {
     SwapKeptScreen();
     ResizePlanesKeeping(oldColumns, oldRows);
     SwapKeptScreen();
+  }
+  const int newStatusRow = terminalLines_ + 1;
+  const std::size_t kept = std::min(statusChars.size(), static_cast<std::size_t>(bufferColumns_));
+  if (newStatusRow < bufferRows_ && kept > 0) {
+    const std::size_t at = Offset(newStatusRow);
+    std::copy_n(statusChars.begin(), kept, chars_.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy_n(statusAttrs.begin(), kept, attrs_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (unicode_) {
+      for (std::size_t i = 0; i < kept; ++i) {
+        codes_[at + i] = Windows1252ToUnicode(static_cast<std::uint8_t>(statusChars[i]));
+      }
+    }
   }
   cursorX_ = std::min(cursorX_, bufferColumns_ - 1);
   cursorY_ = std::min(cursorY_, terminalLines_ - 1);
