@@ -314,6 +314,9 @@ class Emulation {
   }
   void UnlockKeyboard();
   void SetDefaultTabStops();
+  // The ANSI modes the DEC-style parsers share (SM and RM): KAM 2 locks the keyboard, IRM 4
+  // insert mode, SRM 12 the local echo (set: none), LNM 20 the new-line mode.
+  void SetAnsiMode(int mode, bool on);
 
   void ResetEmulation();
   void ClearAndHome();

@@ -1017,29 +1017,7 @@ void XtermParser::Repeat(int count) {
 
 // ---------------------------------------------------------------- modes
 
-void XtermParser::SetMode(int mode, bool on) {
-  EmulationState& st = em_.state;
-  switch (mode) {
-    case 2:
-      if (on) {
-        st.keyboardLocked = true;
-      } else {
-        em_.UnlockKeyboard();
-      }
-      em_.Session().MarkStatusLine();
-      break;
-    case 4: st.insertMode = on; break;
-    case 12:
-      st.localEcho = !on;
-      em_.Session().MarkStatusLine();
-      break;
-    case 20:
-      st.newLineMode = on;
-      em_.Session().RefreshMenuChecks();
-      break;
-    default: break;
-  }
-}
+void XtermParser::SetMode(int mode, bool on) { em_.SetAnsiMode(mode, on); }
 
 void XtermParser::SetPrivateMode(int mode, bool on) {
   ScreenBuffer& screen = em_.Screen();

@@ -64,14 +64,7 @@ void ScreenBuffer::Free() {
   rowIndex_.clear();
   lineSizes_.clear();
   sizedLines_ = false;
-  codes_.clear();
-  pens_.clear();
-  styles_.clear();
-  wraps_.clear();
-  combined_.clear();
-  freeCombined_.clear();
-  kept_ = KeptScreen{};
-  alternateInUse_ = false;
+  ReleaseUnicodePlanes();
   cursorX_ = 0;
   cursorY_ = 0;
   wrapPending_ = false;

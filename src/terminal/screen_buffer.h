@@ -431,6 +431,11 @@ class ScreenBuffer {
   // The code points of count bytes just stored from the cell on, with the current pen.
   [[gnu::noinline]] void StoreBytesAsCodes(std::size_t cell, int count);
   void AllocateUnicodePlanes();
+  // The Unicode planes, the held texts and the kept screen given up.
+  void ReleaseUnicodePlanes();
+  // After a write within the cursor line of `stored` cells from `left` (0-based; `last` the
+  // line's last column): the cursor, the pending wrap, the drawing.
+  void FinishWriteInLine(int left, int stored, int last);
   // The Unicode planes of count cells from the storage offset, blank in the pen.
   void FillUnicodeCells(std::size_t start, int count, Pen pen);
   // FillCells' part: the cells erased in the pen's background, the wide characters cut at

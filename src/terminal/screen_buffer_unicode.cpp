@@ -37,18 +37,23 @@ void ScreenBuffer::SetUnicodeCells(bool on) {
   if (!on) {
     // The byte plane holds each cell's form already; the kept screen goes.
     if (alternateInUse_) UseAlternateScreen(false);
-    codes_.clear();
-    pens_.clear();
-    styles_.clear();
-    wraps_.clear();
-    combined_.clear();
-    freeCombined_.clear();
-    kept_ = KeptScreen{};
+    ReleaseUnicodePlanes();
     return;
   }
   currentPen_ = 0;
   currentStyle_ = 0;
   if (Allocated()) AllocateUnicodePlanes();
+}
+
+void ScreenBuffer::ReleaseUnicodePlanes() {
+  codes_.clear();
+  pens_.clear();
+  styles_.clear();
+  wraps_.clear();
+  combined_.clear();
+  freeCombined_.clear();
+  kept_ = KeptScreen{};
+  alternateInUse_ = false;
 }
 
 void ScreenBuffer::AllocateUnicodePlanes() {
@@ -136,15 +141,7 @@ void ScreenBuffer::WriteCellsInLine(const char32_t* cells, int count) {
   }
   FillShortRun(attrs_.data() + cell, currentAttr_, static_cast<std::size_t>(stored));
   std::fill_n(pens_.begin() + static_cast<std::ptrdiff_t>(cell), stored, currentPen_);
-  const int right = left + stored - 1;
-  wrapPending_ = right == last;
-  cursorX_ = wrapPending_ ? last : right + 1;
-  if (updatesHeld_) {
-    repaintOwed_ = caretOwed_ = trackOwed_ = true;
-    events_->HeldSpan(cursorY_, left, right, false);
-    return;
-  }
-  events_->TextShownInRow(cursorY_, left, right, true);
+  FinishWriteInLine(left, stored, last);
 }
 
 void ScreenBuffer::WriteAsciiInLine(const std::uint8_t* bytes, int count) {
@@ -166,6 +163,10 @@ void ScreenBuffer::WriteAsciiInLine(const std::uint8_t* bytes, int count) {
   FillShortRun(styles_.data() + cell, static_cast<std::uint8_t>(currentStyle_ & ~uc::kStyleWide),
                static_cast<std::size_t>(stored));
   std::fill_n(pens_.data() + cell, stored, currentPen_);
+  FinishWriteInLine(left, stored, last);
+}
+
+void ScreenBuffer::FinishWriteInLine(int left, int stored, int last) {
   const int right = left + stored - 1;
   wrapPending_ = right == last;
   cursorX_ = wrapPending_ ? last : right + 1;

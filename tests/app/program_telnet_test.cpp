@@ -113,5 +113,21 @@ TEST_F(ProgramTelnetSize, TheScreenSizeDialogsNewSizeReachesTheHost) {
   EXPECT_EQ(TakeSent(), Bytes({255, 250, 31, 0, 255, 255, 0, 30, 255, 240})) << "255 doubled";
 }
 
+// The xterm's window grown by ten columns and four lines of the font's cells: the host is told
+// the new size.
+TEST_F(ProgramTelnetSize, TheXtermsWindowSizeReachesTheHost) {
+  program.receive.emulation().SelectTerminalType(tt::kXterm);
+  HostSends(Bytes({255, 253, 31}));
+  EXPECT_EQ(TakeSent(), Bytes({255, 251, 31}) + WindowSize(80, 24));
+  const Size natural = program.window.NaturalClientSize();
+  Message size;
+  size.kind = MessageKind::Size;
+  size.x = natural.width + 10 * program.window.CharWidth();
+  size.y = natural.height + 4 * program.window.CharHeight();
+  program.window.HandleMessage(size);
+  Cycles();
+  EXPECT_EQ(TakeSent(), WindowSize(90, 28));
+}
+
 }  // namespace
 }  // namespace zel

@@ -8,30 +8,20 @@
 set -u
 zel=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in xdotool import convert python3; do
-  if ! command -v "$tool" >/dev/null; then echo "$tool is missing: skipped"; exit 77; fi
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work" || exit 1
-fail() { echo "$*"; echo "--- zel:"; cat zel.err; exit 1; }
+. "$here/gcoshost_window_common.sh" xdotool import convert python3
+: >host.err
 has_colour() {
   convert "$1" -format %c histogram:info:- |
     awk -v c="($2)" '{ gsub(/ /, ""); } index($0, c) { split($0, n, ":"); if (n[1] + 0 >= 10) found = 1 }
                      END { exit found ? 0 : 1 }'
 }
 
-python3 "$here/xterm_window.py" port received &
+python3 "$here/xterm_window.py" port received 2>host.err &
 pids+=($!)
 for _ in $(seq 1 50); do [ -s port ] && break; sleep 0.1; done
 [ -s port ] || fail "the host did not start"
-# TERM by its name; black on white.
-printf '7\r\nTERM\r\nxterm\r\nC\r\n0\r\n16777215\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' \
+# TERM by its name.
+printf '7\r\nTERM\r\nxterm\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' \
   "$(cat port)" >x.zel
 "$zel" x.zel >zel.out 2>zel.err &
 zelpid=$!
