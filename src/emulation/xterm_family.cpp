@@ -10,6 +10,9 @@ namespace {
 
 using F = KeyFunction;
 
+// The bytes of the host's title the status line shows at most.
+constexpr std::size_t kStatusTitle = 40;
+
 // The keys as xterm sends them (its "PC-style" function keys): the PC keyboard's End,
 // Shift+End, Page Up and Page Down reach the key functions EraseLine, ErasePage, Clear and
 // LineFeedKey; Insert is a key of its own, not Transmit.
@@ -85,6 +88,13 @@ void XtermFamily::Enter(TypeChange& change) {
 }
 
 void XtermFamily::Leave(TypeChange&) { em_.caretOff = false; }
+
+void XtermFamily::StatusWords(std::string& words) const {
+  // The host's title (OSC 0 and 2), in the status line's bytes, kept short.
+  std::string title = Utf8ToWindows1252(parser_.Title());
+  if (title.size() > kStatusTitle) title.resize(kStatusTitle);
+  words += title;
+}
 
 void XtermFamily::DumpState(std::string& dump) const {
   const XtermModes& m = parser_.Modes();

@@ -26,6 +26,7 @@ class XtermFamily final : public TerminalFamily {
   void Reset() override { parser_.Reset(); }
   void DefaultColours() override { parser_.DefaultColours(); }
   void FlushPrinting() override { parser_.FlushPrintBuffer(); }
+  void StatusWords(std::string& words) const override;
   void DumpState(std::string& dump) const override;
 
   const KeyTable& Keys(int type, bool vt220Limited) const override;

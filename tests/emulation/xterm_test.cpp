@@ -304,6 +304,15 @@ TEST(XtermSequenceTest, TitlesAreKeptWithoutControlsAndNeverPrinted) {
   EXPECT_EQ(parser.Title(), "x");
   rig.Feed("\x1b]2;" + std::string(1000, 't') + "\x07");
   EXPECT_EQ(parser.Title().size(), XtermParser::kMaxTitle);
+  // The status line shows it in its bytes, cut short.
+  rig.Feed("\x1b]2;caf\xc3\xa9 \xe2\x9c\x93\x07");
+  std::string words;
+  rig.receive.families().Xterm().StatusWords(words);
+  EXPECT_EQ(words, "caf\xe9 ?");
+  rig.Feed("\x1b]2;" + std::string(100, 'x') + "\x07");
+  words.clear();
+  rig.receive.families().Xterm().StatusWords(words);
+  EXPECT_EQ(words, std::string(40, 'x'));
 }
 
 // The clipboard write of OSC 52 reaches the link; the link decides whether the user allows it.
