@@ -395,7 +395,7 @@ void BM_TransferFile(benchmark::State& state) {
     state.ResumeTiming();
 
     if (upload) {
-      transfer->SendFile(zel::ParseActionCommand("RF x.txt"));
+      transfer->SendFile(zel::ParseActionCommand("RF x.txt"), zel::LineOrigin::Host);
       // What the line still holds goes out as the host takes it.
       while (!host.done) {
         port.DoUser();

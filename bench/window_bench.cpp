@@ -3,16 +3,23 @@
 // runs from the connection to the answer, which a terminal gives only once it has taken every
 // byte before it. Zel runs in this process (its own objects over the Qt platform, a shown
 // window, a raw TCP line); each peer runs this program in its relay mode, which copies between
-// the host and the peer's terminal. The terminals take turns, each several times, and the
-// median of each is reported.
+// the host and the peer's terminal. Zel also shows the same stream over its local shell line
+// ("zel-local"): cat of the stream on a pseudo-terminal, then the same question, the time
+// running from the program's start to its end, which waits for the answer. Beside it, what
+// the system's pseudo-terminal itself takes for the stream ("pty"): cat on a terminal whose
+// other side a bare loop reads, no terminal drawing anything; the local shell line cannot be
+// faster than that. The terminals take turns, each several times, and the median of each is
+// reported.
 //
 //   zel_window_bench [--megabytes N] [--stream plain|addressed]
-//                    [--only zel,alacritty,kitty,xterm] [--repetitions N] [--linger-ms N]
+//                    [--only zel,zel-local,pty,alacritty,kitty,xterm] [--repetitions N]
+//                    [--linger-ms N]
 //
 // Needs a display (DISPLAY); scripts/bench.sh starts one and installs the peers. alacritty and
 // kitty draw with OpenGL, which under the virtual display is Mesa's software renderer.
 
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -27,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -134,12 +142,8 @@ class TimedHost {
   double seconds_ = 0;
 };
 
-// Zel: the program's own objects over the Qt platform, an 80 x 24 window on the display.
-double RunZel(const std::string& stream, int lingerMs) {
-  TimedHost host(stream);
-  zel::QtPlatform qt(false);
-  auto program = std::make_unique<zel::Program>(qt.platform, std::vector<std::string>{});
-  zel::Program& p = *program;
+// Zel's objects over the Qt platform, an 80 x 24 VT100 window on the display.
+void PrepareZel(zel::Program& p) {
   p.window.Initialise();
   p.parts.InitialiseWindowModule();
   p.screen.SetTerminalSize(80, 24);
@@ -147,6 +151,15 @@ double RunZel(const std::string& stream, int lingerMs) {
   p.window.startMaximised = false;
   p.receive.emulation().SetTerminalType(zel::terminal_types::kVt100, false);
   p.screen.ApplyBufferSize();
+}
+
+// Zel on a raw TCP line to the timed host.
+double RunZel(const std::string& stream, int lingerMs) {
+  TimedHost host(stream);
+  zel::QtPlatform qt(false);
+  auto program = std::make_unique<zel::Program>(qt.platform, std::vector<std::string>{});
+  zel::Program& p = *program;
+  PrepareZel(p);
   p.lineSettings.currentPort = zel::kPortNetwork;
   p.lineSettings.hostName = "127.0.0.1";
   p.lineSettings.hostPort = host.port;
@@ -160,6 +173,70 @@ double RunZel(const std::string& stream, int lingerMs) {
   p.port.Close();
   return host.Answered() ? host.Seconds() : -1;
 }
+
+// Zel on its local shell line: the program writes the stream file as it is (the terminal
+// raw, so that no byte is changed on the way), asks for the cursor position and ends once it
+// has read the answer. The time runs from the start of the program to the end of the line.
+double RunZelLocal(const std::string& streamFile) {
+  zel::QtPlatform qt(false);
+  auto program = std::make_unique<zel::Program>(qt.platform, std::vector<std::string>{});
+  zel::Program& p = *program;
+  PrepareZel(p);
+  p.lineSettings.currentPort = zel::kPortLocal;
+  p.lineSettings.localCommand =
+      "stty raw -echo; cat '" + streamFile + "'; printf '\\033[6n'; head -c 1 >/dev/null";
+  p.lineSettings.exitWhenPortClosed = true;
+  const Clock::time_point start = Clock::now();
+  if (!p.port.OpenWithDialogs()) {
+    std::fprintf(stderr, "zel: the local shell line did not start\n");
+    return -1;
+  }
+  const Clock::time_point deadline = start + std::chrono::seconds(kAnswerTimeoutSeconds);
+  while (!p.mainLoop.SessionOver() && Clock::now() < deadline) p.mainLoop.Cycle();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const bool ended = p.session.endSession;
+  p.port.Close();
+  return ended ? seconds : -1;
+}
+
+// The pseudo-terminal alone: cat of the stream on a raw terminal, its other side read in
+// blocks of 1 MiB until the end; the time from the start of cat to the end of its output.
+double RunBarePty(const std::string& streamFile) {
+  termios raw{};
+  cfmakeraw(&raw);
+  int master = -1;
+  const Clock::time_point start = Clock::now();
+  const pid_t child = forkpty(&master, nullptr, &raw, nullptr);
+  if (child < 0) return -1;
+  if (child == 0) {
+    execlp("cat", "cat", streamFile.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::vector<char> buffer(std::size_t{1} << 20);
+  while (read(master, buffer.data(), buffer.size()) > 0) {
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  close(master);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// The stream in a file of its own, for cat.
+class StreamFile {
+ public:
+  explicit StreamFile(const std::string& stream) {
+    char name[] = "/tmp/zel-window-bench-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path = name;
+    std::ofstream(path, std::ios::binary) << stream;
+  }
+  ~StreamFile() { unlink(path.c_str()); }
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+  std::string path;
+};
 
 // A peer terminal: the command that opens an 80 x 24 window of it running a program (the
 // program's words follow), and what its environment needs.
@@ -248,7 +325,8 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: zel_window_bench [--megabytes N] [--stream plain|addressed] "
-                   "[--only zel,alacritty,kitty,xterm] [--repetitions N] [--linger-ms N]\n");
+                   "[--only zel,zel-local,alacritty,kitty,xterm] [--repetitions N] "
+                   "[--linger-ms N]\n");
       return 2;
     }
   }
@@ -270,7 +348,10 @@ int main(int argc, char** argv) {
     }
   }
   const bool withZel = wanted("zel");
+  const bool withZelLocal = wanted("zel-local");
+  const bool withBarePty = wanted("pty");
   const std::string stream = MakeStream(options);
+  const StreamFile streamFile(stream);
   const double megabytes = static_cast<double>(stream.size()) / (1 << 20);
   std::printf("%zu MB, %s lines, shown in an 80 x 24 window; the median of %d runs each, the\n"
               "terminals in turn\n",
@@ -283,6 +364,8 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   QApplication::setQuitOnLastWindowClosed(false);
   std::vector<double> zel;
+  std::vector<double> zelLocal;
+  std::vector<double> barePty;
   std::vector<std::vector<double>> peerSeconds(peers.size());
   bool failed = false;
   for (int round = 0; round < options.repetitions; ++round) {
@@ -291,16 +374,37 @@ int main(int argc, char** argv) {
       zel.push_back(RunZel(stream, options.lingerMs));
       failed = failed || zel.back() <= 0;
     }
+    if (withZelLocal) {
+      zelLocal.push_back(RunZelLocal(streamFile.path));
+      failed = failed || zelLocal.back() <= 0;
+    }
+    if (withBarePty) {
+      barePty.push_back(RunBarePty(streamFile.path));
+      failed = failed || barePty.back() <= 0;
+    }
     for (std::size_t i = 0; i < peers.size(); ++i) {
       peerSeconds[i].push_back(RunPeer(*peers[i], stream, argv[0]));
       failed = failed || peerSeconds[i].back() <= 0;
     }
   }
   if (withZel) PrintFigure("Zel", zel, megabytes);
+  if (withZelLocal) PrintFigure("Zel local", zelLocal, megabytes);
+  if (withBarePty) PrintFigure("pty alone", barePty, megabytes);
   for (std::size_t i = 0; i < peers.size(); ++i) {
     PrintFigure(peers[i]->name, peerSeconds[i], megabytes);
   }
   const double zelMedian = Median(zel);
+  const double localMedian = Median(zelLocal);
+  const double ptyMedian = Median(barePty);
+  // The local shell line is to stay within a fifth of the raw TCP line's time; the
+  // pseudo-terminal alone says how much of its time is the system's own.
+  const auto ratio = [](const char* what, double mine, double theirs) {
+    if (mine <= 0 || theirs <= 0) return;
+    std::printf("  Zel's local shell line takes %.2f times %s (%s)\n", mine / theirs, what,
+                mine / theirs <= 1.2 ? "within 20 %" : "more than 20 % above it");
+  };
+  ratio("the raw TCP line's time", localMedian, zelMedian);
+  ratio("the time of the pty alone", localMedian, ptyMedian);
   for (std::size_t i = 0; i < peers.size(); ++i) {
     const double peerMedian = Median(peerSeconds[i]);
     if (zelMedian > 0 && peerMedian > 0) {

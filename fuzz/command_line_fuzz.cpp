@@ -2,7 +2,7 @@
 // both passes: no input may crash or hang the parser, give a value longer than its maximum,
 // end the program without saying why, or differ between the passes in anything but the
 // acting options and the settings file, which only the first pass names, or give a time
-// limit outside 1 s .. its largest.
+// limit outside 1 s .. its largest, or an SSH destination ssh would read as anything else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/run_time_limit.h"
+#include "comm/ssh_destination.h"
 
 namespace {
 
@@ -49,11 +50,16 @@ void CheckResult(const zel::CommandLineResult& r) {
   if (r.workingFolder && !r.workingFolder->userData && r.workingFolder->folder.empty()) {
     std::abort();
   }
-  // A port is a serial one, or the network that HOST selects.
+  // A port is a serial one, the network that HOST selects, the local line with its command
+  // (empty: the login shell) or the SSH line with a destination ssh takes as nothing else.
   if (r.currentPort && !zel::IsSerialPort(*r.currentPort) &&
-      !(r.hostName && *r.currentPort == zel::kPortNetwork)) {
+      !(r.hostName && *r.currentPort == zel::kPortNetwork) &&
+      !(r.localCommand && *r.currentPort == zel::kPortLocal) &&
+      !(r.sshDestination && *r.currentPort == zel::kPortSsh)) {
     std::abort();
   }
+  CheckLength(r.localCommand, zel::kMaxLocalCommand);
+  if (r.sshDestination && !zel::ParseSshDestination(*r.sshDestination, nullptr)) std::abort();
   if (r.lineSpeedIndex && (*r.lineSpeedIndex < 4 || *r.lineSpeedIndex > 8)) std::abort();
   // A time limit is a real one: no run is given none by a bad value, nor one that overflows.
   if (r.timeLimitSeconds &&

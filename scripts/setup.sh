@@ -10,7 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth xdotool libx11-dev libxtst-dev x11-utils openbox imagemagick
-  inetutils-telnetd python3 util-linux iproute2
+  inetutils-telnetd openssh-server openssh-client python3 util-linux iproute2
   cups printer-driver-cups-pdf poppler-utils
   vttest xterm vim less dialog tmux procps
   desktop-file-utils lintian man-db groff dpkg-dev

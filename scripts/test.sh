@@ -10,6 +10,11 @@ scripts/setup.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
+# The test programs' IPC sockets in a runtime folder of the run's own, so that no test's Zel
+# takes the user's running Zel's name and no test's zelsend reaches the user's Zel.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
 
 step() { printf '\n=== %s\n' "$*"; }
 

@@ -4,6 +4,7 @@
 
 #include "app/main_loop.h"
 #include "app/run_time_limit.h"
+#include "comm/ssh_destination.h"
 #include "terminal/text_helpers.h"
 
 namespace zel {
@@ -27,9 +28,16 @@ constexpr std::array<std::string_view, 13> kHelpLines = {
 
 // What --help adds after the text above: the options and answers of this system that the
 // text leaves out.
-constexpr std::array<std::string_view, 15> kMoreHelpLines = {
+constexpr std::array<std::string_view, 23> kMoreHelpLines = {
     "",
     "Also:",
+    "  Local [command]            a local program on a terminal of its own: the command",
+    "                             (quoted when it has blanks, run by sh), or your login",
+    "                             shell when none is given (zel LOCAL)",
+    "  SSH [user@]host[:port]     the system's ssh client to the host: your ssh",
+    "                             configuration, keys and agent apply, and ssh asks its",
+    "                             own questions in the terminal; run unattended it asks",
+    "                             none (batch mode: an unknown host key fails)",
     "  Headless/Hl                run unattended, without a visible window",
     "  Timeout/To s, --timeout=s  end the run after s seconds: exit status 4, the",
     "                             last screen on standard error",
@@ -41,7 +49,8 @@ constexpr std::array<std::string_view, 15> kMoreHelpLines = {
     "                             missing; the desktop entry starts Zel so",
     "  --version                  the version;  --help, -h  this text",
     "Exit status: 0 a normal end, 1 the start-up failed, 2 an illegal parameter,",
-    "  3 a script stopped at an error, 4 the time limit was reached",
+    "  3 a script stopped at an error, 4 the time limit was reached, 5 the line's",
+    "  program failed in an unattended run (ssh could not connect, ...)",
     "More: man zel, README.md and the Help menu (help/headless.html, help/starting.html)",
 };
 
@@ -77,6 +86,8 @@ enum class Option {
   NoReadLoop,
   DoScript,
   TimeLimit,
+  Local,
+  Ssh,
 };
 
 struct OptionWord {
@@ -135,6 +146,8 @@ constexpr OptionWord kOptions[] = {
     // Read by the program before parsing: run without a window.
     {"HEADLESS", "HL", Option::NoEffect},
     {"TIMEOUT", "TO", Option::TimeLimit},
+    {"LOCAL", "", Option::Local},
+    {"SSH", "", Option::Ssh},
 };
 
 enum class FileKind { Settings, Script, Buttons, ScreenTable, PrinterTable, Phonebook };
@@ -400,7 +413,51 @@ class CommandLineParser {
         break;
       case Option::TimeLimit:
         return TakeTimeLimit(parameter, TakeValue());
+      case Option::Local:
+        return TakeLocalCommand();
+      case Option::Ssh:
+        return TakeSshDestination(parameter);
     }
+    return Step::Continue;
+  }
+
+  // LOCAL's command is the next parameter unless that is one of the program's own (an
+  // option word, a "-" option, a file by its extension): "zel LOCAL" and "zel LOCAL HEADLESS"
+  // start the login shell, "zel LOCAL top" runs top. A command is never cut: cut short it
+  // would be another command, so a longer one is an illegal parameter.
+  Step TakeLocalCommand() {
+    result_.currentPort = kPortLocal;
+    result_.localCommand = std::string();
+    if (next_ >= parameters_.size()) return Step::Continue;
+    const std::string& command = parameters_[next_];
+    const std::string upper = UpperCase(command);
+    const bool blank = command.find(' ') != std::string::npos;
+    if (command.empty() ||
+        (!blank && (FindOption(upper) != nullptr || FindFileExtension(upper) != nullptr ||
+                    command.front() == '-'))) {
+      return Step::Continue;
+    }
+    ++next_;
+    if (command.size() > kMaxLocalCommand) {
+      illegal_ = "LOCAL: a command longer than " + std::to_string(kMaxLocalCommand) +
+                 " characters";
+      return Step::Illegal;
+    }
+    result_.localCommand = command;
+    return Step::Continue;
+  }
+
+  // SSH takes its destination, which must be one: nothing a command line gives becomes an
+  // option of ssh.
+  Step TakeSshDestination(const std::string& option) {
+    const std::string destination = TakeValue();
+    std::string problem;
+    if (!ParseSshDestination(destination, &problem)) {
+      illegal_ = option + " " + destination + " (" + problem + ")";
+      return Step::Illegal;
+    }
+    result_.currentPort = kPortSsh;
+    result_.sshDestination = destination;
     return Step::Continue;
   }
 
@@ -509,6 +566,8 @@ void ApplyToLineSettings(const CommandLineResult& result, LineSettings& line) {
   CopyIfGiven(result.lineSpeedIndex, line.lineSpeed);
   CopyIfGiven(result.hostName, line.hostName);
   CopyIfGiven(result.hostPort, line.hostPort);
+  CopyIfGiven(result.localCommand, line.localCommand);
+  CopyIfGiven(result.sshDestination, line.sshDestination);
 }
 
 void ApplyToSerialDevicePaths(const CommandLineResult& result, SerialDevicePaths& paths) {

@@ -49,7 +49,7 @@ struct WorkingFolderRequest {
 // line did not mention that target; a given empty text empties the target.
 struct CommandLineResult {
   // Line and settings.
-  std::optional<PortKind> currentPort;                   // COM1..COM4; HOST alone: network
+  std::optional<PortKind> currentPort;                   // COM1..COM4, LOCAL, SSH; HOST alone: network
   std::optional<std::uint32_t> lineSpeedIndex;           // 4..8 for 1200..19200
   std::optional<bool> initPort;                          // NOINIT gives false
   std::optional<bool> hostActivity;                      // WAIT false, NOWAIT true
@@ -58,6 +58,8 @@ struct CommandLineResult {
   std::optional<bool> timerMode;                         // READLOOP false, NOREADLOOP true
   std::optional<bool> noReaderThread;                    // READLOOP true, NOREADLOOP false
   std::optional<std::string> hostName;                   // at most 40
+  std::optional<std::string> localCommand;               // LOCAL's; empty: the login shell
+  std::optional<std::string> sshDestination;             // SSH's [user@]host[:port]
   std::optional<int> hostPort;                           // 0 when the value is not a number
   std::optional<std::string> settingsFileName;           // pass 1, at most 80; empty: chooser
   std::array<std::optional<std::string>, 4> comDevices;  // device paths of COM1..COM4

@@ -195,7 +195,9 @@ void MainLoop::Cycle() {
       parts_.ExecuteScriptLine(line);
     }
     parts_.HandlePortEvents();
-    ReceiveSteps();
+    // A line that ended the session (closed with ExitWhenPortClosed, or failed) ends it now:
+    // the receive step would only sleep in its idle work first.
+    if (!SessionOver()) ReceiveSteps();
   }
   parts_.ServiceLine();
 }

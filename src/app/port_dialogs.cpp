@@ -9,6 +9,8 @@ int RunnerPortDialogs::SelectPort() {
   for (int button = kCom1Button; button <= kCom4Button; ++button) runner_.AddEndControl(button);
   runner_.AddEndControl(kNetworkButton);
   runner_.AddEndControl(kSettingsButton);
+  runner_.AddEndControl(kLocalButton);
+  runner_.AddEndControl(kSshButton);
   return runner_.RunDialog("SELECTPORT", kCancelButton, kCancelButton);
 }
 
@@ -18,6 +20,13 @@ bool RunnerPortDialogs::AskHostAndPort(std::string* host, std::string* port) {
   if (runner_.RunDialog("GETHOSTPORT", kOkButton, kOkButton) != kOkButton) return false;
   *host = runner_.GetItemText(kHostEdit);
   *port = runner_.GetItemText(kPortEdit);
+  return true;
+}
+
+bool RunnerPortDialogs::AskSshDestination(std::string* destination) {
+  runner_.PresetItemText(kHostEdit, *destination);
+  if (runner_.RunDialog("GETSSHHOST", kOkButton, kOkButton) != kOkButton) return false;
+  *destination = runner_.GetItemText(kHostEdit);
   return true;
 }
 

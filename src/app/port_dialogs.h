@@ -9,13 +9,14 @@ namespace zel {
 
 class DialogRunner;
 
-// The line dialogs SELECTPORT and GETHOSTPORT, run through the dialog runner.
+// The line dialogs SELECTPORT, GETHOSTPORT and GETSSHHOST, run through the dialog runner.
 class RunnerPortDialogs final : public PortDialogs {
  public:
   explicit RunnerPortDialogs(DialogRunner& runner) : runner_(runner) {}
 
   int SelectPort() override;
   bool AskHostAndPort(std::string* host, std::string* port) override;
+  bool AskSshDestination(std::string* destination) override;
   bool EditLineSettings() override { return editLineSettings && editLineSettings(); }
 
   // The settings window for "&Settings..." (the program binds it).

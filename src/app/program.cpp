@@ -84,6 +84,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                            platform.files, hostFiles}),
       buttonDesigner(buttons, buttonLinks, dialogRunner),
       timeLimit(platform.clock),
+      lineFailure(session, screen),
       mainLoop(session, screen, window, parts, platform) {
   mainLoop.SetTimeLimit(&timeLimit);
   portDialogs.editLineSettings = [this] { return settingsWindow.ChooseLine(); };
@@ -125,6 +126,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   port.unattended = HeadlessRequested(arguments);
   receive.SetHostLine(&port);
   port.SetListener(&parts);
+  port.SetFailureListener(&lineFailure);
   port.SetTelnetTerminal(&telnetTerminal);
   keys.SetTransfers(&transfer);
   StatusLineViews views;

@@ -9,6 +9,7 @@
 #include "buttons/buttons.h"
 #include "app/command_file_names.h"
 #include "app/emulation_telnet_terminal.h"
+#include "app/line_failure.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
 #include "app/user_menus.h"
@@ -147,6 +148,8 @@ class Program {
   Buttons buttons;
   ButtonDesigner buttonDesigner;
   RunTimeLimit timeLimit;
+  // An unattended run whose line's program failed ends with its reason.
+  UnattendedLineFailure lineFailure;
   MainLoop mainLoop;
 };
 

@@ -152,12 +152,14 @@ SettingsReadResult ProgramParts::ReadSettingsFile(const std::string& path, std::
   }
   program_.settings = record;
   ApplySettings(program_, record);
+  program_.settingsChanges.ForgetHostChanges();
   return SettingsReadResult::Read;
 }
 
 void ProgramParts::WriteSettingsFile(const std::string& name) {
   GatherSettings(program_, program_.settings);
-  if (!program_.settingsFile.Write(name, program_.settings)) {
+  if (!program_.settingsFile.Write(name, program_.settings,
+                                   program_.settingsChanges.UsersRowsAHostChanged())) {
     program_.statusLine.ErrorBox("Could not write the settings file " + name);
   }
 }
@@ -192,7 +194,8 @@ void ProgramParts::SaveSettingsAsCommand() {
       AskSaveSettingsName(program_.platform.dialogs, session.settingsFileName);
   if (!name || name->empty()) return;
   GatherSettings(program_, program_.settings);
-  if (!program_.settingsFile.Write(*name, program_.settings)) {
+  if (!program_.settingsFile.Write(*name, program_.settings,
+                                   program_.settingsChanges.UsersRowsAHostChanged())) {
     program_.statusLine.ErrorBox("Could not write the settings file " + *name);
     return;
   }
@@ -361,7 +364,7 @@ void ProgramParts::EndSession() { program_.session.endSession = true; }
 void ProgramParts::MarkStatusLine() { program_.statusLine.MarkStatusLine(); }
 void ProgramParts::RedrawStatusLineIfMarked() { program_.statusLine.RedrawIfMarked(); }
 
-std::string ProgramParts::PortName() const { return zel::PortName(program_.lineSettings.currentPort); }
+std::string ProgramParts::PortName() const { return program_.port.LineName(); }
 ConnectionMode ProgramParts::Mode() const { return program_.port.Mode(); }
 bool ProgramParts::IsConnected() const { return program_.port.IsConnected(); }
 bool ProgramParts::DumpOn() const { return program_.port.DumpOn(); }

@@ -37,9 +37,8 @@ std::optional<std::int64_t> ParseTimeLimitSeconds(const std::string& text) {
   return seconds;
 }
 
-std::string TimeLimitReport(std::int64_t seconds, const ScreenBuffer& screen) {
-  std::string report =
-      "Time limit reached: the run ended after " + std::to_string(seconds) + " s. The screen:\n";
+std::string ScreenReport(const std::string& header, const ScreenBuffer& screen) {
+  std::string report = header + " The screen:\n";
   std::vector<std::string> lines;
   for (int line = 1; line <= screen.TerminalLines(); ++line) {
     lines.push_back(LineText(screen, line));
@@ -47,6 +46,11 @@ std::string TimeLimitReport(std::int64_t seconds, const ScreenBuffer& screen) {
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   for (const std::string& line : lines) report += line + "\n";
   return report;
+}
+
+std::string TimeLimitReport(std::int64_t seconds, const ScreenBuffer& screen) {
+  return ScreenReport(
+      "Time limit reached: the run ended after " + std::to_string(seconds) + " s.", screen);
 }
 
 }  // namespace zel

@@ -37,6 +37,10 @@ class RunTimeLimit {
 // The seconds of a time limit as the command line gives them: digits only, 1 to kMaxSeconds.
 std::optional<std::int64_t> ParseTimeLimitSeconds(const std::string& text);
 
+// A header line, then the terminal lines as they stood (UTF-8, trailing blanks cut, line
+// graphics as + - |): what an unattended run that ends early writes to standard error.
+std::string ScreenReport(const std::string& header, const ScreenBuffer& screen);
+
 // What is written to standard error when the limit ends the run: a line that says so, then
 // the terminal lines as they stood (UTF-8, trailing blanks cut, line graphics as + - |).
 std::string TimeLimitReport(std::int64_t seconds, const ScreenBuffer& screen);

@@ -1,6 +1,8 @@
 #include "app/settings_changes.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 #include "app/main_loop.h"
 #include "comm/port_layer.h"
@@ -23,13 +25,16 @@ constexpr int kFreeSizeFont = 12;
 constexpr int kSmallestFreeSize = 8;
 
 // The same line: the same port, and on the network the same host, port and protocol, on a
-// COM port the same device (the devices of the other ports do not matter).
+// COM port the same device (the devices of the other ports do not matter), on the local line
+// the same command, on the SSH line the same destination.
 bool SameLineTarget(const SettingsRecord& a, const SettingsRecord& b) {
   if (a.currentPort != b.currentPort) return false;
   if (a.currentPort == kPortNetwork) {
     return a.hostName == b.hostName && a.hostPort == b.hostPort &&
            a.netProtocol == b.netProtocol && a.winsockPath == b.winsockPath;
   }
+  if (a.currentPort == kPortLocal) return a.localCommand == b.localCommand;
+  if (a.currentPort == kPortSsh) return a.sshDestination == b.sshDestination;
   const auto device = static_cast<std::size_t>(a.currentPort - kPortCom1);
   return device >= a.serialDevices.size() || a.serialDevices[device] == b.serialDevices[device];
 }
@@ -44,12 +49,29 @@ SettingsRecord SettingsChanges::Current() {
 
 void SettingsChanges::Apply(const SettingsRecord& before, const SettingsRecord& after,
                             bool openLine) {
+  ApplyFrom(before, after, openLine, LineOrigin::User);
+}
+
+void SettingsChanges::ApplyFrom(const SettingsRecord& before, const SettingsRecord& after,
+                                bool openLine, LineOrigin origin) {
   lineStepHeld_ = !openLine;
   ApplyChangedRows(p_.owners, *this, before, after);
   lineStepHeld_ = false;
   // The values no module owns live in the record; the owned ones are gathered anew.
   p_.settings = after;
   GatherRows(p_.owners, p_.settings);
+  // A row the host changed keeps the user's text from before its first change; a row the
+  // user changes is the user's again.
+  const std::span<const SettingRow> rows = SettingsTable();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string was = RowText(rows[i], before);
+    if (was == RowText(rows[i], p_.settings)) continue;
+    if (origin == LineOrigin::Host) {
+      hostChangedRows_.try_emplace(i, std::move(was));
+    } else {
+      hostChangedRows_.erase(i);
+    }
+  }
 }
 
 void SettingsChanges::RunSetCommand(const ParsedAction& command, LineOrigin origin) {
@@ -60,7 +82,7 @@ void SettingsChanges::RunSetCommand(const ParsedAction& command, LineOrigin orig
                      switches_, fromHost);
   for (const std::string& word : outcome.refused) Refused(word);
   for (const SetAction& action : outcome.actions) RunAction(action, origin);
-  Apply(before, outcome.pending);
+  ApplyFrom(before, outcome.pending, true, origin);
 }
 
 void SettingsChanges::RunAction(const SetAction& action, LineOrigin origin) {

@@ -5,6 +5,7 @@
 
 #include "script/action_links.h"
 #include "settings/set_command.h"
+#include "settings/settings_file.h"
 #include "settings/settings_table.h"
 
 namespace zel {
@@ -30,7 +31,9 @@ struct SettingsChangeParts {
 // SET from a host line goes through the rules in force for the host: it never moves the line
 // elsewhere ("COM1".."COM4" are refused) and never names a file (a national table is taken by
 // a listed name only, never a table file, whose name the settings file would keep); a refusal
-// beeps and writes a diagnostic line. Everything else a host may set, as the user's SET does.
+// beeps and writes a diagnostic line. Everything else a host may set, as the user's SET does,
+// for this session only: the settings file keeps the user's value of each row a host changed
+// (until the user changes the row), so that a host never chooses what the next start reads.
 class SettingsChanges final : public ActionSettings, public SettingsSteps {
  public:
   static constexpr const char* kRefusedText = "Refused host SET <";
@@ -52,11 +55,17 @@ class SettingsChanges final : public ActionSettings, public SettingsSteps {
   std::map<int, bool> MenuChecks();
 
   const SetOnlySwitches& Switches() const { return switches_; }
+  // The user's lines of the rows a host's SET changed, for the settings file.
+  const KeptRowTexts& UsersRowsAHostChanged() const { return hostChangedRows_; }
+  // A settings file was read: its values are the user's.
+  void ForgetHostChanges() { hostChangedRows_.clear(); }
 
   void Reapply(ApplyGroup group, const SettingsRecord& before,
                const SettingsRecord& after) override;
 
  private:
+  void ApplyFrom(const SettingsRecord& before, const SettingsRecord& after, bool openLine,
+                 LineOrigin origin);
   void RunAction(const SetAction& action, LineOrigin origin);
   void Refused(const std::string& what);
   void ScreenStep(const SettingsRecord& before, const SettingsRecord& after);
@@ -66,6 +75,7 @@ class SettingsChanges final : public ActionSettings, public SettingsSteps {
   SettingsChangeParts p_;
   SetOnlySwitches switches_;
   bool lineStepHeld_ = false;
+  KeptRowTexts hostChangedRows_;
 };
 
 }  // namespace zel

@@ -81,7 +81,9 @@ void ShowList(Control& c, const SettingControl& row, const SettingsRecord& r,
       for (PortKind kind = kPortCom1; kind <= kPortCom4; ++kind) {
         c.items.push_back(PortName(kind) + " (" + devices.PathOf(kind) + ")");
       }
-      c.index = r.currentPort >= kPortNetwork && r.currentPort <= kPortCom4 ? r.currentPort : -1;
+      c.items.emplace_back("Local shell");
+      c.items.emplace_back("SSH");
+      c.index = IsPortKind(r.currentPort) ? r.currentPort : -1;
       return;
     case ListKind::Speed:
       c.kind = Control::Kind::EditableList;
@@ -121,8 +123,7 @@ Control ShownControl(const SettingControl& row, const SettingsRecord& r,
   c.page = static_cast<int>(row.page);
   c.group = std::string(row.group);
   c.caption = std::string(row.caption);
-  c.line = row.network ? Control::Line::Network
-                       : (row.serial ? Control::Line::Serial : Control::Line::Any);
+  c.lines = row.lines;
   if (row.id == 114) c.enabledBy = kScrollBackCheckId;
   switch (row.kind) {
     case SettingControlKind::Check:
@@ -194,7 +195,7 @@ void TakeList(const Control& c, const Control& shown, const SettingControl& row,
       return;
     }
     case ListKind::Port:
-      if (c.index >= kPortNetwork && c.index <= kPortCom4) r.currentPort = c.index;
+      if (IsPortKind(c.index)) r.currentPort = c.index;
       return;
     case ListKind::Speed: {
       const int entry = IndexOf(c.items, c.text);
@@ -224,6 +225,7 @@ void TakeControl(const Control& c, const Control& shown, const SettingControl& r
       return;
     }
     case SettingControlKind::Text: {
+      if (row.text.whole && c.text.size() > row.text.width) return;
       std::string text = c.text.substr(0, std::min(c.text.size(), row.text.width));
       row.text.set(r, std::move(text));
       return;

@@ -35,9 +35,9 @@ bool ParseDottedAddress(const std::string& text, std::uint32_t* address) {
 }
 
 NetworkLine::NetworkLine(Pump& pump, const Clock& clock, LineDevices& devices,
-                         DataDump& dump, NetTrace& trace)
+                         DataDump& dump, NetTrace& trace, OutputQueue& output)
     : pump_(pump), clock_(clock), devices_(devices), dump_(dump), trace_(trace),
-      telnet_(trace) {}
+      output_(output) {}
 
 NetworkLine::~NetworkLine() {
   if (socket_ != nullptr) {
@@ -49,6 +49,10 @@ NetworkLine::~NetworkLine() {
 }
 
 void NetworkLine::Trace(const std::string& line) { trace_.Line(line); }
+
+std::string NetworkLine::Where(PortKind, const LineSettings& settings) const {
+  return PrintableText(settings.hostName) + ":" + std::to_string(settings.hostPort);
+}
 
 bool NetworkLine::Startup(int* error) {
   if (netStarted_) return true;
@@ -66,46 +70,37 @@ void NetworkLine::Shutdown() {
   netStarted_ = false;
 }
 
-NetworkLine::OpenResult NetworkLine::Open(const std::string& host, int port, std::uint32_t tag,
-                                          int receiveSize, int sendSize) {
+Line::OpenResult NetworkLine::Open(PortKind, const LineSettings& settings, std::uint32_t tag) {
   OpenResult result;
   if (socket_ != nullptr) Close();
   lastPoll_ = 0;
   tag_ = tag;
   int error = 0;
   std::unique_ptr<NetSocket> socket;
+  int errorCode = 0;
   if (!Startup(&error)) {
     result.errorText = " Cannot initiate network handling";
-    result.errorCode = error != 0 ? error : -1;
+    errorCode = error != 0 ? error : -1;
   } else {
-    socket = Connect(host, port, receiveSize, sendSize);
-    openedSendSize_ = sendSize;
+    socket = Connect(settings.hostName, settings.hostPort, kLineQueueSize, kLineQueueSize);
+    openedSendSize_ = kLineQueueSize;
     if (socket == nullptr) {
       result.errorText = "Cannot connect to network port";
-      result.errorCode = lastError_;
-    } else {
-      connected = true;
+      errorCode = lastError_;
     }
   }
   if (socket == nullptr) {
     tag_ = 0;
     result.code = kPortGeneralFailure;
+    result.errorText += " " + settings.hostName + ":" + std::to_string(settings.hostPort);
+    result.reason = WinsockErrorText(errorCode);
     return result;
   }
   socket_ = std::move(socket);
-  // Output kept while a reconnection was due goes to this connection.
-  if (!holdOutput_) GiveUpQueue(kErrorNotConnected);
-  lastProgress_ = clock_.NowMs();
-  sendBlocked_ = false;
-  sendFailed_ = false;
-  answersQueued_ = false;
   dataPending_ = false;
-  // A command cut off by the end of an earlier connection must not eat this one's bytes,
-  // and the new host negotiates every option afresh.
-  telnet_.Reset(telnetPolicy_);
+  output_.Attach(*this, &trace_, tag_);
   return result;
 }
-
 std::unique_ptr<NetSocket> NetworkLine::Connect(const std::string& host, int port,
                                                 int receiveSize, int sendSize) {
   int error = 0;
@@ -212,71 +207,18 @@ bool NetworkLine::WaitForConnection(NetSocket& socket) {
 
 int NetworkLine::Close() {
   if (socket_ != nullptr) {
-    // What the connection still takes goes out; the rest was meant for this connection and
-    // is given up with it (counted, so that the user hears of it).
-    ForceSend();
+    output_.Detach();
     int error = 0;
     socket_->StopNotifications();
     socket_->Close(&error);
     socket_.reset();
-    GiveUpQueue(sendFailed_ ? lastError_ : kErrorShutDown);
   }
   tag_ = 0;
   Shutdown();
-  sendBlocked_ = false;
-  sendFailed_ = false;
-  answersQueued_ = false;
-  telnet_.Reset(telnetPolicy_);
   return kPortOk;
 }
 
-void NetworkLine::HoldOutput(bool on) {
-  holdOutput_ = on;
-  if (!on && socket_ == nullptr) GiveUpQueue(kErrorNotConnected);
-}
-
-bool NetworkLine::TakeUnsent(std::size_t* count, int* error) {
-  if (unsent_ == 0) return false;
-  *count = unsent_;
-  *error = unsentError_;
-  unsent_ = 0;
-  unsentError_ = 0;
-  return true;
-}
-
-std::optional<std::int64_t> NetworkLine::StallDeadline() const {
-  if (socket_ == nullptr || Queued() == 0) return std::nullopt;
-  return lastProgress_ + kSendStallMs;
-}
-
-void NetworkLine::CountUnsent(std::size_t count, int error) {
-  if (count == 0) return;
-  unsent_ += count;
-  unsentError_ = error;
-}
-
-void NetworkLine::GiveUpQueue(int error) {
-  CountUnsent(Queued(), error);
-  send_.clear();
-  sendHead_ = 0;
-  CompactQueue();
-}
-
-void NetworkLine::CompactQueue() {
-  if (sendHead_ == send_.size()) {
-    send_.clear();
-    sendHead_ = 0;
-  } else if (sendHead_ >= kCompactAt && sendHead_ * 2 >= send_.size()) {
-    send_.erase(send_.begin(), send_.begin() + static_cast<std::ptrdiff_t>(sendHead_));
-    sendHead_ = 0;
-  }
-  // A queue that once held megabytes does not keep them once it has drained.
-  if (send_.empty() && send_.capacity() > kCompactAt) {
-    std::vector<std::uint8_t>().swap(send_);
-  }
-}
-
-void NetworkLine::SetRead() {
+void NetworkLine::ReadEvent() {
   dataPending_ = true;
   Trace("Net_setRead. thera is data to be read");
 }
@@ -301,10 +243,9 @@ long NetworkLine::Read(std::uint8_t* buffer, std::size_t size, bool* nothingWait
   return count;
 }
 
-NetworkLine::PollResult NetworkLine::Poll(std::uint8_t* buffer, std::size_t size) {
-  PollResult result;
-  // The Telnet answers to the block just handled go out together, before the next block.
-  if (answersQueued_) ForceSend();
+Line::Polled NetworkLine::Poll(std::uint8_t* buffer, std::size_t size) {
+  Polled result;
+  result.inBuffer = true;
   const std::int64_t now = clock_.NowMs();
   if (now - lastPoll_ > kPollIntervalMs) {
     lastPoll_ = now;
@@ -326,139 +267,90 @@ NetworkLine::PollResult NetworkLine::Poll(std::uint8_t* buffer, std::size_t size
   return result;
 }
 
-long NetworkLine::Send(const std::uint8_t* bytes, std::size_t count) {
-  if (socket_ == nullptr && !holdOutput_) return 0;
-  if (trace_.Open()) Trace("net_send. Sending " + std::to_string(count) + " characters");
-  if (sendFailed_) {
-    // The connection refused output; the bytes are counted until it is replaced.
-    CountUnsent(count, lastError_);
-    return static_cast<long>(count);
+long NetworkLine::SendNow(const std::uint8_t* bytes, std::size_t count, int* error) {
+  if (socket_ == nullptr) {
+    *error = OutputQueue::kErrorNotConnected;
+    return -1;
   }
-  if (socket_ == nullptr && Queued() >= kMaxQueuedOutput) {
-    CountUnsent(count, kErrorNotConnected);
-    return static_cast<long>(count);
-  }
-  // A full block goes out before more is added, unless the connection just said it is full:
-  // then the next attempt is the line service's or a write event's.
-  if (Queued() >= kSendBufferSize && !sendBlocked_) ForceSend();
-  if (Queued() >= kMaxQueuedOutput) WaitForRoom();
-  if (sendFailed_) {
-    CountUnsent(count, lastError_);
-    return static_cast<long>(count);
-  }
-  if (Queued() >= kMaxQueuedOutput + kQueueOvershoot) {
-    // The wait ended without room (the session is ending): the queue never grows past its
-    // bound; what does not fit is counted as not sent.
-    CountUnsent(count, kErrorNoBufferSpace);
-    return static_cast<long>(count);
-  }
-  if (Queued() == 0) lastProgress_ = clock_.NowMs();
-  send_.insert(send_.end(), bytes, bytes + count);
-  if (trace_.Open()) {
-    Trace("net_send. sent " + std::to_string(count) + " chars, current index now " +
-          std::to_string(Queued()));
-  }
-  return static_cast<long>(count);
+  const long sent = socket_->Send(bytes, count, error);
+  if (sent >= 0) return sent;
+  if (*error == kErrorWouldBlock) return 0;
+  lastError_ = *error;
+  return -1;
 }
 
-bool NetworkLine::UserAskedForSomething() {
-  return pump_.UserRequestQueued();
+std::size_t NetworkLine::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
+  if (trace_.Open()) return 0;
+  return output_.Add(bytes, count) >= static_cast<long>(count) ? count : 0;
 }
 
-void NetworkLine::WaitForRoom() {
-  // The host has left megabytes unread: the writer waits for it, with the window alive. The
-  // wait ends when the host reads, when the connection fails or is given up, when the
-  // window closes, and (within a margin) when the user asks for something, so that a key, a
-  // command or Stop is taken at once.
-  while (socket_ != nullptr && !sendFailed_ && Queued() >= kMaxQueuedOutput) {
-    if (pump_.SessionEnding()) return;
-    if (UserAskedForSomething() && Queued() < kMaxQueuedOutput + kQueueOvershoot) return;
-    // The next message may be the write event that says there is room again.
-    pump_.WaitForMessage(kRoomWaitMs);
-    ForceSend();
-  }
-}
-
-long NetworkLine::ForceSend() {
-  sendBlocked_ = false;
-  if (socket_ == nullptr || sendFailed_ || Queued() == 0) return 0;
-  const std::size_t waiting = Queued();
-  if (trace_.Open()) {
-    Trace("net_forcesend. socket " + std::to_string(tag_) + " is about to write " +
-          std::to_string(waiting) + " characters");
-  }
-  answersQueued_ = false;
-  const std::size_t start = sendHead_;
-  bool failed = false;
-  while (Queued() > 0) {
-    int error = 0;
-    const long count = socket_->Send(send_.data() + sendHead_, Queued(), &error);
-    if (count > 0) {
-      sendHead_ += static_cast<std::size_t>(count);
-      continue;
-    }
-    if (count == 0 || error == kErrorWouldBlock) {
-      // Full: the rest waits for the host to read.
-      sendBlocked_ = true;
-      break;
-    }
-    lastError_ = error;
-    failed = true;
-    break;
-  }
-  const std::size_t sent = sendHead_ - start;
-  const std::int64_t now = clock_.NowMs();
-  if (sent > 0) lastProgress_ = now;
-  if (trace_.Open()) {
-    if (sent > 0) trace_.Bytes(send_.data() + start, sent, 0);
-    Trace(failed ? "net_forcesend. error " + std::to_string(lastError_)
-                 : "net_forcesend. wrote " + std::to_string(sent) + " characters");
-  }
-  if (failed) {
-    sendFailed_ = true;
-    GiveUpQueue(lastError_);
-  } else if (Queued() > 0 && now - lastProgress_ >= kSendStallMs) {
-    // The host has taken nothing for a minute: what waits is given up rather than held
-    // without end.
-    GiveUpQueue(kErrorTimedOut);
-  }
-  CompactQueue();
-  if (trace_.Open()) Trace("net_forcesend. Net_SendInd is now " + std::to_string(Queued()));
-  return failed ? -1 : static_cast<long>(sent);
-}
-
-int NetworkLine::WriteByte(std::uint8_t byte, bool telnet) {
-  long result = Send(&byte, 1);
-  if (telnet && result >= 1 && byte == TelnetLayer::kIac) result = Send(&byte, 1);
-  if (result >= 1) return kPortOk;
-  const int code = lastError_ != 0 ? lastError_ : kPortGeneralFailure;
-  if (dump_.On()) dump_.EventLine("__Wrtcha1. Error " + std::to_string(code));
-  return code;
-}
-
-void NetworkLine::SetSendBuffer(int bytes) {
+void NetworkLine::SetBulkSendBuffer(int bytes) {
   if (socket_ == nullptr) return;
   const int size = bytes > 0 ? bytes : openedSendSize_;
   int error = 0;
   if (size > 0) socket_->SetOption(SocketOption::SendBuffer, size, &error);
 }
 
-std::size_t NetworkLine::WriteBytes(const std::uint8_t* bytes, std::size_t count, bool telnet) {
-  // The trace shows each byte's send as it always has.
-  if (trace_.Open()) return 0;
+int NetworkLine::WriteByte(std::uint8_t byte) {
+  if (output_.Add(&byte, 1) >= 1) return kPortOk;
+  const int code = lastError_ != 0 ? lastError_ : kPortGeneralFailure;
+  if (dump_.On()) dump_.EventLine("__Wrtcha1. Error " + std::to_string(code));
+  return code;
+}
+
+// ---------------------------------------------------------------- TelnetLine
+
+Line::OpenResult TelnetLine::Open(PortKind kind, const LineSettings& settings,
+                                  std::uint32_t tag) {
+  policy_ = settings.telnetRefuseAll ? TelnetPolicy::RefuseAll : TelnetPolicy::Negotiate;
+  const OpenResult result = network_.Open(kind, settings, tag);
+  answersQueued_ = false;
+  // A command cut off by the end of an earlier connection must not eat this one's bytes,
+  // and the new host negotiates every option afresh.
+  telnet_.Reset(policy_);
+  return result;
+}
+
+int TelnetLine::Close() {
+  const int code = network_.Close();
+  answersQueued_ = false;
+  telnet_.Reset(policy_);
+  return code;
+}
+
+Line::Polled TelnetLine::Poll(std::uint8_t* buffer, std::size_t size) {
+  if (answersQueued_) {
+    answersQueued_ = false;
+    output_.Send();
+  }
+  return network_.Poll(buffer, size);
+}
+
+std::size_t TelnetLine::PlainRun(const std::uint8_t* bytes, std::size_t count) const {
+  if (telnet_.InCommand()) return 0;
+  if (const void* iac = std::memchr(bytes, TelnetLayer::kIac, count)) {
+    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - bytes);
+  }
+  return count;
+}
+
+int TelnetLine::WriteByte(std::uint8_t byte) {
+  const int code = network_.WriteByte(byte);
+  if (code != kPortOk || byte != TelnetLayer::kIac) return code;
+  return network_.WriteByte(byte);
+}
+
+std::size_t TelnetLine::WriteBytes(const std::uint8_t* bytes, std::size_t count) {
   std::size_t taken = 0;
   while (taken < count) {
-    // A Telnet line doubles each IAC: the piece ends with it, and a second one follows.
+    // A piece ends with an IAC, which a second one follows.
     std::size_t piece = count - taken;
-    if (telnet) {
-      if (const void* iac = std::memchr(bytes + taken, TelnetLayer::kIac, piece)) {
-        const auto* at = static_cast<const std::uint8_t*>(iac);
-        piece = static_cast<std::size_t>(at - (bytes + taken)) + 1;
-      }
+    if (const void* iac = std::memchr(bytes + taken, TelnetLayer::kIac, piece)) {
+      piece = static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - (bytes + taken)) + 1;
     }
-    if (Send(bytes + taken, piece) < static_cast<long>(piece)) return taken;
-    if (telnet && bytes[taken + piece - 1] == TelnetLayer::kIac &&
-        Send(bytes + taken + piece - 1, 1) < 1) {
+    if (network_.WriteBytes(bytes + taken, piece) < piece) return taken;
+    if (bytes[taken + piece - 1] == TelnetLayer::kIac &&
+        network_.WriteBytes(bytes + taken + piece - 1, 1) < 1) {
       return taken + piece;
     }
     taken += piece;
@@ -466,9 +358,8 @@ std::size_t NetworkLine::WriteBytes(const std::uint8_t* bytes, std::size_t count
   return taken;
 }
 
-void NetworkLine::SendCommand(const std::uint8_t* bytes, std::size_t count) {
-  // Answers are gathered: a burst of requests is answered in a few sends, not one each.
-  if (Send(bytes, count) > 0) answersQueued_ = true;
+void TelnetLine::SendCommand(const std::uint8_t* bytes, std::size_t count) {
+  if (output_.Add(bytes, count) > 0) answersQueued_ = true;
 }
 
 }  // namespace zel

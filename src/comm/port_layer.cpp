@@ -19,14 +19,6 @@ constexpr std::uint8_t kInjectedLf = 0xFB;
 constexpr std::size_t kMaxErrorText = 80;
 constexpr std::size_t kMaxAvailable = 0x7FFFFFFF;
 
-// A name as the terminal shows it in a notice: bytes outside printable ASCII become "?".
-std::string Printable(std::string text) {
-  for (char& c : text) {
-    if (c < ' ' || c > '~') c = '?';
-  }
-  return text;
-}
-
 // A number typed into an edit: its leading digits after blanks; no digits gives 0.
 int NumberOfText(const std::string& text) {
   std::size_t i = text.find_first_not_of(' ');
@@ -49,8 +41,43 @@ PortLayer::PortLayer(Pump& pump, const Clock& clock, Dialogs& dialogs,
       settings_(settings),
       dump_(dumpFiles),
       trace_(dumpFiles),
-      serial_(pump, clock, devices),
-      net_(pump, clock, devices, dump_, trace_) {}
+      output_(pump, clock),
+      serial_(pump, clock, devices, serialPaths),
+      net_(pump, clock, devices, dump_, trace_, output_),
+      telnet_(net_, output_, trace_),
+      localLine_(devices, clock, output_),
+      sshLine_(devices, clock, output_, unattended) {}
+
+void PortLayer::SetTelnetTerminal(const TelnetTerminal* terminal) {
+  for (Line* line : Lines()) line->SetTerminal(terminal);
+}
+
+std::array<Line*, 5> PortLayer::Lines() { return {&serial_, &net_, &telnet_, &localLine_, &sshLine_}; }
+
+Line& PortLayer::LineFor(PortKind kind) {
+  return const_cast<Line&>(static_cast<const PortLayer&>(*this).LineFor(kind));
+}
+
+const Line& PortLayer::LineFor(PortKind kind) const {
+  if (IsSerialPort(kind)) return serial_;
+  switch (kind) {
+    case kPortNetwork:
+      if (settings_.UsesTelnet()) return telnet_;
+      return net_;
+    case kPortLocal: return localLine_;
+    case kPortSsh: return sshLine_;
+    default: return net_;
+  }
+}
+
+Line& PortLayer::WriterFor(PortKind kind) {
+  if (line_ != nullptr && openKind_ == kind) return *line_;
+  return LineFor(kind);
+}
+
+std::string PortLayer::LineName() const {
+  return LineFor(settings_.currentPort).Name(settings_.currentPort);
+}
 
 PortLayer::~PortLayer() {
   if (dump_.On()) dump_.Stop();
@@ -79,47 +106,29 @@ std::size_t PortLayer::AppendHostPendingKeys(std::string_view text) {
 
 // ---------------------------------------------------------------- opening and closing
 
-std::uint32_t PortLayer::OpenTag() const {
-  if (serial_.IsOpen()) return serial_.Tag();
-  if (net_.IsOpen()) return net_.Tag();
-  return 0;
-}
+std::uint32_t PortLayer::OpenTag() const { return line_ != nullptr ? openTag_ : 0; }
 
-int PortLayer::Open(PortKind kind, int inQueue, int outQueue) {
-  if (serial_.IsOpen() || net_.IsOpen()) Close();
+int PortLayer::Open(PortKind kind, int, int) {
+  if (line_ != nullptr) Close();
   closePending_ = false;
+  if (!IsPortKind(kind)) return kPortOpenFailed;
   const std::uint32_t tag = ++nextTag_;
-  if (IsSerialPort(kind)) {
-    const std::string path = serialPaths.PathOf(kind);
-    int error = 0;
-    const int code = serial_.Open(path, tag, &error);
-    if (code != kPortOk) {
-      // Why, before the user is asked for another line: a missing device, one without
-      // permission and one in use each want their own remedy.
-      ShowErrorBox("Cannot open " + PortName(kind), path + ": " + SystemErrorText(error));
-      return code;
-    }
-    mode_ = ConnectionMode::Serial;
-    openKind_ = kind;
-  } else if (kind == kPortNetwork) {
-    // A dump started before the line was the network (from the command line, or on a serial
-    // line) traces the network from its first step on.
-    if (dump_.On() && !trace_.Open()) trace_.Start();
-    net_.SetTelnetPolicy(settings_.telnetRefuseAll ? TelnetPolicy::RefuseAll
-                                                   : TelnetPolicy::Negotiate);
-    const NetworkLine::OpenResult result =
-        net_.Open(settings_.hostName, settings_.hostPort, tag, inQueue, outQueue);
-    if (result.errorText != nullptr) {
-      ReportError(std::string(result.errorText) + " " + settings_.hostName + ":" +
-                      std::to_string(settings_.hostPort),
-                  result.errorCode);
-    }
-    if (result.code != kPortOk) return result.code;
-    mode_ = settings_.UsesTelnet() ? ConnectionMode::Telnet : ConnectionMode::RawTcp;
-    openKind_ = kPortNetwork;
-  } else {
-    return kPortOpenFailed;
+  Line& line = LineFor(kind);
+  // A dump started before the line was the network (from the command line, or on a serial
+  // line) traces the network from its first step on.
+  if (line.TracedAsNetwork() && dump_.On() && !trace_.Open()) trace_.Start();
+  const Line::OpenResult result = line.Open(kind, settings_, tag);
+  if (result.code != kPortOk) {
+    // Why, before the user is asked for another line.
+    if (!result.errorText.empty()) ShowErrorBox(result.errorText, result.reason);
+    return result.code;
   }
+  line_ = &line;
+  filters_ = line.FiltersBytes();
+  mode_ = line.Mode();
+  openKind_ = kind;
+  openTag_ = tag;
+  connected_ = true;
   ClearReceivedSeen();
   connectedAt_ = clock_.NowMs();
   receivedSinceOpen_ = false;
@@ -137,6 +146,14 @@ int PortLayer::AskForLine() {
     return control - PortDialogs::kCom1Button + kPortCom1;
   }
   if (control == PortDialogs::kCancelButton) return -1;
+  if (control == PortDialogs::kLocalButton) return kPortLocal;
+  if (control == PortDialogs::kSshButton) {
+    std::string destination = settings_.sshDestination;
+    if (!portDialogs_.AskSshDestination(&destination)) return -1;
+    // Never cut: checked whole when the line opens.
+    settings_.sshDestination = destination;
+    return kPortSsh;
+  }
   if (control != PortDialogs::kNetworkButton) return kPortCom1;
   std::string host = settings_.hostName;
   std::string port = std::to_string(settings_.hostPort);
@@ -144,13 +161,6 @@ int PortLayer::AskForLine() {
   settings_.hostName = host.substr(0, kMaxHostName);
   settings_.hostPort = NumberOfText(port);
   return kPortNetwork;
-}
-
-void PortLayer::ApplySettingsTo(SerialLineState* state) const {
-  ApplyLineSpeed(settings_.lineSpeed, state);
-  ApplyLineParity(settings_.lineParity, state);
-  ApplyLineDataBits(settings_.lineDataBits, state);
-  ApplyLineStopBits(settings_.lineStopBits, state);
 }
 
 bool PortLayer::AskForCurrentPort() {
@@ -172,24 +182,7 @@ bool PortLayer::OpenWithDialogs(bool askFirst) {
   while (Open(settings_.currentPort, kQueueSize, kQueueSize) != kPortOk) {
     if (!AskForCurrentPort()) return false;
   }
-  if (mode_ == ConnectionMode::Serial) {
-    SerialLineState state;
-    // A line state that cannot be read is neither changed nor taken over.
-    if (serial_.ReadLineState(&state) == kPortOk) {
-      if (initPort) {
-        ApplySettingsTo(&state);
-      } else {
-        TakeLineSettings(state, &settings_);
-      }
-      serial_.WriteLineState(state);
-    }
-  } else if (!initPort) {
-    settings_.lineSpeed = 0;
-    settings_.lineParity = 0;
-    settings_.lineDataBits = 0;
-    settings_.lineStopBits = 0;
-    settings_.lineXon = 0;
-  }
+  line_->SettleLineSettings(settings_, initPort);
   speedDisplay_ = SpeedText(settings_.lineSpeed);
   // Text meant for the old line is given up; the program's own commands are not the line's and
   // still run, in their order.
@@ -204,13 +197,15 @@ int PortLayer::Close() {
   if (!reconnecting_) {
     // Closing by hand (or at the end of the session) cancels a reconnection that is due.
     reconnectDueAt_.reset();
-    net_.HoldOutput(false);
+    output_.Hold(false);
   }
   int code = kPortOk;
-  if (serial_.IsOpen()) {
-    code = serial_.Close();
-  } else if (net_.IsOpen()) {
-    code = net_.Close();
+  if (line_ != nullptr) {
+    code = line_->Close();
+    line_ = nullptr;
+    filters_ = false;
+    connected_ = false;
+    openTag_ = 0;
   }
   if (code == kPortOk) {
     mode_ = ConnectionMode::Closed;
@@ -239,25 +234,24 @@ void PortLayer::LineLost(const std::string& why, Loss loss) {
     Reconnection(loss, why);
     return;
   }
-  const std::string notice = "[Zel: " + why + "; reconnection " +
-                             std::to_string(reconnections_ + 1) + " to " + LineWhere() +
-                             " in " + std::to_string(pause) + " s]";
+  const std::string notice = "[Zel: " + why + "; " + AgainText(reconnections_ + 1) + " in " +
+                             std::to_string(pause) + " s]";
   Close();
-  net_.connected = false;
+  connected_ = false;
   // The wait is a due time the line service looks at, not a pause of the program: the
   // terminal stays alive, and what the user sends meanwhile waits for the new connection.
   reconnectDueAt_ = now + pause * 1000;
   reconnectLoss_ = loss;
-  net_.HoldOutput(true);
+  output_.Hold(true);
   DumpEventLine(notice);
   InjectInput("\r\n" + notice + "\r\n");
   listener_->StatusLineChanged();
 }
 
-std::string PortLayer::LineWhere() const {
-  return openKind_ == kPortNetwork || (openKind_ < 0 && settings_.currentPort == kPortNetwork)
-             ? Printable(settings_.hostName) + ":" + std::to_string(settings_.hostPort)
-             : PortName(openKind_ >= 0 ? openKind_ : settings_.currentPort);
+std::string PortLayer::AgainText(int n) const {
+  const PortKind kind = openKind_ >= 0 ? openKind_ : settings_.currentPort;
+  const Line& line = LineFor(kind);
+  return line.AgainText(n, line.Where(kind, settings_));
 }
 
 void PortLayer::Reconnection(Loss loss, const std::string& why) {
@@ -271,7 +265,7 @@ void PortLayer::Reconnection(Loss loss, const std::string& why) {
   unread.Append(std::move(injected_));
   injected_ = std::move(unread);
   // What was kept for the new connection goes to it; without one it is given up.
-  net_.HoldOutput(false);
+  output_.Hold(false);
   ReportUnsent();
   if (!opened) {
     ReconnectionFailed(loss);
@@ -280,8 +274,7 @@ void PortLayer::Reconnection(Loss loss, const std::string& why) {
   ++reconnections_;
   if (why.empty()) return;
   // Short enough for one line of 80 columns with a host name of usual length.
-  const std::string notice = "[Zel: " + why + "; reconnection " +
-                             std::to_string(reconnections_) + " to " + LineWhere() + "]";
+  const std::string notice = "[Zel: " + why + "; " + AgainText(reconnections_) + "]";
   DumpEventLine(notice);
   // Read back ahead of the new connection's first bytes, on a line of its own.
   InjectInput("\r\n" + notice + "\r\n");
@@ -302,17 +295,12 @@ bool PortLayer::SwitchTo(PortKind kind) {
 }
 
 bool PortLayer::Hangup() {
-  if (settings_.currentPort != kPortNetwork) {
-    serial_.Hangup();
-    return true;
-  }
+  if (LineFor(settings_.currentPort).Hangup()) return true;
   Close();
   return OpenWithDialogs();
 }
 
-int PortLayer::SendBreak() {
-  return settings_.currentPort != kPortNetwork ? serial_.Break() : kPortOk;
-}
+int PortLayer::SendBreak() { return WriterFor(settings_.currentPort).SendBreak(); }
 
 void PortLayer::ApplyLineSettings(int request) {
   const LineSettings wanted = settings_;
@@ -324,12 +312,8 @@ void PortLayer::ApplyLineSettings(int request) {
     wantedPort = kind;
     settingsChanged = false;
   }
-  if (mode_ != ConnectionMode::Closed && openKind_ == wantedPort) {
-    SerialLineState state;
-    if (serial_.IsOpen() && settingsChanged && serial_.ReadLineState(&state) == kPortOk) {
-      ApplySettingsTo(&state);
-      serial_.WriteLineState(state);
-    }
+  if (line_ != nullptr && openKind_ == wantedPort) {
+    if (settingsChanged) line_->ReapplyLineSettings(settings_);
     settings_.lineSpeed = wanted.lineSpeed;
     settings_.lineParity = wanted.lineParity;
     settings_.lineDataBits = wanted.lineDataBits;
@@ -377,10 +361,8 @@ void PortLayer::Refill() {
   MarkTakenRuns();
   readPos_ = 0;
   fill_ = 0;
-  if (serial_.IsOpen()) {
-    fill_ = static_cast<std::size_t>(serial_.Refill(local_.data()));
-  }
-  // The network line receives straight into the buffer when it is polled (Available).
+  // Lines that receive when polled (Available) receive straight into the buffer there.
+  if (line_ != nullptr) fill_ = line_->Refill(local_.data(), local_.size());
 }
 
 int PortLayer::ReadCharInFull(std::uint8_t* out) {
@@ -402,7 +384,7 @@ int PortLayer::ReadCharInFull(std::uint8_t* out) {
     }
     byte = local_[readPos_++];
     if (dump_.On()) dump_.Byte(byte);
-    if (mode_ == ConnectionMode::Telnet) byte = net_.TelnetRead(byte);
+    if (filters_) byte = line_->FilterByte(byte);
     if (hooks_ != nullptr && hooks_->Recording()) {
       hooks_->RecordByte(byte == kCr ? kInjectedCr : byte == kLf ? kInjectedLf : byte);
     }
@@ -414,7 +396,7 @@ int PortLayer::ReadCharInFull(std::uint8_t* out) {
 }
 
 void PortLayer::OnReadError() {
-  LineLost("connection lost, " + WinsockErrorText(net_.LastError()), Loss::ReadError);
+  LineLost("connection lost, " + line_->ErrorText(line_->LastError()), Loss::ReadError);
 }
 
 std::span<const std::uint8_t> PortLayer::PeekRun() {
@@ -424,11 +406,9 @@ std::span<const std::uint8_t> PortLayer::PeekRun() {
   }
   const std::uint8_t* begin = local_.data() + readPos_;
   std::size_t length = fill_ - readPos_;
-  if (mode_ == ConnectionMode::Telnet) {
-    if (net_.TelnetInCommand()) return {};
-    if (const void* iac = std::memchr(begin, TelnetLayer::kIac, length)) {
-      length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(iac) - begin);
-    }
+  if (filters_) {
+    length = line_->PlainRun(begin, length);
+    if (length == 0) return {};
   }
   return {begin, length};
 }
@@ -458,22 +438,20 @@ int PortLayer::Available() {
     return static_cast<int>(injected_.Size());
   }
   if (readPos_ < fill_) return static_cast<int>(fill_ - readPos_);
-  if (serial_.IsOpen()) return serial_.Poll();
-  if (net_.IsOpen()) {
-    MarkTakenRuns();
-    readPos_ = 0;
-    fill_ = 0;
-    const NetworkLine::PollResult result = net_.Poll(local_.data(), local_.size());
-    if (result.readError) {
-      OnReadError();
-      return 0;
-    }
-    if (result.received) readFailures_ = 0;
-    if (result.count > 0) receivedSinceOpen_ = true;
-    fill_ = static_cast<std::size_t>(result.count);
-    return result.count;
+  if (line_ == nullptr) return 0;
+  MarkTakenRuns();
+  readPos_ = 0;
+  fill_ = 0;
+  const Line::Polled result = line_->Poll(local_.data(), local_.size());
+  if (result.readError) {
+    OnReadError();
+    return 0;
   }
-  return 0;
+  if (result.received) readFailures_ = 0;
+  if (!result.inBuffer) return result.count;
+  if (result.count > 0) receivedSinceOpen_ = true;
+  fill_ = static_cast<std::size_t>(result.count);
+  return result.count;
 }
 
 int PortLayer::CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) {
@@ -495,15 +473,10 @@ void PortLayer::InjectChar(std::uint8_t byte) {
 // ---------------------------------------------------------------- sending
 
 int PortLayer::WriteRaw(PortKind kind, std::uint8_t byte) {
-  if (IsSerialPort(kind)) return serial_.WriteByte(byte);
-  if (kind == kPortNetwork) {
-    // Output kept for a reconnection that is due is meant for a Telnet host when the next
-    // connection is one.
-    const bool telnet = mode_ == ConnectionMode::Telnet ||
-                        (reconnectDueAt_.has_value() && settings_.UsesTelnet());
-    return net_.WriteByte(byte, telnet);
-  }
-  return kPortGeneralFailure;
+  if (!IsPortKind(kind)) return kPortGeneralFailure;
+  // Output kept for a reconnection that is due is written as the next line takes it (IAC
+  // doubled for a Telnet host).
+  return WriterFor(kind).WriteByte(byte);
 }
 
 void PortLayer::WriteChar(std::uint8_t byte) {
@@ -520,22 +493,22 @@ void PortLayer::WriteChar(std::uint8_t byte) {
 }
 
 void PortLayer::WriteString(std::string_view text) {
-  // A network line takes the bytes in one piece: the same as byte by byte, without the cost
-  // of a call for each (a file transfer's records). What the dump, the collection of output,
-  // a serial line or a failure needs goes byte by byte.
-  if (!collectOutput && !dump_.On() && settings_.currentPort == kPortNetwork && !text.empty()) {
-    const bool telnet = mode_ == ConnectionMode::Telnet ||
-                        (reconnectDueAt_.has_value() && settings_.hostPort == kTelnetPort);
-    const std::size_t taken =
-        net_.WriteBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), telnet);
+  // A line that queues its output takes the bytes in one piece: the same as byte by byte,
+  // without the cost of a call for each (a file transfer's records). What the dump, the
+  // collection of output, a serial line or a failure needs goes byte by byte.
+  if (!collectOutput && !dump_.On() && !text.empty() && IsPortKind(settings_.currentPort)) {
+    const std::size_t taken = WriterFor(settings_.currentPort)
+                                  .WriteBytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
     text.remove_prefix(taken);
   }
   for (const char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }
 
 void PortLayer::Flush() {
-  if (mode_ == ConnectionMode::Telnet) net_.UpdateTelnetWindowSize();
-  if (net_.IsOpen()) net_.ForceSend();
+  if (line_ == nullptr) return;
+  line_->Service();
+  output_.Send();
 }
 
 void PortLayer::ServiceLine() {
@@ -550,7 +523,7 @@ void PortLayer::ServiceLine() {
 
 std::optional<std::int64_t> PortLayer::LineServiceDueAt() const {
   std::optional<std::int64_t> due = reconnectDueAt_;
-  if (const std::optional<std::int64_t> stall = net_.StallDeadline()) {
+  if (const std::optional<std::int64_t> stall = output_.StallDeadline()) {
     due = due.has_value() ? std::min(*due, *stall) : *stall;
   }
   return due;
@@ -559,10 +532,17 @@ std::optional<std::int64_t> PortLayer::LineServiceDueAt() const {
 void PortLayer::ReportUnsent() {
   std::size_t count = 0;
   int error = 0;
-  if (!net_.TakeUnsent(&count, &error)) return;
+  if (!output_.TakeUnsent(&count, &error)) return;
   DumpEventLine("Net: " + std::to_string(count) + " chars not sent");
-  ShowErrorBox("Cannot write to output queue: " + std::to_string(count) + " bytes not sent",
-               WinsockErrorText(error));
+  const PortKind kind = openKind_ >= 0 ? openKind_ : settings_.currentPort;
+  const std::string text =
+      "Cannot write to output queue: " + std::to_string(count) + " bytes not sent";
+  if (pump_.SessionEnding()) {
+    // The window is going: a box now would hold the program's end until someone answers it.
+    dialogs_.ShowNotice(kErrorCaption, text + "\r\n" + LineFor(kind).ErrorText(error));
+    return;
+  }
+  ShowErrorBox(text, LineFor(kind).ErrorText(error));
 }
 
 void PortLayer::SendCallString(std::string_view lineEnd) {
@@ -591,10 +571,19 @@ void PortLayer::HandleCloseWhenDrained() {
   // Bytes already taken from the connection are delivered before the close is acted on.
   if (!closePending_ || UnreadLineBytes() > 0) return;
   closePending_ = false;
-  if (settings_.exitWhenPortClosed) {
+  const std::string why = line_ != nullptr ? line_->ClosedWhy() : "connection closed";
+  if (unattended && line_ != nullptr && line_->EndedInFailure()) {
+    // Nobody is there to read what went wrong: the run ends, and says why.
+    DumpEventLine("[Zel: " + why + "]");
+    if (failures_ != nullptr) {
+      failures_->LineFailed(why);
+    } else {
+      listener_->EndSession();
+    }
+  } else if (settings_.exitWhenPortClosed) {
     listener_->EndSession();
   } else {
-    LineLost("connection closed by the host", Loss::Closed);
+    LineLost(why, Loss::Closed);
   }
   listener_->StatusLineChanged();
 }
@@ -606,25 +595,21 @@ void PortLayer::DoUser() {
     switch (event.lparamLow) {
       case kLineEventRead:
         if (dump_.On()) dump_.EventLine("DoUser: FD_READ event");
-        if (serial_.IsOpen()) {
-          serial_.SetPollNow();
-        } else {
-          net_.SetRead();
-        }
+        line_->ReadEvent();
         break;
       case kLineEventWrite:
         if (dump_.On()) dump_.EventLine("DoUser: FD_WRITE event");
         // Room again for output the host had left waiting.
-        if (net_.IsOpen()) net_.ForceSend();
+        output_.Send();
         break;
       case kLineEventConnect:
         if (dump_.On()) dump_.EventLine("DoUser: FD_CONNECT event");
-        net_.connected = true;
+        connected_ = true;
         listener_->StatusLineChanged();
         break;
       case kLineEventClose:
         if (dump_.On()) dump_.EventLine("DoUser: FD_CLOSE event");
-        net_.connected = false;
+        connected_ = false;
         closePending_ = true;
         listener_->StatusLineChanged();
         break;
@@ -640,7 +625,7 @@ void PortLayer::DoUser() {
 void PortLayer::ToggleDump() {
   if (!dump_.On()) {
     dump_.Start();
-    if (settings_.currentPort == kPortNetwork) trace_.Start();
+    if (LineFor(settings_.currentPort).TracedAsNetwork()) trace_.Start();
   } else {
     dump_.Stop();
     trace_.Stop();
@@ -648,8 +633,7 @@ void PortLayer::ToggleDump() {
 }
 
 void PortLayer::ReportError(const std::string& text, int code) {
-  ShowErrorBox(text, settings_.currentPort == kPortNetwork ? WinsockErrorText(code)
-                                                           : PortErrorText(code));
+  ShowErrorBox(text, LineFor(settings_.currentPort).ErrorText(code));
 }
 
 void PortLayer::ShowErrorBox(const std::string& text, const std::string& reason) {

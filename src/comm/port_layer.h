@@ -11,9 +11,12 @@
 
 #include "comm/data_dump.h"
 #include "comm/injected_input.h"
+#include "comm/line.h"
 #include "comm/network_line.h"
+#include "comm/output_queue.h"
 #include "comm/port_interfaces.h"
 #include "comm/port_types.h"
+#include "comm/pty_line.h"
 #include "comm/seen_bytes.h"
 #include "comm/serial_line.h"
 #include "emulation/host_line.h"
@@ -26,11 +29,13 @@ class LineDevices;
 class Pump;
 
 // The one door between the program and the host: it opens, closes and switches the line
-// (COM1..COM4 or the network), delivers received bytes from its receive buffer (one at a time,
+// (COM1..COM4, the network, a program on a pseudo-terminal), delivers received bytes from its receive buffer (one at a time,
 // or as runs the receive path takes whole), sends bytes, lets other parts inject text that
 // reads back as if the host had sent it and action commands that the receive path carries out
 // where they stand, keeps the keys that wait for the host, writes the data dump, and reports
-// line errors in one standard box.
+// line errors in one standard box. Each kind of line is a Line (comm/line.h); the port layer
+// keeps the receive buffer, the output queue, the dump, the injection and the reconnection
+// over whichever one is open.
 //
 // The operations keep their system names as methods: ReadChar is Port_ReadChar, WriteChar is
 // Port_WriteChar, DoUser is the port-event handler, and so on. It is the receive path's
@@ -47,7 +52,7 @@ class PortLayer final : public HostLine {
   // larger ones gained nothing measurable.
   static constexpr std::size_t kReceiveBufferSize = 128 << 10;
   static constexpr std::uint32_t kMaxReceivedCount = 524287;
-  static constexpr int kQueueSize = 30000;
+  static constexpr int kQueueSize = kLineQueueSize;
   static constexpr int kWriteFailureWaitMs = 1000;
   static constexpr int kCallStringWaitMs = 1000;
   static constexpr int kMaxReadFailures = 4;
@@ -71,8 +76,11 @@ class PortLayer final : public HostLine {
 
   void SetListener(PortListener* listener) { listener_ = listener != nullptr ? listener : &none_; }
   void SetHostDataHooks(HostDataHooks* hooks) { hooks_ = hooks; }
-  // What a Telnet host is told of the terminal (its type's name and window size).
-  void SetTelnetTerminal(const TelnetTerminal* terminal) { net_.SetTelnetTerminal(terminal); }
+  // What the far end is told of the terminal (its type's name and window size): a Telnet
+  // host, and a program on a pseudo-terminal.
+  void SetTelnetTerminal(const TelnetTerminal* terminal);
+  // An unattended run's line that failed for good ends the run through it.
+  void SetFailureListener(LineFailureListener* listener) { failures_ = listener; }
 
   // --- state other parts set and read
   SerialDevicePaths serialPaths;
@@ -85,8 +93,10 @@ class PortLayer final : public HostLine {
 
   LineSettings& Settings() { return settings_; }
   ConnectionMode Mode() const { return mode_; }
-  bool IsConnected() const { return net_.connected; }
-  const TelnetLayer& Telnet() const { return net_.Telnet(); }
+  bool IsConnected() const { return connected_; }
+  // The name of CurrentPort's line as the status line shows it.
+  std::string LineName() const;
+  const TelnetLayer& Telnet() const { return telnet_.Layer(); }
   bool ReceivedSeen(std::uint8_t byte) const;
   void ClearReceivedSeen() {
     seen_.Clear();
@@ -127,9 +137,9 @@ class PortLayer final : public HostLine {
   int Close();
   bool Reconnect();
   bool SwitchTo(PortKind kind);
-  // Serial: DTR off for 1000 ms. Network: close and open again.
+  // Serial: DTR off for 1000 ms. Other lines: close and open again.
   bool Hangup();
-  // Serial: break for 600 ms. Network: nothing.
+  // Serial: break for 600 ms. Other lines: nothing.
   int SendBreak();
   // Re-applies the line settings after they changed (request 0), or asks for the line first
   // (request 851); switches the line when another one is wanted.
@@ -143,7 +153,7 @@ class PortLayer final : public HostLine {
     if (readPos_ < fill_ && !InjectedReadable() && !dump_.On() &&
         (hooks_ == nullptr || !hooks_->Active())) {
       std::uint8_t b = local_[readPos_++];
-      if (mode_ == ConnectionMode::Telnet) b = net_.TelnetRead(b);
+      if (filters_) b = line_->FilterByte(b);
       lastByteFromLine_ = true;
       Deliver(b);
       *byte = b;
@@ -179,8 +189,8 @@ class PortLayer final : public HostLine {
   }
   bool InjectedTextNext() const override { return InjectedReadable() && injected_.TextNext(); }
   bool InjectedInputWaiting() const override { return !injected_.Empty(); }
-  // Network: sends the buffered output now, after a changed window size when a Telnet
-  // host asked for it.
+  // Sends the queued output now, after a changed window size when the far end is told it
+  // (a Telnet host that asked, a program on a pseudo-terminal).
   void Flush();
   // The main cycle's line service: a reconnection whose pause has ended is made, the
   // buffered output goes out, and output given up is reported.
@@ -189,9 +199,9 @@ class PortLayer final : public HostLine {
   // While a stream of bulk output runs (a file transfer), the network connection's system send
   // buffer holds this many bytes, so that it stays busy while the program makes the next
   // piece; 0: the size it was opened with.
-  void SetBulkSendBuffer(int bytes) { net_.SetSendBuffer(bytes); }
-  // Output that waits in the network line's queue.
-  std::size_t OutputQueued() const { return net_.IsOpen() ? net_.Queued() : 0; }
+  void SetBulkSendBuffer(int bytes) { WriterFor(settings_.currentPort).SetBulkSendBuffer(bytes); }
+  // Output that waits in the line's output queue.
+  std::size_t OutputQueued() const { return output_.Queued(); }
   void HoldInjectedInput(bool held) override { injectedHeld_ = held; }
   std::optional<std::int64_t> LineServiceDueAt() const override;
   // When a reconnection waits for its pause to end.
@@ -227,8 +237,15 @@ class PortLayer final : public HostLine {
   // new connection's bytes.
   void Reconnection(Loss loss, const std::string& why);
   void ReconnectionFailed(Loss loss);
-  // The line as a notice names it: host:port or the port's name.
-  std::string LineWhere() const;
+  // The notice's words for the n-th reconnection: "reconnection 2 to host:23".
+  std::string AgainText(int n) const;
+  // The line object of a kind (the network's by its protocol), open or not.
+  Line& LineFor(PortKind kind);
+  const Line& LineFor(PortKind kind) const;
+  // The open line when it is of kind, else the kind's own.
+  Line& WriterFor(PortKind kind);
+  // Every line object.
+  std::array<Line*, 5> Lines();
   // Output given up since the last report: the "Communication error" box and a dump line.
   void ReportUnsent();
   // The control that ended SELECTPORT turned into a PortKind; -1 when the user gave up.
@@ -237,7 +254,6 @@ class PortLayer final : public HostLine {
   bool AskForCurrentPort();
   // The error box with a second line of its own.
   void ShowErrorBox(const std::string& text, const std::string& reason);
-  void ApplySettingsTo(SerialLineState* state) const;
   void HandleCloseWhenDrained();
   std::size_t UnreadLineBytes() const;
   std::uint32_t OpenTag() const;
@@ -251,13 +267,23 @@ class PortLayer final : public HostLine {
   PortListener* listener_ = &none_;
   HostDataHooks* hooks_ = nullptr;
 
+  LineFailureListener* failures_ = nullptr;
+
   DataDump dump_;
   NetTrace trace_;
+  OutputQueue output_;
   SerialLine serial_;
   NetworkLine net_;
+  TelnetLine telnet_;
+  LocalLine localLine_;
+  SshLine sshLine_;
 
+  Line* line_ = nullptr;  // the open line
+  bool filters_ = false;  // it has a layer that sees every received byte
+  bool connected_ = false;
   ConnectionMode mode_ = ConnectionMode::Closed;
   PortKind openKind_ = -1;
+  std::uint32_t openTag_ = 0;
   std::uint32_t nextTag_ = 0;
   bool injectedHeld_ = false;  // the injected text waits for a host command being collected
   bool InjectedReadable() const { return !injected_.Empty() && !injectedHeld_; }

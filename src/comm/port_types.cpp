@@ -62,6 +62,13 @@ constexpr std::pair<int, const char*> kWinsockWords[] = {
 
 }  // namespace
 
+std::string PrintableText(std::string text) {
+  for (char& c : text) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return text;
+}
+
 std::string PortName(PortKind kind) {
   switch (kind) {
     case 0: return "NET ";
@@ -69,6 +76,8 @@ std::string PortName(PortKind kind) {
     case 2: return "Com2";
     case 3: return "Com3";
     case 4: return "Com4";
+    case 5: return "PTY ";
+    case 6: return "SSH ";
     default: return "????";
   }
 }

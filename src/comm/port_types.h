@@ -8,15 +8,23 @@
 
 namespace zel {
 
-// The lines, numbered as settings files store them: 0 the network, 1..4 COM1..COM4.
+// The lines, numbered as settings files store them: 0 the network, 1..4 COM1..COM4, 5 a
+// local program (the user's shell) and 6 ssh, each on a pseudo-terminal.
 using PortKind = int;
 constexpr PortKind kPortNetwork = 0;
 constexpr PortKind kPortCom1 = 1;
 constexpr PortKind kPortCom4 = 4;
+constexpr PortKind kPortLocal = 5;
+constexpr PortKind kPortSsh = 6;
+constexpr PortKind kPortLastKind = kPortSsh;
 
 constexpr bool IsSerialPort(PortKind kind) { return kind >= kPortCom1 && kind <= kPortCom4; }
+constexpr bool IsPortKind(PortKind kind) { return kind >= kPortNetwork && kind <= kPortLastKind; }
+// A port kind's bit in a set of them.
+constexpr unsigned PortBit(PortKind kind) { return 1u << static_cast<unsigned>(kind); }
 
-enum class ConnectionMode : int { Closed = 0, Serial = 1, Telnet = 2, RawTcp = 3 };
+// Program: a program on a pseudo-terminal (the local shell, ssh).
+enum class ConnectionMode : int { Closed = 0, Serial = 1, Telnet = 2, RawTcp = 3, Program = 4 };
 
 // Result codes of the port operations; network failures carry the Winsock error number.
 constexpr int kPortOk = 0;
@@ -26,11 +34,14 @@ constexpr int kPortOpenFailed = 9;
 constexpr int kPortNothingWaiting = 10;
 constexpr int kPortGeneralFailure = 99;
 
-// "NET ", "Com1".."Com4", "????".
+// "NET ", "Com1".."Com4", "PTY ", "SSH ", "????".
 std::string PortName(PortKind kind);
 
 // The text of a serial error code 1..10; other codes read "error " and the number.
 std::string PortErrorText(int code);
+
+// A name as the terminal shows it in a notice: bytes outside printable ASCII become "?".
+std::string PrintableText(std::string text);
 
 // "WINSOCK error code " and the number, with the error's words in brackets when it has them:
 // "WINSOCK error code 10061 (Connection refused)".
@@ -70,9 +81,19 @@ struct LineSettings {
   bool UsesTelnet() const {
     return protocol == NetProtocol::ByPort ? hostPort == 23 : protocol == NetProtocol::Telnet;
   }
+  // The local line's command line (run by the shell); empty: the user's login shell.
+  std::string localCommand;
+  // The SSH line's "[user@]host[:port]".
+  std::string sshDestination;
 };
 
 constexpr std::size_t kMaxHostName = 40;
+// The driver queue and socket buffer sizes lines are opened with.
+constexpr int kLineQueueSize = 30000;
+// The longest local command and SSH destination taken. Never cut: a command cut short would
+// be another command, so a longer one is refused.
+constexpr std::size_t kMaxLocalCommand = 1024;
+constexpr std::size_t kMaxSshDestination = 255;
 
 // The device path behind each of COM1..COM4. The first source that names one wins: the
 // command line, the environment (ZEL_COM1..ZEL_COM4), the settings file; otherwise the

@@ -60,10 +60,49 @@ void TakeLineSettings(const SerialLineState& state, LineSettings* settings) {
   if (state.stopBits == 1 || state.stopBits == 2) settings->lineStopBits = state.stopBits - 1;
 }
 
+void ApplyLineSettingsTo(const LineSettings& settings, SerialLineState* state) {
+  ApplyLineSpeed(settings.lineSpeed, state);
+  ApplyLineParity(settings.lineParity, state);
+  ApplyLineDataBits(settings.lineDataBits, state);
+  ApplyLineStopBits(settings.lineStopBits, state);
+}
+
 // ---------------------------------------------------------------- SerialLine
 
-SerialLine::SerialLine(Pump& pump, const Clock& clock, LineDevices& devices)
-    : pump_(pump), clock_(clock), devices_(devices) {}
+SerialLine::SerialLine(Pump& pump, const Clock& clock, LineDevices& devices,
+                       const SerialDevicePaths& paths)
+    : pump_(pump), clock_(clock), devices_(devices), paths_(paths) {}
+
+Line::OpenResult SerialLine::Open(PortKind kind, const LineSettings&, std::uint32_t tag) {
+  OpenResult result;
+  const std::string path = paths_.PathOf(kind);
+  int error = 0;
+  result.code = Open(path, tag, &error);
+  if (result.code != kPortOk) {
+    result.errorText = "Cannot open " + PortName(kind);
+    result.reason = path + ": " + SystemErrorText(error);
+  }
+  return result;
+}
+
+void SerialLine::SettleLineSettings(LineSettings& settings, bool give) {
+  SerialLineState state;
+  // A line state that cannot be read is neither changed nor taken over.
+  if (ReadLineState(&state) != kPortOk) return;
+  if (give) {
+    ApplyLineSettingsTo(settings, &state);
+  } else {
+    TakeLineSettings(state, &settings);
+  }
+  WriteLineState(state);
+}
+
+void SerialLine::ReapplyLineSettings(const LineSettings& settings) {
+  SerialLineState state;
+  if (ReadLineState(&state) != kPortOk) return;
+  ApplyLineSettingsTo(settings, &state);
+  WriteLineState(state);
+}
 
 SerialLine::~SerialLine() {
   if (device_ != nullptr) device_->Close();
@@ -94,7 +133,7 @@ int SerialLine::Close() {
   return closed ? kPortOk : kPortGeneralFailure;
 }
 
-int SerialLine::Poll() {
+int SerialLine::PollDriver() {
   if (device_ == nullptr) return 0;
   const std::int64_t now = clock_.NowMs();
   if (noReaderThread_ || now - lastPoll_ > kPollIntervalMs) {
@@ -110,7 +149,7 @@ int SerialLine::Poll() {
   return queued;
 }
 
-int SerialLine::Refill(std::uint8_t* buffer) {
+int SerialLine::RefillOne(std::uint8_t* buffer) {
   if (device_ == nullptr) return 0;
   int count = 0;
   if (device_->InputQueued() >= 1) {
@@ -145,7 +184,7 @@ int SerialLine::Break() {
   return kPortOk;
 }
 
-void SerialLine::Hangup() {
+void SerialLine::HangupByDtr() {
   if (device_ == nullptr) return;
   device_->SetDtr(false);
   pump_.PumpWait(kHangupMs);

@@ -17,13 +17,17 @@ class TelnetReplies {
   virtual void SendCommand(const std::uint8_t* bytes, std::size_t count) = 0;
 };
 
-// What the host is told about the terminal. Asked for at the moment the host asks, so the
+// What the far end is told about the terminal: a Telnet host, and a program on a
+// pseudo-terminal (its TERM and window size). Asked for at the moment it is needed, so the
 // answer is the terminal type and screen size in force then.
 class TelnetTerminal {
  public:
   virtual ~TelnetTerminal() = default;
   // The name sent for TERMINAL-TYPE ("VT100", "VT52", ...).
   virtual std::string TerminalTypeName() const = 0;
+  // The TERM a program on a pseudo-terminal is given: the terminfo name of a description
+  // whose sequences the emulation understands ("vt100", "vt52", "dumb").
+  virtual std::string TermName() const { return "dumb"; }
   virtual int Columns() const = 0;
   virtual int Lines() const = 0;
 };

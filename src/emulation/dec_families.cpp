@@ -79,17 +79,19 @@ constexpr DisplayRules kVt100ColourDisplay{.lineGraphics = &kDecSpecialGlyphs,
 // a Telnet host they are VT100s, the description hosts know whose sequences they understand.
 constexpr TerminalProfile kVt52Profiles[] = {
     {.type = tt::kVt52, .displayEntry = 5, .displayName = "Digital Vt52", .titleLabel = "Vt52:",
-     .telnetName = "VT52", .sendId = "VT52", .keywords = {"VT52"}, .display = kVt52Display}};
+     .telnetName = "VT52", .termName = "vt52", .sendId = "VT52", .keywords = {"VT52"},
+     .display = kVt52Display}};
 constexpr TerminalProfile kVt100Profiles[] = {
     {.type = tt::kVt100, .displayEntry = 6, .displayName = "Digital Vt100/101",
-     .titleLabel = "Vt100:", .telnetName = "VT100", .sendId = "VT100", .keywords = {"VT100"},
-     .display = kVt100Display},
+     .titleLabel = "Vt100:", .telnetName = "VT100", .termName = "vt100", .sendId = "VT100",
+     .keywords = {"VT100"}, .display = kVt100Display},
     {.type = tt::kVt100, .vt220Limited = true, .displayEntry = 12,
      .displayName = "Digital Vt220(limited)", .titleLabel = "Vt220:", .telnetName = "VT100",
-     .sendId = "VT100", .display = kVt100Display},
+     .termName = "vt100", .sendId = "VT100", .display = kVt100Display},
     {.type = tt::kVt100Colour, .displayEntry = 11, .displayName = "Digital Vt100 with colors",
-     .titleLabel = "Vt100 with colors:", .telnetName = "VT100", .sendId = "VT100COLOR",
-     .keywords = {"VT100C", "VT100COLOR"}, .display = kVt100ColourDisplay},
+     .titleLabel = "Vt100 with colors:", .telnetName = "VT100", .termName = "vt100",
+     .sendId = "VT100COLOR", .keywords = {"VT100C", "VT100COLOR"},
+     .display = kVt100ColourDisplay},
 };
 
 constexpr KeyTable kVt52Keys = MakeVt52Keys();

@@ -91,7 +91,8 @@ bool StatusLine::PortOpen() const {
   switch (port_->Mode()) {
     case ConnectionMode::Serial: return true;
     case ConnectionMode::Telnet:
-    case ConnectionMode::RawTcp: return port_->IsConnected();
+    case ConnectionMode::RawTcp:
+    case ConnectionMode::Program: return port_->IsConnected();
     case ConnectionMode::Closed: break;
   }
   return false;

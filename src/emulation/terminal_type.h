@@ -58,6 +58,9 @@ struct TerminalProfile {
   // What a Telnet host is told for TERMINAL-TYPE (a Unix host makes it the session's TERM):
   // the name of a description hosts know whose sequences the emulation understands.
   std::string_view telnetName = "UNKNOWN";
+  // The TERM a program on a pseudo-terminal (the local shell, ssh) is given: the terminfo
+  // name of a description whose sequences the emulation understands; "dumb" where none fits.
+  std::string_view termName = "dumb";
   // What SENDID sends after its double quote.
   std::string_view sendId = "????";
   // The SET keywords (upper case) that select the type.

@@ -49,7 +49,8 @@ constexpr KeyTable kXtermKeys = MakeXtermKeys();
 // Unicode cells drawn in their pens; 0x02 blinks as on the DEC types.
 constexpr TerminalProfile kXtermProfiles[] = {
     {.type = terminal_types::kXterm, .displayEntry = 13, .displayName = "xterm",
-     .titleLabel = "xterm:", .telnetName = "xterm-256color", .sendId = "XTERM",
+     .titleLabel = "xterm:", .telnetName = "xterm-256color",
+     .termName = "xterm-256color", .sendId = "XTERM",
      .keywords = {"XTERM"},
      .display = {.blinkAttr = kAttrDim, .unicodeCells = true, .sizeFollowsWindow = true}},
 };

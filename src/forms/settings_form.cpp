@@ -23,7 +23,6 @@ namespace zel {
 namespace {
 
 using Kind = SettingsWindowControl::Kind;
-using Line = SettingsWindowControl::Line;
 
 constexpr int kPageColumns = 2;  // the boxes of a page stand in two columns
 
@@ -163,14 +162,14 @@ QWidget* SettingsForm::Control(int id) const {
   return it == controls_.end() ? nullptr : it->second;
 }
 
-// The network's controls while the port list shows the network, the serial line's otherwise.
+// The controls of the line the port list shows are enabled, those of the other lines not.
 void SettingsForm::FollowPortList() {
   const auto* ports = qobject_cast<QComboBox*>(Control(request_.portControl));
-  const bool network = ports != nullptr && ports->currentIndex() == 0;
+  const int entry = ports != nullptr ? ports->currentIndex() : -1;
   for (const SettingsWindowControl& control : request_.controls) {
     QWidget* widget = Control(control.id);
-    if (widget == nullptr || control.line == Line::Any) continue;
-    widget->setEnabled((control.line == Line::Network) == network);
+    if (widget == nullptr || control.lines == 0) continue;
+    widget->setEnabled(entry >= 0 && entry < 32 && ((control.lines >> entry) & 1u) != 0);
   }
 }
 

@@ -96,8 +96,6 @@ struct ScriptFormAnswer {
 // One control of the settings window; Windows-1252 texts.
 struct SettingsWindowControl {
   enum class Kind { Check, Number, Text, Radio, List, EditableList };
-  // Which line it belongs to: enabled while the port list shows the network, or a COM port.
-  enum class Line { Any, Network, Serial };
   int id = 0;
   std::string objectName;
   int page = 0;         // index into the request's pages
@@ -108,13 +106,15 @@ struct SettingsWindowControl {
   std::string text;     // Number, Text, EditableList: the text shown
   int index = -1;       // Radio, List: the entry chosen (-1: none)
   bool checked = false;  // Check
-  Line line = Line::Any;
+  // The port list's entries it is enabled with, bit n for entry n; 0: enabled whatever the
+  // list shows.
+  unsigned lines = 0;
   int enabledBy = 0;    // a check box this control is editable with, 0 for none
   friend bool operator==(const SettingsWindowControl&, const SettingsWindowControl&) = default;
 };
 
 // The settings window: its pages of controls; the port list decides which line's controls are
-// enabled (its entry 0 is the network).
+// enabled.
 struct SettingsWindowRequest {
   std::string caption;
   std::vector<std::string> pages;

@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zel {
 
@@ -93,7 +96,46 @@ class NetSocket {
   virtual bool Close(int* error) = 0;
 };
 
-// Where the lines come from: serial devices, sockets and name resolution.
+// A program to start on a pseudo-terminal of its own.
+struct PtyProgram {
+  // The program and its arguments (arguments[0] is looked for on the search path); empty:
+  // the user's login shell.
+  std::vector<std::string> arguments;
+  // Set in the program's environment over this program's own (TERM, ...).
+  std::vector<std::pair<std::string, std::string>> environment;
+  // The window size the terminal starts with.
+  int columns = 80;
+  int lines = 24;
+};
+
+// A program running on a pseudo-terminal: in a session of its own with the terminal as its
+// controlling terminal, its input, output and errors all on it. Never blocks.
+class PtyDevice {
+ public:
+  virtual ~PtyDevice() = default;
+  // Starts the program; false with *error set to the system's error number when the terminal
+  // cannot be made or the program cannot be started (a missing program fails here).
+  virtual bool Start(const PtyProgram& program, int* error) = 0;
+  // Starts the port events (message 1125, wparam tag): kLineEventRead when output arrives
+  // after the last read found none, kLineEventClose once the program has ended and its last
+  // output has been read, kLineEventWrite when there is room again after a write found none.
+  virtual bool StartNotifications(std::uint32_t tag) = 0;
+  // The program's output: bytes read, 0 when none waits, -1 once the program has ended and
+  // everything it wrote has been read.
+  virtual long Read(std::uint8_t* buffer, std::size_t size) = 0;
+  // Bytes written to the program's input: 0 when the terminal takes no more now, -1 with
+  // *error when the program is gone.
+  virtual long Write(const std::uint8_t* bytes, std::size_t count, int* error) = 0;
+  // The terminal's window size; the program hears of a change (SIGWINCH).
+  virtual bool SetWindowSize(int columns, int lines) = 0;
+  // How the program ended once it has: its exit code, or 128 + the signal that ended it.
+  virtual std::optional<int> ExitStatus() = 0;
+  // Hangs the terminal up (the program's session is sent SIGHUP) and collects the program;
+  // one that outlives the hang-up a little while is killed.
+  virtual void Close() = 0;
+};
+
+// Where the lines come from: serial devices, sockets and name resolution, pseudo-terminals.
 class LineDevices {
  public:
   virtual ~LineDevices() = default;
@@ -106,6 +148,8 @@ class LineDevices {
   // (11001 host not found, ...) when there is none.
   virtual bool ResolveHost(const std::string& name, std::uint32_t* address, int* error) = 0;
   virtual std::unique_ptr<NetSocket> CreateSocket(int* error) = 0;
+  // A pseudo-terminal for a program; nullptr where there are none.
+  virtual std::unique_ptr<PtyDevice> CreatePty() { return nullptr; }
 };
 
 }  // namespace zel

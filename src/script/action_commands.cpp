@@ -491,7 +491,7 @@ void ActionCommands::Transfer(const ParsedAction& command, LineOrigin origin) {
     return;
   }
   links_.session->PumpWait(pause);
-  links_.transfer->SendFile(placed);
+  links_.transfer->SendFile(placed, origin);
 }
 
 std::optional<std::int64_t> ActionCommands::DueAt() const {
@@ -504,7 +504,7 @@ void ActionCommands::RunDue() {
   const ParsedAction command = std::move(upload_->command);
   upload_.reset();
   parsed_ = command;  // what the transfer reads of the command that runs
-  links_.transfer->SendFile(command);
+  links_.transfer->SendFile(command, LineOrigin::Host);
 }
 
 void ActionCommands::ButtonsAndMacros(const ParsedAction& command, LineOrigin origin) {

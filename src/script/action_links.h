@@ -150,9 +150,10 @@ class ActionSettings {
 class ActionTransfer {
  public:
   virtual ~ActionTransfer() = default;
-  virtual void SendFile(const ParsedAction& /*command*/) {}
+  // origin: whose command it is (a host's transfer that cannot start tells the host).
+  virtual void SendFile(const ParsedAction& /*command*/, LineOrigin /*origin*/) {}
   // The file is created with this rule: Confined for a name the host gave (it has passed the
-  // HostFileRule).
+  // HostFileRule), and only then is the host's half waiting for the transfer.
   virtual void ReceiveFile(const ParsedAction& /*command*/, WriteRule /*rule*/) {}
   // A host's %R or %S whose file name the host-file rule refused.
   virtual void Refused(const ParsedAction& /*command*/) {}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -184,13 +185,16 @@ bool LooksLikeSettingsText(std::string_view text) {
   return FindSettingsKeyword(first) != nullptr || IsSettingsNumber(first);
 }
 
-std::string FormatSettingsText(const SettingsRecord& record) {
+std::string FormatSettingsText(const SettingsRecord& record, const KeptRowTexts& kept) {
   SettingsWriter writer;
   writer.Number(record.lineSpeed);
-  for (const SettingRow& row : SettingsTable()) {
-    if (row.write != nullptr) row.write(writer, record, row.keywords);
+  std::string text = writer.Take();
+  const std::span<const SettingRow> rows = SettingsTable();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto found = kept.find(i);
+    text += found != kept.end() ? found->second : RowText(rows[i], record);
   }
-  return writer.Take();
+  return text;
 }
 
 bool SettingsFile::Read(const std::string& name, SettingsRecord& record,
@@ -212,13 +216,14 @@ bool SettingsFile::Read(const std::string& name, SettingsRecord& record,
   return true;
 }
 
-bool SettingsFile::Write(const std::string& name, const SettingsRecord& record) {
+bool SettingsFile::Write(const std::string& name, const SettingsRecord& record,
+                         const KeptRowTexts& kept) {
   const std::string path = CutName(name);
   if (InUse(path)) return false;
   const fs::path target = ReplacedFile(path);
   fs::path fresh = target;
   fresh += std::string(kNewFileSuffix);
-  if (!WriteWholeFile(fresh, FormatSettingsText(record), OldFileMode(target))) {
+  if (!WriteWholeFile(fresh, FormatSettingsText(record, kept), OldFileMode(target))) {
     RemoveIfFile(fresh);
     return false;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,14 @@ class Files;
 void ParseSettingsText(std::string_view text, SettingsRecord& record,
                        const SettingsReadOptions& options = {});
 
+// Lines of their own for rows of the settings table, by the row's index, written in place of
+// the record's: the user's values of the rows a host changed.
+using KeptRowTexts = std::map<std::size_t, std::string>;
+
 // The settings text for record: the items in their fixed order, each line ended by CR LF.
-// A text value ends before any CR or LF it holds and is cut to its width.
-std::string FormatSettingsText(const SettingsRecord& record);
+// A text value ends before any CR or LF it holds and is cut to its width. A row in kept is
+// written as its kept text.
+std::string FormatSettingsText(const SettingsRecord& record, const KeptRowTexts& kept = {});
 
 // True when a text can be a settings file: its first line is a line speed or a keyword (a
 // file that lost its first line), or it is empty. Any other file is not read, nor written
@@ -62,7 +68,8 @@ class SettingsFile {
   // the old file whole. When a lock was held it is taken on the written file afterwards.
   // False when the file is locked by another or the new text cannot be written or renamed
   // into place; the old file and the lock then stay as they were.
-  bool Write(const std::string& name, const SettingsRecord& record);
+  bool Write(const std::string& name, const SettingsRecord& record,
+             const KeptRowTexts& kept = {});
 
   // True when another holder has the file locked; the lock held here does not count.
   bool InUse(const std::string& name) const;

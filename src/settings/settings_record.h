@@ -18,6 +18,10 @@ constexpr std::size_t kSettingsFileNameWidth = 80;  // arguments and phonebook f
 constexpr std::size_t kSettingsPictureFileWidth = 40;
 constexpr std::size_t kSettingsTableNameWidth = 40;
 constexpr std::size_t kSettingsKeyTextWidth = 80;
+// The local line's command and the SSH line's destination are never cut (cut short they
+// would name another command or host): a longer value is not taken.
+constexpr std::size_t kSettingsLocalCommandWidth = 1024;
+constexpr std::size_t kSettingsSshHostWidth = 255;
 
 constexpr std::size_t kSettingsPfKeys = 12;
 constexpr std::size_t kSettingsSpecialKeys = 9;
@@ -81,7 +85,7 @@ struct SettingsRecord {
   int lineStopBits = 0;
   int lineDataBits = 3;
   int lineParity = 0;
-  int currentPort = 1;  // 0 network, 1..4 COM1..COM4
+  int currentPort = 1;  // 0 network, 1..4 COM1..COM4, 5 "PORTLOCAL", 6 "PORTSSH"
   std::string hostName;
   int hostPort = 23;
   int lineXon = 0;  // "USEXON" sets 1; written only when 1
@@ -90,6 +94,8 @@ struct SettingsRecord {
   int netProtocol = kNetByPort;   // "NETTELNET", "NETRAW": written only when chosen
   // "COM1DEVICE".."COM4DEVICE": the device behind each COM port, written when named.
   std::array<std::string, 4> serialDevices;
+  std::string localCommand;      // "LOCALCOMMAND": empty, the login shell
+  std::string sshDestination;    // "SSHHOST": [user@]host[:port]
 
   // --- terminal and screen
   int terminalType = 6;  // TERM: a number, or "xterm" for the xterm type

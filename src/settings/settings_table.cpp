@@ -236,14 +236,31 @@ void ReadMargins(ReadContext& c, int) {
   m.bottom = c.Number();
 }
 
-// "PORTNET", "PORT1".."PORT4", and the old "PORTA" and "PORTB" for COM1 and COM2.
-constexpr std::string_view kPortKeywords = "PORTNET|PORT1|PORT2|PORT3|PORT4|PORTA|PORTB";
-constexpr int kOldPortKeywords = 5;
+// "PORTNET", "PORT1".."PORT4", "PORTLOCAL", "PORTSSH" (each the port kind it stands at), and
+// the old "PORTA" and "PORTB" for COM1 and COM2.
+constexpr std::string_view kPortKeywords =
+    "PORTNET|PORT1|PORT2|PORT3|PORT4|PORTLOCAL|PORTSSH|PORTA|PORTB";
+constexpr int kOldPortKeywords = kPortLastKind + 1;
 void ReadPort(ReadContext& c, int which) {
   c.record.currentPort = which < kOldPortKeywords ? which : which - kOldPortKeywords + 1;
 }
 void WritePort(SettingsWriter& w, const R& r, std::string_view k) {
-  if (r.currentPort >= 0 && r.currentPort < kOldPortKeywords) w.Line(ListWord(k, r.currentPort));
+  if (IsPortKind(r.currentPort)) w.Line(ListWord(k, r.currentPort));
+}
+
+// The local command and the SSH destination are never cut (cut short they would name another
+// command or host): a longer value reads as empty, and one that cannot be written whole is
+// left out.
+template <auto Member, std::size_t Width>
+void ReadWholeText(ReadContext& c, int) {
+  const std::string line = c.Text(Width + 1);
+  c.record.*Member = line.size() <= Width ? line : std::string();
+}
+template <auto Member, std::size_t Width>
+void WriteWholeText(SettingsWriter& w, const R& r, std::string_view k) {
+  const std::string& text = r.*Member;
+  if (text.empty() || text.size() > Width || text.find_first_of("\r\n") != text.npos) return;
+  w.Text(ListWord(k, 0), text, Width);
 }
 
 void ReadProtocol(ReadContext& c, int which) { c.record.netProtocol = which + 1; }
@@ -544,6 +561,12 @@ using C = SettingControl;
 using K = SettingControlKind;
 using P = ControlPage;
 
+// The port list's entries a line's controls are enabled with, a bit each.
+constexpr unsigned kOnNetwork = PortBit(kPortNetwork);
+constexpr unsigned kOnSerial = PortBit(1) | PortBit(2) | PortBit(3) | PortBit(4);
+constexpr unsigned kOnLocal = PortBit(kPortLocal);
+constexpr unsigned kOnSsh = PortBit(kPortSsh);
+
 constexpr C kScreenSizeControls[] = {
     {.kind = K::Number, .id = 105, .objectName = "ELines", .group = "Terminal area size",
      .caption = "number of lines", .field = FieldOf<&R::terminalLines>(), .lowest = 1,
@@ -554,13 +577,17 @@ constexpr C kScreenSizeControls[] = {
 };
 constexpr C kMarginControls[] = {
     {.kind = K::Number, .id = 107, .objectName = "ETopMargin", .group = "Border margins",
-     .caption = "... above", .field = kMarginTop, .lowest = 0},
+     .caption = "... above", .field = kMarginTop, .lowest = 0,
+     .highest = Margins::kLargest},
     {.kind = K::Number, .id = 108, .objectName = "ELeftMargin", .group = "Border margins",
-     .caption = "... to left", .field = kMarginLeft, .lowest = 0},
+     .caption = "... to left", .field = kMarginLeft, .lowest = 0,
+     .highest = Margins::kLargest},
     {.kind = K::Number, .id = 109, .objectName = "ERightMargin", .group = "Border margins",
-     .caption = "... to right", .field = kMarginRight, .lowest = 0},
+     .caption = "... to right", .field = kMarginRight, .lowest = 0,
+     .highest = Margins::kLargest},
     {.kind = K::Number, .id = 110, .objectName = "EBottomMargin", .group = "Border margins",
-     .caption = "... below", .field = kMarginBottom, .lowest = 0},
+     .caption = "... below", .field = kMarginBottom, .lowest = 0,
+     .highest = Margins::kLargest},
 };
 constexpr std::string_view kThresholdGroup =
     "Port input threshholds, when to suspend screen output";
@@ -617,22 +644,22 @@ constexpr C kSpeedControls[] = {{.kind = K::List, .page = P::Line, .id = 202,
                                  .objectName = "CBSpeed", .group = "Serial line",
                                  .caption = "&speed",
                                  .field = FieldOf<&R::lineSpeed>(), .list = ListKind::Speed,
-                                 .serial = true}};
+                                 .lines = kOnSerial}};
 constexpr C kLineControls[] = {
     {.kind = K::Radio, .page = P::Line, .id = 203, .objectName = "RGDataBits",
      .group = "Databits", .caption = "&7-bits|&8-bits", .field = FieldOf<&R::lineDataBits>(),
-     .values = {2, 3}, .serial = true},
+     .values = {2, 3}, .lines = kOnSerial},
     {.kind = K::Radio, .page = P::Line, .id = 204, .objectName = "RGStopBits",
      .group = "Stopbits", .caption = "&1|&2", .field = FieldOf<&R::lineStopBits>(),
-     .values = {0, 1}, .serial = true},
+     .values = {0, 1}, .lines = kOnSerial},
     {.kind = K::Radio, .page = P::Line, .id = 205, .objectName = "RGParity", .group = "Parity",
      .caption = "&even|&odd|&none", .field = FieldOf<&R::lineParity>(), .values = {2, 1, 0},
-     .serial = true},
+     .lines = kOnSerial},
 };
 constexpr C kXonControls[] = {{.kind = K::Radio, .page = P::Line, .id = 206,
                                .objectName = "RGXon", .group = "Xon", .caption = "&yes|n&o",
                                .field = FieldOf<&R::lineXon>(), .values = {1, 0},
-                               .serial = true}};
+                               .lines = kOnSerial}};
 constexpr SettingTextField kHostNameText{
     [](const R& r) { return r.hostName; }, [](R& r, std::string t) { r.hostName = std::move(t); },
     kSettingsHostNameWidth};
@@ -648,38 +675,55 @@ constexpr SettingTextField DeviceText() {
 constexpr C kHostControls[] = {{.kind = K::Text, .page = P::Line, .id = 207,
                                 .objectName = "EHostName", .group = "Network",
                                 .caption = "&host ip address or name", .text = kHostNameText,
-                                .network = true}};
+                                .lines = kOnNetwork}};
 constexpr C kHostPortControls[] = {{.kind = K::List, .page = P::Line, .id = 208,
                                     .objectName = "CBHostPort", .group = "Network",
                                     .caption = "port",
                                     .field = FieldOf<&R::hostPort>(),
-                                    .list = ListKind::HostPort, .network = true}};
+                                    .list = ListKind::HostPort, .lines = kOnNetwork}};
 constexpr C kProtocolControls[] = {{.kind = K::List, .page = P::Line, .id = 209,
                                     .objectName = "CBProtocol", .group = "Network",
                                     .caption = "protocol",
                                     .field = FieldOf<&R::netProtocol>(),
-                                    .list = ListKind::Protocol, .network = true}};
+                                    .list = ListKind::Protocol, .lines = kOnNetwork}};
 constexpr C kWinsockControls[] = {{.kind = K::Text, .page = P::Line, .id = 210,
                                    .objectName = "EWinsock", .group = "Network",
                                    .caption = "path to Winsock.DLL",
-                                   .text = kWinsockText, .network = true}};
+                                   .text = kWinsockText, .lines = kOnNetwork}};
+// A program's end closes its line as a host's does a connection.
 constexpr C kExitControls[] = {{.kind = K::Check, .page = P::Line, .id = 211,
                                 .objectName = "CBExitOnClose", .group = "Network",
                                 .caption = "exit when port is closed",
-                                .field = FieldOf<&R::exitWhenPortClosed>(), .network = true}};
+                                .field = FieldOf<&R::exitWhenPortClosed>(),
+                                .lines = kOnNetwork | kOnLocal | kOnSsh}};
+constexpr SettingTextField kLocalCommandText{
+    [](const R& r) { return r.localCommand; },
+    [](R& r, std::string t) { r.localCommand = std::move(t); }, kSettingsLocalCommandWidth,
+    true};
+constexpr SettingTextField kSshHostText{
+    [](const R& r) { return r.sshDestination; },
+    [](R& r, std::string t) { r.sshDestination = std::move(t); }, kSettingsSshHostWidth, true};
+constexpr C kLocalCommandControls[] = {{.kind = K::Text, .page = P::Line, .id = 216,
+                                        .objectName = "ELocalCommand", .group = "Local shell",
+                                        .caption = "command (empty: your login shell)",
+                                        .text = kLocalCommandText, .lines = kOnLocal}};
+constexpr C kSshHostControls[] = {{.kind = K::Text, .page = P::Line, .id = 217,
+                                   .objectName = "ESshHost", .group = "SSH",
+                                   .caption = "[user@]host[:port]", .text = kSshHostText,
+                                   .lines = kOnSsh}};
 constexpr C kDeviceControls[4][1] = {
     {{.kind = K::Text, .page = P::Line, .id = 212, .objectName = "ECom1Device",
       .group = "Serial devices", .caption = "Com1", .text = DeviceText<0>(),
-      .serial = true}},
+      .lines = kOnSerial}},
     {{.kind = K::Text, .page = P::Line, .id = 213, .objectName = "ECom2Device",
       .group = "Serial devices", .caption = "Com2", .text = DeviceText<1>(),
-      .serial = true}},
+      .lines = kOnSerial}},
     {{.kind = K::Text, .page = P::Line, .id = 214, .objectName = "ECom3Device",
       .group = "Serial devices", .caption = "Com3", .text = DeviceText<2>(),
-      .serial = true}},
+      .lines = kOnSerial}},
     {{.kind = K::Text, .page = P::Line, .id = 215, .objectName = "ECom4Device",
       .group = "Serial devices", .caption = "Com4", .text = DeviceText<3>(),
-      .serial = true}},
+      .lines = kOnSerial}},
 };
 
 constexpr C kOrientationControls[] = {{.kind = K::Radio, .page = P::Printer, .id = 301,
@@ -794,7 +838,8 @@ constexpr SettingRow kRows[] = {
        r.margins = {m.top, m.left, m.right, m.bottom};
      },
      .apply = [](O& o, const R& r) {
-       o.window.margins = {r.margins.left, r.margins.top, r.margins.right, r.margins.bottom};
+       o.window.margins =
+           Margins{r.margins.left, r.margins.top, r.margins.right, r.margins.bottom}.Held();
      },
      .group = G::Screen, .setWords = kMarginWords, .controls = kMarginControls},
     {.keywords = "RECLF", .read = ReadOn<&R::newLineMode>, .write = WriteFlag<&R::newLineMode>,
@@ -813,9 +858,7 @@ constexpr SettingRow kRows[] = {
     {.keywords = kPortKeywords, .read = ReadPort, .write = WritePort,
      .gather = [](const O& o, R& r) { r.currentPort = static_cast<int>(o.line.currentPort); },
      .apply = [](O& o, const R& r) {
-       if (r.currentPort >= kPortNetwork && r.currentPort <= kPortCom4) {
-         o.line.currentPort = static_cast<PortKind>(r.currentPort);
-       }
+       if (IsPortKind(r.currentPort)) o.line.currentPort = static_cast<PortKind>(r.currentPort);
      },
      .group = G::Line, .setWords = kPortWords, .controls = kPortControls},
     {.keywords = "NETHOST", .read = ReadText<&R::hostName, kSettingsHostNameWidth>,
@@ -841,6 +884,17 @@ constexpr SettingRow kRows[] = {
      .gather = [](const O& o, R& r) { r.telnetRefuseAll = o.line.telnetRefuseAll; },
      .apply = [](O& o, const R& r) { o.line.telnetRefuseAll = r.telnetRefuseAll; },
      .group = G::Owner},
+    {.keywords = "LOCALCOMMAND",
+     .read = ReadWholeText<&R::localCommand, kSettingsLocalCommandWidth>,
+     .write = WriteWholeText<&R::localCommand, kSettingsLocalCommandWidth>,
+     .gather = [](const O& o, R& r) { r.localCommand = o.line.localCommand; },
+     .apply = [](O& o, const R& r) { o.line.localCommand = r.localCommand; }, .group = G::Line,
+     .controls = kLocalCommandControls},
+    {.keywords = "SSHHOST", .read = ReadWholeText<&R::sshDestination, kSettingsSshHostWidth>,
+     .write = WriteWholeText<&R::sshDestination, kSettingsSshHostWidth>,
+     .gather = [](const O& o, R& r) { r.sshDestination = o.line.sshDestination; },
+     .apply = [](O& o, const R& r) { o.line.sshDestination = r.sshDestination; },
+     .group = G::Line, .controls = kSshHostControls},
     {.keywords = "WINSOCK", .read = ReadText<&R::winsockPath, kSettingsWinsockWidth>,
      .write = WriteTextUnlessEmpty<&R::winsockPath, kSettingsWinsockWidth>,
      .controls = kWinsockControls},

@@ -143,6 +143,8 @@ struct SettingTextField {
   std::string (*get)(const SettingsRecord&) = nullptr;
   void (*set)(SettingsRecord&, std::string) = nullptr;
   std::size_t width = 0;
+  // A longer text is not taken rather than cut (a command or a host name).
+  bool whole = false;
   explicit operator bool() const { return get != nullptr; }
 };
 
@@ -182,8 +184,8 @@ struct SettingControl {
   // The values a number edit is held to.
   int lowest = std::numeric_limits<int>::min();
   int highest = std::numeric_limits<int>::max();
-  bool network = false;  // enabled while the port chosen is the network
-  bool serial = false;   // enabled while it is a COM port
+  // The port kinds it is enabled for (PortBit each) while the port list shows one; 0: all.
+  unsigned lines = 0;
 };
 
 // The menu items a switch row has: one that toggles it (checked while on), or two that set

@@ -311,7 +311,7 @@ std::vector<DialogTemplate> BuildTemplates() {
            {6, K::Button, "&Undo", 182, 44, 52, 14},
            {7, K::Button, "&Debug off", 240, 44, 52, 14},
        }},
-      {"SELECTPORT", "Select communications port", 200, 102,
+      {"SELECTPORT", "Select communications port", 200, 120,
        {
            {0, K::Static, "Select com port or network to use", 8, 8, 184, 10},
            {11, K::DefaultButton, "&A Com1", 8, 22, 88, 14},
@@ -320,9 +320,20 @@ std::vector<DialogTemplate> BuildTemplates() {
            {14, K::Button, "&D Com4", 104, 40, 88, 14},
            {31, K::Button, "&Network...", 8, 62, 88, 14},
            {2, K::Button, "Cancel", 104, 62, 88, 14},
+           // A program on a terminal of its own: the user's shell, or ssh to a host.
+           {33, K::Button, "&Local shell", 8, 80, 88, 14},
+           {34, K::Button, "SS&H...", 104, 80, 88, 14},
            // The settings window: a host by name and port, raw or Telnet, or a COM port's
            // device, with the terminal type.
-           {32, K::Button, "&Settings...", 8, 80, 88, 14},
+           {32, K::Button, "&Settings...", 8, 98, 88, 14},
+       }},
+      {"GETSSHHOST", "Connect with SSH", 240, 84,
+       {
+           {0, K::Static, "[user@]host[:port]", 8, 8, 224, 10},
+           {201, K::Edit, "", 8, 20, 224, 12},
+           {0, K::Static, "ssh asks for passwords and host keys itself", 8, 38, 224, 10},
+           {1, K::DefaultButton, "OK", 66, 62, 50, 14},
+           {2, K::Button, "Cancel", 124, 62, 50, 14},
        }},
       {"SETUPINFO", "Setup info", 280, 116,
        {

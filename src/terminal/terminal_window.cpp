@@ -86,8 +86,8 @@ void TerminalWindow::CreateTerminalWindow() {
     params.x = placed || !startMaximised ? windowOrg.x : kMaximisedDefaultX;
     params.y = placed || !startMaximised ? windowOrg.y : kMaximisedDefaultY;
     if (windowSize.width != kUseDefault) {
-      params.width = windowSize.width;
-      params.height = windowSize.height;
+      params.width = std::clamp(windowSize.width, 1, kLargestStoredSize);
+      params.height = std::clamp(windowSize.height, 1, kLargestStoredSize);
     }
   }
   if (params.width == kUseDefault && !startMinimised) {
@@ -172,6 +172,7 @@ void TerminalWindow::ShowMinimised() {
 
 void TerminalWindow::FitWindowToBuffer() {
   if (!windows_.Exists()) return;
+  margins = margins.Held();
   ApplySizeLimits();
   // A maximised or minimised window keeps the size the window system gives it; its font is
   // fitted to that size again.
@@ -596,6 +597,7 @@ void TerminalWindow::FitBufferToClient(Size client) {
 }
 
 bool TerminalWindow::LayOut(Size client) {
+  margins = margins.Held();
   const std::array<int, 4> before{charWidth_, charHeight_, TerminalLeft(), TerminalTop()};
   fontCell_ = Size{};
   padLeft_ = 0;

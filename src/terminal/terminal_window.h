@@ -85,10 +85,19 @@ constexpr std::uint32_t kClickRightDouble = 0xC0000000u;
 constexpr std::uint32_t kClickShift = 0x10000000u;
 
 struct Margins {
+  // The widest margin in pixels: a wider one asks for a window no screen shows and a picture
+  // no memory holds, and the sums of the layout would overflow.
+  static constexpr int kLargest = 1000;
+
   int left = 20;
   int top = 10;
   int right = 10;
   int bottom = 0;
+
+  static constexpr int Held(int margin) {
+    return margin < 0 ? 0 : (margin > kLargest ? kLargest : margin);
+  }
+  constexpr Margins Held() const { return {Held(left), Held(top), Held(right), Held(bottom)}; }
 };
 
 // The program's terminal window: its state, its window procedure, the queues it fills and
@@ -117,6 +126,9 @@ class TerminalWindow final : public Pump {
   std::string windowClassName = kDefaultClassName;
   std::string windowTitle;  // at most 80 characters
   // The normal window's place and size, also while it is maximised or minimised.
+  // The largest window made from a stored size, each way: a larger one (a damaged or
+  // hand-made settings file) would ask for pictures of gigabytes.
+  static constexpr int kLargestStoredSize = 8192;
   Point windowOrg{kUseDefault, kUseDefault};
   Size windowSize{kUseDefault, kUseDefault};
   bool startMaximised = false;

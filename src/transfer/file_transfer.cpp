@@ -58,18 +58,27 @@ FileTransfer::FileTransfer(const TransferParts& parts)
 
 // ---------------------------------------------------------------- the ways in
 
-void FileTransfer::SendFile(const ParsedAction& command) {
+void FileTransfer::SendFile(const ParsedAction& command, LineOrigin origin) {
   if (transferring_) return;
   Begin(XferOptions::From(command.transfer), true);
-  if (!PrepareUpload(command.actionArgument)) return Finish(TransferEnd::NotStarted);
+  if (!PrepareUpload(command.actionArgument)) return NotStarted(origin);
   Finish(Upload());
 }
 
 void FileTransfer::ReceiveFile(const ParsedAction& command, WriteRule rule) {
   if (transferring_) return;
   Begin(XferOptions::From(command.transfer), true);
-  if (!PrepareDownload(command.actionArgument, rule)) return Finish(TransferEnd::NotStarted);
+  if (!PrepareDownload(command.actionArgument, rule)) {
+    return NotStarted(rule == WriteRule::Confined ? LineOrigin::Host : LineOrigin::User);
+  }
   Finish(Download());
+}
+
+void FileTransfer::NotStarted(LineOrigin origin) {
+  // The host's half waits for the records a host asked for: it is told, as for a refused
+  // name, instead of waiting for its time-out. A user's command started no host half yet.
+  if (origin == LineOrigin::Host) AbortTransfer();
+  Finish(TransferEnd::NotStarted);
 }
 
 void FileTransfer::Refused(const ParsedAction& command) {

@@ -114,7 +114,7 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   FileTransfer& operator=(const FileTransfer&) = delete;
 
   // --- ActionTransfer: %R and %S (the action command made StartUpload's pause already)
-  void SendFile(const ParsedAction& command) override;
+  void SendFile(const ParsedAction& command, LineOrigin origin) override;
   void ReceiveFile(const ParsedAction& command, WriteRule rule) override;
   // A host's %R or %S whose file name the host-file rule refused: the host is told with the
   // abort record, so that its program does not wait for a transfer that never starts.
@@ -156,6 +156,7 @@ class FileTransfer final : public ActionTransfer, public KeyTransfers {
   // The way into both directions: options, the start, the end.
   void Begin(const XferOptions& options, bool hostStarted);
   void Finish(TransferEnd end);
+  void NotStarted(LineOrigin origin);
   // PrepareUpload and PrepareDownload after the files are settled.
   bool PrepareUpload(const std::string& pcFile);
   bool PrepareDownload(const std::string& pcFile, WriteRule rule);

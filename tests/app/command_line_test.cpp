@@ -30,6 +30,8 @@ void PrintTo(const CommandLineResult& r, std::ostream* out) {
   flag("timerMode", r.timerMode);
   flag("noReaderThread", r.noReaderThread);
   text("hostName", r.hostName);
+  text("localCommand", r.localCommand);
+  text("sshDestination", r.sshDestination);
   text("settingsFileName", r.settingsFileName);
   for (std::size_t i = 0; i < r.comDevices.size(); ++i)
     text("com" + std::to_string(i + 1), r.comDevices[i]);
@@ -172,6 +174,62 @@ const Case kCases[] = {
        r.phonebookFile = "";
      }},
     {"HostAtTheEndDoesNothing", {"HOST"}, 1, [](CommandLineResult&) {}},
+
+    // The pseudo-terminal lines.
+    {"LocalAloneIsTheLoginShell",
+     {"LOCAL"},
+     1,
+     [](CommandLineResult& r) {
+       r.currentPort = kPortLocal;
+       r.localCommand = "";
+     }},
+    {"LocalTakesTheCommandAfterIt",
+     {"local", "top -d 1", "COM2", "LOCAL", "vim"},
+     2,
+     [](CommandLineResult& r) {
+       r.currentPort = kPortLocal;
+       r.localCommand = "vim";
+     }},
+    {"LocalLeavesTheProgramsOwnParameters",
+     {"LOCAL", "HEADLESS", "LOCAL", "--timeout=5", "LOCAL", "logon.scr"},
+     1,
+     [](CommandLineResult& r) {
+       r.currentPort = kPortLocal;
+       r.localCommand = "";
+       r.timeLimitSeconds = 5;
+       r.startScript = "logon.scr";
+     }},
+    {"ACommandWithBlanksIsACommandWhateverItsWords",
+     {"LOCAL", "vim notes.scr"},
+     1,
+     [](CommandLineResult& r) {
+       r.currentPort = kPortLocal;
+       r.localCommand = "vim notes.scr";
+     }},
+    {"ALocalCommandTooLongIsRefusedNotCut",
+     {"LOCAL", "echo " + Repeat('a', kMaxLocalCommand)},
+     1,
+     [](CommandLineResult& r) {
+       IllegalParameter(r, "LOCAL: a command longer than 1024 characters");
+     }},
+    {"SshTakesTheDestination",
+     {"SSH", "alice@gw:2222", "HOST", "other"},
+     1,
+     [](CommandLineResult& r) {
+       r.currentPort = kPortSsh;
+       r.sshDestination = "alice@gw:2222";
+       r.hostName = "other";
+     }},
+    {"AnSshDestinationThatWouldBeAnOptionIsIllegal",
+     {"ssh", "-oProxyCommand=touch x"},
+     1,
+     [](CommandLineResult& r) {
+       IllegalParameter(r, "ssh -oProxyCommand=touch x (it starts with \"-\")");
+     }},
+    {"SshWithoutADestinationIsIllegal",
+     {"SSH"},
+     1,
+     [](CommandLineResult& r) { IllegalParameter(r, "SSH  (no host given)"); }},
     {"HostSelectsTheNetwork",
      {"HOST", "myhost", "PORT", "23"},
      2,

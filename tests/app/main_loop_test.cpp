@@ -84,6 +84,9 @@ class RecordingParts final : public test::NullSessionParts {
     if (onCommand) onCommand(command);
   }
   void HandleQueuedClick(std::uint32_t entry) override { clicks.push_back(entry); }
+  void HandlePortEvents() override {
+    if (onPortEvents) onPortEvents();
+  }
   void ExecuteScriptLine(const std::string& line) override { scriptLines.push_back(line); }
   void ReceiveStep() override {
     ++receiveSteps;
@@ -135,6 +138,7 @@ class RecordingParts final : public test::NullSessionParts {
   std::vector<std::string> scriptLines;
   std::function<void(int)> onCommand;
   std::function<void()> onOpenPort;
+  std::function<void()> onPortEvents;
   SettingsReadResult readResult = SettingsReadResult::Read;
   int chunk = 0;
   int streamLeft = 0;
@@ -237,6 +241,18 @@ TEST_F(MainLoopTest, LongBurstsGiveCommandsATurnEveryFortyOneStepsAndKeysWait) {
   EXPECT_EQ(parts.maxStepsInACycle, 41);
   EXPECT_EQ(parts.commands, std::vector<int>{999});
   EXPECT_EQ(parts.typed, text);
+}
+
+// A line that ends the session among its port events (closed with EXITONCLOSE, an unattended
+// run's program that failed) ends it in that cycle: no idle receive step sleeps first.
+TEST_F(MainLoopTest, ALineThatEndsTheSessionEndsItWithoutAnotherReceiveStep) {
+  parts.onPortEvents = [this] {
+    if (fake.clock.now >= 500) session.endSession = true;
+  };
+  CloseAt(5000);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_LT(fake.clock.now, 1500) << "the session ended at once, not after an idle sleep";
+  EXPECT_TRUE(parts.Logged("close-port"));
 }
 
 TEST_F(MainLoopTest, OneCommandAndOneButtonPerCycle) {

@@ -157,15 +157,17 @@ TEST_F(ProgramHostileHost, ClosingTheWindowEndsATransmitWaitingForAHostThatReads
   EXPECT_FALSE(program.screen.Allocated());
   EXPECT_EQ(fake.lines.peer.sent, "");
   // What was kept for the host, given up as the line closes, is within the queue's bound.
+  // The window is gone: the loss is told in a notice, no box holds the end.
   program.port.Close();
-  ASSERT_FALSE(fake.dialogs.shown.empty());
-  const std::string& text = fake.dialogs.shown.back().text;
+  EXPECT_TRUE(fake.dialogs.shown.empty());
+  ASSERT_FALSE(fake.dialogs.notices.empty());
+  const std::string& text = fake.dialogs.notices.back().text;
   const std::string prefix = "Cannot write to output queue: ";
   ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
   const long long unsent = std::stoll(text.substr(prefix.size()));
-  EXPECT_GE(unsent, static_cast<long long>(NetworkLine::kMaxQueuedOutput));
+  EXPECT_GE(unsent, static_cast<long long>(OutputQueue::kMaxQueuedOutput));
   EXPECT_LE(unsent,
-            static_cast<long long>(NetworkLine::kMaxQueuedOutput + NetworkLine::kQueueOvershoot));
+            static_cast<long long>(OutputQueue::kMaxQueuedOutput + OutputQueue::kQueueOvershoot));
 }
 
 // A host asks for the cursor 20 times a second: the answers' pause is a due time, so the main

@@ -16,6 +16,7 @@
 #include "emulation/terminal_type.h"
 #include "support/fake_lines.h"
 #include "support/fake_platform.h"
+#include "settings/settings_file.h"
 #include "support/temporary_directory.h"
 
 namespace zel {
@@ -188,6 +189,50 @@ TEST_F(ProgramSet, AHostSetsWhatTheUserMayLetItButNeverTheLineElsewhereNorAFile)
   const std::string text((std::istreambuf_iterator<char>(dump)), {});
   EXPECT_TRUE(Has(text, "Refused host SET <COM1>")) << text;
   EXPECT_TRUE(Has(text, "Refused host SET <LANGUAGE host.nat>")) << text;
+}
+
+// What a host sets holds for the session; the settings file keeps the user's values, so that
+// the next start is the user's. A row the user changes afterwards is the user's again.
+TEST_F(ProgramSet, AHostsSettingsAreNotWrittenForTheNextStart) {
+  OpenNetwork();
+  UserSet("LINES 26");
+  HostSends("\x1B%F KEYCLICK ON LINES 30 COLUMNS 100\x01");
+  HostSends("\x1B%F LINES 31\x01");
+  ASSERT_TRUE(program.keyboard.keyClick);
+  ASSERT_EQ(program.screen.TerminalLines(), 31);
+  const auto written = [&] {
+    program.parts.WriteSettingsFile("next.zel");
+    std::ifstream file("next.zel", std::ios::binary);
+    SettingsRecord record;
+    ParseSettingsText(std::string((std::istreambuf_iterator<char>(file)), {}), record);
+    return record;
+  };
+  SettingsRecord next = written();
+  EXPECT_FALSE(next.keyClick);
+  EXPECT_EQ(next.terminalLines, 26) << "the user's value from before the host's first change";
+  EXPECT_EQ(next.terminalColumns, 80);
+  EXPECT_EQ(program.screen.TerminalLines(), 31) << "the session keeps what the host set";
+  program.commands.DispatchCommand(862);  // Key click off, then on
+  program.commands.DispatchCommand(861);
+  next = written();
+  EXPECT_TRUE(next.keyClick) << "toggled by the user, the row is the user's";
+  EXPECT_EQ(next.terminalLines, 26);
+}
+
+// Margins wider than any screen: the window they asked for would need more memory than there
+// is (and their sums overflow). They are held to the largest margin, whoever set them.
+TEST_F(ProgramSet, MarginsAreHeldToWhatAWindowCanShow) {
+  OpenNetwork();
+  HostSends("\x1B%F TM 2000000000 LM 2000000000\x01");
+  EXPECT_EQ(program.window.margins.top, Margins::kLargest);
+  EXPECT_EQ(program.window.margins.left, Margins::kLargest);
+  EXPECT_LT(fake.windows.client.width, 3 * Margins::kLargest);
+  EXPECT_LT(fake.windows.client.height, 3 * Margins::kLargest);
+  UserSet("RM 2147483647 BM 2147483647");
+  EXPECT_EQ(program.window.margins.right, Margins::kLargest);
+  EXPECT_EQ(program.window.margins.bottom, Margins::kLargest);
+  EXPECT_LT(fake.windows.client.width, 3 * Margins::kLargest);
+  EXPECT_LT(fake.windows.client.height, 3 * Margins::kLargest);
 }
 
 TEST_F(ProgramSet, TheUsersTableFileIsLoaded) {

@@ -163,6 +163,38 @@ TEST_F(ProgramSettingsTest, AutoTabIsOnUnlessTheFileTurnsItOff) {
   }
 }
 
+// A file's margins too wide for any window (a host's SET the file kept, or a hand edit) are
+// held to the largest margin, and written back so.
+TEST_F(ProgramSettingsTest, MarginsTooWideForAnyWindowAreHeld) {
+  const std::string name = Path("wide.zel");
+  std::ofstream(name, std::ios::binary)
+      << "7\r\nTERMMARG\r\n2000000000\r\n-5\r\n2147483647\r\n1000\r\n";
+  Rig rig;
+  Program& p = rig.program;
+  ASSERT_EQ(p.parts.ReadSettingsFile(name, nullptr), SettingsReadResult::Read);
+  EXPECT_EQ(p.window.margins.top, Margins::kLargest);
+  EXPECT_EQ(p.window.margins.left, 0);
+  EXPECT_EQ(p.window.margins.right, Margins::kLargest);
+  EXPECT_EQ(p.window.margins.bottom, 1000);
+  p.parts.WriteSettingsFile(name);
+  EXPECT_NE(Contents(name).find("TERMMARG\r\n1000\r\n0\r\n1000\r\n1000\r\n"),
+            std::string::npos) << Contents(name);
+}
+
+// A window size no desktop has (a damaged or hand-made file) would make pictures of
+// gigabytes: the window is made at most the largest size a desktop shows.
+TEST_F(ProgramSettingsTest, AStoredWindowSizeNoDesktopHasIsHeld) {
+  const std::string name = Path("huge.zel");
+  std::ofstream(name, std::ios::binary) << "7\r\nSCREENSIZE\r\n2000000000\r\n-3\r\n";
+  Rig rig;
+  Program& p = rig.program;
+  ASSERT_EQ(p.parts.ReadSettingsFile(name, nullptr), SettingsReadResult::Read);
+  p.window.CreateTerminalWindow();
+  ASSERT_EQ(rig.fake.windows.created.size(), 1u);
+  EXPECT_EQ(rig.fake.windows.created[0].width, TerminalWindow::kLargestStoredSize);
+  EXPECT_EQ(rig.fake.windows.created[0].height, 1);
+}
+
 TEST_F(ProgramSettingsTest, SaveAsWritesTheChosenFileAndMakesItTheSettingsFile) {
   Rig rig;
   Program& p = rig.program;

@@ -35,6 +35,8 @@ SettingsRecord FirstOfPairs(const SettingsRecord& fresh) {
   r.printerTableNumber = 152;
   r.printerCopies = 3;
   r.localEcho = true;
+  r.localCommand = "tmux new -A -s work";
+  r.sshDestination = "alice@gw.example:2222";
   return r;
 }
 
@@ -72,7 +74,7 @@ TEST(SettingsTableTest, EveryKeywordIsReadWrittenAndBoundThroughItsRow) {
   GatherSettings(fresh, freshRecord);
   std::vector<SettingsRecord> variants = {FirstOfPairs(freshRecord), SecondOfPairs(freshRecord)};
   // The other ports and menu styles, so that every keyword is written once.
-  for (const int port : {1, 2, 4}) {
+  for (const int port : {1, 2, 4, 5, 6}) {
     variants.push_back(variants[0]);
     variants.back().currentPort = port;
     variants.back().menuStyle = kMenuStyleNoAlt;

@@ -98,10 +98,16 @@ TEST_F(SettingsWindowTest, ShowsTheSettingsInForceOnItsThreePages) {
   EXPECT_EQ(Find(c, "CBPort")->index, 0);
   EXPECT_EQ(Find(c, "CBPort")->items[1], "Com1 (/dev/ttyS0)");
   EXPECT_EQ(Find(c, "EHostName")->text, "10.1.2.3");
-  EXPECT_EQ(Find(c, "EHostName")->line, Control::Line::Network);
+  EXPECT_EQ(Find(c, "EHostName")->lines, PortBit(kPortNetwork));
   EXPECT_EQ(Find(c, "CBHostPort")->text, "telnet");
   EXPECT_EQ(Find(c, "CBSpeed")->text, "9600");
-  EXPECT_EQ(Find(c, "CBSpeed")->line, Control::Line::Serial);
+  EXPECT_EQ(Find(c, "CBSpeed")->lines, PortBit(1) | PortBit(2) | PortBit(3) | PortBit(4));
+  EXPECT_EQ(Find(c, "ELocalCommand")->lines, PortBit(kPortLocal));
+  EXPECT_EQ(Find(c, "ESshHost")->lines, PortBit(kPortSsh));
+  EXPECT_EQ(Find(c, "CBExitOnClose")->lines,
+            PortBit(kPortNetwork) | PortBit(kPortLocal) | PortBit(kPortSsh));
+  EXPECT_EQ(Find(c, "CBPort")->items[5], "Local shell");
+  EXPECT_EQ(Find(c, "CBPort")->items[6], "SSH");
   EXPECT_EQ(Find(c, "RGDataBits")->items, (std::vector<std::string>{"&7-bits", "&8-bits"}));
   EXPECT_EQ(Find(c, "RGDataBits")->index, 1);
   EXPECT_EQ(Find(c, "RGParity")->index, 2);  // none
@@ -129,6 +135,30 @@ TEST_F(SettingsWindowTest, AnotherHostClosesTheConnectionAndConnectsThere) {
   // Kept: the settings file in use holds the new line.
   const std::string file = FileText("mine.zel");
   EXPECT_TRUE(HasLines(file, "NETHOST\r\nhost.example\r\nNETPORT\r\n2323\r\nNETTELNET")) << file;
+}
+
+TEST_F(SettingsWindowTest, TheLocalShellOrAnotherCommandIsSwitchedToAndKept) {
+  OpenNetwork("10.1.2.3", 23);
+  RunWindow([](std::vector<Control>& c) {
+    Find(c, "CBPort")->index = kPortLocal;
+    Find(c, "ELocalCommand")->text = "top";
+  });
+  EXPECT_EQ(program.port.Mode(), ConnectionMode::Program);
+  ASSERT_EQ(fake.lines.pty.starts.size(), 1u);
+  EXPECT_EQ(fake.lines.pty.starts.back().arguments.back(), "top");
+  EXPECT_TRUE(HasLines(FileText("mine.zel"), "LOCALCOMMAND\r\ntop"));
+  // Another command on the same line is another line: the program is started again.
+  RunWindow([](std::vector<Control>& c) { Find(c, "ELocalCommand")->text = "htop"; });
+  ASSERT_EQ(fake.lines.pty.starts.size(), 2u);
+  EXPECT_EQ(fake.lines.pty.starts.back().arguments.back(), "htop");
+}
+
+TEST_F(SettingsWindowTest, AnSshDestinationTooLongToKeepWholeIsNotTaken) {
+  program.lineSettings.sshDestination = "alice@gw";
+  RunWindow([](std::vector<Control>& c) {
+    Find(c, "ESshHost")->text = "alice@gw" + std::string(kSettingsSshHostWidth, 'x');
+  });
+  EXPECT_EQ(program.lineSettings.sshDestination, "alice@gw");
 }
 
 TEST_F(SettingsWindowTest, OnlyTheSpeedReconfiguresTheLineInUse) {

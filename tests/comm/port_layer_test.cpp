@@ -319,7 +319,7 @@ TEST_F(PortLayerTest, ABurstOfRequestsIsAnsweredInFewSendsWithoutWaiting) {
   // Sent a block at a time: when 512 bytes wait, and once per received block.
   const std::size_t blocks = (burst.size() + 3) / PortLayer::kReceiveBufferSize + 1;
   EXPECT_LE(static_cast<std::size_t>(devices.peer.sends),
-            answers.size() / NetworkLine::kSendBufferSize + blocks);
+            answers.size() / OutputQueue::kSendBufferSize + blocks);
 }
 
 TEST_F(PortLayerTest, TheLineServiceSendsAChangedWindowSizeToATelnetHost) {
@@ -393,14 +393,14 @@ TEST_P(OutputRoomWaitTest, TheWriterWaitsUntilTheHostReadsOrTheUserAsksForSometh
   PortRig rig;
   ASSERT_TRUE(rig.OpenNetwork(2000));
   rig.devices.peer.stopReading = true;
-  const std::string block(NetworkLine::kMaxQueuedOutput, 'q');
+  const std::string block(OutputQueue::kMaxQueuedOutput, 'q');
   rig.port.WriteString(block);
   const std::int64_t start = rig.fake.clock.now;
   int waits = 0;
   rig.fake.windows.onWait = [&](int) { GetParam().duringWait(rig, ++waits); };
   rig.port.WriteChar('!');
   rig.fake.windows.onWait = nullptr;
-  EXPECT_EQ(rig.fake.clock.now - start, 30 * NetworkLine::kRoomWaitMs);
+  EXPECT_EQ(rig.fake.clock.now - start, 30 * OutputQueue::kRoomWaitMs);
   EXPECT_EQ(rig.devices.peer.sent.empty(), !GetParam().waitsForTheHost);
   rig.devices.peer.stopReading = false;
   rig.port.ServiceLine();
@@ -441,8 +441,8 @@ TEST_F(PortLayerTest, OutputAHostTakesNothingOfForAMinuteIsGivenUpAndReported) {
   port.WriteString("abc");
   port.ServiceLine();
   // The program does not sleep past the moment it gives up.
-  EXPECT_EQ(port.LineServiceDueAt(), fake.clock.now + NetworkLine::kSendStallMs);
-  fake.clock.now += NetworkLine::kSendStallMs - 1;
+  EXPECT_EQ(port.LineServiceDueAt(), fake.clock.now + OutputQueue::kSendStallMs);
+  fake.clock.now += OutputQueue::kSendStallMs - 1;
   port.ServiceLine();
   EXPECT_TRUE(fake.dialogs.shown.empty());
   fake.clock.now += 1;
@@ -478,6 +478,20 @@ TEST_F(PortLayerTest, OutputToAConnectionThatFailedIsCountedAndReportedOnce) {
   EXPECT_EQ(fake.dialogs.shown[0].text,
             "Cannot write to output queue: 515 bytes not sent\r\n"
             "WINSOCK error code 10054 (Connection reset by peer)");
+}
+
+TEST_F(PortLayerTest, OutputGivenUpAsTheSessionEndsIsToldWithoutHoldingTheEnd) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  devices.peer.stopReading = true;
+  port.WriteString("unsent");
+  port.ServiceLine();
+  window.SetSessionEnding(true);
+  port.Close();
+  EXPECT_TRUE(fake.dialogs.shown.empty()) << "no box waits for an answer after the window";
+  ASSERT_EQ(fake.dialogs.notices.size(), 1u);
+  EXPECT_EQ(fake.dialogs.notices[0].text,
+            "Cannot write to output queue: 6 bytes not sent\r\n"
+            "WINSOCK error code 10058 (Cannot send after socket shutdown)");
 }
 
 TEST_F(PortLayerTest, OutputStillQueuedWhenTheHostClosesIsReportedBeforeTheReconnection) {

@@ -62,6 +62,37 @@ struct PortRig {
     return opened;
   }
 
+  // Starts a program on the pseudo-terminal line: kind kPortLocal (command empty: the login
+  // shell) or kPortSsh (command: the destination).
+  bool OpenProgram(PortKind kind, const std::string& command = {}) {
+    settings.currentPort = kind;
+    (kind == kPortSsh ? settings.sshDestination : settings.localCommand) = command;
+    const bool opened = port.OpenWithDialogs();
+    window.PumpPending();
+    while (window.EventsQueued() > 0) port.DoUser();
+    return opened;
+  }
+
+  // The program writes; its read event is handled.
+  void ProgramWrites(const std::string& bytes) {
+    devices.pty.output.insert(devices.pty.output.end(), bytes.begin(), bytes.end());
+    fake.windows.PostMessage(PortEventMessage(devices.pty.tag, kLineEventRead));
+    window.PumpPending();
+    port.DoUser();
+  }
+
+  // The program ends with status; what it wrote is read and the close event handled.
+  std::string ProgramEnds(int status) {
+    devices.pty.exitStatus = status;
+    fake.windows.PostMessage(PortEventMessage(devices.pty.tag, kLineEventRead));
+    window.PumpPending();
+    port.DoUser();
+    std::string read = ReadAll();
+    window.PumpPending();
+    while (window.EventsQueued() > 0) port.DoUser();
+    return read;
+  }
+
   // Host bytes arrive with their read event; the event is handled.
   void HostSends(const std::string& bytes) {
     devices.peer.incoming.insert(devices.peer.incoming.end(), bytes.begin(), bytes.end());

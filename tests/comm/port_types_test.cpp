@@ -10,7 +10,8 @@ namespace {
 
 TEST(PortNames, EachKindHasItsNameAndAnyOtherIsUnknown) {
   const std::map<PortKind, std::string> expected = {
-      {0, "NET "}, {1, "Com1"}, {2, "Com2"}, {3, "Com3"}, {4, "Com4"}, {5, "????"}, {-1, "????"}};
+      {0, "NET "}, {1, "Com1"}, {2, "Com2"}, {3, "Com3"}, {4, "Com4"},
+      {5, "PTY "}, {6, "SSH "}, {7, "????"}, {-1, "????"}};
   for (const auto& [kind, name] : expected) EXPECT_EQ(PortName(kind), name) << kind;
 }
 

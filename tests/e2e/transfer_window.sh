@@ -4,10 +4,13 @@
 # the progress window "File transfer in progress" is up beside the terminal window, modeless:
 # the terminal window hidden and shown again paints its picture as before, and the typed keys
 # still reach it. The file arrives whole, and the progress window goes at the end.
-# ZEL_SHOTS=DIR keeps the screenshots. Skipped (status 77) without xdotool or ImageMagick.
+# With "local" as the third argument the host half runs on the local shell line instead, on
+# Zel's own pseudo-terminal. ZEL_SHOTS=DIR keeps the screenshots. Skipped (status 77) without
+# xdotool or ImageMagick.
 set -u
 zel=$1
 xfer=$2
+line=${3:-network}
 for tool in xdotool import compare xprop python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 77; }
 done
@@ -42,6 +45,13 @@ for i in $(seq 1 120); do
   printf 'line %03d of the file \344\366\374 with a tab\there\n' "$i"
 done >data.txt
 
+if [ "$line" = local ]; then
+  # The host half in a shell on the local line; the shell stays when it is done.
+  : >host.err
+  command="printf '\\033[2J\\033[Hhost> zelxfer send data.txt\\r\\n'; $xfer send --no-xon"
+  command+=" --slow data.txt pc.txt; echo xfer-status=\$? >status.txt; exec cat"
+  printf '7\r\nPORTLOCAL\r\nLOCALCOMMAND\r\n%s\r\n' "$command" >run.zel
+else
 # The host: a loopback listener that greets the terminal, then runs zelxfer on the connection.
 cat >host.py <<'PY'
 import os, socket, sys
@@ -61,6 +71,7 @@ pids+=($hostpid)
 for _ in $(seq 1 50); do [ -s host.out ] && break; sleep 0.1; done
 port=$(head -n 1 host.out)
 printf '7\r\nPORTNET\r\nNETHOST\r\n127.0.0.1\r\nNETPORT\r\n%s\r\n' "$port" >run.zel
+fi
 
 "$zel" SF run.zel >zel.out 2>zel.err &
 zelpid=$!
@@ -89,9 +100,15 @@ differ=$(compare -metric AE "$shots/transfer-terminal-before.png" \
 xdotool windowfocus --sync "$terminal" type "x"
 xdotool search --name "^File transfer in progress$" >/dev/null || fail "the transfer ended early"
 
-for _ in $(seq 1 400); do kill -0 "$hostpid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$hostpid" 2>/dev/null && fail "the host half did not finish"
-wait "$hostpid" || fail "the host half failed"
+if [ "$line" = local ]; then
+  for _ in $(seq 1 400); do [ -s status.txt ] && break; sleep 0.1; done
+  [ -s status.txt ] || fail "the host half did not finish"
+  grep -q '^xfer-status=0$' status.txt || fail "the host half failed: $(cat status.txt)"
+else
+  for _ in $(seq 1 400); do kill -0 "$hostpid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$hostpid" 2>/dev/null && fail "the host half did not finish"
+  wait "$hostpid" || fail "the host half failed"
+fi
 cmp -s data.txt pc.txt || fail "the file did not arrive whole"
 sleep 0.5
 if xdotool search --name "^File transfer in progress$" >/dev/null 2>&1; then
@@ -99,4 +116,4 @@ if xdotool search --name "^File transfer in progress$" >/dev/null 2>&1; then
 fi
 kill -TERM "$zelpid"
 wait "$zelpid"
-echo "transfer in the window: ok"
+echo "transfer in the window over the $line line: ok"

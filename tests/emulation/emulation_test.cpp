@@ -486,30 +486,31 @@ TEST(TerminalTypeTest, TheVt100RegionIsClearedOnlyWhenComingFromOutsideTheVtFami
 }
 
 // Each type's names, from its family's profile row: the settings dialog's entry, the title,
-// the Telnet name, SENDID and the SET keywords.
+// the Telnet name, SENDID, the TERM of a program on the pseudo-terminal line and the SET
+// keywords.
 TEST(TerminalTypeTest, NamesAndKeywords) {
   struct Case {
     int type;
     bool vt220;
     int entry;
-    std::string_view display, title, telnet, sendId;
+    std::string_view display, title, telnet, sendId, term;
   };
   const Case cases[] = {
-      {tt::kVip7200, false, 1, "Bull Vip7200", "Vip7200:", "VIP7200", "7200"},
-      {tt::kVip7800, false, 2, "Bull Vip7800", "Vip7800:", "VIP7800", "7800"},
-      {tt::kDku7001, false, 3, "Bull Dku7001", "Dku7001:", "DKU7001", "7001"},
-      {tt::kDku7102, false, 4, "Bull Dku7102", "Dku7102:", "DKU7102", "7102"},
-      {tt::kVt52, false, 5, "Digital Vt52", "Vt52:", "VT52", "VT52"},
-      {tt::kVt100, false, 6, "Digital Vt100/101", "Vt100:", "VT100", "VT100"},
-      {tt::kTty, false, 8, "TTY", "TTY:", "DUMB", "TTY"},
-      {tt::kVideotex, false, 9, "Videotex", "Videotex:", "VIDEOTEX", "VTEX"},
-      {tt::k5250, false, 10, "IBM Quelon-5250", "5250-Quelon:", "5250", "5250"},
+      {tt::kVip7200, false, 1, "Bull Vip7200", "Vip7200:", "VIP7200", "7200", "dumb"},
+      {tt::kVip7800, false, 2, "Bull Vip7800", "Vip7800:", "VIP7800", "7800", "dumb"},
+      {tt::kDku7001, false, 3, "Bull Dku7001", "Dku7001:", "DKU7001", "7001", "dumb"},
+      {tt::kDku7102, false, 4, "Bull Dku7102", "Dku7102:", "DKU7102", "7102", "dumb"},
+      {tt::kVt52, false, 5, "Digital Vt52", "Vt52:", "VT52", "VT52", "vt52"},
+      {tt::kVt100, false, 6, "Digital Vt100/101", "Vt100:", "VT100", "VT100", "vt100"},
+      {tt::kTty, false, 8, "TTY", "TTY:", "DUMB", "TTY", "dumb"},
+      {tt::kVideotex, false, 9, "Videotex", "Videotex:", "VIDEOTEX", "VTEX", "dumb"},
+      {tt::k5250, false, 10, "IBM Quelon-5250", "5250-Quelon:", "5250", "5250", "dumb"},
       {tt::kVt100Colour, false, 11, "Digital Vt100 with colors", "Vt100 with colors:", "VT100",
-       "VT100COLOR"},
-      {tt::kVt100, true, 12, "Digital Vt220(limited)", "Vt220:", "VT100", "VT100"},
-      {tt::kXterm, false, 13, "xterm", "xterm:", "xterm-256color", "XTERM"},
-      {tt::kNone, false, 0, "", "", "UNKNOWN", "????"},
-      {tt::kNoTerminal, false, 0, "", "", "UNKNOWN", "????"},
+       "VT100COLOR", "vt100"},
+      {tt::kVt100, true, 12, "Digital Vt220(limited)", "Vt220:", "VT100", "VT100", "vt100"},
+      {tt::kXterm, false, 13, "xterm", "xterm:", "xterm-256color", "XTERM", "xterm-256color"},
+      {tt::kNone, false, 0, "", "", "UNKNOWN", "????", "dumb"},
+      {tt::kNoTerminal, false, 0, "", "", "UNKNOWN", "????", "dumb"},
   };
   const EmulationRig rig;
   const FamilyRegistry& families = rig.em.Families();
@@ -522,6 +523,7 @@ TEST(TerminalTypeTest, NamesAndKeywords) {
     EXPECT_EQ(profile.titleLabel, c.title);
     EXPECT_EQ(profile.telnetName, c.telnet);
     EXPECT_EQ(profile.sendId, c.sendId);
+    EXPECT_EQ(profile.termName, c.term);
     if (c.entry != 0) {
       EXPECT_EQ(families.ProfileForEntry(c.entry), &profile);
     }

@@ -64,6 +64,17 @@ TEST(SettingsForm, EveryControlIsNamedAndFilledFromTheRequest) {
   ports->setCurrentIndex(0);
   EXPECT_FALSE(form.findChild<QComboBox*>("CBSpeed")->isEnabled());
   EXPECT_TRUE(form.findChild<QLineEdit*>("EHostName")->isEnabled());
+  EXPECT_FALSE(form.findChild<QLineEdit*>("ELocalCommand")->isEnabled());
+  // The local shell: its command and the exit on close, nothing of the network or SSH.
+  ports->setCurrentIndex(kPortLocal);
+  EXPECT_TRUE(form.findChild<QLineEdit*>("ELocalCommand")->isEnabled());
+  EXPECT_TRUE(form.findChild<QCheckBox*>("CBExitOnClose")->isEnabled());
+  EXPECT_FALSE(form.findChild<QLineEdit*>("EHostName")->isEnabled());
+  EXPECT_FALSE(form.findChild<QLineEdit*>("ESshHost")->isEnabled());
+  EXPECT_FALSE(form.findChild<QComboBox*>("CBSpeed")->isEnabled());
+  ports->setCurrentIndex(kPortSsh);
+  EXPECT_TRUE(form.findChild<QLineEdit*>("ESshHost")->isEnabled());
+  EXPECT_FALSE(form.findChild<QLineEdit*>("ELocalCommand")->isEnabled());
   // "max lines" is editable only while "scroll back active" is ticked.
   EXPECT_FALSE(form.findChild<QLineEdit*>("EScrollBackLines")->isEnabled());
   form.findChild<QCheckBox*>("CBScrollBack")->click();

@@ -195,6 +195,20 @@ TEST_F(Surface, ScrollAreaMovesPixelsInsideTheAreaOnly) {
   EXPECT_EQ(surface.Image().pixel(9, 0), qRgb(255, 255, 255));
 }
 
+// A size no memory holds: the toolkit gives no image, and the surface keeps the one it has
+// instead of copying into nothing.
+TEST_F(Surface, AnImageTooLargeToMakeLeavesThePictureAsItWas) {
+  surface.ResizeImage(640, 480);
+  surface.FillRect(Rect{0, 0, 640, 480}, kBlue);
+  surface.ResizeImage(2000000000, 2000000000);
+  const QImage& image = surface.Image();
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(640, 480));
+  EXPECT_EQ(image.pixel(639, 479), kBluePixel);
+  surface.FillRect(Rect{0, 0, 10, 10}, kWhite);
+  EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+}
+
 TEST(SurfaceLines, DrawLineLeavesOutTheEndPoint) {
   struct Case {
     const char* name;

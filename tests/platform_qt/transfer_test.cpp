@@ -1,7 +1,7 @@
 // The file transfer end to end, on the real platform (the toolkit's event loop, sockets,
 // files): the whole program against the scripted test host, against the host half zelxfer
-// on a raw connection and in a real shell session behind Debian's telnetd; the files compared
-// byte for byte. A cancel in the progress window, and a host's abort, leave the old file.
+// on a raw connection and in a real shell session behind Debian's telnetd or on the local
+// line; the files compared byte for byte. A cancel in the progress window, and a host's abort, leave the old file.
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ class TransferEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(here.Made() && hostFolder.Made()); }
 
-  void Connect(int hostPort, bool telnet, bool forms = false) {
+  void MakeProgram(int hostPort, bool forms) {
     dialogs = std::make_unique<QtDialogs>(!forms, &windows);
     lines = std::make_unique<test::RedirectingDevices>(realLines, hostPort);
     platform = std::make_unique<Platform>(Platform{clock, windows, *dialogs, clipboard, files,
@@ -88,10 +88,20 @@ class TransferEndToEnd : public ::testing::Test {
     program->parts.SetSessionDefaults();
     program->receive.emulation().SetTerminalType(6, false);
     program->screen.ApplyBufferSize();
+    program->lineSettings.exitWhenPortClosed = true;
+  }
+  void Connect(int hostPort, bool telnet, bool forms = false) {
+    MakeProgram(hostPort, forms);
     program->lineSettings.currentPort = kPortNetwork;
     program->lineSettings.hostName = "127.0.0.1";
     program->lineSettings.hostPort = telnet ? 23 : hostPort;
-    program->lineSettings.exitWhenPortClosed = true;
+    ASSERT_TRUE(program->port.OpenWithDialogs());
+  }
+  // The local line: the command on a pseudo-terminal of its own.
+  void StartLocal(const std::string& command) {
+    MakeProgram(0, false);
+    program->lineSettings.currentPort = kPortLocal;
+    program->lineSettings.localCommand = command;
     ASSERT_TRUE(program->port.OpenWithDialogs());
   }
   void Cycle() {
@@ -290,14 +300,24 @@ TEST_F(TransferEndToEnd, CancelInTheProgressWindowStopsTheDownloadMidway) {
 
 // ---------------------------------------------------------------- a real shell session
 
-class ShellSession : public TransferEndToEnd {
+// The shell a user works in: behind Debian's telnetd, or on the local line.
+enum class ShellLine { Telnetd, LocalShell };
+void PrintTo(ShellLine line, std::ostream* out) {
+  *out << (line == ShellLine::Telnetd ? "Telnetd" : "LocalShell");
+}
+
+class ShellSession : public TransferEndToEnd, public testing::WithParamInterface<ShellLine> {
  protected:
-  // Logs in (a shell through telnetd) and waits for its prompt.
+  // Logs in (a shell through telnetd, or /bin/sh on the local line) and waits for its prompt.
   void LogIn() {
-    ASSERT_EQ(::access(test::kTelnetd, X_OK), 0) << test::kTelnetd
-                                                 << " is missing: scripts/setup.sh";
-    Connect(server.port, true);
-    ASSERT_TRUE(server.Start());
+    if (GetParam() == ShellLine::LocalShell) {
+      StartLocal("/bin/sh");
+    } else {
+      ASSERT_EQ(::access(test::kTelnetd, X_OK), 0) << test::kTelnetd
+                                                   << " is missing: scripts/setup.sh";
+      Connect(server.port, true);
+      ASSERT_TRUE(server.Start());
+    }
     ASSERT_TRUE(RunUntil([&] { return Prompted(); }, 10000)) << Screen();
   }
   // Types a command line and runs the program until the shell prompts again.
@@ -324,7 +344,7 @@ class ShellSession : public TransferEndToEnd {
   test::TelnetdSession server;
 };
 
-TEST_F(ShellSession, BinaryFilesBothWaysThroughTelnetd) {
+TEST_P(ShellSession, BinaryFilesBothWays) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   const std::string data = BinaryData(100000);
   const fs::path hostFile = hostFolder.Path() / "from host.bin";
@@ -339,7 +359,7 @@ TEST_F(ShellSession, BinaryFilesBothWaysThroughTelnetd) {
   EXPECT_EQ(FileText(backFile) == data, true);
 }
 
-TEST_F(ShellSession, TextFilesBothWaysWithAndWithoutAck) {
+TEST_P(ShellSession, TextFilesBothWaysWithAndWithoutAck) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   const std::string data = TextData(300);
   const fs::path hostFile = hostFolder.Path() / "host.txt";
@@ -353,6 +373,12 @@ TEST_F(ShellSession, TextFilesBothWaysWithAndWithoutAck) {
   EXPECT_EQ(FileText(back), data);
   EXPECT_NE(Screen().find("status=0"), std::string::npos) << Screen();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellSession,
+                         testing::Values(ShellLine::Telnetd, ShellLine::LocalShell),
+                         [](const testing::TestParamInfo<ShellLine>& param) {
+                           return param.param == ShellLine::Telnetd ? "Telnetd" : "LocalShell";
+                         });
 
 }  // namespace
 }  // namespace zel

@@ -183,7 +183,9 @@ class FakePicture final : public ActionPicture {
 class RecordingCommands final : public ActionSettings, public ActionTransfer {
  public:
   void RunSetCommand(const ParsedAction& command, LineOrigin) override { Record("set", command); }
-  void SendFile(const ParsedAction& command) override { Record("send", command); }
+  void SendFile(const ParsedAction& command, LineOrigin /*origin*/) override {
+    Record("send", command);
+  }
   void ReceiveFile(const ParsedAction& command, WriteRule rule) override {
     Record("receive", command);
     receiveRule = rule;

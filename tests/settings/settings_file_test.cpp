@@ -41,6 +41,15 @@ using test::AlternativeRecord;
 using test::FullRecord;
 using test::ThirdRecord;
 
+// The pseudo-terminal lines: the local command, and the SSH destination beside it.
+SettingsRecord ProgramLineRecord(int port) {
+  SettingsRecord r = FullRecord();
+  r.currentPort = port;
+  r.localCommand = "tmux new -A -s work";
+  r.sshDestination = "alice@gcos-gw.example:2222";
+  return r;
+}
+
 SettingsRecord Parsed(std::string_view text, const SettingsReadOptions& options = {}) {
   SettingsRecord record;
   ParseSettingsText(text, record, options);
@@ -86,6 +95,8 @@ TEST(SettingsTextTest, EveryRecordVariantSurvivesWritingAndReading) {
       {"first of each pair", FullRecord()},
       {"second of each pair, tables by name", AlternativeRecord()},
       {"COM4, menu without Alt", ThirdRecord()},
+      {"the local line", ProgramLineRecord(5)},
+      {"the SSH line", ProgramLineRecord(6)},
       {"defaults", SettingsRecord{}},
   };
   for (const auto& c : kCases) {
@@ -175,6 +186,26 @@ TEST(SettingsTextTest, TextsAreCutToTheirWidthsWhenWritten) {
   const std::string text = FormatSettingsText(record);
   EXPECT_TRUE(HasLines(text, {"NETHOST", std::string(40, 'h')}));
   EXPECT_TRUE(HasLines(text, {"PF", "1", std::string(80, 'k')}));
+}
+
+TEST(SettingsTextTest, TheProgramLinesHaveTheirKeywordsAndTheirTextsAreNeverCut) {
+  const std::string text = FormatSettingsText(ProgramLineRecord(5));
+  EXPECT_TRUE(HasLines(text, {"PORTLOCAL"}));
+  EXPECT_TRUE(HasLines(text, {"TELNETREFUSE", "LOCALCOMMAND", "tmux new -A -s work", "SSHHOST",
+                              "alice@gcos-gw.example:2222", "WINSOCK"}));
+  EXPECT_TRUE(HasLines(FormatSettingsText(ProgramLineRecord(6)), {"PORTSSH"}));
+  // Cut short, a command would be another one: too long a value is neither taken nor written.
+  const std::string command = "rm -r /tmp/zel-work/" + std::string(1100, 'x');
+  const SettingsRecord read = Parsed("7\nLOCALCOMMAND\n" + command + "\nSSHHOST\n" +
+                                     std::string(300, 'h') + "\nPORTLOCAL\n");
+  EXPECT_EQ(read.localCommand, "");
+  EXPECT_EQ(read.sshDestination, "");
+  EXPECT_EQ(read.currentPort, 5) << "the keywords after them are read";
+  SettingsRecord record;
+  record.localCommand = command;
+  EXPECT_EQ(FormatSettingsText(record).find("LOCALCOMMAND"), std::string::npos);
+  // Empty: the login shell; nothing is written.
+  EXPECT_EQ(FormatSettingsText(SettingsRecord{}).find("LOCALCOMMAND"), std::string::npos);
 }
 
 TEST(SettingsTextTest, PortAIsReadAsCom1AndWrittenAsPort1) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,18 +17,12 @@
 #include "comm/port_interfaces.h"
 #include "platform/line_device.h"
 #include "platform/messages.h"
+#include "platform/port_events.h"
 #include "platform/window_system.h"
 
 namespace zel::test {
 
-inline Message PortEventMessage(std::uint32_t tag, std::uint16_t event) {
-  Message m;
-  m.kind = MessageKind::User;
-  m.code = kPortEventMessage;
-  m.wparam = tag;
-  m.lparam = event;
-  return m;
-}
+using zel::PortEventMessage;
 
 // A serial device as the test sees it; it outlives the device objects opened on it.
 struct FakeSerialPort {
@@ -237,6 +233,79 @@ class FakeNetSocket final : public NetSocket {
   int error_ = 0;
 };
 
+// The program on the pseudo-terminal and the terminal's state, as the test scripts them.
+struct FakePtyProgram {
+  int startError = 0;  // starting fails with this system error number (2: no such program)
+  std::vector<PtyProgram> starts;  // what each start was asked to run
+  std::deque<std::uint8_t> output;  // what the program has written, not yet read
+  std::string input;                // what the terminal's input received
+  // Input the program still takes; max: all of it (0: a program that never reads).
+  std::size_t inputRoom = std::numeric_limits<std::size_t>::max();
+  std::optional<int> exitStatus;  // the program has ended, so
+  std::vector<std::pair<int, int>> sizes;  // window sizes set after the start
+  int closes = 0;
+  bool open = false;
+  std::uint32_t tag = 0;
+};
+
+class FakePtyDevice final : public PtyDevice {
+ public:
+  FakePtyDevice(FakePtyProgram& program, WindowSystem& windows)
+      : program_(program), windows_(windows) {}
+  bool Start(const PtyProgram& program, int* error) override {
+    program_.starts.push_back(program);
+    if (program_.startError != 0) {
+      *error = program_.startError;
+      return false;
+    }
+    program_.open = true;
+    program_.exitStatus.reset();
+    return true;
+  }
+  bool StartNotifications(std::uint32_t tag) override {
+    program_.tag = tag;
+    return true;
+  }
+  long Read(std::uint8_t* buffer, std::size_t size) override {
+    std::size_t n = 0;
+    while (n < size && !program_.output.empty()) {
+      buffer[n++] = program_.output.front();
+      program_.output.pop_front();
+    }
+    if (n > 0 || !program_.exitStatus.has_value()) return static_cast<long>(n);
+    if (!toldEnd_) {
+      toldEnd_ = true;
+      windows_.PostMessage(PortEventMessage(program_.tag, kLineEventClose));
+    }
+    return -1;
+  }
+  long Write(const std::uint8_t* bytes, std::size_t count, int* error) override {
+    if (program_.exitStatus.has_value()) {
+      *error = 5;  // EIO
+      return -1;
+    }
+    count = std::min(count, program_.inputRoom);
+    program_.inputRoom -= count;
+    program_.input.append(reinterpret_cast<const char*>(bytes), count);
+    return static_cast<long>(count);
+  }
+  bool SetWindowSize(int columns, int lines) override {
+    program_.sizes.emplace_back(columns, lines);
+    return true;
+  }
+  std::optional<int> ExitStatus() override { return program_.exitStatus; }
+  void Close() override {
+    if (!program_.open) return;
+    ++program_.closes;
+    program_.open = false;
+  }
+
+ private:
+  FakePtyProgram& program_;
+  WindowSystem& windows_;
+  bool toldEnd_ = false;
+};
+
 class FakeLineDevices final : public LineDevices {
  public:
   explicit FakeLineDevices(WindowSystem& windows) : windows_(windows) {}
@@ -266,10 +335,16 @@ class FakeLineDevices final : public LineDevices {
   std::unique_ptr<NetSocket> CreateSocket(int*) override {
     return std::make_unique<FakeNetSocket>(peer, windows_);
   }
+  std::unique_ptr<PtyDevice> CreatePty() override {
+    if (!ptysAvailable) return nullptr;
+    return std::make_unique<FakePtyDevice>(pty, windows_);
+  }
 
   std::map<std::string, FakeSerialPort> serialPorts;
   FakeNetPeer peer;
   std::map<std::string, std::uint32_t> names;
+  FakePtyProgram pty;
+  bool ptysAvailable = true;
   bool networkAvailable = true;
   int networkStarts = 0;
   int networkStops = 0;
@@ -297,13 +372,29 @@ class FakePortDialogs final : public PortDialogs {
     return true;
   }
 
+  bool AskSshDestination(std::string* destination) override {
+    shownDestination = *destination;
+    if (!sshAnswer) return false;
+    *destination = answerDestination;
+    return true;
+  }
+
   std::deque<int> selectAnswers;
+  bool sshAnswer = false;
+  std::string answerDestination;
+  std::string shownDestination;
   int selectShown = 0;
   bool hostAnswer = false;
   std::string answerHost;
   std::string answerPort;
   std::string shownHost;
   std::string shownPort;
+};
+
+// Records the reasons an unattended run's line failed.
+struct RecordingLineFailures final : LineFailureListener {
+  void LineFailed(const std::string& why) override { reasons.push_back(why); }
+  std::vector<std::string> reasons;
 };
 
 // Records the port layer's requests of the main cycle.

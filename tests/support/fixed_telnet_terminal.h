@@ -10,9 +10,11 @@ namespace zel::test {
 // the host's questions.
 struct FixedTelnetTerminal final : TelnetTerminal {
   std::string TerminalTypeName() const override { return name; }
+  std::string TermName() const override { return term; }
   int Columns() const override { return columns; }
   int Lines() const override { return lines; }
   std::string name = "VT100";
+  std::string term = "vt100";
   int columns = 80;
   int lines = 24;
 };

@@ -26,6 +26,7 @@ class RedirectingDevices final : public LineDevices {
     if (socket == nullptr) return nullptr;
     return std::make_unique<Socket>(std::move(socket), telnetPort_, sent);
   }
+  std::unique_ptr<PtyDevice> CreatePty() override { return real_.CreatePty(); }
 
  private:
   class Socket final : public NetSocket {

@@ -135,7 +135,8 @@ struct TransferRig {
     if (parsed.actionClass == 'S') {
       transfer.ReceiveFile(parsed, writeRule);
     } else {
-      transfer.SendFile(parsed);
+      transfer.SendFile(parsed, writeRule == WriteRule::Confined ? LineOrigin::Host
+                                                                 : LineOrigin::User);
     }
   }
 };

@@ -182,6 +182,15 @@ TEST(HostNames, APartialFileThroughALinkIsRefused) {
   EXPECT_FALSE(fs::exists("x.txt"));
   EXPECT_EQ(rig.session.errors,
             std::vector<std::string>{"Error.Ccannot open/create file :  x.txt"});
+  EXPECT_EQ(rig.line.sent, "\r!!\r") << "the host's half is told, not left waiting";
+}
+
+// A host's upload of a file that cannot be read ends it silently here, and tells the host.
+TEST(HostNames, AnUploadThatCannotStartTellsTheHost) {
+  test::TransferRig rig;
+  rig.Run("RF missing.txt", WriteRule::Confined);
+  EXPECT_EQ(rig.line.sent, "\r!!\r");
+  EXPECT_EQ(rig.transfer.LastEnd(), TransferEnd::NotStarted);
 }
 
 TEST(HostNames, ARefusedNameTellsTheHost) {

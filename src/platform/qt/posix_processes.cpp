@@ -26,18 +26,9 @@ class SpawnSetup {
     // No shared terminal input, none of our lines, sockets or locks.
     posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
-    // Signals this program ignores or blocks are not passed on; a Ctrl+C meant for this
-    // program's terminal does not reach the started one.
-    sigset_t all;
-    sigfillset(&all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes_, &all);
-    posix_spawnattr_setsigmask(&attributes_, &none);
+    // A Ctrl+C meant for this program's terminal does not reach the started one.
     posix_spawnattr_setpgroup(&attributes_, 0);
-    posix_spawnattr_setflags(&attributes_, static_cast<short>(POSIX_SPAWN_SETSIGDEF |
-                                                              POSIX_SPAWN_SETSIGMASK |
-                                                              POSIX_SPAWN_SETPGROUP));
+    SetStartedSignals(&attributes_, POSIX_SPAWN_SETPGROUP);
   }
   ~SpawnSetup() {
     posix_spawnattr_destroy(&attributes_);
@@ -61,6 +52,18 @@ int CodeOf(int status) {
 }
 
 }  // namespace
+
+void SetStartedSignals(posix_spawnattr_t* attributes, short flags) {
+  // Signals this program ignores or blocks are not passed on.
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(attributes, &all);
+  posix_spawnattr_setsigmask(attributes, &none);
+  posix_spawnattr_setflags(attributes, static_cast<short>(POSIX_SPAWN_SETSIGDEF |
+                                                          POSIX_SPAWN_SETSIGMASK | flags));
+}
 
 StartFailure StartFailureOf(int error) {
   switch (error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -32,6 +33,10 @@ class PosixProcesses final : public Processes {
 
   std::set<pid_t> released_;
 };
+
+// A started program's signals: every one at its default and none blocked, with flags (a
+// process group or a session of its own) besides.
+void SetStartedSignals(posix_spawnattr_t* attributes, short flags);
 
 // How a failed start is reported for the system's error number.
 StartFailure StartFailureOf(int error);

@@ -374,6 +374,8 @@ void QtDrawingSurface::ResizeImage(int width, int height) {
   height = std::max(1, height);
   if (image_.width() == width && image_.height() == height) return;
   QImage next(width, height, QImage::Format_RGB32);
+  // A size no memory holds gives no image: the picture stays as it was.
+  if (next.isNull()) return;
   next.fill(ToPixel(lastFill_));
   const int rows = std::min(height, image_.height());
   const auto rowBytes = static_cast<std::size_t>(std::min(width, image_.width()) * kBytesPerPixel);

@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 #include "platform/messages.h"
+#include "platform/port_events.h"
+#include "platform/qt/qt_pty_device.h"
 #include "platform/qt/serial_termios.h"
 #include "platform/qt/socket_reader.h"
 #include "platform/qt/winsock_errors.h"
@@ -29,15 +31,6 @@ namespace {
 
 // Longest wait of one serial write for room in the driver's output queue.
 constexpr int kSerialWriteWaitMs = 10;
-
-void PostPortEvent(WindowSystem& windows, std::uint32_t tag, std::uint16_t event) {
-  Message m;
-  m.kind = MessageKind::User;
-  m.code = kPortEventMessage;
-  m.wparam = tag;
-  m.lparam = event;
-  windows.PostMessage(m);
-}
 
 // ---------------------------------------------------------------- serial device
 
@@ -322,11 +315,7 @@ class QtNetSocket final : public NetSocket {
   // event, posted from that thread.
   void StartReceiving() {
     if (receiver_ != nullptr || ended_) return;
-    Message read;
-    read.kind = MessageKind::User;
-    read.code = kPortEventMessage;
-    read.wparam = tag_;
-    read.lparam = kLineEventRead;
+    const Message read = PortEventMessage(tag_, kLineEventRead);
     WindowSystem& windows = windows_;
     receiver_ = std::make_unique<SocketReader>(fd_, [&windows, read] {
       windows.PostFromAnyThread(read);
@@ -398,6 +387,10 @@ bool QtLineDevices::ResolveHost(const std::string& name, std::uint32_t* address,
   *address = ntohl(ipv4->sin_addr.s_addr);
   freeaddrinfo(found);
   return true;
+}
+
+std::unique_ptr<PtyDevice> QtLineDevices::CreatePty() {
+  return std::make_unique<QtPtyDevice>(windows_);
 }
 
 std::unique_ptr<NetSocket> QtLineDevices::CreateSocket(int* error) {

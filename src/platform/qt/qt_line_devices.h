@@ -9,7 +9,7 @@ namespace zel {
 
 class WindowSystem;
 
-// Serial devices and TCP sockets on the system's own calls. A serial device's readiness and a
+// Serial devices, TCP sockets and pseudo-terminals (QtPtyDevice) on the system's own calls. A serial device's readiness and a
 // socket's room for output are watched by the toolkit's event loop (socket notifiers); a
 // connected socket is received from on a thread of its own (SocketReader), which posts the
 // read event. Either way the port event (message 1125) goes into the window's queue, so a
@@ -27,6 +27,7 @@ class QtLineDevices final : public LineDevices {
   std::string LocalHostName() override;
   bool ResolveHost(const std::string& name, std::uint32_t* address, int* error) override;
   std::unique_ptr<NetSocket> CreateSocket(int* error) override;
+  std::unique_ptr<PtyDevice> CreatePty() override;
 
  private:
   WindowSystem& windows_;

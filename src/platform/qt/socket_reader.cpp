@@ -11,8 +11,9 @@
 
 namespace zel {
 
-SocketReader::SocketReader(int fd, std::function<void()> notice)
+SocketReader::SocketReader(int fd, std::function<void()> notice, Terminal terminal)
     : fd_(fd),
+      terminal_(terminal),
       stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       notice_(std::move(notice)),
       buffer_(kBufferSize) {
@@ -47,18 +48,38 @@ bool SocketReader::WaitForRoom(std::size_t* at, std::size_t* room) {
   return true;
 }
 
+long SocketReader::ReadOnce(std::uint8_t* into, std::size_t room) {
+  if (!terminal_.master) return static_cast<long>(recv(fd_, into, room, MSG_DONTWAIT));
+  const ssize_t count = read(fd_, into, room);
+  // No program holds the terminal any more: its end, once everything it wrote was read.
+  if (count < 0 && errno == EIO) return 0;
+  return static_cast<long>(count);
+}
+
 void SocketReader::Run() {
   // A stop that found the event missing still ends the wait within this time.
   constexpr int kWaitMs = 200;
+  bool programEnded = false;
   for (;;) {
     std::size_t at = 0;
     std::size_t room = 0;
     if (!WaitForRoom(&at, &room)) return;
-    pollfd waits[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-    const int ready = poll(waits, stopFd_ >= 0 ? 2 : 1, kWaitMs);
+    // A descriptor of -1 is not waited for.
+    pollfd waits[3] = {{fd_, POLLIN, 0},
+                       {stopFd_, POLLIN, 0},
+                       {programEnded ? -1 : terminal_.exitFd, POLLIN, 0}};
+    const int ready = poll(waits, 3, programEnded ? kEndGraceMs : kWaitMs);
     if (ready < 0 && errno != EINTR) return;
-    if (ready <= 0 || (waits[1].revents & POLLIN) != 0) continue;  // stopping_ decides
-    const ssize_t count = recv(fd_, buffer_.data() + at, room, MSG_DONTWAIT);
+    // The program has ended and nothing more came: whatever it left behind holding the
+    // terminal does not keep the line up.
+    const bool ended = ready == 0 && programEnded;
+    if ((waits[2].revents & POLLIN) != 0) {
+      programEnded = true;
+      if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    }
+    // Nothing yet, or the reader stops (stopping_ decides).
+    if (!ended && (ready <= 0 || (waits[1].revents & POLLIN) != 0)) continue;
+    const long count = ended ? 0 : ReadOnce(buffer_.data() + at, room);
     if (count < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     const int error = count < 0 ? errno : 0;
     bool notify = false;

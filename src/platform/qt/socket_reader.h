@@ -6,14 +6,17 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zel {
 
-// Receives from a connected socket on a thread of its own into a buffer that the program's
-// thread takes from. The system's work for a stream (copying it out, acknowledging it, and on
-// a loopback connection the sending host's own transmission, which the acknowledgement sets
-// going) then runs beside the program instead of inside its cycle.
+// Receives from a connected socket (or reads a pseudo-terminal's master side) on a thread of
+// its own into a buffer that the program's thread takes from. The system's work for a stream
+// (copying it out, acknowledging it, and on a loopback connection the sending host's own
+// transmission, which the acknowledgement sets going; for a terminal, the program's own
+// writing, which waits while the terminal's small buffer is full) then runs beside the
+// program instead of inside its cycle.
 //
 // The thread calls notice() when bytes (or the end of the stream, or a failure) arrive while
 // the taker has taken since the last notice; Take() answering "nothing waits" rearms it. The
@@ -24,8 +27,23 @@ class SocketReader {
   // A full buffer is received into again once this much of it is free: the thread is woken
   // a few times a buffer, not at every take.
   static constexpr std::size_t kRefillRoom = kBufferSize / 4;
+  // After the program on a terminal has ended, output still coming in this long is taken;
+  // then the stream ends even while something the program left behind holds the terminal.
+  static constexpr int kEndGraceMs = 200;
 
-  SocketReader(int fd, std::function<void()> notice);
+  // What the thread reads from.
+  struct Terminal {
+    // A pseudo-terminal's master side: read(); EIO (no program holds the terminal any
+    // more) is the end of the stream.
+    bool master = false;
+    // A process descriptor (pidfd) that becomes readable when the program ends; -1 when
+    // there is none.
+    int exitFd = -1;
+  };
+
+  SocketReader(int fd, std::function<void()> notice, Terminal terminal);
+  SocketReader(int fd, std::function<void()> notice)
+      : SocketReader(fd, std::move(notice), Terminal{false, -1}) {}
   // Stops the thread; the socket stays open.
   ~SocketReader();
   SocketReader(const SocketReader&) = delete;
@@ -47,7 +65,11 @@ class SocketReader {
   // false when the reader stops.
   bool WaitForRoom(std::size_t* at, std::size_t* room);
 
+  // One read of the stream into the buffer: bytes, 0 at its end, -1 with errno.
+  long ReadOnce(std::uint8_t* into, std::size_t room);
+
   const int fd_;
+  const Terminal terminal_;
   const int stopFd_;  // an event the thread's wait wakes on when the reader stops
   const std::function<void()> notice_;
   std::vector<std::uint8_t> buffer_;  // a ring: held_ bytes from head_ on
