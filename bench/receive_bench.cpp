@@ -8,6 +8,8 @@
 // each peer ends the run. A third stream goes through Zel alone, beside its addressed lines:
 // VIP7800 forms in FORM state (protected text at cursor addresses, line graphics, fields made
 // with ESC s, their values) whose fields the host asks for with ESC i and the terminal sends.
+// A fourth goes through the xterm type and libvterm (UTF-8 on): mixed scripts, double-width
+// characters and combining marks in 256 and 24-bit colours at cursor addresses.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -102,6 +104,32 @@ const std::string& VipFormStream() {
   return stream;
 }
 
+// The xterm type's stream: lines of mixed scripts (Latin with accents, Greek, Cyrillic, CJK
+// double-width characters, a combining mark, box drawing) in 256 and 24-bit colours, at
+// cursor addresses, each line erased to its end.
+const std::string& Utf8Stream() {
+  static const std::string stream = [] {
+    static constexpr const char* kWords[] = {
+        "caf\xc3\xa9", "na\xc3\xafve", "\xce\xb1\xce\xb2\xce\xb3", "\xd0\x96\xd0\xb8\xd0\xb2",
+        "\xe4\xb8\xad\xe6\x96\x87", "e\xcc\x81", "\xe2\x94\x80\xe2\x94\x82\xe2\x94\x8c",
+        "plain", "text", "\xe2\x9c\x93"};
+    std::string s;
+    s.reserve(kStreamBytes + 400);
+    for (std::size_t n = 0; s.size() < kStreamBytes; ++n) {
+      s += "\x1b[" + std::to_string(n % 24 + 1) + ";" + std::to_string(n % 5 + 1) + "H";
+      s += "\x1b[38;5;" + std::to_string(n % 256) + "m";
+      for (std::size_t w = 0; w < 9; ++w) {
+        if (w == 4) s += "\x1b[1;48;2;" + std::to_string(n % 200) + ";40;90m";
+        s += kWords[(n + w * 3) % 10];
+        s += ' ';
+      }
+      s += "\x1b[0m\x1b[K";
+    }
+    return s;
+  }();
+  return stream;
+}
+
 void RunZel(benchmark::State& state, const std::string& stream,
             int type = zel::terminal_types::kVt100) {
   for (auto _ : state) {
@@ -133,17 +161,20 @@ void BM_ZelAddressedLines(benchmark::State& state) { RunZel(state, AddressedStre
 void BM_ZelVipForms(benchmark::State& state) {
   RunZel(state, VipFormStream(), zel::terminal_types::kVip7800);
 }
+void BM_ZelXtermUtf8(benchmark::State& state) {
+  RunZel(state, Utf8Stream(), zel::terminal_types::kXterm);
+}
 // This machine's timings wander; the median of several repetitions is the figure to read.
 void Repeated(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
 }
 
 #ifdef ZEL_HAVE_LIBVTERM
-void RunVterm(benchmark::State& state, const std::string& stream) {
+void RunVterm(benchmark::State& state, const std::string& stream, bool utf8 = false) {
   for (auto _ : state) {
     state.PauseTiming();
     VTerm* vt = vterm_new(24, 80);
-    vterm_set_utf8(vt, 0);
+    vterm_set_utf8(vt, utf8 ? 1 : 0);
     VTermScreen* vscreen = vterm_obtain_screen(vt);
     vterm_screen_reset(vscreen, 1);
     state.ResumeTiming();
@@ -163,6 +194,7 @@ void RunVterm(benchmark::State& state, const std::string& stream) {
 
 void BM_LibvtermPlainLines(benchmark::State& state) { RunVterm(state, PlainStream()); }
 void BM_LibvtermAddressedLines(benchmark::State& state) { RunVterm(state, AddressedStream()); }
+void BM_LibvtermXtermUtf8(benchmark::State& state) { RunVterm(state, Utf8Stream(), true); }
 #endif
 
 // The xterm.js headless terminal in a node process of its own, which reads both streams once
@@ -300,6 +332,10 @@ void PrintTable(const MedianKeeper& kept) {
   std::printf("\nZel, VIP7800 form stream: %s MB/s (VT100 addressed lines in this run: %s MB/s)\n",
               cell(rate("BM_ZelVipForms"), "%.1f").c_str(),
               cell(rate("BM_ZelAddressedLines"), "%.1f").c_str());
+  std::printf("xterm UTF-8 stream: Zel %s MB/s, libvterm %s MB/s, Zel / libvterm %s\n",
+              cell(rate("BM_ZelXtermUtf8"), "%.1f").c_str(),
+              cell(rate("BM_LibvtermXtermUtf8"), "%.1f").c_str(),
+              cell(ratio(rate("BM_ZelXtermUtf8"), rate("BM_LibvtermXtermUtf8")), "%.1fx").c_str());
 }
 
 }  // namespace
@@ -319,7 +355,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_ZelPlainLines", BM_ZelPlainLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_ZelAddressedLines", BM_ZelAddressedLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_ZelVipForms", BM_ZelVipForms)->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_ZelXtermUtf8", BM_ZelXtermUtf8)->Apply(Repeated);
 #ifdef ZEL_HAVE_LIBVTERM
+  benchmark::RegisterBenchmark("BM_LibvtermXtermUtf8", BM_LibvtermXtermUtf8)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_LibvtermPlainLines", BM_LibvtermPlainLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_LibvtermAddressedLines", BM_LibvtermAddressedLines)
       ->Apply(Repeated);

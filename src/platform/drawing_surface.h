@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <string>
 
 #include "platform/geometry.h"
@@ -45,6 +46,11 @@ class DrawingSurface {
   // font's height (the top or bottom half of a character twice as high).
   virtual void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                                  Rgb foreground, Rgb background, TextScale scale) = 0;
+  // One character of Unicode cells (a code point with the combining marks that joined it, as
+  // UTF-8) in `cells` cells of cellWidth pixels from (x, y), the cells first filled with
+  // background; the glyph is cut at their edges.
+  virtual void DrawCharacter(int x, int y, int cellWidth, int cells, std::string_view utf8,
+                             Rgb foreground, Rgb background) = 0;
   // A line from `from` up to `to`, the end point itself not drawn.
   virtual void DrawLine(Point from, Point to, Rgb colour, int width) = 0;
   virtual void InvertRect(const Rect& rect) = 0;

@@ -45,6 +45,8 @@ class QtDrawingSurface final : public DrawingSurface {
                    Rgb foreground, Rgb background) override;
   void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                          Rgb foreground, Rgb background, TextScale scale) override;
+  void DrawCharacter(int x, int y, int cellWidth, int cells, std::string_view utf8,
+                     Rgb foreground, Rgb background) override;
   void DrawLine(Point from, Point to, Rgb colour, int width) override;
   void InvertRect(const Rect& rect) override;
   void ScrollArea(const Rect& area, int dx, int dy) override;
