@@ -11,6 +11,8 @@
 // The two VT100 streams run again with the scroll-back on: the terminal window keeping 10,000
 // lines that leave the screen, then that and the scroll-back window's list collecting every
 // line; the run ends with the memory 10,000 kept lines of 132 columns take.
+// A fourth goes through the xterm type and libvterm (UTF-8 on): mixed scripts, double-width
+// characters and combining marks in 256 and 24-bit colours at cursor addresses.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -108,6 +110,32 @@ const std::string& VipFormStream() {
   return stream;
 }
 
+// The xterm type's stream: lines of mixed scripts (Latin with accents, Greek, Cyrillic, CJK
+// double-width characters, a combining mark, box drawing) in 256 and 24-bit colours, at
+// cursor addresses, each line erased to its end.
+const std::string& Utf8Stream() {
+  static const std::string stream = [] {
+    static constexpr const char* kWords[] = {
+        "caf\xc3\xa9", "na\xc3\xafve", "\xce\xb1\xce\xb2\xce\xb3", "\xd0\x96\xd0\xb8\xd0\xb2",
+        "\xe4\xb8\xad\xe6\x96\x87", "e\xcc\x81", "\xe2\x94\x80\xe2\x94\x82\xe2\x94\x8c",
+        "plain", "text", "\xe2\x9c\x93"};
+    std::string s;
+    s.reserve(kStreamBytes + 400);
+    for (std::size_t n = 0; s.size() < kStreamBytes; ++n) {
+      s += "\x1b[" + std::to_string(n % 24 + 1) + ";" + std::to_string(n % 5 + 1) + "H";
+      s += "\x1b[38;5;" + std::to_string(n % 256) + "m";
+      for (std::size_t w = 0; w < 9; ++w) {
+        if (w == 4) s += "\x1b[1;48;2;" + std::to_string(n % 200) + ";40;90m";
+        s += kWords[(n + w * 3) % 10];
+        s += ' ';
+      }
+      s += "\x1b[0m\x1b[K";
+    }
+    return s;
+  }();
+  return stream;
+}
+
 // Off; the terminal window's kept lines; those and the scroll-back window's list collecting.
 enum class ScrollBackOn { No, KeptLines, KeptLinesAndList };
 
@@ -197,17 +225,20 @@ std::size_t KeptLinesMemory(bool coloured) {
 void BM_ZelVipForms(benchmark::State& state) {
   RunZel(state, VipFormStream(), zel::terminal_types::kVip7800);
 }
+void BM_ZelXtermUtf8(benchmark::State& state) {
+  RunZel(state, Utf8Stream(), zel::terminal_types::kXterm);
+}
 // This machine's timings wander; the median of several repetitions is the figure to read.
 void Repeated(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(7)->ReportAggregatesOnly(true);
 }
 
 #ifdef ZEL_HAVE_LIBVTERM
-void RunVterm(benchmark::State& state, const std::string& stream) {
+void RunVterm(benchmark::State& state, const std::string& stream, bool utf8 = false) {
   for (auto _ : state) {
     state.PauseTiming();
     VTerm* vt = vterm_new(24, 80);
-    vterm_set_utf8(vt, 0);
+    vterm_set_utf8(vt, utf8 ? 1 : 0);
     VTermScreen* vscreen = vterm_obtain_screen(vt);
     vterm_screen_reset(vscreen, 1);
     state.ResumeTiming();
@@ -227,6 +258,7 @@ void RunVterm(benchmark::State& state, const std::string& stream) {
 
 void BM_LibvtermPlainLines(benchmark::State& state) { RunVterm(state, PlainStream()); }
 void BM_LibvtermAddressedLines(benchmark::State& state) { RunVterm(state, AddressedStream()); }
+void BM_LibvtermXtermUtf8(benchmark::State& state) { RunVterm(state, Utf8Stream(), true); }
 #endif
 
 // The xterm.js headless terminal in a node process of its own, which reads both streams once
@@ -382,6 +414,10 @@ void PrintTable(const MedianKeeper& kept) {
   std::printf("10,000 kept lines of 132 columns: %.1f MB of text, %.1f MB with colours\n",
               static_cast<double>(KeptLinesMemory(false)) / (1 << 20),
               static_cast<double>(KeptLinesMemory(true)) / (1 << 20));
+  std::printf("xterm UTF-8 stream: Zel %s MB/s, libvterm %s MB/s, Zel / libvterm %s\n",
+              cell(rate("BM_ZelXtermUtf8"), "%.1f").c_str(),
+              cell(rate("BM_LibvtermXtermUtf8"), "%.1f").c_str(),
+              cell(ratio(rate("BM_ZelXtermUtf8"), rate("BM_LibvtermXtermUtf8")), "%.1fx").c_str());
 }
 
 }  // namespace
@@ -408,7 +444,9 @@ int main(int argc, char** argv) {
       ->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_ZelAddressedLinesKeptAndList", BM_ZelAddressedLinesKeptAndList)
       ->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_ZelXtermUtf8", BM_ZelXtermUtf8)->Apply(Repeated);
 #ifdef ZEL_HAVE_LIBVTERM
+  benchmark::RegisterBenchmark("BM_LibvtermXtermUtf8", BM_LibvtermXtermUtf8)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_LibvtermPlainLines", BM_LibvtermPlainLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_LibvtermAddressedLines", BM_LibvtermAddressedLines)
       ->Apply(Repeated);

@@ -411,6 +411,7 @@ void ProgramParts::ResetEmulation() { program_.receive.emulation().ResetEmulatio
 void ProgramParts::TerminalTypeInForce(const TerminalProfile& profile) {
   program_.painter.SetDisplayRules(profile.display);
   program_.keyboard.ctrlKeys = profile.display.ctrlKeys;
+  program_.window.sizeFollowsWindow = profile.display.sizeFollowsWindow;
 }
 
 void ProgramParts::ReceiveStep() { program_.receive.ReceiveStep(); }

@@ -50,6 +50,7 @@ void Emulation::TypeInForce() {
   textMap_ = family.TextMap();
   screen_.SetColourTerminal(rules_.colourTerminal);
   screen_.SetTextKeepsColours(rules_.textTakesCellColour);
+  screen_.SetUnicodeCells(rules_.unicodeCells);
   session_->TerminalTypeInForce(*profile_);
 }
 
@@ -497,6 +498,30 @@ void Emulation::DeleteLines(int count) {
 }
 
 // ---------------------------------------------------------------- tabs
+
+void Emulation::SetAnsiMode(int mode, bool on) {
+  switch (mode) {
+    case 2:
+      if (on) {
+        state.keyboardLocked = true;
+      } else {
+        UnlockKeyboard();
+      }
+      session_->MarkStatusLine();
+      break;
+    case 4: state.insertMode = on; break;
+    case 12:
+      // SRM: set, the terminal shows only what the host sends back; reset, it echoes keys.
+      state.localEcho = !on;
+      session_->MarkStatusLine();
+      break;
+    case 20:
+      state.newLineMode = on;
+      session_->RefreshMenuChecks();
+      break;
+    default: break;
+  }
+}
 
 void Emulation::SetDefaultTabStops() {
   state.tabStops.fill(false);

@@ -260,6 +260,23 @@ class Emulation {
   // VT100 always writes); otherwise writing the last column goes on to the next line.
   void WriteWithRendition(std::string_view text, bool withinLine = false);
   void WriteStatusByte(std::uint8_t byte);
+  // For a parser that writes its cells itself (the xterm's Unicode cells): a write is about
+  // to change the screen (the caret is hidden, its delay starts after the run), and the text
+  // it wrote goes to the line log and the script's line input as pending text would.
+  void MarkOutput() {
+    if (caretShowTick == kCaretShown) session_->HideCaret();
+    caretShowTick = kCaretTimePending;
+  }
+  void TakeWrittenText(std::string_view text) {
+    LogText().append(text);
+    if (lineInput.active) [[unlikely]] {
+      lineInput.Append(text);
+      if (static_cast<int>(lineInput.text.size()) >= lineInput.max) EndLineInput();
+    }
+  }
+  // The wrap of a line that filled up: column 1 of the next line, the region scrolled at its
+  // bottom.
+  void WrapToNextLine() { AutoWrap(); }
   std::string_view PendingText() const { return pendingText_; }
   std::string_view LineLog() const { return LogText(); }
   std::string_view LastLogLine() const { return logTexts_[1 - logIndex_].view(); }
@@ -297,6 +314,9 @@ class Emulation {
   }
   void UnlockKeyboard();
   void SetDefaultTabStops();
+  // The ANSI modes the DEC-style parsers share (SM and RM): KAM 2 locks the keyboard, IRM 4
+  // insert mode, SRM 12 the local echo (set: none), LNM 20 the new-line mode.
+  void SetAnsiMode(int mode, bool on);
 
   void ResetEmulation();
   void ClearAndHome();

@@ -62,7 +62,7 @@ struct KeyTable {
   std::array<std::string_view, kFunctionKeys> pf{};
   std::array<std::string_view, kFunctionKeys> sf{};
   // The programmable PF and SF texts go to the script line instead of the key's bytes, and an
-  // SF key without a text sends nothing (the VT100 types).
+  // SF key without a text and without bytes of its own sends nothing (the VT100 types).
   bool programmableFunctionKeys = false;
   // Alt+letter with SendAltSequences: this prefix and the letter (in lower case when
   // altLowerCase); empty: nothing is sent.

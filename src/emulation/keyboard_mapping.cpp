@@ -423,11 +423,14 @@ void KeyboardMapping::SfKey(int number) { FunctionKey(number, true); }
 void KeyboardMapping::FunctionKey(int number, bool shifted) {
   if (number < 1 || number > KeyTable::kFunctionKeys) return;
   const KeyTable& keys = Keys();
-  // The VT100's programmable texts run instead; its SF keys send nothing else.
+  // The programmable texts run instead (the VT100 and the xterm); an SF key with no bytes of
+  // its own then sends nothing else.
+  const std::string_view bytes = (shifted ? keys.sf : keys.pf)[static_cast<std::size_t>(number - 1)];
   const bool text =
       keys.programmableFunctionKeys &&
-      (ToScriptLine(texts.Text(shifted ? KeyGroup::Sf : KeyGroup::Pf, number)) || shifted);
-  if (!text) SendQuiet((shifted ? keys.sf : keys.pf)[static_cast<std::size_t>(number - 1)]);
+      (ToScriptLine(texts.Text(shifted ? KeyGroup::Sf : KeyGroup::Pf, number)) ||
+       (shifted && bytes.empty()));
+  if (!text) SendQuiet(bytes);
   em_.Family().AfterFunctionKey(*this);
 }
 

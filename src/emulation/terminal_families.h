@@ -7,6 +7,7 @@
 #include "emulation/tty_family.h"
 #include "emulation/videotex_family.h"
 #include "emulation/vip_family.h"
+#include "emulation/xterm_family.h"
 
 namespace zel {
 
@@ -33,6 +34,8 @@ class TerminalFamilies {
   const VideotexFamily& Videotex() const { return videotex_; }
   Ibm5250Family& Ibm5250() { return ibm5250_; }
   const Ibm5250Family& Ibm5250() const { return ibm5250_; }
+  XtermFamily& Xterm() { return xterm_; }
+  const XtermFamily& Xterm() const { return xterm_; }
 
   // What the families collected for the printer and have not handed on yet goes to it now.
   void FlushPrinting() { em_.FlushHostPrinting(); }
@@ -47,6 +50,7 @@ class TerminalFamilies {
   DkuFamily dku_{em_};
   VideotexFamily videotex_{em_};
   Ibm5250Family ibm5250_{em_};
+  XtermFamily xterm_{em_};
 };
 
 }  // namespace zel

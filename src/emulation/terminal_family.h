@@ -68,6 +68,8 @@ struct EdgeRules {
   bool coloursOnReset = false;
   // Backspace sends DEL by default (the hosts of the VT100 types erase with it), else BS.
   bool backspaceIsDel = false;
+  // The screen holds Unicode cells (code points, pens, styles) beside its bytes.
+  bool unicodeCells = false;
   // The family's Rolls() decides whether a line feed on the last line rolls the screen (a
   // form does not); without it the screen rolls, and a line feed costs no call.
   bool asksRolls = false;

@@ -23,7 +23,8 @@ inline constexpr int k5250 = 10;
 inline constexpr int kVt100Colour = 11;
 // Only a request: SelectTerminalType turns it into kVt100 with Vt220Limited set.
 inline constexpr int kRequestVt220Limited = 12;
-inline constexpr int kDisplayNameCount = 12;
+inline constexpr int kXterm = 13;
+inline constexpr int kDisplayNameCount = 13;
 }  // namespace terminal_types
 
 // The DEC family: VT52, VT100 and VT100 with colours keep the cursor at the screen edges.

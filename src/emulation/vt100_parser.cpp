@@ -586,29 +586,9 @@ void Vt100Parser::EraseInLine(int how) {
 }
 
 void Vt100Parser::SetMode(int mode, bool on) {
-  EmulationState& st = em_.state;
-  switch (mode) {
-    case 2:
-      if (on) {
-        st.keyboardLocked = true;
-      } else {
-        em_.UnlockKeyboard();
-      }
-      em_.Session().MarkStatusLine();
-      break;
-    case 4: st.insertMode = on; break;
-    case 12:
-      // SRM: set, the terminal shows only what the host sends back; reset, it echoes keys.
-      st.localEcho = !on;
-      em_.Session().MarkStatusLine();
-      break;
-    case 20:
-      st.newLineMode = on;
-      dec_.returnSendsCrLf = on;
-      em_.Session().RefreshMenuChecks();
-      break;
-    default: break;
-  }
+  // LNM: Return sends CR LF as well (what the menu's check shows).
+  if (mode == 20) dec_.returnSendsCrLf = on;
+  em_.SetAnsiMode(mode, on);
 }
 
 void Vt100Parser::SetPrivateMode(int mode, bool on) {

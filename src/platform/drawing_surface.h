@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <string>
 
 #include "platform/geometry.h"
@@ -54,6 +55,11 @@ class DrawingSurface {
   // The picture stretched over destination, drawn only where it lies within clip.
   virtual void DrawPicture(const PictureImage& picture, const Rect& destination,
                            const Rect& clip) = 0;
+  // One character of Unicode cells (a code point with the combining marks that joined it, as
+  // UTF-8) in `cells` cells of cellWidth pixels from (x, y), the cells first filled with
+  // background; the glyph is cut at their edges.
+  virtual void DrawCharacter(int x, int y, int cellWidth, int cells, std::string_view utf8,
+                             Rgb foreground, Rgb background) = 0;
   // A line from `from` up to `to`, the end point itself not drawn.
   virtual void DrawLine(Point from, Point to, Rgb colour, int width) = 0;
   virtual void InvertRect(const Rect& rect) = 0;

@@ -101,7 +101,7 @@ struct SettingsRecord {
   std::string sshDestination;    // "SSHHOST": [user@]host[:port]
 
   // --- terminal and screen
-  int terminalType = 6;
+  int terminalType = 6;  // TERM: a number, or "xterm" for the xterm type
   int terminalSubtype = 0;  // 1: the VT100 emulation runs as the limited VT220
   int terminalLines = 24;
   int terminalColumns = 80;

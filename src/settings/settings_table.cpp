@@ -451,6 +451,13 @@ void ApplyLine(O& o, const R& r) {
   o.line.lineParity = r.lineParity;
 }
 
+// TERM: the type's number, or "xterm" (in any case) for the xterm type; written as its number.
+void ReadTerminalType(ReadContext& c, int) {
+  const std::string text(c.lines.Next().substr(0, kNumberWidth));
+  c.record.terminalType =
+      UpperCase(text) == "XTERM" ? terminal_types::kXterm : TextToNumber(text);
+}
+
 void GatherTerminalType(const O& o, R& r) {
   const Emulation& em = o.receive.emulation();
   r.terminalType = em.TerminalType();
@@ -557,6 +564,7 @@ constexpr SetWord kTerminalTypeWords[] = {
     {"5250", SetKind::Fixed, FieldOf<&R::terminalType>(), 10},
     {"TTY", SetKind::Fixed, FieldOf<&R::terminalType>(), 7},
     {"VTEX|VIDEOTEX", SetKind::Fixed, FieldOf<&R::terminalType>(), 8},
+    {"XTERM", SetKind::Fixed, FieldOf<&R::terminalType>(), terminal_types::kXterm},
 };
 constexpr SetWord kPortWords[] = {
     {"COM1", SetKind::Fixed, FieldOf<&R::currentPort>(), 1},
@@ -980,7 +988,7 @@ constexpr SettingRow kRows[] = {
      .gather = [](const O& o, R& r) { r.md = o.session.mdValue; },
      .apply = [](O& o, const R& r) { o.session.mdValue = r.md; }, .group = G::Menus,
      .controls = kCaretWaitControls, .menu = {.toggle = 874}, .field = kLongCaretWait},
-    {.keywords = "TERM", .read = ReadNumber<&R::terminalType>,
+    {.keywords = "TERM", .read = ReadTerminalType,
      .write = WriteNumber<&R::terminalType>, .gather = GatherTerminalType,
      .apply = ApplyTerminalType, .group = G::TerminalType, .setWords = kTerminalTypeWords,
      .controls = kTerminalTypeControls},

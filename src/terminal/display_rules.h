@@ -56,6 +56,12 @@ struct DisplayRules {
   // The window-colour dialog chooses only the background, and the text takes this colour for
   // it; nullptr: both are chosen.
   TextColourFor textForBackground = nullptr;
+  // The cells are Unicode (the screen buffer's code point, pen and style planes): the painter
+  // draws each cell's character in its pen's colours.
+  bool unicodeCells = false;
+  // The window's size decides the terminal's lines and columns (at the font's own size),
+  // instead of the font's size fitting the lines and columns to the window.
+  bool sizeFollowsWindow = false;
 };
 
 }  // namespace zel

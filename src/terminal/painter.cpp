@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/windows1252.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
 #include "terminal/screen_history.h"
 #include "terminal/terminal_window.h"
+#include "terminal/unicode_cells.h"
 
 namespace zel {
 namespace {
@@ -304,6 +306,12 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
   }
   lastColumn = std::min({lastColumn, limit, ScreenBuffer::kMaxColumns - 1});
   if (lastColumn < firstColumn) return;
+  // A kept line shown in the scrolled view is drawn from its bytes.
+  if (rules_.unicodeCells && screen_.UnicodeCells() && row != statusRow && Row(row).chars ==
+      screen_.RowChars(row)) {
+    DrawUnicodeRow(row, firstColumn, lastColumn);
+    return;
+  }
   const ShownRowCells cells = Row(row);
   const std::uint8_t* attrs = cells.attrs;
   const std::uint16_t* colours = cells.colours;
@@ -366,6 +374,111 @@ void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr
   if ((attr & kAttrUnderline) != 0 && size != LineSize::DoubleHeightTop) {
     Line(x, y + ch - 2, x + count * cw - 1, y + ch - 2, cell.text);
   }
+}
+
+// ---------------------------------------------------------------- Unicode cells
+
+namespace {
+namespace uc = unicode_cells;
+
+Rgb Blend(Rgb a, Rgb b) {
+  return MakeRgb((RedOf(a) + RedOf(b)) / 2, (GreenOf(a) + GreenOf(b)) / 2,
+                 (BlueOf(a) + BlueOf(b)) / 2);
+}
+}  // namespace
+
+CellColours Painter::PenColours(std::uint8_t attr, std::uint64_t pen) const {
+  const Rgb defaultFore = colours_.RoleColour(ColourSlots::kText);
+  const Rgb defaultBack = colours_.RoleColour(ColourSlots::kBack);
+  uc::PenColour foreColour = uc::ForeOf(pen);
+  const bool bold = (attr & kAttrHigh) != 0;
+  Rgb fore;
+  if (bold && foreColour == uc::kDefaultColour) {
+    fore = colours_.RoleColour(ColourSlots::kHighText);
+  } else {
+    // Bold keeps its colour, the brighter one of the eight.
+    if (bold && (foreColour & uc::kKindMask) == uc::kPaletteKind) {
+      foreColour = uc::Palette(uc::BrightIndex(static_cast<int>(foreColour & 0xFF)));
+    }
+    fore = uc::PenRgb(foreColour, defaultFore);
+  }
+  Rgb back = uc::PenRgb(uc::BackOf(pen), defaultBack);
+  if ((attr & kAttrDim2) != 0) fore = Blend(fore, back);
+  if ((attr & kAttrReverse) != 0) std::swap(fore, back);
+  if ((attr & kAttrInvisible) != 0) fore = back;
+  if (screen_.ScreenReverse()) std::swap(fore, back);
+  if (blinkHidden_ && Blinks(attr)) fore = back;
+  return {fore, back};
+}
+
+void Painter::DrawUnicodeRow(int row, int firstColumn, int lastColumn) {
+  const char32_t* codes = screen_.RowCodes(row);
+  // The second cell of a wide character is drawn with its first.
+  if (firstColumn > 0 && codes[firstColumn] == uc::kWideTail) --firstColumn;
+  const std::uint8_t* attrs = screen_.RowAttrs(row);
+  const std::uint64_t* pens = screen_.RowPens(row);
+  const std::uint8_t* styles = screen_.RowStyles(row);
+  const auto style = [styles](int c) { return styles[c] & ~uc::kStyleWide; };
+  for (int start = firstColumn; start <= lastColumn;) {
+    int end = start;
+    while (end < lastColumn && attrs[end + 1] == attrs[start] && pens[end + 1] == pens[start] &&
+           style(end + 1) == style(start)) {
+      ++end;
+    }
+    DrawUnicodeRun(row, start, end);
+    start = end + 1;
+  }
+}
+
+void Painter::DrawUnicodeRun(int row, int firstColumn, int lastColumn) {
+  const LineSize size = screen_.RowLineSize(row);
+  const int scale = size == LineSize::Single ? 1 : 2;
+  const int cw = window_.CharWidth() * scale;
+  const int ch = window_.CharHeight();
+  const int y = CellToPixelY(row + 1);
+  const std::uint8_t attr = screen_.RowAttrs(row)[firstColumn];
+  const std::uint8_t style = screen_.RowStyles(row)[firstColumn];
+  const CellColours cell = PenColours(attr, screen_.RowPens(row)[firstColumn]);
+  if (Blinks(attr)) blinkShown_ = true;
+  const char32_t* codes = screen_.RowCodes(row);
+  const std::uint8_t* bytes = screen_.RowChars(row);
+  const std::uint8_t* styles = screen_.RowStyles(row);
+  const auto x = [&](int column) { return CellToPixelX(column * scale + 1); };
+  // A cell whose byte is its character draws as text, from the font's cached cells.
+  const auto byByte = [&](int c) {
+    const char32_t code = codes[c];
+    return (styles[c] & uc::kStyleWide) == 0 && (code & uc::kCombinedBit) == 0 &&
+           code != uc::kWideTail && (code < 0x80 || Windows1252ToUnicode(bytes[c]) == code);
+  };
+  for (int c = firstColumn; c <= lastColumn;) {
+    if (byByte(c)) {
+      int end = c;
+      while (end < lastColumn && byByte(end + 1)) ++end;
+      const int count = end - c + 1;
+      if (size == LineSize::Single) {
+        surface_.DrawTextRun(x(c), y, cw, bytes + c, count, cell.text, cell.back);
+      } else {
+        surface_.DrawScaledTextRun(x(c), y, cw, bytes + c, count, cell.text, cell.back,
+                                   ScaleOf(size));
+      }
+      c = end + 1;
+      continue;
+    }
+    const int cells = (styles[c] & uc::kStyleWide) != 0 ? 2 : 1;
+    const std::string text = codes[c] == uc::kWideTail
+                                 ? std::string(" ")  // a second half without its first
+                                 : screen_.UnicodeText(row + 1, c + 1, c + 1, ' ');
+    surface_.DrawCharacter(x(c), y, cw, cells, text, cell.text, cell.back);
+    c += cells;
+  }
+  const int left = x(firstColumn);
+  const int right = x(lastColumn + 1) - 1;
+  if ((attr & kAttrUnderline) != 0 && size != LineSize::DoubleHeightTop) {
+    Line(left, y + ch - 2, right, y + ch - 2, cell.text);
+    if ((style & uc::kStyleDoubleUnderline) != 0) Line(left, y + ch - 4, right, y + ch - 4, cell.text);
+  }
+  if ((style & uc::kStyleStrike) != 0) Line(left, y + ch / 2, right, y + ch / 2, cell.text);
+  if ((style & uc::kStyleOverline) != 0) Line(left, y, right, y, cell.text);
 }
 
 // ---------------------------------------------------------------- line graphics

@@ -99,6 +99,9 @@ class Painter {
   // The rules' blinking bit (0x02 on the DEC types and Videotex) is drawn as without it (with
   // the other attributes), and its text hidden in the blink's off phase.
   CellColours SelectCellColours(std::uint8_t attr, std::uint16_t colourWord) const;
+  // The colours of a Unicode cell: its pen (bold brightens the eight colours), reverse, dim,
+  // invisible, the screen's reverse video and the blink.
+  CellColours PenColours(std::uint8_t attr, std::uint64_t pen) const;
   // The first, second, third and middle 3D pens for an attribute.
   struct Pens {
     Rgb first, second, third, middle;
@@ -171,6 +174,11 @@ class Painter {
   void DrawScrollIndicator();
   void DrawRow(int row, int firstColumn, int lastColumn);
   void DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr, std::uint16_t colour);
+  // The Unicode cells of a row (the rules' unicodeCells): runs of equal attribute, pen and
+  // style; within them the cells whose byte is their character go as text runs, the others
+  // one character at a time.
+  void DrawUnicodeRow(int row, int firstColumn, int lastColumn);
+  void DrawUnicodeRun(int row, int firstColumn, int lastColumn);
   void DrawLineGraphics(int row, int firstColumn, int lastColumn);
   void DrawGlyphFlat(const Cell& cell, int code, Rgb pen);
   void DrawGlyphThreeLine(const Cell& cell, int code);

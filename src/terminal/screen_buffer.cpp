@@ -51,6 +51,7 @@ void ScreenBuffer::Allocate() {
   sizedLines_ = false;
   rowIndex_.resize(static_cast<std::size_t>(bufferRows_));
   for (int row = 0; row < bufferRows_; ++row) rowIndex_[static_cast<std::size_t>(row)] = row;
+  if (unicode_) AllocateUnicodePlanes();
   cursorX_ = std::min(cursorX_, bufferColumns_ - 1);
   cursorY_ = std::min(cursorY_, bufferRows_ - 1);
 }
@@ -64,6 +65,7 @@ void ScreenBuffer::Free() {
   rowIndex_.clear();
   lineSizes_.clear();
   sizedLines_ = false;
+  ReleaseUnicodePlanes();
   cursorX_ = 0;
   cursorY_ = 0;
   wrapPending_ = false;
@@ -107,6 +109,7 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
       if (colour && !textKeepsColours_) {
         std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), run, currentColour_);
       }
+      if (unicode_) [[unlikely]] StoreBytesAsCodes(cell, run);
       spanLeft = std::min(spanLeft, cursorX_);
       cursorX_ += run;
       spanRight = std::max(spanRight, cursorX_ - 1);
@@ -121,6 +124,7 @@ void ScreenBuffer::WriteText(const std::uint8_t* bytes, int count) {
       if (cursorX_ > 0) {
         --cursorX_;
         chars_[Offset(cursorY_) + static_cast<std::size_t>(cursorX_)] = kBlank;
+        if (unicode_) [[unlikely]] StoreBytesAsCodes(Offset(cursorY_) + static_cast<std::size_t>(cursorX_), 1);
         spanLeft = std::min(spanLeft, cursorX_);
         spanRight = std::max(spanRight, cursorX_);
       }
@@ -154,6 +158,14 @@ void ScreenBuffer::InsertCells(int count) {
   if (fieldsInUse_) {
     std::copy_backward(fields_.begin() + first, fields_.begin() + end - n, fields_.begin() + end);
   }
+  if (unicode_) [[unlikely]] {
+    // The characters cut at the insertion and at the cells pushed off go whole.
+    CutWideBefore(cursorY_, cursorX_);
+    CutWideBefore(cursorY_, last - n + 1);
+    std::copy_backward(codes_.begin() + first, codes_.begin() + end - n, codes_.begin() + end);
+    std::copy_backward(pens_.begin() + first, pens_.begin() + end - n, pens_.begin() + end);
+    std::copy_backward(styles_.begin() + first, styles_.begin() + end - n, styles_.begin() + end);
+  }
   FillCells(cursorY_, cursorX_, n, 0, ClearedColour());
   DrawSpan(cursorY_, cursorX_, last);
 }
@@ -170,6 +182,13 @@ void ScreenBuffer::DeleteCells(int count) {
   std::copy(attrs_.begin() + first + n, attrs_.begin() + end, attrs_.begin() + first);
   std::copy(colours_.begin() + first + n, colours_.begin() + end, colours_.begin() + first);
   if (fieldsInUse_) std::copy(fields_.begin() + first + n, fields_.begin() + end, fields_.begin() + first);
+  if (unicode_) [[unlikely]] {
+    CutWideBefore(cursorY_, cursorX_);
+    CutWideBefore(cursorY_, cursorX_ + n);
+    std::copy(codes_.begin() + first + n, codes_.begin() + end, codes_.begin() + first);
+    std::copy(pens_.begin() + first + n, pens_.begin() + end, pens_.begin() + first);
+    std::copy(styles_.begin() + first + n, styles_.begin() + end, styles_.begin() + first);
+  }
   FillCells(cursorY_, last - n + 1, n, 0, ClearedColour());
   DrawSpan(cursorY_, cursorX_, last);
 }
@@ -398,7 +417,12 @@ void ScreenBuffer::FillCells(int row, int column, int count, std::uint8_t attr,
     std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(start), count, colour);
   }
   // Last, so that the text types' fills keep their shape: a form's field words go too.
-  if (fieldsInUse_) [[unlikely]] ClearFieldWords(start, count);
+  if (fieldsInUse_ | unicode_) [[unlikely]] FillOtherPlanes(row, column, count);
+}
+
+void ScreenBuffer::FillOtherPlanes(int row, int column, int count) {
+  if (fieldsInUse_) ClearFieldWords(Offset(row) + static_cast<std::size_t>(column), count);
+  if (unicode_) EraseUnicodeCells(row, column, count);
 }
 
 void ScreenBuffer::ClearFieldWords(std::size_t start, int count) {
@@ -460,6 +484,10 @@ void ScreenBuffer::ClearScreen() {
   fieldsInUse_ = false;
   std::fill(lineSizes_.begin(), lineSizes_.end(), LineSize::Single);
   sizedLines_ = false;
+  if (unicode_) {
+    FillUnicodeCells(0, static_cast<int>(codes_.size()), 0);
+    std::fill(wraps_.begin(), wraps_.end(), 0);
+  }
   cursorX_ = 0;
   cursorY_ = 0;
   wrapPending_ = false;
@@ -496,6 +524,7 @@ void ScreenBuffer::FillChars(int count, std::uint8_t attr) {
   const std::size_t start = Offset(cursorY_) + static_cast<std::size_t>(cursorX_);
   std::fill_n(chars_.begin() + static_cast<std::ptrdiff_t>(start), n, kBlank);
   std::fill_n(attrs_.begin() + static_cast<std::ptrdiff_t>(start), n, attr);
+  if (unicode_) [[unlikely]] StoreBytesAsCodes(start, n);
   DrawSpan(cursorY_, cursorX_, cursorX_ + n - 1, (attr & kAttrLineGraphics) != 0);
 }
 

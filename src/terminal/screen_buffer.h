@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/byte_runs.h"
+#include "terminal/unicode_cells.h"
 
 namespace zel {
 
@@ -198,6 +200,7 @@ class ScreenBuffer {
     if (ColourMode() && !textKeepsColours_) {
       std::fill_n(colours_.begin() + static_cast<std::ptrdiff_t>(cell), stored, currentColour_);
     }
+    if (unicode_) [[unlikely]] StoreBytesAsCodes(cell, stored);
     const int right = left + stored - 1;
     wrapPending_ = right == last;
     cursorX_ = wrapPending_ ? last : right + 1;
@@ -317,6 +320,56 @@ class ScreenBuffer {
   void SetColourTerminal(bool on) { colourTerminal_ = on; }
   bool ColourMode() const { return colourCells_ || colourTerminal_; }
 
+  // --- Unicode cells (the xterm type): a code point plane, a pen plane (the colours as
+  // palette numbers or 24-bit values) and a style plane beside the byte plane, allocated only
+  // while they are on. The byte plane keeps each cell's Windows-1252 form ('?' where it has
+  // none), so that the readers of bytes read the same screen; byte writes (WriteText,
+  // WriteInLine, the fills) keep the code points in step.
+  using Pen = unicode_cells::Pen;
+  void SetUnicodeCells(bool on);
+  bool UnicodeCells() const { return unicode_; }
+  Pen CurrentPen() const { return currentPen_; }
+  void SetCurrentPen(Pen pen) { currentPen_ = pen; }
+  std::uint8_t CurrentStyle() const { return currentStyle_; }
+  void SetCurrentStyle(std::uint8_t style) { currentStyle_ = style; }
+  // Writes cells at the cursor within its line, as WriteInLine writes bytes: each a code point
+  // (the first of a wide character with kStyleWide, its second cell kWideTail), with
+  // CurrentAttr, CurrentPen and CurrentStyle. A wide character is never cut: the caller keeps
+  // it within the line.
+  void WriteCellsInLine(const char32_t* cells, int count);
+  // The same for ASCII bytes (0x20..0x7E), each its own code point.
+  void WriteAsciiInLine(const std::uint8_t* bytes, int count);
+  // A combining mark joins the character of a cell (its first cell for a wide one); a cell
+  // holding marks enough, or a blank tail, takes no more.
+  void JoinMark(int column, int line, char32_t mark);
+  // The code point of a cell (the character of one with marks; kWideTail for the second cell
+  // of a wide character); a byte's code point when the cells are not Unicode.
+  char32_t GetCellCode(int column, int line) const;
+  Pen GetCellPen(int column, int line) const;
+  std::uint8_t GetCellStyle(int column, int line) const;
+  // A cell's character with its marks; empty for the second cell of a wide character.
+  std::u32string CellText(int column, int line) const;
+  // Cells firstColumn..lastColumn of a line as UTF-8: each character with its marks, the
+  // second cells of wide characters left out, control bytes as controlStandIn. Windows-1252
+  // bytes as UTF-8 when the cells are not Unicode.
+  std::string UnicodeText(int line, int firstColumn, int lastColumn, char controlStandIn = ':') const;
+  // A line whose text went on at the next line by an automatic wrap (a selection takes the two
+  // as one). Cleared when the line is erased or scrolled in.
+  bool LineWraps(int line) const;
+  void SetLineWraps(int line, bool wraps);
+  // The screen's cells as they stand are kept aside and a second screen is shown, or the kept
+  // one comes back (the xterm's alternate screen). A new alternate screen is blank.
+  void UseAlternateScreen(bool on);
+  bool AlternateScreenInUse() const { return alternateInUse_; }
+  // A new size for the terminal lines that keeps what fits of the cells of both screens (their
+  // top-left corners stay), the cursor moved into the new size; the window is not resized.
+  void ResizeKeepingCells(int lines, int columns);
+  // What a combined cell value (kCombinedBit) holds: the character and its marks.
+  std::u32string_view CombinedText(char32_t code) const;
+  const char32_t* RowCodes(int row) const { return &codes_[Offset(row)]; }
+  const Pen* RowPens(int row) const { return &pens_[Offset(row)]; }
+  const std::uint8_t* RowStyles(int row) const { return &styles_[Offset(row)]; }
+
   // Row access for the painter (0-based row, BufferColumns cells each).
   const std::uint8_t* RowChars(int row) const { return &chars_[Offset(row)]; }
   const std::uint8_t* RowAttrs(int row) const { return &attrs_[Offset(row)]; }
@@ -384,6 +437,49 @@ class ScreenBuffer {
   // The blank cells InsertCells, DeleteCells and ClearChars make.
   std::uint16_t ClearedColour() const { return ColourMode() ? currentColour_ : 0; }
 
+  // --- Unicode cells
+  // The code points of count bytes just stored from the cell on, with the current pen.
+  [[gnu::noinline]] void StoreBytesAsCodes(std::size_t cell, int count);
+  void AllocateUnicodePlanes();
+  // The Unicode planes, the held texts and the kept screen given up.
+  void ReleaseUnicodePlanes();
+  // After a write within the cursor line of `stored` cells from `left` (0-based; `last` the
+  // line's last column): the cursor, the pending wrap, the drawing.
+  void FinishWriteInLine(int left, int stored, int last);
+  // The Unicode planes of count cells from the storage offset, blank in the pen.
+  void FillUnicodeCells(std::size_t start, int count, Pen pen);
+  // FillCells' part: the cells erased in the pen's background, the wide characters cut at
+  // the edges blanked whole (kept out of FillCells, which the byte types run hot).
+  void EraseUnicodeCells(int row, int column, int count);
+  // The field words and the Unicode planes of cells FillCells filled, when they are in use.
+  [[gnu::noinline]] void FillOtherPlanes(int row, int column, int count);
+  // An edit (insert, delete, a write, an erasure) begins or ends between cells column - 1 and
+  // column (0-based): a wide character across that edge is blanked whole.
+  void CutWideBefore(int row, int column);
+  std::uint8_t& WrapMark(int row) {
+    return wraps_[static_cast<std::size_t>(rowIndex_[static_cast<std::size_t>(row)])];
+  }
+  // The planes of a cell value held aside, reused.
+  char32_t HoldCombined(std::u32string text);
+  // Frees the held texts no cell of either screen shows any more.
+  void CollectCombined();
+  // The screen that is not shown (the main screen while the alternate one is, and the other
+  // way round), swapped in and out whole.
+  struct KeptScreen {
+    std::vector<std::uint8_t> chars, attrs;
+    std::vector<std::uint16_t> colours, fields;
+    std::vector<int> rowIndex;
+    std::vector<LineSize> lineSizes;
+    std::vector<char32_t> codes;
+    std::vector<Pen> pens;
+    std::vector<std::uint8_t> styles, wraps;
+    bool sizedLines = false;
+    bool fieldsInUse = false;
+  };
+  void SwapKeptScreen();
+  // The planes resized to the terminal size in force, the overlapping cells kept.
+  void ResizePlanesKeeping(int oldColumns, int oldRows);
+
   NullScreenEvents nullEvents_;
   ScreenEvents* events_ = &nullEvents_;
   ScreenHistory* history_ = nullptr;
@@ -424,6 +520,20 @@ class ScreenBuffer {
   // the types without forms pay nothing for it.
   std::vector<std::uint16_t> fields_;
   bool fieldsInUse_ = false;
+
+  // The Unicode planes (empty while unicode_ is off), each line's wrap mark (by storage row),
+  // the texts of cells with combining marks, and the screen kept aside.
+  bool unicode_ = false;
+  Pen currentPen_ = 0;
+  std::uint8_t currentStyle_ = 0;
+  std::vector<char32_t> codes_;
+  std::vector<Pen> pens_;
+  std::vector<std::uint8_t> styles_;
+  std::vector<std::uint8_t> wraps_;
+  std::vector<std::u32string> combined_;
+  std::vector<std::uint32_t> freeCombined_;
+  KeptScreen kept_;
+  bool alternateInUse_ = false;
 };
 
 }  // namespace zel

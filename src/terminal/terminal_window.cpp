@@ -14,6 +14,9 @@ constexpr std::uint8_t kCr = 13;
 constexpr std::uint8_t kLf = 10;
 constexpr int kTimerThresholdMs = 400;
 constexpr std::size_t kMaxTitle = 80;
+// The fewest columns and lines a window's size gives a terminal whose size follows it.
+constexpr int kSmallestColumns = 16;
+constexpr int kSmallestLines = 2;
 // Longest single block of ReadKey's wait for the next message; it loops until a key comes.
 constexpr int kReadKeyWaitMs = 250;
 
@@ -584,6 +587,18 @@ void TerminalWindow::MeasureNaturalFont() {
   SetCellMetrics(fontCell_ == Size{} ? natural : SelectScreenFont(fontCell_));
 }
 
+void TerminalWindow::FitBufferToClient(Size client) {
+  if (!screen_.Allocated() || naturalWidth_ <= 0 || naturalHeight_ <= 0) return;
+  const int columns = std::clamp((client.width - margins.left - margins.right) / naturalWidth_ -
+                                     ScreenBuffer::kSpareColumns,
+                                 kSmallestColumns, ScreenBuffer::kMaxColumns);
+  const int lines = std::clamp((client.height - margins.top - margins.bottom) / naturalHeight_ -
+                                   ScreenBuffer::kSpareRows,
+                               kSmallestLines, ScreenBuffer::kMaxLines);
+  if (columns == screen_.TerminalColumns() && lines == screen_.TerminalLines()) return;
+  screen_.ResizeKeepingCells(lines, columns);
+}
+
 bool TerminalWindow::LayOut(Size client) {
   margins = margins.Held();
   const std::array<int, 4> before{charWidth_, charHeight_, TerminalLeft(), TerminalTop()};
@@ -591,11 +606,13 @@ bool TerminalWindow::LayOut(Size client) {
   padLeft_ = 0;
   padTop_ = 0;
   MeasureNaturalFont();
+  if (sizeFollowsWindow && client.width > 0 && client.height > 0) FitBufferToClient(client);
   const int columns = screen_.BufferColumns();
   const int rows = screen_.BufferRows();
   const Size natural{columns * naturalWidth_ + margins.left + margins.right,
                      rows * naturalHeight_ + margins.top + margins.bottom};
-  if (client.width >= natural.width && client.height >= natural.height && client != natural) {
+  if (!sizeFollowsWindow && client.width >= natural.width && client.height >= natural.height &&
+      client != natural) {
     // The largest cell with which the buffer, and the margins scaled alike, still fit; the
     // font's own proportions then decide which of the two directions it fills.
     fontCell_ = Size{client.width * naturalWidth_ / natural.width,

@@ -139,6 +139,9 @@ class TerminalWindow final : public Pump {
   bool autoTracking = false;
   bool blockCaret = false;
   int lineSpacing = 0;
+  // The terminal type's lines and columns follow the window's size (the xterm's), the font
+  // keeping its own size (DisplayRules::sizeFollowsWindow).
+  bool sizeFollowsWindow = false;
   Margins margins;
 
   bool Created() const { return created_; }
@@ -260,6 +263,9 @@ class TerminalWindow final : public Pump {
   // Chooses the cell for a client area and places the terminal area in it; true when the
   // cell or the place changed.
   bool LayOut(Size client);
+  // With sizeFollowsWindow: the terminal's lines and columns that fill the client area at the
+  // font's own size, given to the screen buffer (its cells kept) when they differ.
+  void FitBufferToClient(Size client);
   void SetCellMetrics(const FontMetrics& font);
   // A margin in pixels at the font's own size, scaled to the cell in force.
   int ScaledX(int pixels) const { return pixels * charWidth_ / naturalWidth_; }

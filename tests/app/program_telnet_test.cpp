@@ -50,6 +50,7 @@ const TerminalCase kTerminalCases[] = {
     {"Tty", tt::kTty, "DUMB", 80, 24},
     {"Videotex", tt::kVideotex, "VIDEOTEX", 40, 24},
     {"Vip7800", tt::kVip7800, "VIP7800", 80, 24},
+    {"Xterm", tt::kXterm, "xterm-256color", 80, 24},
 };
 
 // The program over the fake platform, its VT100 session on a Telnet line.
@@ -110,6 +111,22 @@ TEST_F(ProgramTelnetSize, TheScreenSizeDialogsNewSizeReachesTheHost) {
   program.commands.DispatchCommand(879);  // Screen size...
   Cycles();
   EXPECT_EQ(TakeSent(), Bytes({255, 250, 31, 0, 255, 255, 0, 30, 255, 240})) << "255 doubled";
+}
+
+// The xterm's window grown by ten columns and four lines of the font's cells: the host is told
+// the new size.
+TEST_F(ProgramTelnetSize, TheXtermsWindowSizeReachesTheHost) {
+  program.receive.emulation().SelectTerminalType(tt::kXterm);
+  HostSends(Bytes({255, 253, 31}));
+  EXPECT_EQ(TakeSent(), Bytes({255, 251, 31}) + WindowSize(80, 24));
+  const Size natural = program.window.NaturalClientSize();
+  Message size;
+  size.kind = MessageKind::Size;
+  size.x = natural.width + 10 * program.window.CharWidth();
+  size.y = natural.height + 4 * program.window.CharHeight();
+  program.window.HandleMessage(size);
+  Cycles();
+  EXPECT_EQ(TakeSent(), WindowSize(90, 28));
 }
 
 }  // namespace

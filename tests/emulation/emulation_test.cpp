@@ -436,7 +436,8 @@ TEST(TerminalTypeTest, SelectingTypes) {
       {tt::kDku7001, tt::kDku7001, false, "Dku7001:"},
       {tt::kNone, tt::kVip7200, false, "Vip7200:"},
       {tt::kNoTerminal, tt::kVip7200, false, "Vip7200:"},
-      {13, tt::kVip7200, false, "Vip7200:"},
+      {tt::kXterm, tt::kXterm, false, "xterm:"},
+      {14, tt::kVip7200, false, "Vip7200:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requested);
@@ -507,6 +508,7 @@ TEST(TerminalTypeTest, NamesAndKeywords) {
       {tt::kVt100Colour, false, 11, "Digital Vt100 with colors", "Vt100 with colors:", "VT100",
        "VT100COLOR", "vt100"},
       {tt::kVt100, true, 12, "Digital Vt220(limited)", "Vt220:", "VT100", "VT100", "vt100"},
+      {tt::kXterm, false, 13, "xterm", "xterm:", "xterm-256color", "XTERM", "xterm-256color"},
       {tt::kNone, false, 0, "", "", "UNKNOWN", "????", "dumb"},
       {tt::kNoTerminal, false, 0, "", "", "UNKNOWN", "????", "dumb"},
   };
@@ -527,7 +529,7 @@ TEST(TerminalTypeTest, NamesAndKeywords) {
     }
   }
   EXPECT_EQ(families.ProfileForEntry(7), nullptr);
-  EXPECT_EQ(families.ProfileForEntry(13), nullptr);
+  EXPECT_EQ(families.ProfileForEntry(14), nullptr);
   const std::pair<std::string_view, int> keywords[] = {
       {"VIP7200", 1}, {"7800", 2}, {"7001", 4}, {"DKU7102", 4}, {"VT52", 5}, {"VT100", 6},
       {"TTY", 7},     {"VTEX", 8}, {"VIDEOTEX", 8}, {"5250", 10}, {"VT100C", 11},

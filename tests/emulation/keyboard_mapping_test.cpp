@@ -282,6 +282,71 @@ TEST(KeyboardMappingTest, ExtendedKeysByTerminalType) {
   }
 }
 
+// Each key's bytes on the xterm type, as xterm sends them for the same key (TERM
+// xterm-256color), in the normal and the application modes of the cursor keys and keypad.
+TEST(KeyboardMappingTest, XtermKeysSendWhatXtermSends) {
+  struct Case {
+    std::string_view key;
+    bool application;  // DECCKM and DECKPAM set
+    std::uint8_t code;
+    std::string_view sent;
+  };
+  const Case cases[] = {
+      {"Up", false, kUp, "\x1b[A"},        {"Down", false, kDown, "\x1b[B"},
+      {"Right", false, kRight, "\x1b[C"},  {"Left", false, kLeft, "\x1b[D"},
+      {"Up, application", true, kUp, "\x1bOA"},
+      {"Left, application", true, kLeft, "\x1bOD"},
+      {"Home", false, kHome, "\x1b[H"},    {"End", false, kEnd, "\x1b[F"},
+      {"Home, application", true, kHome, "\x1bOH"},
+      {"End, application", true, kEnd, "\x1bOF"},
+      {"Shift+End", false, kShiftEnd, "\x1b[1;2F"},
+      {"Insert", false, kIns, "\x1b[2~"},  {"Delete", false, kDelKey, "\x1b[3~"},
+      {"Page Up", false, kPgUp, "\x1b[5~"}, {"Page Down", false, kPgDn, "\x1b[6~"},
+      {"Tab", false, kTabKey, "\t"},       {"Shift+Tab", false, kShiftTab, "\x1b[Z"},
+      {"Backspace", false, kBackspaceKeyCode, "\x7f"},
+      {"Esc", false, kEscKey, "\x1b"},
+      {"F1", false, F(1), "\x1bOP"},       {"F2", false, F(2), "\x1bOQ"},
+      {"F3", false, F(3), "\x1bOR"},       {"F4", false, F(4), "\x1bOS"},
+      {"F5", false, F(5), "\x1b[15~"},     {"F6", false, F(6), "\x1b[17~"},
+      {"F7", false, F(7), "\x1b[18~"},     {"F8", false, F(8), "\x1b[19~"},
+      {"F9", false, F(9), "\x1b[20~"},     {"F10", false, F(10), "\x1b[21~"},
+      {"F11", false, F(11), "\x1b[23~"},   {"F12", false, F(12), "\x1b[24~"},
+      {"Shift+F1", false, SF(1), "\x1b[1;2P"},
+      {"Shift+F5", false, SF(5), "\x1b[15;2~"},
+      {"Shift+F12", false, SF(12), "\x1b[24;2~"},
+      {"keypad 5", false, kKeypadDigitCode + 5, "5"},
+      {"keypad 5, application", true, kKeypadDigitCode + 5, "\x1bOu"},
+      {"keypad minus, application", true, kKeypadMinusCode, "\x1bOm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key));
+    KeyRig k(tt::kXterm);
+    XtermModes& modes = k.rig.receive.families().Xterm().parser().Modes();
+    modes.cursorKeysApplication = c.application;
+    modes.keypadApplication = c.application;
+    k.Direct().keys.ExtendedKey(c.code);
+    EXPECT_EQ(k.out.sent, c.sent);
+  }
+}
+
+TEST(KeyboardMappingTest, XtermTypedTextGoesAsUtf8AndProgrammableKeysStillOverride) {
+  KeyRig k(tt::kXterm);
+  k.Direct();
+  for (const std::uint8_t byte : {std::uint8_t{'a'}, std::uint8_t{0xE9}, std::uint8_t{0x80}}) {
+    k.keys.TypedChar(byte);
+  }
+  EXPECT_EQ(k.out.sent, "a\xc3\xa9\xe2\x82\xac");
+  KeyRig own(tt::kXterm);
+  own.keys.texts.SetText(KeyGroup::Pf, 5, "SEND x");
+  own.keys.texts.SetText(KeyGroup::Special, special_keys::kPageUp, "SEND y");
+  own.Direct().keys.ExtendedKey(F(5));
+  EXPECT_EQ(own.scriptLine, "SEND x");
+  own.scriptLine.clear();
+  own.keys.ExtendedKey(kPgUp);
+  EXPECT_EQ(own.scriptLine, "SEND y");
+  EXPECT_EQ(own.out.sent, "");
+}
+
 TEST(KeyboardMappingTest, LocalEchoShowsAllButQuietBytes) {
   struct Case {
     int type;

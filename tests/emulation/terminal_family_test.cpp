@@ -121,7 +121,7 @@ TEST(TerminalFamilyTest, SelectingATypeLeavesTheOldFamilyAndEntersTheNewOne) {
 }
 
 TEST(TerminalFamilyTest, ARequestNoFamilyServesGivesTheVip7200) {
-  for (const int request : {tt::kNone, tt::kNoTerminal, 13, -1}) {
+  for (const int request : {tt::kNone, tt::kNoTerminal, 14, -1}) {
     EmulationRig rig(tt::kVt100);
     rig.em.SelectTerminalType(request);
     EXPECT_EQ(rig.em.TerminalType(), tt::kVip7200) << "request " << request;

@@ -83,6 +83,7 @@ TEST(SetCommandTest, TheVocabularyInItsOrder) {
       {"5250", "5250", {}, [](R& r) { r.terminalType = 10; }},
       {"TTY", "TTY", {}, [](R& r) { r.terminalType = 7; }},
       {"VIDEOTEX", "VTEX", {}, [](R& r) { r.terminalType = 8; }},
+      {"XTERM", "xterm", {}, [](R& r) { r.terminalType = 13; }},
       {"COM2", "COM2", {}, [](R& r) { r.currentPort = 2; }},
       {"COM4", "COM4", {}, [](R& r) { r.currentPort = 4; }},
       {"7DATA", "7DATA", {}, [](R& r) { r.lineDataBits = 2; }},

@@ -276,6 +276,18 @@ constexpr ReadCase kReadCases[] = {
        Resets(r);
        r.lineSpeed = 7;
      }},
+    {"TERM by number", "7\nTERM\n13\n", false,
+     [](SettingsRecord& r) {
+       Resets(r);
+       r.lineSpeed = 7;
+       r.terminalType = 13;
+     }},
+    {"TERM xterm by name, in any case", "7\nTERM\nXterm\n", false,
+     [](SettingsRecord& r) {
+       Resets(r);
+       r.lineSpeed = 7;
+       r.terminalType = 13;
+     }},
     {"T 15 gives 2", "7\nT\n15\n", false,
      [](SettingsRecord& r) {
        Resets(r);

@@ -360,6 +360,19 @@ struct EmulationRig {
         dump += static_cast<char>(field & 0xFF);
       }
     }
+    if (screen.UnicodeCells()) {
+      // The Unicode planes: each cell's text, pen and style, each line's wrap mark.
+      dump += "|unicode";
+      for (int row = 1; row <= screen.BufferRows(); ++row) {
+        dump += screen.LineWraps(row) ? "\n+" : "\n-";
+        for (int column = 1; column <= screen.BufferColumns(); ++column) {
+          dump += screen.UnicodeText(row, column, column) + "/" +
+                  std::to_string(screen.GetCellPen(column, row)) + "/" +
+                  std::to_string(screen.GetCellStyle(column, row)) + " ";
+        }
+      }
+      dump += screen.AlternateScreenInUse() ? "|alternate" : "";
+    }
     dump += "|cursor " + std::to_string(screen.WhereX()) + "," + std::to_string(screen.WhereY());
     dump += screen.WrapPending() ? " wrap" : "";
     dump += "|size " + std::to_string(screen.TerminalColumns()) + "x" +

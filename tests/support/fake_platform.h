@@ -62,6 +62,12 @@ class FakeSurface final : public DrawingSurface {
   void DrawPicture(const PictureImage& picture, const Rect& destination, const Rect& clip) override {
     pictures.push_back(PictureOp{picture.serial, destination, clip});
   }
+  // Recorded as a text run of the UTF-8 over the character's cells.
+  void DrawCharacter(int x, int y, int cellWidth, int cells, std::string_view utf8,
+                     Rgb foreground, Rgb background) override {
+    runs.push_back(TextRun{x, y, std::string(utf8), foreground, background, cellWidth * cells,
+                           TextScale::Normal});
+  }
   void DrawLine(Point from, Point to, Rgb colour, int) override {
     lines.push_back(LineOp{from, to, colour});
   }

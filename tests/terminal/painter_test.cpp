@@ -13,6 +13,7 @@
 #include "terminal/screen_buffer.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_window.h"
+#include "terminal/unicode_cells.h"
 
 namespace zel {
 namespace {
@@ -100,6 +101,35 @@ TEST_F(PainterTest, VipHighIntensityKeepsTheBackgroundButVt100FillsHighBack) {
     EXPECT_EQ(surface().runs[0].foreground, Base(C::kWhite));
     EXPECT_EQ(surface().runs[0].background, type == 6 ? Base(C::kBlack) : Base(C::kLightBlue));
   }
+}
+
+// The xterm's Unicode cells: what has a byte form goes as a text run of the bytes, the other
+// characters one at a time over their cells (a wide one over two), in the pen's colours; bold
+// keeps its colour, brightened.
+TEST_F(PainterTest, UnicodeCellsAreDrawnAsCharactersInTheirPens) {
+  painter.SetDisplayRules(test::DisplayRulesOf(terminal_types::kXterm));
+  screen.SetUnicodeCells(true);
+  screen.SetCurrentPen(unicode_cells::MakePen(unicode_cells::Palette(1), unicode_cells::Direct(1, 2, 3)));
+  const char32_t cells[] = {U'a', 0xE9, 0x2713, 0x4E2D, unicode_cells::kWideTail, U'e'};
+  screen.GotoXY(1, 1);
+  surface().Reset();
+  screen.WriteCellsInLine(cells, 6);
+  screen.JoinMark(6, 1, 0x301);
+  surface().Reset();
+  painter.WindowPaint(Rect{});
+  std::vector<std::pair<std::string, int>> drawn;  // text, pixel width
+  for (const auto& run : surface().runs) {
+    if (run.y != painter.CellToPixelY(1) || run.x > painter.CellToPixelX(6)) continue;
+    drawn.emplace_back(run.text, run.cellWidth);
+    EXPECT_EQ(run.foreground, unicode_cells::PaletteRgb(1)) << run.text;
+    EXPECT_EQ(run.background, MakeRgb(1, 2, 3)) << run.text;
+  }
+  const int w = window.CharWidth();
+  EXPECT_EQ(drawn, (std::vector<std::pair<std::string, int>>{
+                       {"a\xe9", w}, {"\xe2\x9c\x93", w}, {"\xe4\xb8\xad", 2 * w},
+                       {"e\xcc\x81", w}}));
+  EXPECT_EQ(painter.PenColours(kAttrHigh, screen.GetCellPen(1, 1)).text,
+            unicode_cells::PaletteRgb(9));
 }
 
 TEST_F(PainterTest, Vt100LineGraphicsBecomeGlyphCodesAndRepaintTheSame) {

@@ -513,6 +513,38 @@ TEST_F(TerminalWindowTest, AMaximisedWindowIsMadeAtTheNormalPlaceAndSize) {
   }
 }
 
+// A type whose size follows the window (the xterm's): a larger window gives more lines and
+// columns at the font's own size, the text kept; a smaller one fewer. The others scale the font.
+TEST_F(TerminalWindowTest, TheTerminalSizeFollowsTheWindowWhereTheTypeSaysSo) {
+  screen.WriteString("kept");
+  const Size natural = window.NaturalClientSize();
+  auto resize = [&](int width, int height) {
+    Message size;
+    size.kind = MessageKind::Size;
+    size.x = width;
+    size.y = height;
+    window.HandleMessage(size);
+  };
+  resize(natural.width + 20 * 8 + 5, natural.height + 6 * 16 + 3);
+  EXPECT_EQ(screen.TerminalColumns(), 80);  // the font is scaled instead
+  window.sizeFollowsWindow = true;
+  resize(natural.width + 20 * 8 + 5, natural.height + 6 * 16 + 3);
+  EXPECT_EQ(screen.TerminalColumns(), 100);
+  EXPECT_EQ(screen.TerminalLines(), 30);
+  EXPECT_EQ(window.CharWidth(), 8);
+  EXPECT_EQ(window.CharHeight(), 16);
+  EXPECT_EQ(screen.GetLineText(1).substr(0, 4), "kept");
+  resize(natural.width - 40 * 8, natural.height - 4 * 16);
+  EXPECT_EQ(screen.TerminalColumns(), 40);
+  EXPECT_EQ(screen.TerminalLines(), 20);
+  EXPECT_EQ(screen.GetLineText(1).substr(0, 4), "kept");
+  // The status line goes with the last line.
+  screen.GotoXY(1, screen.StatusLine());
+  screen.WriteString("status");
+  resize(natural.width, natural.height);
+  EXPECT_EQ(screen.GetLineText(screen.StatusLine()).substr(0, 6), "status");
+}
+
 TEST_F(TerminalWindowTest, ScrollMessagesAndCursorTracking) {
   Message size;
   size.kind = MessageKind::Size;

@@ -352,6 +352,24 @@ void QtDrawingSurface::DrawPicture(const PictureImage& picture, const Rect& dest
   Changed(visible);
 }
 
+void QtDrawingSurface::DrawCharacter(int x, int y, int cellWidth, int cells,
+                                     std::string_view utf8, Rgb foreground, Rgb background) {
+  if (cellWidth <= 0) cellWidth = current_->metrics.averageWidth;
+  const QRect box(x, y, std::max(cells, 1) * cellWidth, current_->metrics.height);
+  const QRect visible = box & image_.rect();
+  if (visible.isEmpty()) return;
+  QPainter painter(&image_);
+  painter.fillRect(visible, ToQColor(background));
+  if (!utf8.empty() && utf8 != " ") {
+    painter.setClipRect(visible);
+    painter.setPen(ToQColor(foreground));
+    painter.setFont(current_->font);
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    painter.drawText(QPointF(x, y + current_->metrics.ascent), text);
+  }
+  Changed(visible);
+}
+
 void QtDrawingSurface::DrawLine(Point from, Point to, Rgb colour, int width) {
   width = std::max(1, width);
   if (from == to) return;

@@ -48,6 +48,8 @@ class QtDrawingSurface final : public DrawingSurface {
   void DrawTextOver(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                     Rgb foreground, Rgb background) override;
   void DrawPicture(const PictureImage& picture, const Rect& destination, const Rect& clip) override;
+  void DrawCharacter(int x, int y, int cellWidth, int cells, std::string_view utf8,
+                     Rgb foreground, Rgb background) override;
   void DrawLine(Point from, Point to, Rgb colour, int width) override;
   void InvertRect(const Rect& rect) override;
   void ScrollArea(const Rect& area, int dx, int dy) override;
