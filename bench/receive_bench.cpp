@@ -273,9 +273,11 @@ class XtermJsPeer {
     char pattern[] = "/tmp/zel-receive-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
-    const std::string plain = dir_ + "/plain", addressed = dir_ + "/addressed";
+    const std::string plain = dir_ + "/plain", addressed = dir_ + "/addressed",
+                      utf8 = dir_ + "/utf8";
     std::ofstream(plain, std::ios::binary) << PlainStream();
     std::ofstream(addressed, std::ios::binary) << AddressedStream();
+    std::ofstream(utf8, std::ios::binary) << Utf8Stream();
     int toNode[2], fromNode[2];
     if (pipe(toNode) != 0 || pipe(fromNode) != 0) return;
     const std::string script = std::string(ZEL_XTERMJS_DIR) + "/receive.js";
@@ -285,7 +287,7 @@ class XtermJsPeer {
       dup2(fromNode[1], STDOUT_FILENO);
       close(toNode[1]);
       close(fromNode[0]);
-      execlp("node", "node", script.c_str(), plain.c_str(), addressed.c_str(),
+      execlp("node", "node", script.c_str(), plain.c_str(), addressed.c_str(), utf8.c_str(),
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -414,10 +416,13 @@ void PrintTable(const MedianKeeper& kept) {
   std::printf("10,000 kept lines of 132 columns: %.1f MB of text, %.1f MB with colours\n",
               static_cast<double>(KeptLinesMemory(false)) / (1 << 20),
               static_cast<double>(KeptLinesMemory(true)) / (1 << 20));
-  std::printf("xterm UTF-8 stream: Zel %s MB/s, libvterm %s MB/s, Zel / libvterm %s\n",
+  std::printf("xterm UTF-8 stream: Zel %s MB/s, libvterm %s MB/s, xterm.js %s MB/s; "
+              "Zel / libvterm %s, Zel / xterm.js %s\n",
               cell(rate("BM_ZelXtermUtf8"), "%.1f").c_str(),
               cell(rate("BM_LibvtermXtermUtf8"), "%.1f").c_str(),
-              cell(ratio(rate("BM_ZelXtermUtf8"), rate("BM_LibvtermXtermUtf8")), "%.1fx").c_str());
+              cell(rate("BM_XtermJsXtermUtf8"), "%.1f").c_str(),
+              cell(ratio(rate("BM_ZelXtermUtf8"), rate("BM_LibvtermXtermUtf8")), "%.1fx").c_str(),
+              cell(ratio(rate("BM_ZelXtermUtf8"), rate("BM_XtermJsXtermUtf8")), "%.1fx").c_str());
 }
 
 }  // namespace
@@ -462,6 +467,9 @@ int main(int argc, char** argv) {
   })->Apply(Repeated)->UseManualTime();
   benchmark::RegisterBenchmark("BM_XtermJsAddressedLines", [&peer](benchmark::State& state) {
     RunXtermJs(state, peer(), "addressed", AddressedStream());
+  })->Apply(Repeated)->UseManualTime();
+  benchmark::RegisterBenchmark("BM_XtermJsXtermUtf8", [&peer](benchmark::State& state) {
+    RunXtermJs(state, peer(), "utf8", Utf8Stream());
   })->Apply(Repeated)->UseManualTime();
   MedianKeeper reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
