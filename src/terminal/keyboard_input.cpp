@@ -106,9 +106,20 @@ int KeyboardInput::SpecialKeyCode(std::uint32_t virtualKey, bool ctrl, bool shif
   return -1;
 }
 
+void KeyboardInput::Typed() {
+  if (scroller_ != nullptr) scroller_->KeyTyped();
+}
+
 void KeyboardInput::PutSpecial(int code) {
+  Typed();
   if (keyClick) window_.Beep();
   window_.PutSpecialKey(static_cast<std::uint8_t>(code));
+}
+
+void KeyboardInput::PutKey(std::uint8_t byte) {
+  Typed();
+  if (keyClick) window_.Beep();
+  window_.PutKey(byte);
 }
 
 void KeyboardInput::OnChar(const Message& message) {
@@ -131,8 +142,7 @@ void KeyboardInput::OnChar(const Message& message) {
     if (window_.KeysBuffered() < kSpecialKeyRoom) PutSpecial(kNulKeyCode);
     return;
   }
-  if (keyClick) window_.Beep();
-  window_.PutKey(ch);
+  PutKey(ch);
 }
 
 void KeyboardInput::OnKeyDown(const Message& message) {
@@ -145,10 +155,12 @@ void KeyboardInput::OnKeyDown(const Message& message) {
     // A type may have keys of its own on the two Ctrl keys: right Ctrl (or a repeat) and left.
     if (ctrlKeys.left != 0 && !shift && window_.KeysBuffered() < kSpecialKeyRoom) {
       const bool rightOrRepeat = (message.flags & (kKeyFlagExtended | kKeyFlagPreviousDown)) != 0;
+      Typed();
       window_.PutSpecialKey(rightOrRepeat ? ctrlKeys.rightOrRepeat : ctrlKeys.left);
     }
     return;
   }
+  if (scroller_ != nullptr && scroller_->ScrollKey(key, message.modifiers)) return;
   if (key == vk::kReturn && (message.flags & kKeyFlagExtended) != 0) {
     ctrl = true;
     shift = true;
@@ -193,6 +205,7 @@ bool KeyboardInput::OnSysChar(const Message& message) {
       return true;
     }
   }
+  Typed();
   if (keyClick) window_.Beep();
   window_.PutAltLetter(letter);
   return true;

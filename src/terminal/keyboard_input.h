@@ -26,11 +26,25 @@ inline constexpr std::uint8_t kKeypadSeparatorCode = 0xCD;
 // comes, as the key would have; the pending keys' other bytes are typed.
 inline constexpr std::uint8_t kHostByteCode = 0x01;
 
+// The view of the terminal window over the lines it keeps: the keys that scroll it, and the
+// return to the live screen when a key is typed.
+class ViewScroller {
+ public:
+  virtual ~ViewScroller() = default;
+  // A key that moves the view (Shift with Page Up, Page Down, Up, Down, Home, End), taken;
+  // false for any other key, which goes on as it would.
+  virtual bool ScrollKey(std::uint32_t virtualKey, const KeyModifiers& modifiers) = 0;
+  // A key goes into the key buffer.
+  virtual void KeyTyped() = 0;
+};
+
 // Turns key messages of the terminal window into key-buffer bytes: plain characters as
 // themselves, special keys as ESC and a PC key code, Alt+letters as ESC 255 letter.
 class KeyboardInput {
  public:
   explicit KeyboardInput(TerminalWindow& window) : window_(window) {}
+
+  void SetScroller(ViewScroller* scroller) { scroller_ = scroller; }
 
   bool keyClick = false;  // a beep for every key put into the buffer
   // What the Ctrl key alone puts into the buffer (the type's display rules; the 5250's).
@@ -46,8 +60,11 @@ class KeyboardInput {
 
  private:
   void PutSpecial(int code);
+  void PutKey(std::uint8_t byte);
+  void Typed();
 
   TerminalWindow& window_;
+  ViewScroller* scroller_ = nullptr;
   // A keypad key went in as its key code: the character its key message brings is not typed.
   bool keyCharOwed_ = false;
 };

@@ -77,6 +77,7 @@ class RecordingParts final : public test::NullSessionParts {
     Log(std::string("typed ") + static_cast<char>(key));
   }
   void ExtendedKey(std::uint8_t code) override { extended.push_back(code); }
+  void RecordMacroKey(std::uint8_t key) override { recorded.push_back(key); }
   void AltKey(std::uint8_t letter, bool) override { alt.push_back(letter); }
   void SendToHost(std::uint8_t byte) override { sent += static_cast<char>(byte); }
   void ExecuteCommand(int command) override {
@@ -132,7 +133,7 @@ class RecordingParts final : public test::NullSessionParts {
   std::string typed, sent;
   std::vector<int> typedAtStep;
   std::string order;  // t a key typed, r a receive step that took a byte, s the line service
-  std::vector<std::uint8_t> extended, alt;
+  std::vector<std::uint8_t> extended, alt, recorded;
   std::vector<int> commands;
   std::vector<std::uint32_t> clicks;
   std::vector<std::string> scriptLines;
@@ -315,6 +316,17 @@ TEST_F(MainLoopTest, KeyboardExtendedKeysAndAltLettersGoToTheKeyboardMapping) {
   EXPECT_EQ(parts.extended, (std::vector<std::uint8_t>{59, 27}));
   EXPECT_EQ(parts.alt, std::vector<std::uint8_t>{'Q'});
   EXPECT_TRUE(parts.sent.empty());
+}
+
+// A keyboard macro holds whole keys: the bytes after ESC (a special key's code, an Alt letter)
+// with the ESC, a stored CR (0xEA) taken as CR.
+TEST_F(MainLoopTest, EveryByteOfAKeyIsHandedToTheMacroRecorder) {
+  ASSERT_TRUE(loop.StartSession());
+  window.PutSpecialKey(59);
+  window.PutAltLetter('Q');
+  window.PutKey(0xEA);
+  loop.Cycle();
+  EXPECT_EQ(parts.recorded, (std::vector<std::uint8_t>{27, 59, 27, 255, 'Q', 13}));
 }
 
 TEST_F(MainLoopTest, AKeyTypedWhileAScriptRunsStopsItBeforeTheKeyIsHandled) {
