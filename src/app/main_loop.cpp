@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kCr = 13;
-constexpr std::uint8_t kStoredCr = 0xEA;
 constexpr std::uint8_t kAltLetterCode = 255;
 constexpr const char* kSessionClassName = "Zel";
 
@@ -282,7 +281,6 @@ void MainLoop::KeyboardLoop() {
 
 void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
   if (key == 0) key = kEsc;
-  if (key == kStoredCr) key = kCr;
   parts_.RecordMacroKey(key);
   if (fromKeyboard && parts_.ScriptRunningOrWaiting()) parts_.StopScriptAndWaits();
   if (key != kEsc) {

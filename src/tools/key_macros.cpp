@@ -121,7 +121,9 @@ void KeyMacros::PlayKeysFile() {
     DoubleBeep(p_.windows);
     return;
   }
+  // The file's 0xEA is the CR it stands for; a typed or sent 0xEA (ê) is a letter like any.
   p_.pendingKeys = *keys;
+  std::replace(p_.pendingKeys.begin(), p_.pendingKeys.end(), static_cast<char>(kStoredCr), '\r');
   Refresh();
 }
 

@@ -291,7 +291,8 @@ TEST_F(MainLoopTest, PendingKeysTextGoesToTheHostOrEndsTheSession) {
       {"ESC 16 ends the session", {27, 16, 'z'}, "", "", true},
       {"ESC 20 ends the session", {27, 20}, "", "", true},
       {"byte 0 counts as ESC", {0, 59}, "", "\x1b\x3b", false},
-      {"0xEA counts as CR", {0xEA}, "\r", "", false},
+      {"0xEA is the letter it is (a keys file's stored CR is CR before it gets here)", {0xEA},
+       "\xEA", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,12 +320,12 @@ TEST_F(MainLoopTest, KeyboardExtendedKeysAndAltLettersGoToTheKeyboardMapping) {
 }
 
 // A keyboard macro holds whole keys: the bytes after ESC (a special key's code, an Alt letter)
-// with the ESC, a stored CR (0xEA) taken as CR.
+// with the ESC.
 TEST_F(MainLoopTest, EveryByteOfAKeyIsHandedToTheMacroRecorder) {
   ASSERT_TRUE(loop.StartSession());
   window.PutSpecialKey(59);
   window.PutAltLetter('Q');
-  window.PutKey(0xEA);
+  window.PutKey(13);
   loop.Cycle();
   EXPECT_EQ(parts.recorded, (std::vector<std::uint8_t>{27, 59, 27, 255, 'Q', 13}));
 }

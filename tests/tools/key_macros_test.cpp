@@ -160,7 +160,7 @@ TEST_F(KeyMacrosTest, ExecutingPlaysTheFirstLineAsItStands) {
   pending = "old";
   Typed(test::CharMessage('k'));
   macros.ExecuteMacro();
-  EXPECT_EQ(pending, "  cd /tmp\xEA") << "leading blanks are keys too";
+  EXPECT_EQ(pending, "  cd /tmp\r") << "leading blanks are keys too; the stored CR is CR";
   EXPECT_TRUE(macros.PendingKeysWaiting());
   EXPECT_EQ(macros.keysFileName, "ZELMacrk.mac");
 }
@@ -206,7 +206,7 @@ TEST_F(KeyMacrosTest, MacroInitTypesTheKeysFileAtTheStartOfASession) {
   started.parts.ParseCommandLine(1);
   started.port.pendingKeys = "stale";
   started.parts.ResetMacrosAndPendingKeys();
-  EXPECT_EQ(started.port.pendingKeys, "guest\xEA");
+  EXPECT_EQ(started.port.pendingKeys, "guest\r");
   EXPECT_EQ(started.macros.keysFileName, "start.keys");
 }
 
