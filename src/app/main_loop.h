@@ -85,6 +85,8 @@ class MainLoop {
   // The next key and whether it came from the keyboard rather than the pending-keys text.
   std::uint8_t TakeKey(bool* fromKeyboard);
   bool NextCodeAvailable(bool fromKeyboard);
+  // The modifiers and key code after kModifiedKeyCode, to the keyboard mapping.
+  void TakeModifiedKey();
   void HandleKey(std::uint8_t key, bool fromKeyboard);
   void ReceiveSteps();
   // The time limit is reached: the screen goes to standard error and the run ends.

@@ -33,6 +33,7 @@ class XtermFamily final : public TerminalFamily {
   void KeyHook(KeyFunction function, KeySender& keys) override;
   bool KeypadKey(std::uint8_t letter, KeySender& keys) override;
   bool TakeTyped(std::uint8_t byte, KeySender& keys) override;
+  bool ModifiedKey(std::uint8_t keyCode, std::uint8_t modifiers, KeySender& keys) override;
 
   // What the host reaches above the emulation (the clipboard, the caret's shape); nullptr:
   // nothing.

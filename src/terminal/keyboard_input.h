@@ -25,6 +25,12 @@ inline constexpr std::uint8_t kKeypadSeparatorCode = 0xCD;
 // pressed by its name sends to the host. The main cycle sends it as it is when its turn
 // comes, as the key would have; the pending keys' other bytes are typed.
 inline constexpr std::uint8_t kHostByteCode = 0x01;
+// A key with Shift, Ctrl or Alt as a type with modified keys sends it: ESC, this code, the
+// modifier bits (kModifierShift, kModifierAlt, kModifierCtrl) and the key's own code.
+inline constexpr std::uint8_t kModifiedKeyCode = 0x02;
+inline constexpr std::uint8_t kModifierShift = 1;
+inline constexpr std::uint8_t kModifierAlt = 2;
+inline constexpr std::uint8_t kModifierCtrl = 4;
 
 // Turns key messages of the terminal window into key-buffer bytes: plain characters as
 // themselves, special keys as ESC and a PC key code, Alt+letters as ESC 255 letter.
@@ -35,6 +41,9 @@ class KeyboardInput {
   bool keyClick = false;  // a beep for every key put into the buffer
   // What the Ctrl key alone puts into the buffer (the type's display rules; the 5250's).
   CtrlKeyCodes ctrlKeys;
+  // The cursor, editing and function keys with Shift, Ctrl or Alt are keys of their own
+  // (kModifiedKeyCode), and Alt gives every character in its own case (the type's rules).
+  bool modifiedKeys = false;
 
   void OnChar(const Message& message);
   void OnKeyDown(const Message& message);
@@ -46,6 +55,9 @@ class KeyboardInput {
 
  private:
   void PutSpecial(int code);
+  // With modifiedKeys: a modified cursor, editing or function key put into the buffer (or
+  // Shift+Page Up/Down scrolling the window); false when the key is not one of them.
+  bool TakeModifiedKey(std::uint32_t virtualKey, KeyModifiers modifiers);
 
   TerminalWindow& window_;
   // A keypad key went in as its key code: the character its key message brings is not typed.
