@@ -380,6 +380,7 @@ void ProgramParts::TerminalTypeInForce(const TerminalProfile& profile) {
   program_.painter.SetDisplayRules(profile.display);
   program_.keyboard.ctrlKeys = profile.display.ctrlKeys;
   program_.keyboard.modifiedKeys = profile.display.modifiedKeys;
+  program_.window.markPastes = profile.display.marksPastes;
   program_.window.sizeFollowsWindow = profile.display.sizeFollowsWindow;
 }
 

@@ -234,6 +234,10 @@ void KeyboardMapping::SwitchBackspace() {
 // --- extended keys
 
 void KeyboardMapping::ExtendedKey(std::uint8_t code, std::uint8_t modifiers) {
+  if (code == kPasteBeginCode || code == kPasteEndCode) {
+    em_.Family().PasteMark(code == kPasteBeginCode, *this);
+    return;
+  }
   if (modifiers != 0) {
     keysDirect_ = true;
     if (em_.Family().ModifiedKey(code, modifiers, *this)) return;

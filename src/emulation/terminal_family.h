@@ -179,6 +179,8 @@ class TerminalFamily {
                            KeySender& /*keys*/) {
     return false;
   }
+  // The beginning and the end of a paste (the types whose display rules mark pastes).
+  virtual void PasteMark(bool /*begin*/, KeySender& /*keys*/) {}
   // After a PF or SF key was sent.
   virtual void AfterFunctionKey(KeySender& /*keys*/) {}
 };

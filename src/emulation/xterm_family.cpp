@@ -69,7 +69,7 @@ constexpr TerminalProfile kXtermProfiles[] = {
      .termName = "xterm-256color", .sendId = "XTERM",
      .keywords = {"XTERM"},
      .display = {.blinkAttr = kAttrDim, .unicodeCells = true, .sizeFollowsWindow = true,
-                 .modifiedKeys = true}},
+                 .modifiedKeys = true, .marksPastes = true}},
 };
 
 }  // namespace
@@ -192,6 +192,16 @@ bool XtermFamily::ModifiedKey(std::uint8_t keyCode, std::uint8_t modifiers, KeyS
     return true;
   }
   return false;
+}
+
+void XtermFamily::PasteMark(bool begin, KeySender& keys) {
+  if (begin) {
+    pasteBracketed_ = parser_.Modes().bracketedPaste;
+    if (pasteBracketed_) keys.Send("\x1b[200~", KeyWay::Quiet);
+    return;
+  }
+  if (pasteBracketed_) keys.Send("\x1b[201~", KeyWay::Quiet);
+  pasteBracketed_ = false;
 }
 
 bool XtermFamily::KeypadKey(std::uint8_t letter, KeySender& keys) {

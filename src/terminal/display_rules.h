@@ -65,6 +65,9 @@ struct DisplayRules {
   // Shift, Ctrl and Alt make the cursor, editing and function keys keys of their own, and Alt
   // gives every character in its case (KeyboardInput::modifiedKeys).
   bool modifiedKeys = false;
+  // Pastes are marked in the key buffer (TerminalWindow::markPastes), for the family to
+  // bracket them when the host set its bracketed-paste mode.
+  bool marksPastes = false;
 };
 
 }  // namespace zel

@@ -31,6 +31,10 @@ inline constexpr std::uint8_t kModifiedKeyCode = 0x02;
 inline constexpr std::uint8_t kModifierShift = 1;
 inline constexpr std::uint8_t kModifierAlt = 2;
 inline constexpr std::uint8_t kModifierCtrl = 4;
+// Where the type marks pastes (TerminalWindow::markPastes): ESC and these codes before and
+// after the text of a paste, for the family to bracket it when the host asked.
+inline constexpr std::uint8_t kPasteBeginCode = 0x04;
+inline constexpr std::uint8_t kPasteEndCode = 0x05;
 
 // Turns key messages of the terminal window into key-buffer bytes: plain characters as
 // themselves, special keys as ESC and a PC key code, Alt+letters as ESC 255 letter.
