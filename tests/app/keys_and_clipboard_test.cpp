@@ -393,6 +393,31 @@ TEST(KeysAndClipboardTest, AnXtermHostFillsTheClipboardOnlyWhenAllowedAndNeverRe
   EXPECT_EQ(rig.Sent(), "") << "no answer reaches the host";
 }
 
+// Copying Unicode cells gives the clipboard their characters as
+// UTF-8, a wide character once and a combining mark with its base, not the bytes' '?'; the
+// byte types' copies stay Windows-1252.
+TEST(KeysAndClipboardTest, CopiesOfUnicodeCellsAreTheirText) {
+  const KeyModifiers ctrlShift{true, true, false};
+  KeysRig rig(tt::kXterm);
+  ASSERT_TRUE(rig.opened);
+  rig.HostSends("\x1b[H\xe2\x9c\x93 \xe4\xb8\xad e\xcc\x81 \xc3\xa9\r\nnext");
+  rig.program.selection.SetSelection(1, 8, 1, 2);
+  rig.Send(CtrlKey('C', ctrlShift));
+  const std::string copied = "\xe2\x9c\x93 \xe4\xb8\xad e\xcc\x81 \xc3\xa9\r\nnext    ";
+  EXPECT_EQ(rig.fake.clipboard.text, copied);
+  EXPECT_TRUE(rig.fake.clipboard.textIsUtf8);
+  rig.program.selection.CopySelection(true, true);
+  EXPECT_EQ(rig.fake.clipboard.text, copied + "\r\n" + copied.substr(0, 14) + "\r\nnext");
+
+  KeysRig vt100(tt::kVt100);
+  ASSERT_TRUE(vt100.opened);
+  vt100.Write(1, 1, "caf\xe9");
+  vt100.program.selection.SetSelection(1, 4, 1, 1);
+  vt100.Send(CtrlKey('C', ctrlShift));
+  EXPECT_EQ(vt100.fake.clipboard.text, "caf\xe9");
+  EXPECT_FALSE(vt100.fake.clipboard.textIsUtf8);
+}
+
 // A drag that ends with a selection makes its text the desktop's selection; the middle
 // button types the desktop's selection as a paste is typed.
 TEST(KeysAndClipboardTest, SelectingSetsTheDesktopSelectionAndTheMiddleButtonPastesIt) {
