@@ -8,6 +8,9 @@
 // each peer ends the run. A third stream goes through Zel alone, beside its addressed lines:
 // VIP7800 forms in FORM state (protected text at cursor addresses, line graphics, fields made
 // with ESC s, their values) whose fields the host asks for with ESC i and the terminal sends.
+// The two VT100 streams run again with the scroll-back on: the terminal window keeping 10,000
+// lines that leave the screen, then that and the scroll-back window's list collecting every
+// line; the run ends with the memory 10,000 kept lines of 132 columns take.
 // A fourth goes through the xterm type and libvterm (UTF-8 on): mixed scripts, double-width
 // characters and combining marks in 256 and 24-bit colours at cursor addresses.
 #include <benchmark/benchmark.h>
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <map>
 #include <optional>
 #include <span>
@@ -34,7 +38,9 @@
 #include "stream_line.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
+#include "terminal/screen_history.h"
 #include "terminal/terminal_window.h"
+#include "tools/scroll_back.h"
 
 #ifdef ZEL_HAVE_LIBVTERM
 #include <vterm.h>
@@ -130,34 +136,92 @@ const std::string& Utf8Stream() {
   return stream;
 }
 
-void RunZel(benchmark::State& state, const std::string& stream,
-            int type = zel::terminal_types::kVt100) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    zel::test::FakePlatform fake;
-    zel::ScreenBuffer screen;
-    zel::TerminalWindow window(screen, fake.windows, fake.clock);
-    zel::ColourSlots colours;
+// Off; the terminal window's kept lines; those and the scroll-back window's list collecting.
+enum class ScrollBackOn { No, KeptLines, KeptLinesAndList };
+
+// Zel's receive path over the fake platform, with the scroll-back on or off. With it on, the
+// terminal window's history starts full (10,000 lines kept, as in a session that has run for a
+// while); the scroll-back window's list, when on, collects every line (up to its most, 10,000).
+struct ZelRig {
+  ZelRig(int type, ScrollBackOn scrollBack) {
     colours.Initialise();
     screen.SetTerminalSize(80, 24);
     screen.ApplyBufferSize();
-    zel::ReceivePath receive(screen, window, fake.clock, colours);
-    zel::bench::StreamLine line(stream);
-    receive.SetHostLine(&line);
+    if (scrollBack != ScrollBackOn::No) {
+      history.SetCapacity(zel::ScreenHistory::kDefaultLines);
+      screen.SetHistory(&history);
+      while (history.Size() < history.Capacity()) screen.WriteString(Line78(0) + "\r");
+      screen.ClearScreen();
+    }
+    if (scrollBack == ScrollBackOn::KeptLinesAndList) {
+      list.SetMaxLines(zel::ScrollBack::kMostMaxLines);
+      list.SetCollecting(true);
+      zel::ReceiveLinks links;
+      links.lines = &list;
+      receive.SetLinks(links);
+    }
     if (type != zel::terminal_types::kVt100) {
       receive.emulation().SetTerminalType(type, false);
       receive.emulation().FullReset();
     }
+  }
+
+  zel::test::FakePlatform fake;
+  zel::ScreenBuffer screen;
+  zel::TerminalWindow window{screen, fake.windows, fake.clock};
+  zel::ColourSlots colours;
+  zel::ReceivePath receive{screen, window, fake.clock, colours};
+  zel::ScreenHistory history{screen};
+  zel::ScrollBack list{fake.dialogs, fake.windows};
+};
+
+void RunZel(benchmark::State& state, const std::string& stream,
+            int type = zel::terminal_types::kVt100, ScrollBackOn scrollBack = ScrollBackOn::No) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rig = std::make_unique<ZelRig>(type, scrollBack);
+    zel::bench::StreamLine line(stream);
+    rig->receive.SetHostLine(&line);
     state.ResumeTiming();
-    while (!line.Done()) receive.ReceiveStep();
-    benchmark::DoNotOptimize(screen.GetCellChar(1, 1));
+    while (!line.Done()) rig->receive.ReceiveStep();
+    benchmark::DoNotOptimize(rig->screen.GetCellChar(1, 1));
     benchmark::DoNotOptimize(line.Sent());
+    state.PauseTiming();
+    rig.reset();  // the rig's memory given back outside the timing
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 
 void BM_ZelPlainLines(benchmark::State& state) { RunZel(state, PlainStream()); }
 void BM_ZelAddressedLines(benchmark::State& state) { RunZel(state, AddressedStream()); }
+void BM_ZelPlainLinesKept(benchmark::State& state) {
+  RunZel(state, PlainStream(), zel::terminal_types::kVt100, ScrollBackOn::KeptLines);
+}
+void BM_ZelAddressedLinesKept(benchmark::State& state) {
+  RunZel(state, AddressedStream(), zel::terminal_types::kVt100, ScrollBackOn::KeptLines);
+}
+void BM_ZelPlainLinesKeptAndList(benchmark::State& state) {
+  RunZel(state, PlainStream(), zel::terminal_types::kVt100, ScrollBackOn::KeptLinesAndList);
+}
+void BM_ZelAddressedLinesKeptAndList(benchmark::State& state) {
+  RunZel(state, AddressedStream(), zel::terminal_types::kVt100, ScrollBackOn::KeptLinesAndList);
+}
+
+// The memory of 10,000 kept lines of 132 columns, every cell written (text alone, and with a
+// colour word in every cell).
+std::size_t KeptLinesMemory(bool coloured) {
+  zel::ScreenBuffer screen;
+  screen.SetTerminalSize(132, 24);
+  screen.ApplyBufferSize();
+  screen.SetColourCells(coloured);
+  screen.SetCurrentColour(coloured ? 0x0305 : 0);
+  zel::ScreenHistory history(screen);
+  screen.SetHistory(&history);
+  const std::string line = Line78(0) + Line78(1).substr(0, 54) + "\r";
+  while (history.Size() < zel::ScreenHistory::kDefaultLines) screen.WriteString(line);
+  return history.MemoryBytes();
+}
 void BM_ZelVipForms(benchmark::State& state) {
   RunZel(state, VipFormStream(), zel::terminal_types::kVip7800);
 }
@@ -209,9 +273,11 @@ class XtermJsPeer {
     char pattern[] = "/tmp/zel-receive-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     dir_ = pattern;
-    const std::string plain = dir_ + "/plain", addressed = dir_ + "/addressed";
+    const std::string plain = dir_ + "/plain", addressed = dir_ + "/addressed",
+                      utf8 = dir_ + "/utf8";
     std::ofstream(plain, std::ios::binary) << PlainStream();
     std::ofstream(addressed, std::ios::binary) << AddressedStream();
+    std::ofstream(utf8, std::ios::binary) << Utf8Stream();
     int toNode[2], fromNode[2];
     if (pipe(toNode) != 0 || pipe(fromNode) != 0) return;
     const std::string script = std::string(ZEL_XTERMJS_DIR) + "/receive.js";
@@ -221,7 +287,7 @@ class XtermJsPeer {
       dup2(fromNode[1], STDOUT_FILENO);
       close(toNode[1]);
       close(fromNode[0]);
-      execlp("node", "node", script.c_str(), plain.c_str(), addressed.c_str(),
+      execlp("node", "node", script.c_str(), plain.c_str(), addressed.c_str(), utf8.c_str(),
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -332,10 +398,31 @@ void PrintTable(const MedianKeeper& kept) {
   std::printf("\nZel, VIP7800 form stream: %s MB/s (VT100 addressed lines in this run: %s MB/s)\n",
               cell(rate("BM_ZelVipForms"), "%.1f").c_str(),
               cell(rate("BM_ZelAddressedLines"), "%.1f").c_str());
-  std::printf("xterm UTF-8 stream: Zel %s MB/s, libvterm %s MB/s, Zel / libvterm %s\n",
+  const auto slower = [&](const char* stream, const char* on) {
+    const std::optional<double> off = rate(std::string("BM_Zel") + stream);
+    const std::optional<double> with = rate(std::string("BM_Zel") + stream + on);
+    return off && with && *off > 0 ? std::optional((1 - *with / *off) * 100) : std::nullopt;
+  };
+  for (const char* on : {"Kept", "KeptAndList"}) {
+    std::printf("Scroll-back on, %s: plain lines %s MB/s (%s%% slower), addressed lines %s MB/s "
+                "(%s%% slower)\n",
+                std::string(on) == "Kept" ? "10,000 lines kept"
+                                          : "10,000 lines kept and the scroll-back list collecting",
+                cell(rate(std::string("BM_ZelPlainLines") + on), "%.1f").c_str(),
+                cell(slower("PlainLines", on), "%.1f").c_str(),
+                cell(rate(std::string("BM_ZelAddressedLines") + on), "%.1f").c_str(),
+                cell(slower("AddressedLines", on), "%.1f").c_str());
+  }
+  std::printf("10,000 kept lines of 132 columns: %.1f MB of text, %.1f MB with colours\n",
+              static_cast<double>(KeptLinesMemory(false)) / (1 << 20),
+              static_cast<double>(KeptLinesMemory(true)) / (1 << 20));
+  std::printf("xterm UTF-8 stream: Zel %s MB/s, libvterm %s MB/s, xterm.js %s MB/s; "
+              "Zel / libvterm %s, Zel / xterm.js %s\n",
               cell(rate("BM_ZelXtermUtf8"), "%.1f").c_str(),
               cell(rate("BM_LibvtermXtermUtf8"), "%.1f").c_str(),
-              cell(ratio(rate("BM_ZelXtermUtf8"), rate("BM_LibvtermXtermUtf8")), "%.1fx").c_str());
+              cell(rate("BM_XtermJsXtermUtf8"), "%.1f").c_str(),
+              cell(ratio(rate("BM_ZelXtermUtf8"), rate("BM_LibvtermXtermUtf8")), "%.1fx").c_str(),
+              cell(ratio(rate("BM_ZelXtermUtf8"), rate("BM_XtermJsXtermUtf8")), "%.1fx").c_str());
 }
 
 }  // namespace
@@ -355,6 +442,13 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_ZelPlainLines", BM_ZelPlainLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_ZelAddressedLines", BM_ZelAddressedLines)->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_ZelVipForms", BM_ZelVipForms)->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_ZelPlainLinesKept", BM_ZelPlainLinesKept)->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_ZelAddressedLinesKept", BM_ZelAddressedLinesKept)
+      ->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_ZelPlainLinesKeptAndList", BM_ZelPlainLinesKeptAndList)
+      ->Apply(Repeated);
+  benchmark::RegisterBenchmark("BM_ZelAddressedLinesKeptAndList", BM_ZelAddressedLinesKeptAndList)
+      ->Apply(Repeated);
   benchmark::RegisterBenchmark("BM_ZelXtermUtf8", BM_ZelXtermUtf8)->Apply(Repeated);
 #ifdef ZEL_HAVE_LIBVTERM
   benchmark::RegisterBenchmark("BM_LibvtermXtermUtf8", BM_LibvtermXtermUtf8)->Apply(Repeated);
@@ -373,6 +467,9 @@ int main(int argc, char** argv) {
   })->Apply(Repeated)->UseManualTime();
   benchmark::RegisterBenchmark("BM_XtermJsAddressedLines", [&peer](benchmark::State& state) {
     RunXtermJs(state, peer(), "addressed", AddressedStream());
+  })->Apply(Repeated)->UseManualTime();
+  benchmark::RegisterBenchmark("BM_XtermJsXtermUtf8", [&peer](benchmark::State& state) {
+    RunXtermJs(state, peer(), "utf8", Utf8Stream());
   })->Apply(Repeated)->UseManualTime();
   MedianKeeper reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

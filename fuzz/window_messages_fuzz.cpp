@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.LoadShortcutTable("MYACCEL");
   for (std::size_t i = 0; i + 4 <= size; i += 4) {
     zel::Message m;
-    m.kind = static_cast<zel::MessageKind>(data[i] % 23);
+    m.kind = static_cast<zel::MessageKind>(data[i] % 24);
     m.key = data[i + 1];
     m.code = static_cast<int>(data[i + 1]) * 8 - 100;
     m.x = static_cast<int>(data[i + 2]) * 5 - 200;

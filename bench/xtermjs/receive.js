@@ -1,6 +1,6 @@
 // The xterm.js headless terminal as the receive benchmark's peer. It reads the benchmark's
-// two streams from the files named on its command line, then answers one request a line on
-// standard input: "plain" or "addressed" runs that stream once through a new 80 x 24
+// three streams from the files named on its command line, then answers one request a line on
+// standard input: "plain", "addressed" or "utf8" runs that stream once through a new 80 x 24
 // terminal in 1000-byte writes (as the port layer hands over receive buffers) and prints the
 // seconds it took until the terminal had parsed the last byte. xterm.js drops what is written
 // beyond 50 MB ahead of its parser, so the writes wait for the parser every megabyte, as a
@@ -12,7 +12,11 @@ const { Terminal } = require('@xterm/headless');
 
 const kReceiveBuffer = 1000;
 const kWritesAhead = 1000;  // about a megabyte
-const streams = { plain: fs.readFileSync(process.argv[2]), addressed: fs.readFileSync(process.argv[3]) };
+const streams = {
+  plain: fs.readFileSync(process.argv[2]),
+  addressed: fs.readFileSync(process.argv[3]),
+  utf8: fs.readFileSync(process.argv[4]),
+};
 
 function Parsed(term) {
   return new Promise((resolve) => term.write('', resolve));

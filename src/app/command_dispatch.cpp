@@ -2,12 +2,16 @@
 
 #include "app/menus.h"
 #include "app/program_object.h"
+#include "terminal/file_names.h"
 #include "terminal/text_helpers.h"
+#include "terminal/text_source.h"
 
 namespace zel {
 namespace {
 
 constexpr const char* kKeepFileName = "keep.fil";
+constexpr const char* kSaveKeptLinesTitle = "Save the kept lines";
+constexpr const char* kKeptLinesFile = "history.txt";
 constexpr std::uint8_t kDel = 0x7F;
 
 bool In(int id, int first, int last) { return id >= first && id <= last; }
@@ -16,13 +20,7 @@ bool In(int id, int first, int last) { return id >= first && id <= last; }
 
 const std::set<int>& CommandDispatcher::NotBuilt() {
   // Each waits for the part that builds its feature; docs/ARCHITECTURE.md lists them.
-  static const std::set<int> kNotBuilt = {
-      111, 112, 113,                                     // record and play-back
-      141, 142,                                          // phonebook
-      154, 155, 156, 157,                                // keyboard macros
-      856, 857,                                          // scroll-back window
-      911, 912,                                          // background picture
-  };
+  static const std::set<int> kNotBuilt = {};
   return kNotBuilt;
 }
 
@@ -31,7 +29,9 @@ bool CommandDispatcher::Handles(int id) {
   static const std::set<int> kHandled = {103, 104, 991, 902, 105, 109, 114, 115, 133, 134, 313, 121, 122, 123, 124, 101, 151, 152, 153, 158, 159, 901, 110, 106, 107, 108, 201, 202, 203, 102, 998, 301, 302, 303, 304, 305, 306,
                                          838, 839, 840, 876, 877, 878, 879, 880, 881, 882, 883,
                                          884, 885, 861, 862, 863, 864, 871, 872, 873, 874, 875,
-                                         204, 126, 127, 161, 944, 120, 125};
+                                         204, 126, 127, 161, 944, 120, 125, 111, 112, 113,
+                                         141, 142, 154, 155, 156, 157, 856, 857, 858, 911,
+                                         912};
   return kHandled.count(id) != 0 || kButtons.count(id) != 0 || In(id, 821, 832) ||
          In(id, 961, 966) || In(id, 891, 895) || In(id, 701, 711) || In(id, 921, 930);
 }
@@ -148,6 +148,20 @@ void CommandDispatcher::Run(int id) {
     case 161: p.printing.PrintScreenWithPreview(); break;
     case 120: p.tables.ChooseScreenLanguage(); break;
     case 125: p.tables.ChoosePrinterLanguage(); break;
+    case 111: p.recording.StartRecording(); break;
+    case 112: p.recording.StartPlayBack(); break;
+    case 113: p.recording.Stop(); break;
+    case 141: p.phonebook.OpenCurrent(); break;
+    case 142: p.phonebook.OpenChosen(); break;
+    case 154: p.macros.RecordOn(); break;
+    case 155: p.macros.RecordOff(); break;
+    case 156: p.macros.SaveMacro(); break;
+    case 157: p.macros.ExecuteMacro(); break;
+    case 856: p.scrollBack.Show(); break;
+    case 857: p.scrollBack.Hide(); break;
+    case 858: SaveKeptLines(); break;
+    case 911: p.picture.Pick(); break;
+    case 912: p.picture.Remove(); break;
     default: {
       // A user-menu item: its action line goes to the script engine's queue, as a host line
       // when the host added the item.
@@ -181,6 +195,21 @@ void CommandDispatcher::KeepLinesToFile(bool append) {
   }
   p.actions.RunActionCommand(std::string(append ? "%AA " : "%A ") + kKeepFileName,
                              LineOrigin::User);
+}
+
+// The lines the terminal window keeps, oldest first, then the screen, as text.
+void CommandDispatcher::SaveKeptLines() {
+  Program& p = program_;
+  const FileChoice choice = AskOutputFile(p.dialogRunner, p.platform.files, kSaveKeptLinesTitle,
+                                          kKeptLinesFile, {"*.TXT"});
+  if (!choice.chosen || choice.name.empty()) return;
+  TextSource file;
+  bool written = CreateTextFile(choice.name, file) == 0;
+  for (const std::string& line : KeptLinesAndScreen(p.history, p.screen)) {
+    if (written) written = WriteLine(file, line) == 0;
+  }
+  CloseTextSource(file);
+  if (!written) p.statusLine.ErrorBox("Could not write " + choice.name);
 }
 
 void CommandDispatcher::ThresholdDialog() {

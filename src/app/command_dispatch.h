@@ -27,6 +27,7 @@ class CommandDispatcher {
   void ThresholdDialog();
   void KeepLinesToClipboard(bool emptyFirst);
   void KeepLinesToFile(bool append);
+  void SaveKeptLines();
 
   Program& program_;
 };

@@ -8,6 +8,9 @@
 namespace zel {
 
 class Buttons;
+class HostRecording;
+class KeyMacros;
+class Phonebook;
 class ScriptArguments;
 class ScriptEngine;
 struct SessionState;
@@ -16,8 +19,8 @@ struct SettingsRecord;
 // The files this session reads as commands or settings by their names, for the rule on the
 // host's file names: the settings file in use and the one to restart with, the start script
 // and the scripts running, the keys file, the buttons, arguments, phonebook and national
-// table files named by the command line or the settings, the buttons file in use, and the
-// keyboard-macro prefix.
+// table files named by the command line or the settings, the buttons file, the phonebook, the
+// keys file and the recording in use, and the keyboard-macro prefix.
 class SessionCommandFiles final : public CommandFileNames {
  public:
   SessionCommandFiles(const SessionState& session, const SettingsRecord& settings,
@@ -29,6 +32,15 @@ class SessionCommandFiles final : public CommandFileNames {
         script_(script),
         buttons_(buttons) {}
 
+  // The session tools' names in force: the phonebook, the keys file and the macro prefix, the
+  // recording. Null: none of theirs.
+  void SetSessionTools(const Phonebook* phonebook, const KeyMacros* macros,
+                       const HostRecording* recording) {
+    phonebook_ = phonebook;
+    macros_ = macros;
+    recording_ = recording;
+  }
+
   std::vector<std::string> NamesInForce() const override;
   std::string MacroPrefix() const override;
 
@@ -38,6 +50,9 @@ class SessionCommandFiles final : public CommandFileNames {
   const ScriptArguments& arguments_;
   const ScriptEngine& script_;
   const Buttons& buttons_;
+  const Phonebook* phonebook_ = nullptr;
+  const KeyMacros* macros_ = nullptr;
+  const HostRecording* recording_ = nullptr;
 };
 
 }  // namespace zel

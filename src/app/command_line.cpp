@@ -28,7 +28,7 @@ constexpr std::array<std::string_view, 13> kHelpLines = {
 
 // What --help adds after the text above: the options and answers of this system that the
 // text leaves out.
-constexpr std::array<std::string_view, 23> kMoreHelpLines = {
+constexpr std::array<std::string_view, 25> kMoreHelpLines = {
     "",
     "Also:",
     "  Local [command]            a local program on a terminal of its own: the command",
@@ -43,6 +43,8 @@ constexpr std::array<std::string_view, 23> kMoreHelpLines = {
     "                             last screen on standard error",
     "  --com1 DEVICE .. --com4 DEVICE (or --com1=DEVICE)  the serial device of a port",
     "  --printer-device PATH (or --printer-device=PATH)   the printer device",
+    "  Record [file]              record the host's data into the file (Play.fil)",
+    "  Play [file]                play a recording back (Play.fil) instead of a host",
     "  --folder DIR (or --folder=DIR)  work in the folder DIR, made when missing",
     "  --desktop                  work in the zel folder of the data directory",
     "                             ($XDG_DATA_HOME/zel, ~/.local/share/zel), made when",
@@ -86,6 +88,8 @@ enum class Option {
   NoReadLoop,
   DoScript,
   TimeLimit,
+  Record,
+  Play,
   Local,
   Ssh,
 };
@@ -146,6 +150,8 @@ constexpr OptionWord kOptions[] = {
     // Read by the program before parsing: run without a window.
     {"HEADLESS", "HL", Option::NoEffect},
     {"TIMEOUT", "TO", Option::TimeLimit},
+    {"RECORD", "", Option::Record},
+    {"PLAY", "", Option::Play},
     {"LOCAL", "", Option::Local},
     {"SSH", "", Option::Ssh},
 };
@@ -413,6 +419,14 @@ class CommandLineParser {
         break;
       case Option::TimeLimit:
         return TakeTimeLimit(parameter, TakeValue());
+      case Option::Record:
+      case Option::Play: {
+        std::string file = TakeFileUnlessOption();
+        if (!firstPass_) break;
+        (entry.option == Option::Record ? result_.recordFile : result_.playFile) = std::move(file);
+        (entry.option == Option::Record ? result_.playFile : result_.recordFile).reset();
+        break;
+      }
       case Option::Local:
         return TakeLocalCommand();
       case Option::Ssh:
@@ -482,6 +496,16 @@ class CommandLineParser {
         result_.phonebookFile = Cut(name, kMaxCommandLinePath);
         break;
     }
+  }
+
+  // The next parameter when it is no option word nor a long option (then it is left for its
+  // own turn); empty when there is none.
+  std::string TakeFileUnlessOption() {
+    if (next_ >= parameters_.size() || FindOption(UpperCase(parameters_[next_])) != nullptr ||
+        parameters_[next_].starts_with('-')) {
+      return {};
+    }
+    return Cut(TakeValue(), kMaxCommandLinePath);
   }
 
   // The next parameter, consumed; empty when there is none.

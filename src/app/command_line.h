@@ -77,6 +77,11 @@ struct CommandLineResult {
   std::optional<std::string> printerTableFile;
   std::optional<std::string> phonebookFile;    // at most 80
   std::optional<std::string> telephoneNumber;  // at most 255
+  // RECORD [file], PLAY [file]: the host's data recorded, or a recording played, from the
+  // start of the first session (the last of the two given wins; the file "Play.fil" when
+  // none is named). Only the first pass reports them.
+  std::optional<std::string> recordFile;
+  std::optional<std::string> playFile;
 
   // DIR, DUMP and DOSCRIPT in the order given; only the first pass reports them.
   std::vector<CommandLineAction> actions;

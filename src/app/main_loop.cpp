@@ -253,6 +253,13 @@ std::uint8_t MainLoop::TakeKey(bool* fromKeyboard) {
   return key;
 }
 
+std::uint8_t MainLoop::TakeRecordedKey(bool* fromKeyboard) {
+  // The bytes after ESC belong to the key: a keyboard macro records them with it.
+  const std::uint8_t key = TakeKey(fromKeyboard);
+  parts_.RecordMacroKey(key);
+  return key;
+}
+
 bool MainLoop::NextCodeAvailable(bool fromKeyboard) {
   return fromKeyboard ? window_.KeyAvailable() && !window_.SessionEnding()
                       : parts_.PendingKeyAvailable();
@@ -285,7 +292,7 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
   }
   bool codeFromKeyboard = fromKeyboard;
   std::uint8_t code = kEsc;
-  if (NextCodeAvailable(fromKeyboard)) code = TakeKey(&codeFromKeyboard);
+  if (NextCodeAvailable(fromKeyboard)) code = TakeRecordedKey(&codeFromKeyboard);
   switch (code) {
     case 0:
       return;
@@ -296,7 +303,7 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
     case kAltLetterCode: {
       bool letterFromKeyboard = fromKeyboard;
       const std::uint8_t letter =
-          NextCodeAvailable(fromKeyboard) ? TakeKey(&letterFromKeyboard) : 0;
+          NextCodeAvailable(fromKeyboard) ? TakeRecordedKey(&letterFromKeyboard) : 0;
       parts_.AltKey(letter, fromKeyboard && letterFromKeyboard);
       return;
     }
@@ -312,7 +319,7 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
   if (code == kHostByteCode && !fromKeyboard) {
     // A byte of a key pressed by its name: to the host untranslated, as the key sent it.
     bool byteFromKeyboard = false;
-    if (NextCodeAvailable(false)) parts_.SendToHost(TakeKey(&byteFromKeyboard));
+    if (NextCodeAvailable(false)) parts_.SendToHost(TakeRecordedKey(&byteFromKeyboard));
     return;
   }
   if (!fromKeyboard) {
@@ -326,8 +333,8 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
 
 void MainLoop::TakeModifiedKey() {
   bool fromKeyboard = true;
-  const std::uint8_t modifiers = NextCodeAvailable(true) ? TakeKey(&fromKeyboard) : 0;
-  const std::uint8_t code = NextCodeAvailable(true) ? TakeKey(&fromKeyboard) : 0;
+  const std::uint8_t modifiers = NextCodeAvailable(true) ? TakeRecordedKey(&fromKeyboard) : 0;
+  const std::uint8_t code = NextCodeAvailable(true) ? TakeRecordedKey(&fromKeyboard) : 0;
   if (code != 0) parts_.ExtendedKey(code, modifiers);
 }
 

@@ -84,6 +84,8 @@ class MainLoop {
   bool KeyReady();
   // The next key and whether it came from the keyboard rather than the pending-keys text.
   std::uint8_t TakeKey(bool* fromKeyboard);
+  // TakeKey, the byte recorded into a keyboard macro being recorded.
+  std::uint8_t TakeRecordedKey(bool* fromKeyboard);
   bool NextCodeAvailable(bool fromKeyboard);
   // The modifiers and key code after kModifiedKeyCode, to the keyboard mapping.
   void TakeModifiedKey();

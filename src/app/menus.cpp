@@ -56,6 +56,7 @@ MenuBar BuildMenu(bool shortMenu) {
                           {0, "", false},
                           {123, "Sa&ve lines to file keep.fil", false},
                           {124, "A&dd lines to file keep.fil", false},
+                          {858, "Save the &kept lines to a file...", false},
                           {126, "Add print lines to &Print.fil", false},
                           {127, "Add print lines to &Lpt1", false},
                           {0, "", false},
@@ -146,6 +147,11 @@ MenuBar BuildMenu(bool shortMenu) {
   settings.push_back(E::Separator());
   settings.push_back(E::Item(856, "&Show scrollback window"));
   settings.push_back(E::Item(857, "&Hide scrollback window"));
+  if (!shortMenu) {
+    settings.push_back(E::Separator());
+    settings.push_back(E::Item(911, "Background p&icture..."));
+    settings.push_back(E::Item(912, "&Remove background picture"));
+  }
   settings.push_back(E::Separator());
   settings.push_back(shortMenu ? E::Item(882, "&Use long menus") : E::Item(883, "&Use short menus"));
   popup("&Settings", std::move(settings));

@@ -62,6 +62,16 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                                   platform.windows, keeper, platform.clock}),
       menus(platform.windows),
       userMenus(menus),
+      history(screen),
+      scrollBack(platform.dialogs, platform.windows),
+      phonebook(PhonebookParts{dialogRunner, platform.dialogs, platform.files, strings, script}),
+      macros(KeyMacrosParts{screen, window, platform.windows, port.pendingKeys, statusLine}),
+      macroLinks(macros, window, platform.windows),
+      playbackScreen(screen, receive),
+      recording(platform.clock, playbackScreen),
+      viewLinks(display, screen),
+      picture(BackgroundPictureParts{painter, window, dialogRunner, platform.files,
+                                     platform.pictures}),
       settingsFile(platform.files),
       settingsChanges(SettingsChangeParts{OwnersOf(*this), settings, strings, statusLine,
                                           platform.windows, parts}),
@@ -123,7 +133,17 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   actionLinks.transfer = &transfer;
   actionLinks.settings = &settingsChanges;
   actionLinks.buttons = &buttons;
+  actionLinks.macros = &macros;
+  actionLinks.recordings = &recording;
+  actionLinks.view = &viewLinks;
+  actionLinks.picture = &picture;
   actions.SetLinks(actionLinks);
+  // The session tools.
+  display.SetHistory(&history);
+  keeper.SetScrollBack(&scrollBack);
+  keys.SetMacros(&macroLinks);
+  port.SetHostDataHooks(&recording);
+  commandFiles.SetSessionTools(&phonebook, &macros, &recording);
   script.SetUnattended(HeadlessRequested(arguments));
   port.unattended = HeadlessRequested(arguments);
   receive.SetHostLine(&port);
@@ -135,6 +155,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   views.port = &parts;
   views.emulation = &parts;
   views.session = &parts;
+  views.macros = &macros;
   views.buttons = &buttons;
   statusLine.SetViews(views);
   display.SetOverlay(&buttons);

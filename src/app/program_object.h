@@ -38,12 +38,18 @@
 #include "app/arguments_editor.h"
 #include "app/button_links.h"
 #include "app/script_command_session.h"
+#include "app/session_tool_links.h"
 #include "app/transfer_links.h"
 #include "script/action_commands.h"
 #include "script/host_files.h"
 #include "script/line_keeper.h"
 #include "script/port_action_port.h"
+#include "tools/background_picture.h"
 #include "tools/external_programs.h"
+#include "tools/host_recording.h"
+#include "tools/key_macros.h"
+#include "tools/phonebook.h"
+#include "tools/scroll_back.h"
 #include "transfer/file_transfer.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
@@ -55,6 +61,7 @@
 #include "terminal/keyboard_input.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
+#include "terminal/screen_history.h"
 #include "terminal/string_resources.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_window.h"
@@ -127,6 +134,18 @@ class Program {
   ActionCommands actions;
   Menus menus;
   UserMenus userMenus;
+  // The session tools: the lines the terminal window keeps and its view over them, the
+  // scroll-back window's list, the phonebook, the keyboard macros, the recording and play-back
+  // of host data; and their adapters onto the program.
+  ScreenHistory history;
+  ScrollBack scrollBack;
+  Phonebook phonebook;
+  KeyMacros macros;
+  ProgramKeyMacroLinks macroLinks;
+  ProgramPlaybackScreen playbackScreen;
+  HostRecording recording;
+  ProgramViewLinks viewLinks;
+  BackgroundPicture picture;
   // The settings file's items as last read or written; those no module owns live only here.
   SettingsRecord settings;
   SettingsFile settingsFile;

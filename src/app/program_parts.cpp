@@ -53,6 +53,10 @@ void ProgramParts::InitialiseWindowModule() {
   program_.painter.SelectScreenFont();
 }
 
+// Of the session's resources, the background picture is released (its name is kept); sound,
+// dialogs and printer fonts need nothing.
+void ProgramParts::ReleaseSessionResources() { program_.picture.ReleasePicture(); }
+
 void ProgramParts::SetSessionDefaults() {
   ColourSlots& colours = program_.colours;
   const int black = colours.BaseSlot(ColourSlots::kBlack);
@@ -81,7 +85,17 @@ void ProgramParts::ParseCommandLine(int pass) {
   if (result.noReaderThread) port.SetNoReaderThread(*result.noReaderThread);
   if (result.singleInstance) session.singleInstance = *result.singleInstance;
   if (result.modemUp) session.modemUp = *result.modemUp;
-  if (result.macroPrefix) session.macroPrefix = *result.macroPrefix;
+  if (result.macroPrefix) {
+    session.macroPrefix = *result.macroPrefix;
+    program_.macros.SetMacroPrefix(*result.macroPrefix);
+  }
+  if (result.phonebookFile) program_.phonebook.fileName = *result.phonebookFile;
+  if (result.recordFile) {
+    program_.recording.RequestAtStart(HostRecording::StartKind::Record, *result.recordFile);
+  }
+  if (result.playFile) {
+    program_.recording.RequestAtStart(HostRecording::StartKind::Play, *result.playFile);
+  }
   if (result.telephoneNumber) port.callString = *result.telephoneNumber;
   session.lineOnCommandLine = result.currentPort.has_value();
   // The acting options take effect once per program start, not again in later sessions.
@@ -222,6 +236,17 @@ void ProgramParts::SaveArguments() { program_.scriptArguments.SaveAtEndOfSession
 
 void ProgramParts::StartInitialScript() { program_.script.StartInitialScript(); }
 
+void ProgramParts::StartScrollBack() {
+  const StartupRequests& requests = program_.session.requests;
+  if (!requests.scrollBackActive) return;
+  program_.scrollBack.SetCollecting(true);
+  if (!requests.scrollBackShownAtStart) return;
+  program_.scrollBack.Show();
+  program_.scrollBack.Back();
+}
+
+void ProgramParts::RecordMacroKey(std::uint8_t key) { program_.macros.RecordKey(key); }
+
 bool ProgramParts::ScriptRunningOrWaiting() {
   const ScriptEngine& script = program_.script;
   return script.ScriptRunning() || script.StringWaiting() || script.WaitUntil() != 0;
@@ -232,6 +257,8 @@ void ProgramParts::StopScriptAndWaits() { program_.script.StopScriptAndWaits(); 
 void ProgramParts::CloseSessionFiles() {
   // The kept-lines file and clipboard keeping end with the session (their lines finished).
   program_.actions.RunActionCommand("AC", LineOrigin::User);
+  // A recording ends with its last line written.
+  program_.recording.Stop();
   program_.conditions.CloseScriptFile();
   program_.script.EndSession();
   // The next session's host counts its files afresh; the record of what it wrote stays.
@@ -269,6 +296,8 @@ void ProgramParts::HandleQueuedClick(std::uint32_t entry) {
 
 // The background picture is not built yet; the buttons are.
 void ProgramParts::LoadRequestedPictureAndButtons() {
+  const std::string& picture = program_.session.requests.backgroundPicture;
+  if (!picture.empty()) program_.picture.SetBackgroundPicture(picture);
   program_.buttons.LoadAtStart(program_.session.requests.buttonsFile);
 }
 
@@ -320,8 +349,13 @@ void ProgramParts::SetPortDefaults() {
 }
 
 void ProgramParts::ResetMacrosAndPendingKeys() {
-  // Keyboard macros and record/play-back are not built yet; the pending keys are.
-  program_.port.pendingKeys.clear();
+  program_.recording.Stop();
+  program_.macros.Reset();
+  // MACROINIT: the keys file's first line is typed once the host has sent something.
+  const std::string& keysFile = program_.session.requests.keysFile;
+  if (!keysFile.empty()) program_.macros.PlayKeysFile(keysFile);
+  // RECORD and PLAY of the command line, in the first session.
+  program_.recording.StartRequested();
 }
 
 bool ProgramParts::OpenPort(bool askForLine) { return program_.port.OpenWithDialogs(askForLine); }

@@ -26,7 +26,7 @@ class ProgramParts final : public SessionParts,
   explicit ProgramParts(Program& program) : program_(program) {}
 
   void InitialiseWindowModule() override;
-  void ReleaseSessionResources() override {}
+  void ReleaseSessionResources() override;
 
   void SetSessionDefaults() override;
   void SetPortDefaults() override;
@@ -46,7 +46,7 @@ class ProgramParts final : public SessionParts,
   void SetMenuInForce() override;
   void DialRequestedNumber() override {}
   void StartRequestedScriptAndArguments() override;
-  void StartScrollBack() override {}
+  void StartScrollBack() override;
   void StartInitialScript() override;
 
   void RedrawStatusLineIfMarked() override;
@@ -57,7 +57,7 @@ class ProgramParts final : public SessionParts,
   bool TakeScriptWaitFlag() override { return false; }
   bool ScriptRunningOrWaiting() override;
   void StopScriptAndWaits() override;
-  void RecordMacroKey(std::uint8_t) override {}
+  void RecordMacroKey(std::uint8_t key) override;
   std::uint8_t TranslateKey(std::uint8_t key) override;
   void TypedChar(std::uint8_t key) override;
   void ExtendedKey(std::uint8_t code, std::uint8_t modifiers) override;

@@ -33,6 +33,25 @@ void ProgramScriptSession::Select(int column1, int column2, int line1, int line2
 }
 void ProgramScriptSession::Deselect() { program_.selection.CancelSelection(); }
 void ProgramScriptSession::ShowWindow(ShowState state) { program_.platform.windows.Show(state); }
+void ProgramScriptSession::ScrollBack(ScrollBackRequest request) {
+  switch (request) {
+    case ScrollBackRequest::Show: program_.scrollBack.Show(); break;
+    case ScrollBackRequest::Hide: program_.scrollBack.Hide(); break;
+    case ScrollBackRequest::Close: program_.scrollBack.Close(); break;
+  }
+}
+void ProgramScriptSession::OpenPhonebook(const std::string& file) {
+  program_.phonebook.OpenNamed(file);
+}
+void ProgramScriptSession::ClearPicture(LineOrigin origin) {
+  if (origin == LineOrigin::User) {
+    program_.picture.Remove();
+  } else if (program_.picture.HasPicture()) {
+    program_.picture.ReleasePicture();
+    program_.picture.SetPictureName({}, LineOrigin::Host);
+    program_.picture.Relayout();
+  }
+}
 void ProgramScriptSession::DdeOpen(const std::string& service, const std::string& topic,
                                    const std::string& application) {
   program_.ipcClient.OpenLink(service, topic, application);

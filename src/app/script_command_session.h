@@ -39,6 +39,9 @@ class ProgramScriptSession final : public ScriptCommandSession {
   void Select(int column1, int column2, int line1, int line2) override;
   void Deselect() override;
   void ShowWindow(ShowState state) override;
+  void ScrollBack(ScrollBackRequest request) override;
+  void OpenPhonebook(const std::string& file) override;
+  void ClearPicture(LineOrigin origin) override;
   void DdeOpen(const std::string& service, const std::string& topic,
                const std::string& application) override;
   void DdeClose() override;

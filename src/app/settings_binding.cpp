@@ -10,7 +10,8 @@ SettingsOwners OwnersOf(Program& p) {
                         p.window,       p.colours,  p.painter,         p.keyboard,
                         p.selection,    p.keys,     p.menus,           p.hostWrites,
                         p.keeper,       p.session,  p.scriptArguments, p.tables,
-                        p.printing,     p.buttons};
+                        p.printing,     p.buttons,  p.scrollBack,      p.history,
+                        p.phonebook,    p.picture};
 }
 
 void GatherSettings(Program& program, SettingsRecord& record) {

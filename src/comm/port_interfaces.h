@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zel {
@@ -47,13 +48,15 @@ class HostDataHooks {
   // Recording or playing back; asked for every byte, so keep it cheap.
   virtual bool Active() const { return PlayingBack() || Recording(); }
   virtual bool PlayingBack() const { return false; }
-  // The next line of the play-back file (its first 255 bytes are used). false when the file
-  // is at its end and the line is empty: the hook has then closed the file and ended
-  // play-back.
+  // The next line of the play-back file as it stands, 0xFA and 0xFB still coding CR and LF.
+  // false when there is none now: the file ended (the hook has then closed it and ended
+  // play-back), or a repeated play-back waits for its next round (PlaybackDueAt).
   virtual bool NextPlaybackLine(std::string* line) {
     (void)line;
     return false;
   }
+  // When a play-back waiting for its next round has its next line; empty otherwise.
+  virtual std::optional<std::int64_t> PlaybackDueAt() const { return std::nullopt; }
   virtual bool Recording() const { return false; }
   // One byte received from the line while recording, CR already turned into 0xFA and LF
   // into 0xFB.

@@ -337,14 +337,29 @@ std::uint8_t PortLayer::TakeInjected() {
   return byte;
 }
 
-bool PortLayer::FillInjectedFromPlayback(bool* ended) {
+bool PortLayer::PlaybackWaiting() {
+  if (hooks_ == nullptr || !hooks_->PlayingBack()) {
+    // Play-back stopped: what it had not delivered yet is given up.
+    playback_.clear();
+    playbackPos_ = 0;
+    return false;
+  }
+  if (playbackPos_ < playback_.size()) return true;
+  playback_.clear();
+  playbackPos_ = 0;
+  // Empty lines deliver nothing; a few are passed over in one call, the rest at the next.
+  constexpr int kLinesPerFill = 8;
   std::string line;
-  *ended = !hooks_->NextPlaybackLine(&line);
-  if (*ended) return false;
-  // An empty line before the end of the file delivers nothing. (Nothing injected waits here:
-  // play-back is asked only when the injected input is read.)
-  injected_.AddText(line);
-  return !injected_.Empty();
+  for (int i = 0; i < kLinesPerFill && playback_.empty(); ++i) {
+    if (!hooks_->NextPlaybackLine(&line)) return false;
+    for (const char c : line) {
+      const auto byte = static_cast<std::uint8_t>(c);
+      playback_.push_back(static_cast<char>(byte == kInjectedCr   ? kCr
+                                            : byte == kInjectedLf ? kLf
+                                                                  : byte));
+    }
+  }
+  return !playback_.empty();
 }
 
 bool PortLayer::ReceivedSeen(std::uint8_t byte) const {
@@ -373,10 +388,11 @@ int PortLayer::ReadCharInFull(std::uint8_t* out) {
     byte = TakeInjected();
     lastByteFromLine_ = false;
   } else if (hooks_ != nullptr && hooks_->PlayingBack()) {
-    bool ended = false;
-    if (!FillInjectedFromPlayback(&ended)) return kPortNothingWaiting;
-    byte = TakeInjected();
-    lastByteFromLine_ = false;
+    // Played bytes stand for the host's: they count as received, and a marked command
+    // among them is the host's. They are not dumped, decoded by Telnet or recorded again.
+    if (!PlaybackWaiting()) return kPortNothingWaiting;
+    byte = static_cast<std::uint8_t>(playback_[playbackPos_++]);
+    lastByteFromLine_ = true;
   } else {
     if (readPos_ >= fill_) {
       Refill();
@@ -400,10 +416,15 @@ void PortLayer::OnReadError() {
 }
 
 std::span<const std::uint8_t> PortLayer::PeekRun() {
-  if (readPos_ >= fill_ || !injected_.Empty() || dump_.On() ||
-      (hooks_ != nullptr && hooks_->Active())) {
-    return {};
+  peekedPlayback_ = false;
+  if (!injected_.Empty()) return {};
+  if (hooks_ != nullptr && hooks_->PlayingBack()) {
+    if (!PlaybackWaiting()) return {};
+    peekedPlayback_ = true;
+    return {reinterpret_cast<const std::uint8_t*>(playback_.data()) + playbackPos_,
+            playback_.size() - playbackPos_};
   }
+  if (readPos_ >= fill_ || dump_.On() || (hooks_ != nullptr && hooks_->Active())) return {};
   const std::uint8_t* begin = local_.data() + readPos_;
   std::size_t length = fill_ - readPos_;
   if (filters_) {
@@ -415,13 +436,20 @@ std::span<const std::uint8_t> PortLayer::PeekRun() {
 
 void PortLayer::TakeRun(std::size_t count) {
   if (count == 0) return;
-  count = std::min(count, fill_ - readPos_);
-  if (runsTo_ != readPos_) {
-    MarkTakenRuns();
-    runsFrom_ = readPos_;
+  if (peekedPlayback_) {
+    // Played bytes are marked as they are taken: they are no part of the line's buffer.
+    count = std::min(count, playback_.size() - playbackPos_);
+    seen_.MarkRun(reinterpret_cast<const std::uint8_t*>(playback_.data()) + playbackPos_, count);
+    playbackPos_ += count;
+  } else {
+    count = std::min(count, fill_ - readPos_);
+    if (runsTo_ != readPos_) {
+      MarkTakenRuns();
+      runsFrom_ = readPos_;
+    }
+    readPos_ += count;
+    runsTo_ = readPos_;
   }
-  readPos_ += count;
-  runsTo_ = readPos_;
   delivered_ += count;
   hostActivity = true;
   lastByteFromLine_ = true;
@@ -433,9 +461,7 @@ int PortLayer::Available() {
     return static_cast<int>(std::min(injected_.TextBeforeCommand(), kMaxAvailable));
   }
   if (hooks_ != nullptr && hooks_->PlayingBack()) {
-    bool ended = false;
-    FillInjectedFromPlayback(&ended);
-    return static_cast<int>(injected_.Size());
+    return PlaybackWaiting() ? static_cast<int>(playback_.size() - playbackPos_) : 0;
   }
   if (readPos_ < fill_) return static_cast<int>(fill_ - readPos_);
   if (line_ == nullptr) return 0;
@@ -455,12 +481,17 @@ int PortLayer::Available() {
 }
 
 int PortLayer::CountInBuffer(std::uint8_t byte, int maxScan, int maxHits) {
+  // While playing back, the played bytes are the ones about to be received.
+  const bool played = hooks_ != nullptr && hooks_->PlayingBack();
+  const auto* data = played ? reinterpret_cast<const std::uint8_t*>(playback_.data()) : local_.data();
+  const std::size_t from = played ? playbackPos_ : readPos_;
+  const std::size_t to = played ? playback_.size() : fill_;
   int count = 0;
   int scanned = 0;
-  for (std::size_t i = readPos_; i < fill_; ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     if (maxScan >= 1 && scanned >= maxScan) break;
     ++scanned;
-    if (local_[i] == byte && ++count >= maxHits && maxHits >= 1) break;
+    if (data[i] == byte && ++count >= maxHits && maxHits >= 1) break;
   }
   return count;
 }
@@ -523,9 +554,12 @@ void PortLayer::ServiceLine() {
 
 std::optional<std::int64_t> PortLayer::LineServiceDueAt() const {
   std::optional<std::int64_t> due = reconnectDueAt_;
-  if (const std::optional<std::int64_t> stall = output_.StallDeadline()) {
-    due = due.has_value() ? std::min(*due, *stall) : *stall;
-  }
+  auto earliest = [&due](std::optional<std::int64_t> other) {
+    if (other) due = due.has_value() ? std::min(*due, *other) : *other;
+  };
+  earliest(output_.StallDeadline());
+  // A repeated play-back's next round: its bytes come without a message.
+  if (hooks_ != nullptr) earliest(hooks_->PlaybackDueAt());
   return due;
 }
 

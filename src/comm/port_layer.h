@@ -225,7 +225,9 @@ class PortLayer final : public HostLine {
     seen_.Mark(byte);
   }
   std::uint8_t TakeInjected();
-  bool FillInjectedFromPlayback(bool* ended);
+  // True when played bytes wait in playback_, taking the next lines of the play-back file
+  // when the last ones are used up.
+  bool PlaybackWaiting();
   void Refill();
   void OnReadError();
   // Why a line was lost: a receive error counts towards the end of the session when the
@@ -288,6 +290,10 @@ class PortLayer final : public HostLine {
   bool injectedHeld_ = false;  // the injected text waits for a host command being collected
   bool InjectedReadable() const { return !injected_.Empty() && !injectedHeld_; }
   zel::InjectedInput injected_;
+  // The play-back line being delivered, CR and LF decoded, and how much of it is read.
+  std::string playback_;
+  std::size_t playbackPos_ = 0;
+  bool peekedPlayback_ = false;  // the last PeekRun offered played bytes
   std::vector<std::uint8_t> local_ = std::vector<std::uint8_t>(kReceiveBufferSize);
   std::size_t fill_ = 0;
   std::size_t readPos_ = 0;

@@ -275,7 +275,7 @@ void KeyboardMapping::ExtendedKey(std::uint8_t code, std::uint8_t modifiers) {
     case 0x01: em_.Beep(); return;
     case 0x09: Press(KeyFunction::Tab); return;
     case kBackspaceKey: TypedChar(BackspaceByte()); return;
-    case kNoMapping: links_->PlayKeyMacro(code); return;
+    case kNoMapping: macros_->PlayKeyMacro(code); return;
     default: break;
   }
   if (internal >= 0x21 && internal <= 0x7E) {
@@ -460,7 +460,7 @@ void KeyboardMapping::AltKey(std::uint8_t letter, bool fromHost) {
     }
     return;
   }
-  links_->PlayAltMacro(letter);
+  macros_->PlayAltMacro(letter);
 }
 
 void KeyboardMapping::AltCharacter(std::uint8_t character, bool fromHost) {

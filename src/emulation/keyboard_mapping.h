@@ -29,6 +29,15 @@ class KeyOutput {
   virtual bool Collecting() const { return false; }
 };
 
+// The keyboard macros a key plays: the keys file of an unmapped extended key code, or of an
+// Alt letter that nothing else takes. The defaults play nothing.
+class KeyMacroPlayer {
+ public:
+  virtual ~KeyMacroPlayer() = default;
+  virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
+  virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
+};
+
 // The file transfer the local keys start (in neither block nor forms state). The defaults do
 // nothing.
 class KeyTransfers {
@@ -48,14 +57,11 @@ class AltKeyButtons {
   virtual bool RunAltButton(std::uint8_t /*letter*/, bool /*fromHost*/) { return false; }
 };
 
-// The parts a key reaches that live elsewhere: keyboard macros and the
-// script's string wait. Each default does nothing.
+// The parts a key reaches that live elsewhere: the script's string wait. Each default does
+// nothing.
 class KeyboardLinks {
  public:
   virtual ~KeyboardLinks() = default;
-  // The keyboard macro file of an unmapped extended key code, or of an Alt letter.
-  virtual void PlayKeyMacro(std::uint8_t /*code*/) {}
-  virtual void PlayAltMacro(std::uint8_t /*letter*/) {}
   // Asks for a string to wait for and starts the wait.
   virtual void AskStringWait() {}
   // Keeps the program running for this long while a named key waits.
@@ -125,6 +131,7 @@ class KeyboardMapping final : private KeySender {
   KeyboardMapping& operator=(const KeyboardMapping&) = delete;
 
   void SetLinks(KeyboardLinks* links) { links_ = links != nullptr ? links : &noLinks_; }
+  void SetMacros(KeyMacroPlayer* macros) { macros_ = macros != nullptr ? macros : &noMacros_; }
   void SetTransfers(KeyTransfers* transfers) {
     transfers_ = transfers != nullptr ? transfers : &noTransfers_;
   }
@@ -214,6 +221,8 @@ class KeyboardMapping final : private KeySender {
   std::string& pendingScriptLine_;
   KeyboardLinks noLinks_;
   KeyboardLinks* links_ = &noLinks_;
+  KeyMacroPlayer noMacros_;
+  KeyMacroPlayer* macros_ = &noMacros_;
   KeyTransfers noTransfers_;
   KeyTransfers* transfers_ = &noTransfers_;
   AltKeyButtons noButtons_;

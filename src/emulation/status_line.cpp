@@ -80,6 +80,7 @@ void StatusLine::SetViews(const StatusLineViews& views) {
   port_ = views.port != nullptr ? views.port : &nullPort_;
   emulation_ = views.emulation != nullptr ? views.emulation : &nullEmulation_;
   session_ = views.session != nullptr ? views.session : &nullSession_;
+  macros_ = views.macros != nullptr ? views.macros : &nullMacros_;
   buttons_ = views.buttons != nullptr ? views.buttons : &nullButtons_;
 }
 
@@ -129,9 +130,9 @@ void StatusLine::DrawStatusLine() {
   Put(session_->ScriptRunning() ? "Script " : "       ");
   const int onStrings = session_->OnStringCount();
   Put(onStrings == 1 ? "Onstring  " : onStrings >= 2 ? "Onstrings " : std::string(10, ' '));
-  Put(session_->MacroRecording()       ? "Macro on   "
-      : session_->PendingKeysWaiting() ? "Exec macro "
-                                       : std::string(11, ' '));
+  Put(macros_->MacroRecording()       ? "Macro on   "
+      : macros_->PendingKeysWaiting() ? "Exec macro "
+                                      : std::string(11, ' '));
   Put(modes.modeWords);
   screen_.ClearToEndOfLine();
   UpdateWindowTitle(session_->SettingsFileName());

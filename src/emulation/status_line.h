@@ -45,8 +45,8 @@ class StatusEmulationView {
   virtual void HideCaret() {}
 };
 
-// What the status line shows of the script waits and on-strings, keyboard macros and the
-// settings file. The defaults answer "not active".
+// What the status line shows of the script waits and on-strings and the settings file. The
+// defaults answer "not active".
 class StatusSessionView {
  public:
   static constexpr const char* kDefaultSettingsFile = "ZelDeflt.zel";
@@ -59,10 +59,17 @@ class StatusSessionView {
   // TimeStampNow on the same scale.
   virtual std::int64_t TimeStampNow() const { return 0; }
   virtual int OnStringCount() const { return 0; }
+  virtual std::string SettingsFileName() const { return kDefaultSettingsFile; }
+};
+
+// What it shows of the keyboard macros: "Macro on" while one is recorded, else "Exec macro"
+// while keys wait to be typed. The defaults: neither.
+class StatusMacrosView {
+ public:
+  virtual ~StatusMacrosView() = default;
   virtual bool MacroRecording() const { return false; }
   // PendingKeys is not empty.
   virtual bool PendingKeysWaiting() const { return false; }
-  virtual std::string SettingsFileName() const { return kDefaultSettingsFile; }
 };
 
 // What it shows of the on-screen buttons: "# " while one exists. The default: none.
@@ -77,6 +84,7 @@ struct StatusLineViews {
   StatusPortView* port = nullptr;
   StatusEmulationView* emulation = nullptr;
   StatusSessionView* session = nullptr;
+  StatusMacrosView* macros = nullptr;
   StatusButtonsView* buttons = nullptr;
 };
 
@@ -133,9 +141,11 @@ class StatusLine {
   StatusPortView nullPort_;
   StatusEmulationView nullEmulation_;
   StatusSessionView nullSession_;
+  StatusMacrosView nullMacros_;
   StatusPortView* port_ = &nullPort_;
   StatusEmulationView* emulation_ = &nullEmulation_;
   StatusSessionView* session_ = &nullSession_;
+  StatusMacrosView* macros_ = &nullMacros_;
   StatusButtonsView nullButtons_;
   StatusButtonsView* buttons_ = &nullButtons_;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/geometry.h"
+#include "platform/pictures.h"
 
 namespace zel {
 
@@ -46,6 +47,14 @@ class DrawingSurface {
   // font's height (the top or bottom half of a character twice as high).
   virtual void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                                  Rgb foreground, Rgb background, TextScale scale) = 0;
+  // The characters alone over what the cells show already (a picture): their strokes in the
+  // foreground, nothing of the background. background is the colour the cells would have, by
+  // which the strokes' soft edges are blended into what lies under them.
+  virtual void DrawTextOver(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                            Rgb foreground, Rgb background) = 0;
+  // The picture stretched over destination, drawn only where it lies within clip.
+  virtual void DrawPicture(const PictureImage& picture, const Rect& destination,
+                           const Rect& clip) = 0;
   // One character of Unicode cells (a code point with the combining marks that joined it, as
   // UTF-8) in `cells` cells of cellWidth pixels from (x, y), the cells first filled with
   // background; the glyph is cut at their edges.

@@ -33,6 +33,7 @@ enum class MessageKind : std::uint8_t {
   DoubleClick,
   Timer,          // code: timer number
   User,           // code: message number 1024..1125, wparam, lparam
+  MouseWheel,     // code: the wheel's turn, 120 a notch (positive: away from the user); x, y
 };
 
 enum class SizeKind : std::uint8_t { Restored = 0, Minimised = 1, Maximised = 2 };

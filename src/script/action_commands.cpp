@@ -169,6 +169,8 @@ void ActionCommands::SetLinks(const ActionLinks& links) {
   links_.menus = links.menus != nullptr ? links.menus : &defaultMenus_;
   links_.buttons = links.buttons != nullptr ? links.buttons : &defaultButtons_;
   links_.macros = links.macros != nullptr ? links.macros : &defaultMacros_;
+  links_.recordings = links.recordings != nullptr ? links.recordings : &defaultRecordings_;
+  links_.view = links.view != nullptr ? links.view : &defaultView_;
   links_.picture = links.picture != nullptr ? links.picture : &defaultPicture_;
   links_.settings = links.settings != nullptr ? links.settings : &defaultSettings_;
   links_.transfer = links.transfer != nullptr ? links.transfer : &defaultTransfer_;
@@ -416,8 +418,8 @@ void ActionCommands::Dispatch(const ParsedAction& command, std::string_view rest
     case 'S': Transfer(command, origin); break;
     case 'M': ButtonsAndMacros(command, origin); break;
     case '#': EnableButtons(command, origin); break;
-    case '/':
-    case 'L': break;  // softkeys enabled or disabled, play-back: not carried out
+    case '/': break;  // softkeys enabled or disabled: not carried out
+    case 'L': Recordings(command, origin); break;
     case 'P': Picture(command, origin); break;
     case 'Q': Quit(command, origin); break;
     case 'E': Programs(command, origin); break;
@@ -550,12 +552,42 @@ void ActionCommands::Picture(const ParsedAction& command, LineOrigin origin) {
   picture.ReleasePicture();
   const std::string native = NativeFileName(*name);
   if (!native.empty() && picture.LoadPicture(native)) {
-    picture.SetPictureName(native);
+    picture.SetPictureName(native, origin);
     if (!hadPicture) picture.Relayout();
     return;
   }
-  picture.SetPictureName({});
+  picture.SetPictureName({}, origin);
   if (hadPicture) picture.Relayout();
+}
+
+void ActionCommands::Recordings(const ParsedAction& command, LineOrigin origin) {
+  // A recording is the user's: a host neither plays one (its bytes would come as the host's
+  // own), nor starts or stops one.
+  if (origin == LineOrigin::Host) {
+    Refuse(command, command.actionArgument, HostFileVerdict::UsersChoice);
+    return;
+  }
+  const std::string name = NativeFileName(command.actionArgument);
+  if (command.Flag('S')) {
+    links_.recordings->StopRecordPlay();
+  } else if (command.Flag('C')) {
+    links_.recordings->Record(name);
+  } else {
+    links_.recordings->PlayBack(name, command.Flag('R'));
+  }
+}
+
+// SCREEN PREVIOUS, NEXT and RETURN (%ASBU, %ASBD, %ASBR) move the window's view over the
+// lines it keeps; SCREEN KEEP and SCREEN with another word do nothing. The view is the user's.
+void ActionCommands::ScreenView(const ParsedAction& command, LineOrigin origin) {
+  if (origin == LineOrigin::Host || !command.Flag('B')) return;
+  if (command.Flag('U')) {
+    links_.view->ScrollViewPage(true);
+  } else if (command.Flag('D')) {
+    links_.view->ScrollViewPage(false);
+  } else if (command.Flag('R')) {
+    links_.view->ViewToLive();
+  }
 }
 
 void ActionCommands::Quit(const ParsedAction& command, LineOrigin origin) {
@@ -647,7 +679,10 @@ void ActionCommands::KeepLines(const ParsedAction& command, LineOrigin origin) {
   const std::string& name = command.actionArgument;
   const bool stop = command.Flag('C');
   const bool copy = command.Flag('S');
-  if (copy && !stop) return;  // the SCREEN commands do nothing
+  if (copy && !stop) {
+    ScreenView(command, origin);
+    return;
+  }
   if ((copy || (!stop && name.empty())) && !ClipboardAllowed(command, origin)) return;
   if (copy) {
     // COPY copies, then stops keeping as NOSAVE does.

@@ -82,7 +82,8 @@ struct ActionCommandsParts {
 // starts, the on-strings it arms, the text it injects), is carried out as a host line. A host
 // line that starts programs (class E) asks the user first (HOSTPROGRAM, naming the command;
 // No unless the user picks Yes; No in an unattended run). A host never names the settings,
-// keys, buttons or macros the user's session reads (M, and Q with a name, are refused), and a
+// keys, buttons, macros or recordings the user's session reads (M, L, and Q with a name, are
+// refused; so is moving the window's view, SCREEN UP and DOWN), and a
 // name it gives to read or write (A, AA, N, P, R, S, a script to run) must pass the
 // HostFileRule and is taken in the host folder; the files it writes are opened with
 // WriteRule::Confined. Its keep file is its own, beside the user's; it keeps to or copies to
@@ -173,6 +174,8 @@ class ActionCommands final : public ActionLink {
   void ButtonsAndMacros(const ParsedAction& command, LineOrigin origin);
   void EnableButtons(const ParsedAction& command, LineOrigin origin);
   void Picture(const ParsedAction& command, LineOrigin origin);
+  void Recordings(const ParsedAction& command, LineOrigin origin);
+  void ScreenView(const ParsedAction& command, LineOrigin origin);
   void Quit(const ParsedAction& command, LineOrigin origin);
   void Sound(const ParsedAction& command, LineOrigin origin);
   void Programs(const ParsedAction& command, LineOrigin origin);
@@ -200,6 +203,8 @@ class ActionCommands final : public ActionLink {
   UserMenuTarget defaultMenus_;
   ActionButtons defaultButtons_;
   ActionMacros defaultMacros_;
+  ActionRecordings defaultRecordings_;
+  ActionView defaultView_;
   ActionPicture defaultPicture_;
   ActionSettings defaultSettings_;
   ActionTransfer defaultTransfer_;

@@ -125,6 +125,27 @@ class ActionMacros {
   virtual void PlayKeysFile(const std::string& /*name*/) {}
 };
 
+// The recording of host data and its play-back (class L: PLAY, PLAY REPEAT, RECORD,
+// CLEAR PLAY). The defaults do nothing.
+class ActionRecordings {
+ public:
+  virtual ~ActionRecordings() = default;
+  // An empty name: the record file "Play.fil".
+  virtual void PlayBack(const std::string& /*name*/, bool /*repeat*/) {}
+  virtual void Record(const std::string& /*name*/) {}
+  virtual void StopRecordPlay() {}
+};
+
+// The terminal window's view over the lines it keeps (SCREEN UP, DOWN, HOME). The defaults
+// do nothing.
+class ActionView {
+ public:
+  virtual ~ActionView() = default;
+  // A page towards the older lines (back) or the newer ones.
+  virtual void ScrollViewPage(bool /*back*/) {}
+  virtual void ViewToLive() {}
+};
+
 // The background picture.
 class ActionPicture {
  public:
@@ -133,7 +154,8 @@ class ActionPicture {
   virtual void ReleasePicture() {}
   // False when the picture cannot be loaded.
   virtual bool LoadPicture(const std::string& /*name*/) { return false; }
-  virtual void SetPictureName(const std::string& /*name*/) {}
+  // A host's name shows for the session; the settings keep the user's choice.
+  virtual void SetPictureName(const std::string& /*name*/, LineOrigin /*origin*/) {}
   // The window laid out again.
   virtual void Relayout() {}
 };
@@ -165,6 +187,8 @@ struct ActionLinks {
   UserMenuTarget* menus = nullptr;
   ActionButtons* buttons = nullptr;
   ActionMacros* macros = nullptr;
+  ActionRecordings* recordings = nullptr;
+  ActionView* view = nullptr;
   ActionPicture* picture = nullptr;
   ActionSettings* settings = nullptr;
   ActionTransfer* transfer = nullptr;

@@ -414,7 +414,7 @@ Translation ScriptCommands::Clear(Cursor& c) {
   if (IsButtonWord(what)) return Done(c, "%MR");
   if (what == "SOFTKEYS" || what == "SOFTKEY") return Done(c, "%MX");
   if (IsOneOf(what, {"PICTURES", "PICTURE", "PIC"})) {
-    session_->ClearPicture();
+    session_->ClearPicture(engine_.TranslatingOrigin());
     return Done(c, "*");
   }
   if (what == "ICONS" || what == "ICON") return Done(c, "%PDC");
@@ -538,6 +538,13 @@ std::optional<Translation> ScriptCommands::Screen(Cursor& c, const std::string& 
     return Done(c);
   }
   using Request = ScriptCommandSession::ScrollBackRequest;
+  if (IsOneOf(word, {"SHOWSCROLLBACK", "HIDESCROLLBACK", "CLOSESCROLLBACK"}) &&
+      engine_.TranslatingOrigin() == LineOrigin::Host) {
+    // The scroll-back window is the user's: a host neither shows it nor ends its collecting.
+    windows_.Beep();
+    session_->DiagnosticLine("Refused host command " + word);
+    return Done(c);
+  }
   if (word == "SHOWSCROLLBACK") session_->ScrollBack(Request::Show);
   else if (word == "HIDESCROLLBACK") session_->ScrollBack(Request::Hide);
   else if (word == "CLOSESCROLLBACK") session_->ScrollBack(Request::Close);
@@ -747,6 +754,7 @@ std::optional<Translation> ScriptCommands::Programs(Cursor& c, const std::string
     }
     return Done(c, "%H " + c.Remainder());
   }
+  if (word == "RECORD") return Done(c, "%LC " + c.Token());
   if (word == "PLAY") {
     std::string name = c.Token();
     if (UpperCase(name) == "REPEAT") return Done(c, "%LR " + c.Token());

@@ -62,8 +62,8 @@ class ScriptCommandSession {
   // CLEAR READ: every received-character flag cleared.
   virtual void ClearReceivedFlags() {}
   // CLEAR PICTURES: a loaded background picture released, its name emptied, the window laid
-  // out again.
-  virtual void ClearPicture() {}
+  // out again; a host's leaves the user's choice for the next start as it is.
+  virtual void ClearPicture(LineOrigin /*origin*/) {}
   virtual void Paste(bool /*addLineFeeds*/) {}
   // The user allows the host to use the desktop clipboard ("HOSTCLIPBOARD").
   virtual bool HostMayUseClipboard() const { return false; }

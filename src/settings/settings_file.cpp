@@ -165,6 +165,9 @@ void ParseSettingsText(std::string_view text, SettingsRecord& record,
   // So are the connection's protocol and the serial devices.
   record.netProtocol = kNetByPort;
   record.serialDevices = {};
+  // The scroll-back window collects, and shows at start, only when the file says so.
+  record.scrollBack.enabled = false;
+  record.scrollBack.shownAtStart = false;
   SettingsLines lines(text);
   if (lines.AtEnd()) return;
   ReadContext context{lines, record, options};

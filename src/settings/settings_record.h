@@ -23,6 +23,9 @@ constexpr std::size_t kSettingsKeyTextWidth = 80;
 constexpr std::size_t kSettingsLocalCommandWidth = 1024;
 constexpr std::size_t kSettingsSshHostWidth = 255;
 
+// Lines the terminal window keeps for scrolling back ("HISTORYLINES"), by default.
+constexpr int kSettingsDefaultHistoryLines = 10000;
+
 constexpr std::size_t kSettingsPfKeys = 12;
 constexpr std::size_t kSettingsSpecialKeys = 9;
 constexpr std::size_t kSettingsAltKeys = 26;
@@ -177,8 +180,10 @@ struct SettingsRecord {
   int printerOrientation = 1;
   int printerCopies = 1;  // not in the file: the settings window's "number of print copies"
 
-  // --- scroll-back window
+  // --- scroll-back window, and the lines the terminal window keeps ("HISTORYLINES", written
+  // when not the default)
   SettingsScrollBack scrollBack;
+  int historyLines = kSettingsDefaultHistoryLines;
 
   // --- stored and written back only
   int buttonType = 0;            // "BTYPE"

@@ -21,8 +21,12 @@
 #include "terminal/mouse_selection.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
+#include "terminal/screen_history.h"
 #include "terminal/terminal_window.h"
 #include "terminal/text_helpers.h"
+#include "tools/background_picture.h"
+#include "tools/phonebook.h"
+#include "tools/scroll_back.h"
 
 // A row names only what it has: the members left out keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -329,6 +333,29 @@ void WriteScrollBack(SettingsWriter& w, const R& r, std::string_view k) {
   if (!s.enabled) return;
   w.Numbers(k, {s.lines});
   w.Numbers("SCROLLBACKPOS", {s.left, s.top, s.width, s.height});
+}
+// The scroll-back window as it is: collecting, its bound and its place. A change in the
+// session starts the collecting or closes the window.
+void GatherScrollBack(const SettingsOwners& o, R& r) {
+  SettingsScrollBack& s = r.scrollBack;
+  s.enabled = o.scrollBack.Collecting();
+  s.lines = o.scrollBack.MaxLines();
+  const ScrollBackPlace place = o.scrollBack.Place();
+  s.left = place.left;
+  s.top = place.top;
+  s.width = place.width;
+  s.height = place.height;
+}
+void ApplyScrollBack(SettingsOwners& o, const R& r) {
+  const SettingsScrollBack& s = r.scrollBack;
+  o.session.requests.scrollBackActive = s.enabled;
+  o.scrollBack.SetPlace(ScrollBackPlace{s.left, s.top, s.width, s.height});
+  if (!s.enabled) {
+    o.scrollBack.Close();
+    return;
+  }
+  o.scrollBack.SetMaxLines(s.lines);
+  o.scrollBack.SetCollecting(true);
 }
 void ReadScrollBackPosition(ReadContext& c, int) {
   SettingsScrollBack& s = c.record.scrollBack;
@@ -986,11 +1013,20 @@ constexpr SettingRow kRows[] = {
      .apply = [](O& o, const R& r) { o.session.requests.argumentsFile = r.argumentsFile; },
      .group = G::Owner},
     {.keywords = "PHONEFILE", .read = ReadText<&R::phonebookFile, kSettingsFileNameWidth>,
-     .write = WriteTextUnlessEmpty<&R::phonebookFile, kSettingsFileNameWidth>},
+     .write = WriteTextUnlessEmpty<&R::phonebookFile, kSettingsFileNameWidth>,
+     .gather = [](const O& o, R& r) { r.phonebookFile = o.phonebook.fileName; },
+     .apply = [](O& o, const R& r) {
+       if (!r.phonebookFile.empty()) o.phonebook.fileName = r.phonebookFile;
+     },
+     .group = G::Owner},
     {.keywords = "PICFILE", .read = ReadText<&R::pictureFile, kSettingsPictureFileWidth>,
      .write = WriteTextUnlessEmpty<&R::pictureFile, kSettingsPictureFileWidth>,
-     .gather = [](const O& o, R& r) { r.pictureFile = o.session.requests.backgroundPicture; },
-     .apply = [](O& o, const R& r) { o.session.requests.backgroundPicture = r.pictureFile; },
+     // The picture the user chose (a host's picture is not kept for the next start).
+     .gather = [](const O& o, R& r) { r.pictureFile = o.picture.SettingsName(); },
+     .apply = [](O& o, const R& r) {
+       o.session.requests.backgroundPicture = r.pictureFile;
+       o.picture.SetSettingsName(r.pictureFile);
+     },
      .group = G::Owner},
     {.keywords = "LANGUAGEID", .read = ReadNumber<&R::screenTableNumber>,
      .write = WriteNumberUnlessZero<&R::screenTableNumber>, .gather = GatherTables,
@@ -1043,9 +1079,8 @@ constexpr SettingRow kRows[] = {
      .apply = [](O& o, const R& r) { o.window.scrollBarsWanted = r.scrollBars; },
      .group = G::Owner},
     {.keywords = "SCROLLBACK", .read = ReadScrollBack, .write = WriteScrollBack,
-     .gather = [](const O& o, R& r) { r.scrollBack.enabled = o.session.requests.scrollBackActive; },
-     .apply = [](O& o, const R& r) { o.session.requests.scrollBackActive = r.scrollBack.enabled; },
-     .group = G::Owner, .controls = kScrollBackControls},
+     .gather = GatherScrollBack, .apply = ApplyScrollBack, .group = G::Owner,
+     .controls = kScrollBackControls},
     // Written with "SCROLLBACK".
     {.keywords = "SCROLLBACKPOS", .read = ReadScrollBackPosition, .write = WriteNothing},
     {.keywords = "SCROLLBACKSHOW",
@@ -1053,12 +1088,19 @@ constexpr SettingRow kRows[] = {
      .write = [](SettingsWriter& w, const R& r, std::string_view k) {
        if (r.scrollBack.shownAtStart) w.Line(k);
      },
-     .gather = [](const O& o, R& r) {
-       r.scrollBack.shownAtStart = o.session.requests.scrollBackShownAtStart;
-     },
+     // Shown at the next start when it is shown at the end of this session.
+     .gather = [](const O& o, R& r) { r.scrollBack.shownAtStart = o.scrollBack.Visible(); },
      .apply = [](O& o, const R& r) {
        o.session.requests.scrollBackShownAtStart = r.scrollBack.shownAtStart;
      },
+     .group = G::Owner},
+    // The lines the terminal window keeps for scrolling back, written when not the default.
+    {.keywords = "HISTORYLINES", .read = ReadNumber<&R::historyLines>,
+     .write = [](SettingsWriter& w, const R& r, std::string_view k) {
+       if (r.historyLines != kSettingsDefaultHistoryLines) w.Numbers(k, {r.historyLines});
+     },
+     .gather = [](const O& o, R& r) { r.historyLines = o.history.Capacity(); },
+     .apply = [](O& o, const R& r) { o.history.SetCapacity(r.historyLines); },
      .group = G::Owner},
     {.keywords = "MAXIMIZED", .read = ReadOn<&R::maximised>, .write = WriteFlag<&R::maximised>,
      .gather = [](const O& o, R& r) { r.maximised = o.window.startMaximised; },

@@ -11,6 +11,7 @@
 
 namespace zel {
 
+class BackgroundPicture;
 class Buttons;
 class ColourSlots;
 class Emulation;
@@ -25,7 +26,10 @@ class Painter;
 class PortLayer;
 class Printing;
 class ReceivePath;
+class Phonebook;
 class ScreenBuffer;
+class ScreenHistory;
+class ScrollBack;
 class ScriptArguments;
 class TerminalWindow;
 struct LineSettings;
@@ -51,6 +55,10 @@ struct SettingsOwners {
   NationalTables& tables;
   Printing& printing;
   Buttons& buttons;
+  ScrollBack& scrollBack;
+  ScreenHistory& history;
+  Phonebook& phonebook;
+  BackgroundPicture& picture;
 };
 
 // --- the file form

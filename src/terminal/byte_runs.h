@@ -70,6 +70,35 @@ inline void FillShortRun(void* to, std::uint8_t value, std::size_t count) {
   }
 }
 
+// True when some byte of the first count is not 0: 16 bytes at a time where the processor
+// can, else eight, the last block overlapping the one before.
+inline bool AnyNonZero(const void* bytes, std::size_t count) {
+  const auto* b = static_cast<const unsigned char*>(bytes);
+#if defined(__SSE2__)
+  if (count >= 16) {
+    __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + count - 16));
+    for (std::size_t i = 0; i + 16 < count; i += 16) {
+      any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+  }
+#endif
+  if (count < 8) {
+    unsigned any = 0;
+    for (std::size_t i = 0; i < count; ++i) any |= b[i];
+    return any != 0;
+  }
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i + 8 < count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, b + i, 8);
+    any |= word;
+  }
+  std::uint64_t last;
+  std::memcpy(&last, b + count - 8, 8);
+  return (any | last) != 0;
+}
+
 // A fill of any length: long ones (whole lines) go to memset, which is faster there.
 inline void FillRun(void* to, std::uint8_t value, std::size_t count) {
   if (count > 64) {

@@ -117,7 +117,12 @@ int KeyboardInput::SpecialKeyCode(std::uint32_t virtualKey, bool ctrl, bool shif
   return -1;
 }
 
+void KeyboardInput::Typed() {
+  if (scroller_ != nullptr) scroller_->KeyTyped();
+}
+
 void KeyboardInput::PutSpecial(int code) {
+  Typed();
   if (keyClick) window_.Beep();
   window_.PutSpecialKey(static_cast<std::uint8_t>(code));
 }
@@ -128,22 +133,24 @@ bool KeyboardInput::TakeModifiedKey(std::uint32_t virtualKey, KeyModifiers modif
   if (modifiers == KeyModifiers{} || (shiftOnly && ShiftKeepsItsKey(virtualKey))) return false;
   // Alt+F4 stays the desktop's.
   if (modifiers == KeyModifiers{false, false, true} && virtualKey == vk::kF1 + 3) return false;
-  if (shiftOnly && (virtualKey == vk::kPrior || virtualKey == vk::kNext)) {
-    // Shift+Page Up and Page Down scroll the window back, as xterm's do.
-    window_.HandleScrollMessage(1, virtualKey == vk::kPrior ? kScrollPageUp : kScrollPageDown, 0);
-    return true;
-  }
   if (window_.KeysBuffered() > TerminalWindow::kKeyBufferSize - 4) return true;
   const int code = SpecialKeyCode(virtualKey, false, false, false);
   const auto bits = static_cast<std::uint8_t>((modifiers.shift ? kModifierShift : 0) |
                                               (modifiers.alt ? kModifierAlt : 0) |
                                               (modifiers.ctrl ? kModifierCtrl : 0));
+  Typed();
   if (keyClick) window_.Beep();
   window_.PutKey(kEsc);
   window_.PutKey(kModifiedKeyCode);
   window_.PutKey(bits);
   window_.PutKey(static_cast<std::uint8_t>(code));
   return true;
+}
+
+void KeyboardInput::PutKey(std::uint8_t byte) {
+  Typed();
+  if (keyClick) window_.Beep();
+  window_.PutKey(byte);
 }
 
 void KeyboardInput::OnChar(const Message& message) {
@@ -166,8 +173,7 @@ void KeyboardInput::OnChar(const Message& message) {
     if (window_.KeysBuffered() < kSpecialKeyRoom) PutSpecial(kNulKeyCode);
     return;
   }
-  if (keyClick) window_.Beep();
-  window_.PutKey(ch);
+  PutKey(ch);
 }
 
 void KeyboardInput::OnKeyDown(const Message& message) {
@@ -180,10 +186,12 @@ void KeyboardInput::OnKeyDown(const Message& message) {
     // A type may have keys of its own on the two Ctrl keys: right Ctrl (or a repeat) and left.
     if (ctrlKeys.left != 0 && !shift && window_.KeysBuffered() < kSpecialKeyRoom) {
       const bool rightOrRepeat = (message.flags & (kKeyFlagExtended | kKeyFlagPreviousDown)) != 0;
+      Typed();
       window_.PutSpecialKey(rightOrRepeat ? ctrlKeys.rightOrRepeat : ctrlKeys.left);
     }
     return;
   }
+  if (scroller_ != nullptr && scroller_->ScrollKey(key, message.modifiers)) return;
   if (key == vk::kReturn && (message.flags & kKeyFlagExtended) != 0) {
     ctrl = true;
     shift = true;
@@ -235,6 +243,7 @@ bool KeyboardInput::OnSysChar(const Message& message) {
       return true;
     }
   }
+  Typed();
   if (keyClick) window_.Beep();
   window_.PutAltLetter(letter);
   return true;

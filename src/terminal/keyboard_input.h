@@ -36,11 +36,25 @@ inline constexpr std::uint8_t kModifierCtrl = 4;
 inline constexpr std::uint8_t kPasteBeginCode = 0x04;
 inline constexpr std::uint8_t kPasteEndCode = 0x05;
 
+// The view of the terminal window over the lines it keeps: the keys that scroll it, and the
+// return to the live screen when a key is typed.
+class ViewScroller {
+ public:
+  virtual ~ViewScroller() = default;
+  // A key that moves the view (Shift with Page Up, Page Down, Up, Down, Home, End), taken;
+  // false for any other key, which goes on as it would.
+  virtual bool ScrollKey(std::uint32_t virtualKey, const KeyModifiers& modifiers) = 0;
+  // A key goes into the key buffer.
+  virtual void KeyTyped() = 0;
+};
+
 // Turns key messages of the terminal window into key-buffer bytes: plain characters as
 // themselves, special keys as ESC and a PC key code, Alt+letters as ESC 255 letter.
 class KeyboardInput {
  public:
   explicit KeyboardInput(TerminalWindow& window) : window_(window) {}
+
+  void SetScroller(ViewScroller* scroller) { scroller_ = scroller; }
 
   bool keyClick = false;  // a beep for every key put into the buffer
   // What the Ctrl key alone puts into the buffer (the type's display rules; the 5250's).
@@ -59,11 +73,14 @@ class KeyboardInput {
 
  private:
   void PutSpecial(int code);
-  // With modifiedKeys: a modified cursor, editing or function key put into the buffer (or
-  // Shift+Page Up/Down scrolling the window); false when the key is not one of them.
+  // With modifiedKeys: a modified cursor, editing or function key put into the buffer;
+  // false when the key is not one of them.
   bool TakeModifiedKey(std::uint32_t virtualKey, KeyModifiers modifiers);
+  void PutKey(std::uint8_t byte);
+  void Typed();
 
   TerminalWindow& window_;
+  ViewScroller* scroller_ = nullptr;
   // A keypad key went in as its key code: the character its key message brings is not typed.
   bool keyCharOwed_ = false;
 };

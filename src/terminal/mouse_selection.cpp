@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "platform/drawing_surface.h"
 #include "terminal/screen_buffer.h"
+#include "terminal/screen_history.h"
 #include "terminal/terminal_window.h"
 
 namespace zel {
@@ -216,15 +217,19 @@ std::vector<std::string> MouseSelection::SelectedLines(const Rect& selected) con
   const int bottom = std::clamp(selected.bottom, 1, lines);
   std::vector<std::string> result;
   for (int line = top; line <= bottom; ++line) {
-    // Unicode cells: their characters as UTF-8, not the bytes' '?'.
-    if (screen_.UnicodeCells()) {
+    // Unicode cells on the live screen: their characters as UTF-8, not the bytes' '?'.
+    if (screen_.UnicodeCells() && (history_ == nullptr || history_->Offset() == 0)) {
       result.push_back(screen_.UnicodeText(line, left, right));
       continue;
     }
-    result.push_back(screen_.ShownLineText(line).substr(static_cast<std::size_t>(left - 1),
-                                                        static_cast<std::size_t>(right - left + 1)));
+    result.push_back(ShownText(line).substr(static_cast<std::size_t>(left - 1),
+                                            static_cast<std::size_t>(right - left + 1)));
   }
   return result;
+}
+
+std::string MouseSelection::ShownText(int line) const {
+  return history_ != nullptr ? history_->ShownLineText(line) : screen_.ShownLineText(line);
 }
 
 std::string MouseSelection::JoinedLines(const std::vector<std::string>& lines, bool smart) {
@@ -288,11 +293,18 @@ QueuedClickAction MouseSelection::HandleQueuedClick(std::uint32_t entry) {
       window_.Beep();
       return action;
     }
+    // The line clicked is the one the view shows: a kept line while it is scrolled back.
+    const int offset = history_ != nullptr ? history_->Offset() : 0;
     if (kind >= kClickRightDouble) {
-      screen_.GotoXY(column, line);
+      if (line - offset < 1) {
+        window_.Beep();
+        return action;
+      }
+      screen_.GotoXY(column, line - offset);
       return action;
     }
-    const std::string text = screen_.GetLineText(line);
+    std::string text = offset == 0 ? screen_.GetLineText(line) : ShownText(line);
+    text.resize(static_cast<std::size_t>(screen_.TerminalColumns()), ' ');
     auto separator = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == ','; };
     auto first = static_cast<std::size_t>(column - 1);
     if (separator(text[first])) return action;

@@ -14,6 +14,7 @@ namespace zel {
 class Clipboard;
 class DrawingSurface;
 class ScreenBuffer;
+class ScreenHistory;
 class TerminalWindow;
 
 // What a click taken from the button queue leaves for the parts above the terminal window.
@@ -43,6 +44,9 @@ class MouseSelection final : public SelectionHighlight {
   MouseSelection(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
                  DrawingSurface& surface, Clipboard& clipboard);
 
+  // The view's kept lines: the cells selected are those shown, the live screen's or kept
+  // lines while the view is scrolled back. Null: the screen's alone.
+  void SetHistory(const ScreenHistory* history) { history_ = history; }
   void SetButtons(const ButtonsUnderMouse* buttons) {
     buttons_ = buttons != nullptr ? buttons : &noButtons_;
   }
@@ -95,12 +99,15 @@ class MouseSelection final : public SelectionHighlight {
   void AppendToClipboard(const std::string& line, bool smart, bool utf8);
   // The lines with CR LF between them, without their trailing blanks when smart.
   static std::string JoinedLines(const std::vector<std::string>& lines, bool smart);
+  // A terminal line's text as the view shows it.
+  std::string ShownText(int line) const;
 
   ScreenBuffer& screen_;
   TerminalWindow& window_;
   Painter& painter_;
   DrawingSurface& surface_;
   Clipboard& clipboard_;
+  const ScreenHistory* history_ = nullptr;
 
   ButtonsUnderMouse noButtons_;
   const ButtonsUnderMouse* buttons_ = &noButtons_;

@@ -5,6 +5,7 @@
 #include "platform/windows1252.h"
 #include "terminal/colour_slots.h"
 #include "terminal/screen_buffer.h"
+#include "terminal/screen_history.h"
 #include "terminal/terminal_window.h"
 #include "terminal/unicode_cells.h"
 
@@ -232,12 +233,37 @@ Rect Painter::TerminalFrame() const {
 
 bool Painter::Drawable() const { return window_.Created() && screen_.Allocated(); }
 
+bool Painter::ScrolledBack() const { return history_ != nullptr && history_->ScrolledBack(); }
+
+int Painter::ShownAt(int screenRow) const {
+  if (!ScrolledBack() || screenRow >= screen_.TerminalLines()) return screenRow;
+  const int shown = screenRow + history_->Offset();
+  return shown < screen_.TerminalLines() ? shown : -1;
+}
+
+ShownRowCells Painter::Row(int row) const {
+  int screenRow = row;
+  if (ScrolledBack() && row < screen_.TerminalLines()) {
+    screenRow = history_->ScreenRowAt(row);
+    if (screenRow < 0) return history_->ShownRow(row);
+  }
+  ShownRowCells cells;
+  cells.chars = screen_.RowChars(screenRow);
+  cells.attrs = screen_.RowAttrs(screenRow);
+  cells.colours = screen_.RowColours(screenRow);
+  cells.mutableChars = screen_.MutableRowChars(screenRow);
+  cells.size = screen_.RowLineSize(screenRow);
+  return cells;
+}
+
 void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   if (!screen_.Allocated() || row < 0 || row >= screen_.BufferRows()) return;
   firstColumn = std::max(firstColumn, 0);
   lastColumn = std::min(lastColumn, screen_.BufferColumns() - 1);
   if (lastColumn < firstColumn) return;
-  if (selection_ != nullptr && !inPaint_ && selection_->SelectionOnRow(row)) {
+  // Where the row stands in the view: scrolled back, it may be out of sight.
+  const int shown = ShownAt(row);
+  if (selection_ != nullptr && !inPaint_ && shown >= 0 && selection_->SelectionOnRow(shown)) {
     selection_->CancelSelection();
   }
   // Line-graphic bytes just written become glyph codes; the edge painter reads the bytes
@@ -245,7 +271,7 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   // (Only a drawing reads them: a held write skips the copy.)
   const std::uint8_t* attrs = screen_.RowAttrs(row);
   std::uint8_t* chars = screen_.MutableRowChars(row);
-  const bool drawing = draw && Drawable();
+  const bool drawing = draw && Drawable() && shown >= 0;
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> written;
   if (drawing) {
     std::copy(chars, chars + std::min(screen_.BufferColumns(), ScreenBuffer::kMaxColumns),
@@ -261,8 +287,9 @@ void Painter::ShowSpan(int row, int firstColumn, int lastColumn, bool draw) {
   }
   if (!drawing) return;
   writtenBytes_ = &written;
-  DrawRow(row, firstColumn, lastColumn);
+  DrawRow(shown, firstColumn, lastColumn);
   writtenBytes_ = nullptr;
+  if (shown == 0 && ScrolledBack()) DrawScrollIndicator();
 }
 
 void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
@@ -270,8 +297,8 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
   int limit;
   if (row < screen_.TerminalLines()) {
     // A double-size line shows half the columns, each twice as wide.
-    limit = screen_.RowLineSize(row) == LineSize::Single ? screen_.TerminalColumns() - 1
-                                                          : screen_.LineColumns(row + 1) - 1;
+    limit = Row(row).size == LineSize::Single ? screen_.TerminalColumns() - 1
+                                               : std::max(screen_.TerminalColumns() / 2, 1) - 1;
   } else if (row == statusRow) {
     limit = screen_.TerminalColumns() - 2;
   } else {
@@ -279,12 +306,15 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
   }
   lastColumn = std::min({lastColumn, limit, ScreenBuffer::kMaxColumns - 1});
   if (lastColumn < firstColumn) return;
-  if (rules_.unicodeCells && screen_.UnicodeCells() && row != statusRow) {
+  // A kept line shown in the scrolled view is drawn from its bytes.
+  if (rules_.unicodeCells && screen_.UnicodeCells() && row != statusRow && Row(row).chars ==
+      screen_.RowChars(row)) {
     DrawUnicodeRow(row, firstColumn, lastColumn);
     return;
   }
-  const std::uint8_t* attrs = screen_.RowAttrs(row);
-  const std::uint16_t* colours = screen_.RowColours(row);
+  const ShownRowCells cells = Row(row);
+  const std::uint8_t* attrs = cells.attrs;
+  const std::uint16_t* colours = cells.colours;
   const bool byColour = ColourFromWord();
   for (int start = firstColumn; start <= lastColumn;) {
     int end = start;
@@ -307,7 +337,8 @@ void Painter::DrawRow(int row, int firstColumn, int lastColumn) {
 
 void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr,
                           std::uint16_t colour) {
-  const LineSize size = statusRun_ ? LineSize::Single : screen_.RowLineSize(row);
+  const ShownRowCells cells = Row(row);
+  const LineSize size = statusRun_ ? LineSize::Single : cells.size;
   const int scale = size == LineSize::Single ? 1 : 2;
   const int x = CellToPixelX(firstColumn * scale + 1);
   const int y = CellToPixelY(row + 1);
@@ -330,8 +361,11 @@ void Painter::DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr
     }
     if (Blinks(attr)) blinkShown_ = true;
   }
-  const std::uint8_t* bytes = screen_.RowChars(row) + firstColumn;
-  if (size == LineSize::Single) {
+  const std::uint8_t* bytes = cells.chars + firstColumn;
+  if (!statusRun_ && size == LineSize::Single && OverPicture(attr, colour)) {
+    DrawPicturePiece(Rect{x, y, x + count * cw, y + ch});
+    surface_.DrawTextOver(x, y, cw, bytes, count, cell.text, fill);
+  } else if (size == LineSize::Single) {
     surface_.DrawTextRun(x, y, cw, bytes, count, cell.text, fill);
   } else {
     surface_.DrawScaledTextRun(x, y, cw, bytes, count, cell.text, fill, ScaleOf(size));
@@ -474,6 +508,22 @@ void Painter::Line(int x1, int y1, int x2, int y2, Rgb colour) {
     }
   }
   surface_.DrawLine(Point{x1, y1}, Point{x2, y2}, colour, 1);
+}
+
+Rect Painter::PictureRect() const {
+  const Rect frame = TerminalFrame();
+  return Rect{frame.left + 2, frame.top + 2, frame.right - 2, frame.bottom - 2};
+}
+
+bool Painter::OverPicture(std::uint8_t attr, std::uint16_t colourWord) const {
+  if (background_ == nullptr) return false;
+  // Reverse and high-intensity cells keep their fill, and so does a cell the host gave a
+  // background colour of its own.
+  return (attr & (kAttrReverse | kAttrHigh)) == 0 && (colourWord & 0x7F) == 0;
+}
+
+void Painter::DrawPicturePiece(const Rect& clip) {
+  surface_.DrawPicture(*background_, PictureRect(), clip);
 }
 
 void Painter::Fill(const Rect& rect, Rgb colour) {
@@ -814,7 +864,7 @@ int Painter::DrawGlyphEdge(const Cell& cell, int code) {
       return code;
     }
     case 10: case 17: case 18: {
-      const int above = cell.row > 0 ? screen_.RowChars(cell.row - 1)[cell.column] : -1;
+      const int above = cell.row > 0 ? Row(cell.row - 1).chars[cell.column] : -1;
       if (code == 17 || EdgeInColumn(openLeft_, column) || above == 17) {
         Line(cx, r.top, cx, bottom, pens.third);
         return 17;
@@ -837,7 +887,7 @@ int Painter::LeftNeighbour(const Cell& cell) const {
   if (writtenBytes_ != nullptr && cell.column > spanStart_) {
     return (*writtenBytes_)[static_cast<std::size_t>(cell.column - 1)];
   }
-  return screen_.RowChars(cell.row)[cell.column - 1];
+  return Row(cell.row).chars[cell.column - 1];
 }
 
 void Painter::DrawMosaic(const Cell& cell, std::uint8_t byte) {
@@ -862,16 +912,17 @@ void Painter::DrawMosaic(const Cell& cell, std::uint8_t byte) {
 }
 
 void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
-  std::uint8_t* chars = screen_.MutableRowChars(row);
-  const std::uint8_t* attrs = screen_.RowAttrs(row);
-  const std::uint16_t* colourWords = screen_.RowColours(row);
+  const ShownRowCells cells = Row(row);
+  std::uint8_t* chars = cells.mutableChars;
+  const std::uint8_t* attrs = cells.attrs;
+  const std::uint16_t* colourWords = cells.colours;
   const bool byColour = ColourFromWord();
   spanStart_ = firstColumn;
   const bool mosaics = rules_.glyphs == GlyphSet::Mosaic;
   std::array<std::uint8_t, ScreenBuffer::kMaxColumns> codes{};
   // Double-size lines: each glyph twice as wide; on double-height lines twice as high as
   // well, the line showing its top or bottom half.
-  const LineSize size = screen_.RowLineSize(row);
+  const LineSize size = cells.size;
   const int scale = size == LineSize::Single ? 1 : 2;
   const bool tall = size == LineSize::DoubleHeightTop || size == LineSize::DoubleHeightBottom;
   const int rowTop = CellToPixelY(row + 1);
@@ -891,7 +942,11 @@ void Painter::DrawLineGraphics(int row, int firstColumn, int lastColumn) {
     cell.box.top = size == LineSize::DoubleHeightBottom ? rowTop - window_.CharHeight() : rowTop;
     cell.box.right = cell.box.left + window_.CharWidth() * scale;
     cell.box.bottom = cell.box.top + window_.CharHeight() * (tall ? 2 : 1);
-    Fill(cell.box, cell.back);
+    if (!tall && !reverse && OverPicture(attrs[c], byColour ? colourWords[c] : 0)) {
+      DrawPicturePiece(cell.box);
+    } else {
+      Fill(cell.box, cell.back);
+    }
     int code = chars[c];
     if (mosaics) {
       DrawMosaic(cell, chars[c]);
@@ -1014,11 +1069,18 @@ void Painter::WindowPaint(const Rect&) {
     return;
   }
   inPaint_ = true;
+  if (history_ != nullptr) {
+    // Everything is drawn as the view shows it now: what a kept line did meanwhile is shown.
+    history_->TakeHeldPlace();
+    history_->TakeViewShifted();
+  }
   if (selection_ != nullptr) selection_->HideSelection();
   PaintBorderAndFrame();
+  if (background_ != nullptr) DrawPicturePiece(PictureRect());
   const int lines = std::min(screen_.TerminalLines(), screen_.BufferRows());
   for (int row = 0; row < lines; ++row) DrawRow(row, 0, screen_.TerminalColumns() - 1);
   PaintStatusLine();
+  if (ScrolledBack()) DrawScrollIndicator();
   if (const PageEdge& edge = rules_.pageEdge; edge.column > 0) {
     const int x = CellToPixelX(edge.column) + 3;
     const Rgb colour = colours_.RoleColour(ColourSlots::kText);
@@ -1040,7 +1102,7 @@ bool Painter::BlinkStep() {
   bool any = false;
   bool hidden = false;  // the selection's highlight, taken off for the drawing
   for (int row = 0; row < lines; ++row) {
-    const std::uint8_t* attrs = screen_.RowAttrs(row);
+    const std::uint8_t* attrs = Row(row).attrs;
     const std::uint8_t blink = rules_.blinkAttr;
     if (std::none_of(attrs, attrs + columns,
                      [blink](std::uint8_t a) { return (a & blink) != 0; })) {
@@ -1068,20 +1130,75 @@ void Painter::RepaintCells(int firstColumn, int firstRow, int lastColumn, int la
     WindowPaint(Rect{});
     return;
   }
-  for (int row = firstRow; row <= lastRow; ++row) DrawRow(row, std::max(firstColumn, 0), lastColumn);
+  bool firstLineDrawn = false;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const int shown = ShownAt(row);
+    if (shown < 0) continue;
+    DrawRow(shown, std::max(firstColumn, 0), lastColumn);
+    firstLineDrawn = firstLineDrawn || shown == 0;
+  }
+  if (firstLineDrawn && ScrolledBack()) DrawScrollIndicator();
+}
+
+void Painter::RepaintView() {
+  if (!Drawable()) return;
+  if (selection_ != nullptr) selection_->HideSelection();
+  const int lines = std::min(screen_.TerminalLines(), screen_.BufferRows());
+  for (int row = 0; row < lines; ++row) DrawRow(row, 0, screen_.TerminalColumns() - 1);
+  if (ScrolledBack()) DrawScrollIndicator();
+  if (selection_ != nullptr) selection_->ShowSelection();
 }
 
 void Painter::ScrollPicture(int top, int bottom, bool up) {
   if (!Drawable()) return;
+  if (ScrolledBack()) {
+    // A line the history took while the view is scrolled back: what is shown stays where it
+    // is; only the count over the first line changes.
+    if (history_->TakeViewShifted()) {
+      RepaintView();
+    } else if (history_->TakeHeldPlace()) {
+      DrawRow(0, 0, screen_.TerminalColumns() - 1);
+      DrawScrollIndicator();
+    } else {
+      RepaintCells(0, top, screen_.BufferColumns() - 1, bottom);
+    }
+    return;
+  }
   const int firstShown = window_.OriginY();
   const int lastShown = window_.OriginY() + window_.ClientRows();
-  if (top < firstShown || bottom > lastShown || window_.OriginX() != 0) {
+  // The picture behind the lines stays where it is: the lines are drawn again over it.
+  if (top < firstShown || bottom > lastShown || window_.OriginX() != 0 || background_ != nullptr) {
     RepaintCells(0, top, screen_.BufferColumns() - 1, bottom);
     return;
   }
   const int right = CellToPixelX(screen_.TerminalColumns()) + window_.CharWidth();
   const Rect area{CellToPixelX(1), CellToPixelY(top + 1), right, CellToPixelY(bottom + 2)};
   surface_.ScrollArea(area, 0, up ? -window_.CharHeight() : window_.CharHeight());
+}
+
+void Painter::DrawScrollIndicator() {
+  // The longest of the texts that fits the line.
+  const std::string back = std::to_string(history_->Offset());
+  const bool more = history_->MoreArrived();
+  const std::string texts[] = {
+      " Scrolled back " + back + " lines" + (more ? " - more below, Shift+End " : " "),
+      " " + back + " back" + (more ? ", more below " : " "),
+      " -" + back + (more ? "+ " : " "),
+  };
+  const int columns = screen_.TerminalColumns();
+  std::string text = texts[2];
+  for (const std::string& candidate : texts) {
+    if (static_cast<int>(candidate.size()) <= columns) {
+      text = candidate;
+      break;
+    }
+  }
+  const int count = std::min(static_cast<int>(text.size()), columns);
+  const CellColours cell{colours_.RoleColour(ColourSlots::kBorderText),
+                         colours_.RoleColour(ColourSlots::kBorderBack)};
+  surface_.DrawTextRun(CellToPixelX(columns - count + 1), CellToPixelY(1), window_.CharWidth(),
+                       reinterpret_cast<const std::uint8_t*>(text.data()), count, cell.text,
+                       cell.back);
 }
 
 void Painter::DrawTextAtCursor(const std::string& text) {

@@ -14,7 +14,9 @@ namespace zel {
 
 class ColourSlots;
 class ScreenBuffer;
+class ScreenHistory;
 class TerminalWindow;
+struct ShownRowCells;
 
 // What the painter needs of the mouse selection: writes into a selected line cancel it, and
 // a full repaint takes its highlight off and puts it back.
@@ -60,13 +62,23 @@ class Painter {
           const ColourSlots& colours);
 
   void SetSelection(SelectionHighlight* selection) { selection_ = selection; }
+  // The kept lines the view may be scrolled back over; null: the view is always live.
+  void SetHistory(ScreenHistory* history) { history_ = history; }
 
   // --- settings the painter draws by
   // The display rules of the terminal type in force (its family's).
   const DisplayRules& Rules() const { return rules_; }
   void SetDisplayRules(const DisplayRules& rules) { rules_ = rules; }
-  bool picturePainted = false;  // a background picture covers the terminal lines
-  int customFontSize = 0;       // 0 until set, else 8..72
+  int customFontSize = 0;  // 0 until set, else 8..72
+
+  // The background picture, stretched over the terminal frame (2 pixels in from it) behind the
+  // terminal lines: their cells without reverse video, high intensity or a background colour of
+  // their own get no fill, their characters drawn over the picture. Null: none. The picture
+  // must stay until it is replaced.
+  void SetBackground(const PictureImage* picture) { background_ = picture; }
+  const PictureImage* Background() const { return background_; }
+  // Where the background picture is drawn.
+  Rect PictureRect() const;
 
   FrameStyle frameStyle() const { return frameStyle_; }
   void SetFrameStyle(FrameStyle style) { frameStyle_ = style; }
@@ -102,8 +114,14 @@ class Painter {
   void ShowSpan(int row, int firstColumn, int lastColumn, bool draw);
   // Repaints the whole client area; area is what the window asked for.
   void WindowPaint(const Rect& area);
+  // Rows here are the screen buffer's; while the view is scrolled back each terminal row is
+  // drawn where the view shows it (kept lines above it), or not at all when it is out of view.
   void RepaintCells(int firstColumn, int firstRow, int lastColumn, int lastRow);
   void ScrollPicture(int top, int bottom, bool up);
+  // The terminal lines drawn again as the view shows them (it was scrolled).
+  void RepaintView();
+  // The terminal row (0-based) where a screen row is shown; -1 when it is out of view.
+  int ShownAt(int screenRow) const;
   void PlaceCaret(const Rect& rect) { surface_.SetCaret(rect); }
   // Draws text at the cursor without touching the buffer or the cursor.
   void DrawTextAtCursor(const std::string& text);
@@ -149,6 +167,11 @@ class Painter {
 
   bool Drawable() const;
   bool ColourFromWord() const;
+  // The cells shown at a row of the window (terminal rows, then the status line's).
+  ShownRowCells Row(int row) const;
+  bool ScrolledBack() const;
+  // While scrolled back: how far, and whether more has arrived, over the first line's right end.
+  void DrawScrollIndicator();
   void DrawRow(int row, int firstColumn, int lastColumn);
   void DrawTextRun(int row, int firstColumn, int count, std::uint8_t attr, std::uint16_t colour);
   // The Unicode cells of a row (the rules' unicodeCells): runs of equal attribute, pen and
@@ -176,6 +199,9 @@ class Painter {
   void Line(int x1, int y1, int x2, int y2, Rgb colour);
   // FillRect within the clip of a double-height line.
   void Fill(const Rect& rect, Rgb colour);
+  // A cell of a terminal line shows the background picture instead of its fill.
+  bool OverPicture(std::uint8_t attr, std::uint16_t colourWord) const;
+  void DrawPicturePiece(const Rect& clip);
   bool Blinks(std::uint8_t attr) const;
   // The colours a cell is shown in: SelectCellColours, the screen's reverse video, the blink.
   CellColours ShownColours(std::uint8_t attr, std::uint16_t colourWord) const;
@@ -193,6 +219,8 @@ class Painter {
   DrawingSurface& surface_;
   const ColourSlots& colours_;
   SelectionHighlight* selection_ = nullptr;
+  ScreenHistory* history_ = nullptr;
+  const PictureImage* background_ = nullptr;
 
   DisplayRules rules_;
   FrameStyle frameStyle_ = FrameStyle::None;

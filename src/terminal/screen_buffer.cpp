@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "terminal/byte_runs.h"
+#include "terminal/screen_history.h"
 
 namespace zel {
 namespace {
@@ -375,10 +376,9 @@ std::string ScreenBuffer::GetLineText(int line) const {
   return std::string(reinterpret_cast<const char*>(row), static_cast<std::size_t>(terminalColumns_));
 }
 
-std::string ScreenBuffer::ShownLineText(int line, char controlStandIn) const {
-  std::string text = GetLineText(line);
-  if (text.empty()) return text;
-  const std::uint8_t* attrs = RowAttrs(line - 1);
+std::string ShownCellsText(const std::uint8_t* chars, const std::uint8_t* attrs, std::size_t count,
+                           std::size_t shown, char controlStandIn) {
+  std::string text(reinterpret_cast<const char*>(chars), count);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
     if (byte >= kBlank && byte != kDel) continue;
@@ -386,9 +386,15 @@ std::string ScreenBuffer::ShownLineText(int line, char controlStandIn) const {
     text[i] = glyph ? kGlyphStandIns[byte] : controlStandIn;
   }
   // A double-size line shows half its cells; the others wait out of sight.
-  const auto shown = static_cast<std::size_t>(LineColumns(line));
   if (shown < text.size()) std::fill(text.begin() + static_cast<std::ptrdiff_t>(shown), text.end(), ' ');
   return text;
+}
+
+std::string ScreenBuffer::ShownLineText(int line, char controlStandIn) const {
+  if (!Allocated() || line < 1 || line > bufferRows_) return {};
+  return ShownCellsText(RowChars(line - 1), RowAttrs(line - 1),
+                        static_cast<std::size_t>(terminalColumns_),
+                        static_cast<std::size_t>(LineColumns(line)), controlStandIn);
 }
 
 std::string ScreenBuffer::GetLineAttrs(int line) const {
@@ -427,6 +433,10 @@ void ScreenBuffer::ScrollRows(int top, int bottom, std::uint16_t colour) {
   if (!Allocated()) return;
   top = std::clamp(top, 1, bufferRows_);
   bottom = std::clamp(bottom, 1, bufferRows_);
+  // A line leaving the top of the whole screen is kept; a region's lines are not.
+  if (history_ != nullptr && top == 1 && bottom == terminalLines_ && top < bottom) {
+    history_->Keep(0);
+  }
   // The rows move by their index, one place: the row that leaves comes in at the other end.
   int* const first = rowIndex_.data() + (std::min(top, bottom) - 1);
   const auto moved = static_cast<std::size_t>(std::max(top, bottom) - std::min(top, bottom));

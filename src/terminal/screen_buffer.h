@@ -103,6 +103,14 @@ class ScreenEvents {
   }
 };
 
+// The text of cells as they read on the screen (ScreenBuffer::ShownLineText): glyph codes
+// as the ASCII characters nearest to them, other control bytes as controlStandIn, the cells
+// from `shown` on (those a double-size line does not show) as blanks.
+std::string ShownCellsText(const std::uint8_t* chars, const std::uint8_t* attrs, std::size_t count,
+                           std::size_t shown, char controlStandIn);
+
+class ScreenHistory;
+
 // Stands in until the window is wired; also what tests and benchmarks use without a window.
 class NullScreenEvents : public ScreenEvents {
  public:
@@ -141,6 +149,8 @@ class ScreenBuffer {
   ScreenBuffer& operator=(const ScreenBuffer&) = delete;
 
   void SetEvents(ScreenEvents* events) { events_ = events != nullptr ? events : &nullEvents_; }
+  // Where the lines that leave the top of the whole screen are kept; null: nowhere.
+  void SetHistory(ScreenHistory* history) { history_ = history; }
 
   // Size of the emulated screen; the buffer follows at the next ApplyBufferSize.
   int TerminalColumns() const { return terminalColumns_; }
@@ -472,6 +482,7 @@ class ScreenBuffer {
 
   NullScreenEvents nullEvents_;
   ScreenEvents* events_ = &nullEvents_;
+  ScreenHistory* history_ = nullptr;
 
   int terminalColumns_ = 80;
   int terminalLines_ = 24;

@@ -4,6 +4,7 @@
 #include "terminal/mouse_selection.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
+#include "terminal/screen_history.h"
 #include "terminal/terminal_window.h"
 
 namespace zel {
@@ -23,12 +24,17 @@ class ScreenOverlay {
 };
 
 // Wires the screen buffer and the terminal window to the painter and the input handling:
-// it answers the buffer's drawing requests and the window procedure's hand-offs.
-class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
+// it answers the buffer's drawing requests and the window procedure's hand-offs, and moves the
+// window's view over the kept lines (the wheel, Shift with the page and arrow keys; a key
+// typed brings back the live screen).
+class TerminalDisplay final : public ScreenEvents, public WindowHandlers, public ViewScroller {
  public:
   // The window's timer that makes blinking cells blink, while any is on the screen.
   static constexpr int kBlinkTimer = 1;
   static constexpr int kBlinkMs = 500;
+  // Lines the view moves for a notch of the wheel, and the wheel's turn of a notch.
+  static constexpr int kWheelLines = 3;
+  static constexpr int kWheelNotch = 120;
 
   TerminalDisplay(ScreenBuffer& screen, TerminalWindow& window, Painter& painter,
                   KeyboardInput& keyboard, MouseSelection& selection);
@@ -36,6 +42,15 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
+  // The lines the screen keeps and the view shows (also given to the painter, the keyboard
+  // and the selection); null: none.
+  void SetHistory(ScreenHistory* history);
+  // The view moved back (positive) or forward by lines; back to the live screen.
+  void ScrollView(int lines);
+  void ViewToLive();
+  // ViewScroller
+  bool ScrollKey(std::uint32_t virtualKey, const KeyModifiers& modifiers) override;
+  void KeyTyped() override { ViewToLive(); }
   void SetOverlay(ScreenOverlay* overlay) { overlay_ = overlay != nullptr ? overlay : &noOverlay_; }
 
   // ScreenEvents
@@ -53,7 +68,7 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   std::uint16_t DefaultColourWord() const override { return 0; }
   bool BeforeResize() override { return overlay_->BeforeResize(); }
   void AfterResize(bool buttonsKept) override;
-  void ScreenApplied() override { window_.SetSessionEnding(false); }
+  void ScreenApplied() override;
 
   // WindowHandlers
   void Paint(const Rect& area) override;
@@ -62,20 +77,25 @@ class TerminalDisplay final : public ScreenEvents, public WindowHandlers {
   bool OnSysKeyDown(const Message& message) override { return keyboard_.OnSysKeyDown(message); }
   bool OnSysChar(const Message& message) override { return keyboard_.OnSysChar(message); }
   void OnMouse(const Message& message) override { selection_.OnMouse(message); }
+  void OnWheel(const Message& message) override;
   void ReleaseDrawingResources() override {}
-  void PlaceCaret(const Rect& rect) override { painter_.PlaceCaret(rect); }
+  void PlaceCaret(const Rect& rect) override;
   FontMetrics FitScreenFont(Size cell) override { return painter_.FitScreenFont(cell); }
   void OnTimer(const Message& message) override;
 
  private:
   // A blinking cell was drawn: the timer runs (again).
   void StartBlinkingIfShown();
+  // The view moved: drawn again, the selection (of what was shown) cancelled, the caret moved.
+  void ViewMoved();
 
   ScreenBuffer& screen_;
   TerminalWindow& window_;
   Painter& painter_;
   KeyboardInput& keyboard_;
   MouseSelection& selection_;
+  ScreenHistory* history_ = nullptr;
+  int wheelTurn_ = 0;  // the turn not yet a line's worth
   ScreenOverlay noOverlay_;
   ScreenOverlay* overlay_ = &noOverlay_;
 };

@@ -285,6 +285,9 @@ void TerminalWindow::HandleMessage(const Message& message) {
     case MessageKind::DoubleClick:
       if (handlers_ != nullptr) handlers_->OnMouse(message);
       break;
+    case MessageKind::MouseWheel:
+      if (handlers_ != nullptr) handlers_->OnWheel(message);
+      break;
     case MessageKind::User:
       if (message.code >= kFirstUserMessage && message.code <= kPortEventMessage) {
         QueueEvent(PortEvent{message.code, message.wparam,

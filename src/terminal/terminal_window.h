@@ -28,6 +28,8 @@ class WindowHandlers {
   virtual bool OnSysKeyDown(const Message& message) = 0;  // true when taken
   virtual bool OnSysChar(const Message& message) = 0;     // true when taken
   virtual void OnMouse(const Message& message) = 0;
+  // The mouse wheel turned over the window.
+  virtual void OnWheel(const Message&) {}
   virtual void ReleaseDrawingResources() = 0;
   // Moves the caret picture to a client-pixel rectangle (empty: hidden).
   virtual void PlaceCaret(const Rect& rect) = 0;

@@ -80,6 +80,7 @@ class RecordingParts final : public test::NullSessionParts {
     extended.push_back(code);
     extendedModifiers.push_back(modifiers);
   }
+  void RecordMacroKey(std::uint8_t key) override { recorded.push_back(key); }
   void AltKey(std::uint8_t letter, bool) override { alt.push_back(letter); }
   void SendToHost(std::uint8_t byte) override { sent += static_cast<char>(byte); }
   void ExecuteCommand(int command) override {
@@ -135,7 +136,7 @@ class RecordingParts final : public test::NullSessionParts {
   std::string typed, sent;
   std::vector<int> typedAtStep;
   std::string order;  // t a key typed, r a receive step that took a byte, s the line service
-  std::vector<std::uint8_t> extended, extendedModifiers, alt;
+  std::vector<std::uint8_t> extended, extendedModifiers, alt, recorded;
   std::vector<int> commands;
   std::vector<std::uint32_t> clicks;
   std::vector<std::string> scriptLines;
@@ -332,6 +333,17 @@ TEST_F(MainLoopTest, AModifiedKeyGoesToTheKeyboardMappingWithItsModifiers) {
   EXPECT_EQ(parts.extended, (std::vector<std::uint8_t>{72, 59}));
   EXPECT_EQ(parts.extendedModifiers, (std::vector<std::uint8_t>{5, 0}));
   EXPECT_TRUE(parts.typed.empty());
+}
+
+// A keyboard macro holds whole keys: the bytes after ESC (a special key's code, an Alt letter)
+// with the ESC, a stored CR (0xEA) taken as CR.
+TEST_F(MainLoopTest, EveryByteOfAKeyIsHandedToTheMacroRecorder) {
+  ASSERT_TRUE(loop.StartSession());
+  window.PutSpecialKey(59);
+  window.PutAltLetter('Q');
+  window.PutKey(0xEA);
+  loop.Cycle();
+  EXPECT_EQ(parts.recorded, (std::vector<std::uint8_t>{27, 59, 27, 255, 'Q', 13}));
 }
 
 TEST_F(MainLoopTest, AKeyTypedWhileAScriptRunsStopsItBeforeTheKeyIsHandled) {

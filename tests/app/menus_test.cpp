@@ -119,25 +119,23 @@ TEST(MenusTest, StatesFollowTheSwitches) {
   }
 }
 
-TEST(MenusTest, CommandsWhosePartIsNotBuiltAreDisabledAndDoNothing) {
+TEST(MenusTest, EveryPartIsBuiltAndItsCommandsAreEnabled) {
   test::FakePlatform fake;
   Program program(fake.platform, {});
   program.parts.LoadMenus();
   program.commands.UpdateMenuStates();
-  for (const int id : {111, 141, 856}) {
+  EXPECT_TRUE(CommandDispatcher::NotBuilt().empty());
+  // The file transfer, recording and play-back, the phonebook, the keyboard macros, the
+  // scroll-back window, the picture, the settings window and "Setup info".
+  for (const int id : {103, 104, 111, 112, 141, 142, 154, 856, 911, 991, 902}) {
     const MenuEntry* entry = program.menus.Find(id);
     ASSERT_NE(entry, nullptr) << id;
-    EXPECT_FALSE(entry->enabled) << id;
+    EXPECT_TRUE(entry->enabled) << id;
   }
   const MenuEntry* copy = program.menus.Find(302);
   ASSERT_NE(copy, nullptr);
   EXPECT_FALSE(copy->enabled) << "no selection";
   EXPECT_TRUE(program.menus.Find(821)->enabled);
-  // The settings window and "Setup info" are built.
-  for (const int id : {991, 902}) {
-    ASSERT_NE(program.menus.Find(id), nullptr) << id;
-    EXPECT_TRUE(program.menus.Find(id)->enabled) << id;
-  }
 }
 
 TEST(MenusTest, TheEditMenuFollowsTheSelection) {

@@ -252,6 +252,39 @@ TEST_F(ProgramHostFiles, TheHostNamesNoKeysButtonsOrMacros) {
   EXPECT_TRUE(program.port.pendingKeys.empty());
 }
 
+// Recordings, the phonebook and the picture the next start shows are the user's: a host
+// starts no recording and plays none back (its action commands and its script lines alike),
+// opens no phonebook, and a picture it shows is not the one the settings keep.
+TEST_F(ProgramHostFiles, TheHostChoosesNoRecordingPhonebookOrPictureForTheNextStart) {
+  WriteFile("Play.fil", "played\r\n");
+  WriteFile("host.phn", "Evil\t'do program touch pwned'\r\n");
+  WriteFile("host.bmp", "not a picture");
+  program.phonebook.fileName = "user.phn";
+  const std::string before = FileText("Play.fil");
+  for (const char* line : {"\x1B%LC rec.fil\x01", "\x1B%LC Play.fil\x01", "\x1B%L\x01",
+                           "\x1B%LR Play.fil\x01", "\x1B% RECORD rec.fil\x01",
+                           "\x1B% PLAY Play.fil\x01", "\x1B% DO PHONEBOOK host.phn\x01",
+                           "\x1B% DO PHONE host.phn\x01"}) {
+    SCOPED_TRACE(line);
+    HostSends(line);
+    EXPECT_FALSE(program.recording.Recording());
+    EXPECT_FALSE(program.recording.PlayingBack());
+    EXPECT_TRUE(fake.dialogs.dialogsRun.empty()) << "no phonebook dialog";
+  }
+  HostSends("more\r\n");
+  EXPECT_FALSE(fs::exists("rec.fil"));
+  EXPECT_EQ(FileText("Play.fil"), before);
+  EXPECT_TRUE(fake.processes.shellCommands.empty());
+  EXPECT_EQ(program.phonebook.fileName, "user.phn");
+
+  program.picture.SetBackgroundPicture("user.bmp");
+  HostSends("\x1B%P host.bmp\x01");
+  SettingsRecord kept;
+  GatherSettings(program, kept);
+  EXPECT_EQ(kept.phonebookFile, "user.phn");
+  EXPECT_EQ(kept.pictureFile, "user.bmp") << "the host's picture is not kept";
+}
+
 // A script file the host wrote runs as the host's, whoever starts it: its program start asks
 // (and no answer is No), and what it names as the next session is refused.
 TEST_F(ProgramHostFiles, AScriptTheHostWroteRunsAsTheHostsWhoeverStartsIt) {

@@ -60,9 +60,9 @@ SettingsRecord SecondOfPairs(const SettingsRecord& fresh) {
 const std::set<std::string_view> kReadOnly = {"PORTA", "PORTB"};
 // Owners that take a value for the start of the session and give back what they then hold:
 // the arguments file is read at the start, and its editor's name is the one in force; the
-// cursor's place is only read; the scroll-back window is still to come, and only its switch
-// has an owner.
-const std::set<std::string_view> kNotGivenBack = {"ARGSFILE", "XPOS", "SCROLLBACK"};
+// cursor's place is only read; the scroll-back window shows at the next start when it is
+// shown at the end of this session.
+const std::set<std::string_view> kNotGivenBack = {"ARGSFILE", "XPOS", "SCROLLBACKSHOW"};
 
 std::string Words(std::string_view list) { return std::string(list); }
 

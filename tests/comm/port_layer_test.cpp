@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -193,19 +194,59 @@ TEST_F(PortLayerTest, PlaybackLinesReadBackBeforeTheLineAndItsEndIsNothingWaitin
   ASSERT_TRUE(OpenNetwork(2000));
   ScriptedHooks hooks;
   hooks.playing = true;
-  hooks.lines = {Bytes({'h', 'i', 0xFA}), "", "!"};
+  hooks.lines = {Bytes({'h', 'i', 0xFA}), "", Bytes({'!', 0xFB})};
   port.SetHostDataHooks(&hooks);
   devices.peer.incoming = {'L'};
   EXPECT_EQ(Read(), 'h');
   EXPECT_EQ(port.Available(), 2);
   EXPECT_EQ(Read(), 'i');
   EXPECT_EQ(Read(), '\r');
+  EXPECT_EQ(Read(), '!') << "an empty line delivers nothing";
+  EXPECT_EQ(Read(), '\n');
   std::uint8_t byte = 0;
-  EXPECT_EQ(port.ReadChar(&byte), kPortNothingWaiting);  // the empty line
-  EXPECT_EQ(Read(), '!');
-  EXPECT_FALSE(port.LastByteFromLine());
   EXPECT_EQ(port.ReadChar(&byte), kPortNothingWaiting);  // the end
   EXPECT_FALSE(hooks.playing);
+  EXPECT_EQ(ReadAll(), "L");
+}
+
+// Played bytes are the host's once more: they count as received and as from the line (a
+// marked command among them runs as the host's), they are offered as runs, and the line's
+// own bytes wait behind them; the dump does not see them.
+TEST_F(PortLayerTest, PlayedBytesCountAsHostDataAndComeAsRuns) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  ScriptedHooks hooks;
+  hooks.playing = true;
+  hooks.lines = {Bytes({'a', 'b', 0xFA, 0xFB, 'c'}), "x\ny"};
+  port.SetHostDataHooks(&hooks);
+  port.ToggleDump();
+  HostSends("L");
+  port.hostActivity = false;
+  const std::span<const std::uint8_t> run = port.PeekRun();
+  ASSERT_EQ(std::string(run.begin(), run.end()), "ab\r\nc");
+  EXPECT_EQ(port.CountInBuffer('\n', 0, 0), 1);
+  port.TakeRun(3);
+  EXPECT_TRUE(port.LastByteFromLine());
+  EXPECT_TRUE(port.hostActivity);
+  EXPECT_TRUE(port.ReceivedSeen('\r'));
+  EXPECT_EQ(port.ReceivedCount(), 3u);
+  EXPECT_EQ(Read(), '\n');
+  EXPECT_EQ(Read(), 'c');
+  EXPECT_EQ(ReadAll(), "x\ny");
+  EXPECT_FALSE(hooks.playing);
+  EXPECT_EQ(ReadAll(), "L") << "the line's bytes after the played ones";
+  port.ToggleDump();
+  EXPECT_EQ(files["ZelDump"].find('x'), std::string::npos);
+}
+
+TEST_F(PortLayerTest, StoppedPlaybackGivesUpWhatItHadNotDelivered) {
+  ASSERT_TRUE(OpenNetwork(2000));
+  ScriptedHooks hooks;
+  hooks.playing = true;
+  hooks.lines = {"played"};
+  port.SetHostDataHooks(&hooks);
+  HostSends("L");
+  EXPECT_EQ(Read(), 'p');
+  hooks.playing = false;
   EXPECT_EQ(ReadAll(), "L");
 }
 

@@ -27,7 +27,8 @@ class RecordingOutput final : public KeyOutput {
   std::vector<std::string> events;
 };
 
-class RecordingKeyLinks final : public KeyboardLinks, public AltKeyButtons, public KeyTransfers {
+class RecordingKeyLinks final : public KeyboardLinks, public AltKeyButtons,
+                                public KeyMacroPlayer, public KeyTransfers {
  public:
   bool RunAltButton(std::uint8_t letter, bool fromHost) override {
     if (letter != buttonLetter) return false;
@@ -68,6 +69,7 @@ struct KeyRig {
   // type 12 is the limited VT220.
   explicit KeyRig(int type, unsigned setup = kPlain) : rig(type) {
     keys.SetLinks(&links);
+    keys.SetMacros(&links);
     keys.SetTransfers(&links);
     keys.SetButtons(&links);
     EmulationState& s = rig.em.state;

@@ -43,7 +43,9 @@ class FakeEmulation final : public StatusEmulationView {
   bool caretHidden = false;
 };
 
-class FakeSession final : public StatusSessionView, public StatusButtonsView {
+class FakeSession final : public StatusSessionView,
+                          public StatusButtonsView,
+                          public StatusMacrosView {
  public:
   bool ButtonsExist() const override { return buttons; }
   bool ScriptRunning() const override { return script; }
@@ -67,7 +69,7 @@ class StatusLineTest : public ::testing::Test {
   void SetUp() override {
     colours.Initialise();
     screen.ApplyBufferSize();
-    status.SetViews(StatusLineViews{&port, &emulation, &session, &session});
+    status.SetViews(StatusLineViews{&port, &emulation, &session, &session, &session});
   }
   std::string Line() const { return screen.GetLineText(screen.StatusLine()); }
   // The full 80-column line for a text written from column 1.

@@ -5,6 +5,8 @@
 #include "platform/qt/qt_child_controls.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sys/stat.h>
 
 #include <QColor>
@@ -177,7 +179,9 @@ TEST(ChildControls, InTheArrangeModeADragMovesTheControlOntoTheCells) {
   EXPECT_EQ(Commands(w.windows).size(), 1u);
 }
 
-TEST(ChildControls, APictureFileIsReadOnlyWhenItIsAPlainBitmap) {
+// The faces are read by the program's one picture reader: a plain file of a picture format
+// (bitmaps of every depth, PNG), not a pipe, not one that announces too many pixels.
+TEST(ChildControls, APictureFileIsReadOnlyWhenItIsAPlainPictureFile) {
   test::TemporaryDirectory folder;
   ASSERT_TRUE(folder.Made());
   QImage green(4, 4, QImage::Format_RGB32);
@@ -185,6 +189,11 @@ TEST(ChildControls, APictureFileIsReadOnlyWhenItIsAPlainBitmap) {
   ASSERT_TRUE(green.save(QString::fromStdString(folder.Path("green.bmp")), "BMP"));
   ASSERT_TRUE(green.save(QString::fromStdString(folder.Path("green.png")), "PNG"));
   ASSERT_EQ(::mkfifo(folder.Path("pipe.bmp").c_str(), 0600), 0);
+  // A bitmap header that announces 100000 by 100000 pixels.
+  std::string huge = "BM" + std::string(12, '\0');
+  huge += std::string("\x28\0\0\0\xA0\x86\x01\0\xA0\x86\x01\0\x01\0\x18\0", 16);
+  huge += std::string(40, '\0');
+  std::ofstream(folder.Path("huge.bmp"), std::ios::binary) << huge;
 
   Window w;
   ASSERT_TRUE(w.windows.Controls().CreateControl(6, Rect{0, 0, 40, 40}));
@@ -192,7 +201,7 @@ TEST(ChildControls, APictureFileIsReadOnlyWhenItIsAPlainBitmap) {
     const char* name;
     bool drawn;
   };
-  for (const Case& c : {Case{"green.bmp", true}, Case{"green.png", false},
+  for (const Case& c : {Case{"green.bmp", true}, Case{"green.png", true}, Case{"huge.bmp", false},
                         Case{"pipe.bmp", false}, Case{"missing.bmp", false}, Case{"", false}}) {
     SCOPED_TRACE(c.name);
     ControlCanvas* canvas = w.windows.Controls().BeginDraw(6, ControlFace::Normal);

@@ -82,7 +82,8 @@ class TransferEndToEnd : public ::testing::Test {
     lines = std::make_unique<test::RedirectingDevices>(realLines, hostPort);
     platform = std::make_unique<Platform>(Platform{clock, windows, *dialogs, clipboard, files,
                                                    *lines, processes, sound, help, printer,
-                                                   nullptr, ProgramFolders{}, dialogs.get()});
+                                                   nullptr, ProgramFolders{}, &windows.Pictures(),
+                                                   dialogs.get()});
     program = std::make_unique<Program>(*platform, std::vector<std::string>{});
     program->parts.InitialiseWindowModule();
     program->parts.SetSessionDefaults();

@@ -173,7 +173,7 @@ class FakePicture final : public ActionPicture {
     calls.push_back("load " + file);
     return loads;
   }
-  void SetPictureName(const std::string& file) override { name = file; }
+  void SetPictureName(const std::string& file, LineOrigin) override { name = file; }
   void Relayout() override { calls.push_back("relayout"); }
   bool loads = true;
   std::string name;

@@ -22,7 +22,7 @@ class RecordingSession final : public ScriptCommandSession {
   int CursorLine() const override { return 7; }
   void MoveCursor(int column, int line) override { moves.push_back({column, line}); }
   void ClearReceivedFlags() override { calls.push_back("clear read"); }
-  void ClearPicture() override { calls.push_back("clear picture"); }
+  void ClearPicture(LineOrigin) override { calls.push_back("clear picture"); }
   void Paste(bool lf) override { calls.push_back(lf ? "paste lf" : "paste"); }
   void Select(int c1, int c2, int l1, int l2) override {
     selections.push_back({c1, c2, l1, l2});

@@ -30,6 +30,12 @@ void FakeSurface::DrawScaledTextRun(int x, int y, int cellWidth, const std::uint
                          foreground, background, cellWidth, scale});
 }
 
+void FakeSurface::DrawTextOver(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                               Rgb foreground, Rgb background) {
+  DrawScaledTextRun(x, y, cellWidth, bytes, count, foreground, background, TextScale::Normal);
+  runs.back().over = true;
+}
+
 void FakeSurface::ScrollArea(const Rect& area, int dx, int dy) {
   scrolls.push_back(Scroll{area, dx, dy});
 }

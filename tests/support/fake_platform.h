@@ -43,6 +43,11 @@ class FakeSurface final : public DrawingSurface {
     Rgb foreground, background;
     int cellWidth = 0;
     TextScale scale = TextScale::Normal;
+    bool over = false;  // drawn over what the cells showed (DrawTextOver)
+  };
+  struct PictureOp {
+    std::uint64_t serial;
+    Rect destination, clip;
   };
 
   void SelectFont(const FontRequest& font) override;
@@ -52,6 +57,11 @@ class FakeSurface final : public DrawingSurface {
                    Rgb foreground, Rgb background) override;
   void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                          Rgb foreground, Rgb background, TextScale scale) override;
+  void DrawTextOver(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                    Rgb foreground, Rgb background) override;
+  void DrawPicture(const PictureImage& picture, const Rect& destination, const Rect& clip) override {
+    pictures.push_back(PictureOp{picture.serial, destination, clip});
+  }
   // Recorded as a text run of the UTF-8 over the character's cells.
   void DrawCharacter(int x, int y, int cellWidth, int cells, std::string_view utf8,
                      Rgb foreground, Rgb background) override {
@@ -65,7 +75,14 @@ class FakeSurface final : public DrawingSurface {
   void ScrollArea(const Rect& area, int dx, int dy) override;
   void SetCaret(const Rect& rect) override { caret = rect; }
 
-  void Reset() { runs.clear(); fills.clear(); fillColours.clear(); lines.clear(); scrolls.clear(); }
+  void Reset() {
+    runs.clear();
+    fills.clear();
+    fillColours.clear();
+    lines.clear();
+    scrolls.clear();
+    pictures.clear();
+  }
 
   FontMetrics metrics{8, 16, 12, 4};
   // When set, a selected font's metrics follow its request: the cell is the height asked
@@ -73,6 +90,7 @@ class FakeSurface final : public DrawingSurface {
   bool metricsFollowFont = false;
   FontRequest selected;
   std::vector<TextRun> runs;
+  std::vector<PictureOp> pictures;
   std::vector<Rect> fills;
   std::vector<Rgb> fillColours;
   struct LineOp { Point from, to; Rgb colour; };
@@ -538,7 +556,7 @@ struct FakePlatform {
   FakeIpcChannels ipc{windows, clock.now};
   FakeModelessForms forms;
   Platform platform{clock, windows, dialogs, clipboard, files, lines, processes, sound,
-                    help,  printer, &ipc,    ProgramFolders{}, &forms};
+                    help,  printer, &ipc,    ProgramFolders{}, nullptr, &forms};
 };
 
 Message KeyDownMessage(std::uint32_t virtualKey, KeyModifiers modifiers = {}, std::uint32_t flags = 0);

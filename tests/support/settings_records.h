@@ -68,6 +68,7 @@ inline SettingsRecord FullRecord() {
   r.buttonFont = 3;
   r.scrollBars = true;
   r.scrollBack = {true, 500, 10, 20, 300, 400, true};
+  r.historyLines = 2500;
   r.maximised = true;
   r.minimised = true;
   r.keyClick = true;

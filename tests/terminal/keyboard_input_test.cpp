@@ -154,7 +154,7 @@ TEST_F(KeyboardInputTest, ModifiedKeysGoWithTheirModifiersWhereTheTypeHasThem) {
       {"Ctrl+Delete", KeyDownMessage(0x2E, kCtrl), "\x1b\x02\x04S", "\x1b\xa6"},
       {"Shift+Insert", KeyDownMessage(0x2D, kShift), "\x1b\x02\x01R", ""},
       {"Alt+Page Down", sys(0x22, kAlt), "\x1b\x02\x02Q", ""},
-      {"Shift+Page Up scrolls back", KeyDownMessage(0x21, kShift), "", ""},
+      {"Shift+Page Up", KeyDownMessage(0x21, kShift), "\x1b\x02\x01I", ""},
       {"Ctrl+Page Up", KeyDownMessage(0x21, kCtrl), "\x1b\x02\x04I", ""},
       {"Ctrl+F1", KeyDownMessage(0x70, kCtrl), "\x1b\x02\x04;", "\x1b^"},
       {"Shift+F1 is the SF key", KeyDownMessage(0x70, kShift), "\x1bT", "\x1bT"},

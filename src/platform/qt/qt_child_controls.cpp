@@ -92,30 +92,6 @@ QRect Bounded(const QRect& rect) {
                                    .expandedTo(QSize(1, 1)));
 }
 
-// The bytes of a plain file of a bounded size; opening never waits (a pipe planted under the
-// name would), and a folder, a device or a larger file gives nothing.
-std::optional<QByteArray> PlainFileBytes(const std::string& path, qint64 limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  QByteArray bytes;
-  bytes.resize(static_cast<qsizetype>(info.st_size));
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const auto left = static_cast<std::size_t>(bytes.size() - done);
-    const ssize_t got = ::read(fd, bytes.data() + done, left);
-    if (got <= 0) break;
-    done += got;
-  }
-  ::close(fd);
-  bytes.resize(done);
-  return bytes;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- canvas
@@ -297,7 +273,8 @@ void ButtonControl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------- the controls
 
-QtChildControls::QtChildControls(QtWindowSystem& windows) : windows_(windows) {}
+QtChildControls::QtChildControls(QtWindowSystem& windows, QtPictureFiles& pictures)
+    : windows_(windows), pictures_(pictures) {}
 
 QtChildControls::~QtChildControls() { SetParent(nullptr); }
 
@@ -383,22 +360,7 @@ void QtChildControls::EndDraw(int id) {
 }
 
 const QImage* QtChildControls::ReadPicture(const std::string& fileName) {
-  const std::string path = SystemFileName(fileName);
-  const QFileInfo info(QString::fromStdString(path));
-  if (!info.isFile()) return nullptr;
-  const auto cached = pictures_.find(path);
-  if (cached != pictures_.end() && cached->second.modified == info.lastModified() &&
-      cached->second.size == info.size()) {
-    return cached->second.image.isNull() ? nullptr : &cached->second.image;
-  }
-  CachedPicture picture;
-  picture.modified = info.lastModified();
-  picture.size = info.size();
-  if (const std::optional<QByteArray> bytes = PlainFileBytes(path, kMaxPictureBytes)) {
-    picture.image = QImage::fromData(*bytes, "BMP");
-  }
-  CachedPicture& kept = pictures_[path] = std::move(picture);
-  return kept.image.isNull() ? nullptr : &kept.image;
+  return pictures_.ReadFile(fileName);
 }
 
 }  // namespace zel

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "platform/child_controls.h"
+#include "platform/qt/qt_picture_files.h"
 
 namespace zel {
 
@@ -88,10 +89,8 @@ class QtChildControls final : public ChildControls {
  public:
   // The largest side of a control, in pixels: a bigger one is cut to it.
   static constexpr int kMaxSide = 4096;
-  // The largest picture file read.
-  static constexpr qint64 kMaxPictureBytes = 32 << 20;
-
-  explicit QtChildControls(QtWindowSystem& windows);
+  // Bitmap faces are read with the program's one picture reader.
+  QtChildControls(QtWindowSystem& windows, QtPictureFiles& pictures);
   ~QtChildControls() override;
   QtChildControls(const QtChildControls&) = delete;
   QtChildControls& operator=(const QtChildControls&) = delete;
@@ -113,15 +112,8 @@ class QtChildControls final : public ChildControls {
   ButtonControl* Control(int id) const;
 
  private:
-  // The picture of a file, read once (again when the file changed): a plain file of a
-  // bounded size, opened so that a pipe cannot hold the program; nullptr when it is none.
+  // The picture of a file, through the program's picture reader; nullptr when it is none.
   const QImage* ReadPicture(const std::string& fileName);
-
-  struct CachedPicture {
-    QDateTime modified;
-    qint64 size = 0;
-    QImage image;
-  };
 
   QtWindowSystem& windows_;
   QPointer<QWidget> parent_;
@@ -130,7 +122,7 @@ class QtChildControls final : public ChildControls {
   QSize gridCell_{8, 16};
   std::unique_ptr<QtControlCanvas> canvas_;
   int drawing_ = 0;
-  std::map<std::string, CachedPicture> pictures_;
+  QtPictureFiles& pictures_;
 };
 
 }  // namespace zel

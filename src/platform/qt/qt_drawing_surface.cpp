@@ -277,6 +277,81 @@ void QtDrawingSurface::DrawScaledTextRun(int x, int y, int cellWidth, const std:
   Changed(visible);
 }
 
+// The strokes of each cell as drawn on the background colour, blended over the pixels there:
+// a pixel's share of the foreground is how far it stands from the background towards it.
+void QtDrawingSurface::DrawTextOver(int x, int y, int cellWidth, const std::uint8_t* bytes,
+                                    int count, Rgb foreground, Rgb background) {
+  if (count <= 0 || bytes == nullptr) return;
+  if (cellWidth <= 0) cellWidth = current_->metrics.averageWidth;
+  const QRect cells(x, y, count * cellWidth, current_->metrics.height);
+  const QRect visible = cells & image_.rect();
+  if (visible.isEmpty()) return;
+  CellImages& images = CellImagesFor(cellWidth, foreground, background);
+  const int fore[3] = {static_cast<int>(RedOf(foreground)), static_cast<int>(GreenOf(foreground)),
+                       static_cast<int>(BlueOf(foreground))};
+  const int back[3] = {static_cast<int>(RedOf(background)), static_cast<int>(GreenOf(background)),
+                       static_cast<int>(BlueOf(background))};
+  // The channel where the two colours differ most tells the share best.
+  int channel = 0;
+  for (int c = 1; c < 3; ++c) {
+    if (std::abs(fore[c] - back[c]) > std::abs(fore[channel] - back[channel])) channel = c;
+  }
+  const int span = fore[channel] - back[channel];
+  if (span == 0) return;  // strokes in the background's own colour do not show
+  auto value = [channel](QRgb p) {
+    return channel == 0 ? qRed(p) : channel == 1 ? qGreen(p) : qBlue(p);
+  };
+  const int firstCell = (visible.left() - x) / cellWidth;
+  const int lastCell = (visible.right() - x) / cellWidth;
+  for (int i = firstCell; i <= lastCell; ++i) {
+    const std::vector<QRgb>& pixels = CellImage(images, bytes[i], foreground, background);
+    const int cellLeft = x + i * cellWidth;
+    const int from = std::max(cellLeft, visible.left());
+    const int to = std::min(cellLeft + cellWidth - 1, visible.right());
+    for (int row = visible.top(); row <= visible.bottom(); ++row) {
+      const QRgb* source = pixels.data() + (row - y) * cellWidth + (from - cellLeft);
+      QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+      for (int px = from; px <= to; ++px, ++source) {
+        const int share = std::clamp((value(*source) - back[channel]) * 256 / span, 0, 256);
+        if (share == 0) continue;
+        const QRgb under = line[px];
+        line[px] = qRgb(qRed(under) + (fore[0] - qRed(under)) * share / 256,
+                        qGreen(under) + (fore[1] - qGreen(under)) * share / 256,
+                        qBlue(under) + (fore[2] - qBlue(under)) * share / 256);
+      }
+    }
+  }
+  Changed(visible);
+}
+
+const QImage& QtDrawingSurface::Scaled(const PictureImage& picture, QSize size) {
+  if (scaled_.serial == picture.serial && scaled_.size == size && !scaled_.image.isNull()) {
+    return scaled_.image;
+  }
+  QImage original(picture.width, picture.height, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height; ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(original.scanLine(y));
+    for (int x = 0; x < picture.width; ++x) line[x] = ToPixel(picture.At(x, y));
+  }
+  scaled_.serial = picture.serial;
+  scaled_.size = size;
+  scaled_.image = original.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
+  return scaled_.image;
+}
+
+void QtDrawingSurface::DrawPicture(const PictureImage& picture, const Rect& destination,
+                                   const Rect& clip) {
+  if (picture.Empty() || destination.Empty()) return;
+  const QRect target = ToQRect(destination);
+  const QRect visible = target & ToQRect(clip) & image_.rect();
+  if (visible.isEmpty()) return;
+  const QImage& scaled = Scaled(picture, target.size());
+  QPainter painter(&image_);
+  painter.drawImage(visible.topLeft(), scaled, visible.translated(-target.topLeft()));
+  Changed(visible);
+}
+
 void QtDrawingSurface::DrawCharacter(int x, int y, int cellWidth, int cells,
                                      std::string_view utf8, Rgb foreground, Rgb background) {
   if (cellWidth <= 0) cellWidth = current_->metrics.averageWidth;

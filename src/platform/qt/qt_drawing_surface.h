@@ -45,6 +45,9 @@ class QtDrawingSurface final : public DrawingSurface {
                    Rgb foreground, Rgb background) override;
   void DrawScaledTextRun(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
                          Rgb foreground, Rgb background, TextScale scale) override;
+  void DrawTextOver(int x, int y, int cellWidth, const std::uint8_t* bytes, int count,
+                    Rgb foreground, Rgb background) override;
+  void DrawPicture(const PictureImage& picture, const Rect& destination, const Rect& clip) override;
   void DrawCharacter(int x, int y, int cellWidth, int cells, std::string_view utf8,
                      Rgb foreground, Rgb background) override;
   void DrawLine(Point from, Point to, Rgb colour, int width) override;
@@ -91,8 +94,18 @@ class QtDrawingSurface final : public DrawingSurface {
   CellImages& CellImagesFor(int cellWidth, Rgb foreground, Rgb background);
   void Changed(const QRect& rect);
 
+  // The picture stretched to the size it was last drawn at, kept while its serial and the size
+  // stay: the parts a write uncovers are copied from it.
+  struct ScaledPicture {
+    std::uint64_t serial = 0;
+    QSize size;
+    QImage image;
+  };
+  const QImage& Scaled(const PictureImage& picture, QSize size);
+
   QImage image_;
   QWidget* widget_ = nullptr;
+  ScaledPicture scaled_;
   QRect caret_;
   // The bounding rectangle of what changed since the window last painted: a change inside it
   // needs no new request, and the toolkit keeps one rectangle instead of a region of

@@ -24,8 +24,9 @@ struct QtPlatform {
       : windows(headless), dialogs(headless, &windows), lines(windows), sound(headless),
         help(headless, QString::fromStdString(folders.help)), printer(headless, &dialogs),
         ipc(windows),
-        platform{clock, windows, dialogs, clipboard, files, lines, processes, sound, help,
-                 printer, &ipc, folders, &dialogs} {}
+        platform{clock,   windows, dialogs, clipboard, files,
+                 lines,   processes, sound, help,    printer,
+                 &ipc,    folders, &windows.Pictures(), &dialogs} {}
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 

@@ -64,6 +64,8 @@ class QtWindowSystem final : public WindowSystem {
   DrawingSurface& Surface() override { return surface_; }
   ChildControls& Controls() override { return controls_; }
   QtChildControls& QtControls() { return controls_; }
+  // The program's one reader of picture files (the buttons' faces, the background picture).
+  QtPictureFiles& Pictures() { return pictures_; }
 
   bool PeekMessage(Message* out) override;
   // A negative time-out waits without limit.
@@ -90,7 +92,8 @@ class QtWindowSystem final : public WindowSystem {
   QAbstractEventDispatcher* const dispatcher_;
 
   QtDrawingSurface surface_;
-  QtChildControls controls_{*this};
+  QtPictureFiles pictures_;
+  QtChildControls controls_{*this, pictures_};
   std::unique_ptr<TerminalFrame> frame_;
   WindowCreateParams params_;
   bool shownOnce_ = false;

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "platform/qt/key_translation.h"
 #include "platform/qt/qt_drawing_surface.h"
@@ -305,6 +306,24 @@ void TerminalWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TerminalWidget::mouseMoveEvent(QMouseEvent* event) {
   QueueMouse(MessageKind::MouseMove, *event);
+}
+
+// The wheel's turn in the window system's units, 120 a notch (a touchpad gives less at a time).
+void TerminalWidget::wheelEvent(QWheelEvent* event) {
+  const int turn = event->angleDelta().y();
+  if (turn == 0) {
+    event->ignore();
+    return;
+  }
+  Message m;
+  m.kind = MessageKind::MouseWheel;
+  m.code = turn;
+  const QPoint p = event->position().toPoint();
+  m.x = p.x();
+  m.y = p.y();
+  m.modifiers = ModifiersOf(event->modifiers());
+  Queue(m);
+  event->accept();
 }
 
 void TerminalWidget::paintEvent(QPaintEvent* event) {
