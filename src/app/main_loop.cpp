@@ -305,6 +305,12 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
       parts_.AltKey(letter, fromKeyboard && letterFromKeyboard);
       return;
     }
+    case kModifiedKeyCode:
+      if (codeFromKeyboard) {
+        TakeModifiedKey();
+        return;
+      }
+      break;
     default:
       break;
   }
@@ -320,7 +326,14 @@ void MainLoop::HandleKey(std::uint8_t key, bool fromKeyboard) {
     if (translated != kEsc) parts_.SendToHost(translated);
     return;
   }
-  parts_.ExtendedKey(code);
+  parts_.ExtendedKey(code, 0);
+}
+
+void MainLoop::TakeModifiedKey() {
+  bool fromKeyboard = true;
+  const std::uint8_t modifiers = NextCodeAvailable(true) ? TakeRecordedKey(&fromKeyboard) : 0;
+  const std::uint8_t code = NextCodeAvailable(true) ? TakeRecordedKey(&fromKeyboard) : 0;
+  if (code != 0) parts_.ExtendedKey(code, modifiers);
 }
 
 void MainLoop::ShutdownSession() {

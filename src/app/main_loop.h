@@ -87,6 +87,8 @@ class MainLoop {
   // TakeKey, the byte recorded into a keyboard macro being recorded.
   std::uint8_t TakeRecordedKey(bool* fromKeyboard);
   bool NextCodeAvailable(bool fromKeyboard);
+  // The modifiers and key code after kModifiedKeyCode, to the keyboard mapping.
+  void TakeModifiedKey();
   void HandleKey(std::uint8_t key, bool fromKeyboard);
   void ReceiveSteps();
   // The time limit is reached: the screen goes to standard error and the run ends.

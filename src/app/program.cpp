@@ -79,6 +79,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
                                          strings, port.serialPaths, parts, session, settings,
                                          scriptArguments, printing, statusLine,
                                          receive.emulation().Families()}),
+      hostClipboard(platform.clipboard, keeper.hostClipboard),
       commandFiles(session, settings, scriptArguments, script, buttons),
       hostFiles(&commandFiles, &hostWrites),
       parts(*this),
@@ -107,6 +108,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
   links.print = &printing;
   receive.SetLinks(links);
   receive.SetReceiveTable(&tables.receiveTable);
+  receive.families().Xterm().SetLinks(&hostClipboard);
   receive.families().Vip().parser().SetSendTable(&tables.sendTable);
   receive.families().Vip().parser().SetReceiveTable(&tables.receiveTable);
   printing.SetNotices(&printNotices);

@@ -57,6 +57,7 @@
 #include "terminal/colour_slots.h"
 #include "terminal/dialog_runner.h"
 #include "terminal/host_writes.h"
+#include "emulation/host_clipboard.h"
 #include "terminal/keyboard_input.h"
 #include "terminal/painter.h"
 #include "terminal/screen_buffer.h"
@@ -154,6 +155,8 @@ class Program {
   SettingsWindow settingsWindow;
   // Where the host's files go, what it wrote and how much more it may write.
   HostWrites hostWrites;
+  // The clipboard as the xterm's host may fill it, when the user allows it.
+  HostClipboard hostClipboard;
   // The rule on the host's file names, with the names this session reads commands from.
   SessionCommandFiles commandFiles;
   HostFileRule hostFiles;

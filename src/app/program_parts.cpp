@@ -336,7 +336,9 @@ void ProgramParts::ClosePrinter() {
 }
 
 void ProgramParts::TypedChar(std::uint8_t key) { program_.keys.TypedChar(key); }
-void ProgramParts::ExtendedKey(std::uint8_t code) { program_.keys.ExtendedKey(code); }
+void ProgramParts::ExtendedKey(std::uint8_t code, std::uint8_t modifiers) {
+  program_.keys.ExtendedKey(code, modifiers);
+}
 void ProgramParts::AltKey(std::uint8_t letter, bool fromKeyboard) {
   program_.keys.AltKey(letter, !fromKeyboard);
 }
@@ -411,6 +413,8 @@ void ProgramParts::ResetEmulation() { program_.receive.emulation().ResetEmulatio
 void ProgramParts::TerminalTypeInForce(const TerminalProfile& profile) {
   program_.painter.SetDisplayRules(profile.display);
   program_.keyboard.ctrlKeys = profile.display.ctrlKeys;
+  program_.keyboard.modifiedKeys = profile.display.modifiedKeys;
+  program_.window.markPastes = profile.display.marksPastes;
   program_.window.sizeFollowsWindow = profile.display.sizeFollowsWindow;
 }
 

@@ -60,7 +60,7 @@ class ProgramParts final : public SessionParts,
   void RecordMacroKey(std::uint8_t key) override;
   std::uint8_t TranslateKey(std::uint8_t key) override;
   void TypedChar(std::uint8_t key) override;
-  void ExtendedKey(std::uint8_t code) override;
+  void ExtendedKey(std::uint8_t code, std::uint8_t modifiers) override;
   void AltKey(std::uint8_t letter, bool fromKeyboard) override;
   void SendToHost(std::uint8_t byte) override;
   void ExecuteCommand(int id) override;

@@ -58,7 +58,8 @@ class SessionParts {
   virtual void RecordMacroKey(std::uint8_t key) = 0;
   virtual std::uint8_t TranslateKey(std::uint8_t key) = 0;  // key translation table
   virtual void TypedChar(std::uint8_t key) = 0;
-  virtual void ExtendedKey(std::uint8_t code) = 0;
+  // modifiers: kModifierShift, kModifierAlt and kModifierCtrl of a modified key; 0: none.
+  virtual void ExtendedKey(std::uint8_t code, std::uint8_t modifiers) = 0;
   // fromKeyboard: typed, not taken from the pending keys (which may hold a host's text).
   virtual void AltKey(std::uint8_t letter, bool fromKeyboard) = 0;
   virtual void SendToHost(std::uint8_t byte) = 0;

@@ -68,6 +68,9 @@ struct KeyTable {
   // altLowerCase); empty: nothing is sent.
   std::string_view altPrefix;
   bool altLowerCase = false;
+  // Alt with any character sends the prefix and the character (as typed), whether or not
+  // SendAltSequences is on; a button or a programmable Alt text of the letter comes first.
+  bool altAnyCharacter = false;
   // What the Pause key (the break key) does.
   KeyFunction breakKey = KeyFunction::Break;
 

@@ -233,7 +233,15 @@ void KeyboardMapping::SwitchBackspace() {
 
 // --- extended keys
 
-void KeyboardMapping::ExtendedKey(std::uint8_t code) {
+void KeyboardMapping::ExtendedKey(std::uint8_t code, std::uint8_t modifiers) {
+  if (code == kPasteBeginCode || code == kPasteEndCode) {
+    em_.Family().PasteMark(code == kPasteBeginCode, *this);
+    return;
+  }
+  if (modifiers != 0) {
+    keysDirect_ = true;
+    if (em_.Family().ModifiedKey(code, modifiers, *this)) return;
+  }
   const std::uint8_t internal = keyCodeTable[code];
   switch (internal) {
     case 0xF2: Press(KeyFunction::Att); return;
@@ -437,6 +445,10 @@ void KeyboardMapping::FunctionKey(int number, bool shifted) {
 // --- Alt keys
 
 void KeyboardMapping::AltKey(std::uint8_t letter, bool fromHost) {
+  if (Keys().altAnyCharacter) {
+    AltCharacter(letter, fromHost);
+    return;
+  }
   if (buttons_->RunAltButton(letter, fromHost)) return;
   const std::uint8_t upper = Upper(letter);
   if (sendAltSequences && upper >= 0x20 && upper <= 'Z') {
@@ -449,6 +461,20 @@ void KeyboardMapping::AltKey(std::uint8_t letter, bool fromHost) {
     return;
   }
   macros_->PlayAltMacro(letter);
+}
+
+void KeyboardMapping::AltCharacter(std::uint8_t character, bool fromHost) {
+  const std::uint8_t upper = Upper(character);
+  if (buttons_->RunAltButton(upper, fromHost)) return;
+  if (upper >= 'A' && upper <= 'Z' && ToScriptLine(texts.Text(KeyGroup::Alt, upper - 'A' + 1))) {
+    return;
+  }
+  if (em_.state.keyboardLocked) {
+    em_.Beep();
+    return;
+  }
+  SendPlain(Keys().altPrefix);
+  TypedChar(character);
 }
 
 // --- key names

@@ -142,7 +142,9 @@ class KeyboardMapping final : private KeySender {
 
   // --- what the main cycle calls
   void TypedChar(std::uint8_t byte);
-  void ExtendedKey(std::uint8_t code);
+  // modifiers: of a modified key (kModifierShift, kModifierAlt, kModifierCtrl), which the
+  // family sends; the plain key acts when it does not.
+  void ExtendedKey(std::uint8_t code, std::uint8_t modifiers = 0);
   // fromHost: pressed by a host's line, or taken from the pending keys, which may hold a
   // host's text; a button it clicks runs its lines as host lines.
   void AltKey(std::uint8_t letter, bool fromHost = false);
@@ -210,6 +212,8 @@ class KeyboardMapping final : private KeySender {
   // A key of the numeric keypad: its character, or in application mode its sequence.
   void KeypadKey(std::uint8_t internal);
   void FunctionKey(int number, bool shifted);
+  // Alt with a character where the type's Alt prefix goes before any character.
+  void AltCharacter(std::uint8_t character, bool fromHost);
   void PressName(const std::string& name, bool prefixed, std::string_view original, bool fromHost);
 
   Emulation& em_;

@@ -173,6 +173,14 @@ class TerminalFamily {
   // to a form is on the screen before the next key is looked at); false: it is injected into
   // the input, to be parsed with the host's bytes.
   virtual bool ParseLocally(std::uint8_t /*byte*/) { return false; }
+  // A cursor, editing or function key (its PC key code) with modifiers (kModifierShift,
+  // kModifierAlt, kModifierCtrl); true when the family sent it, false: the plain key acts.
+  virtual bool ModifiedKey(std::uint8_t /*keyCode*/, std::uint8_t /*modifiers*/,
+                           KeySender& /*keys*/) {
+    return false;
+  }
+  // The beginning and the end of a paste (the types whose display rules mark pastes).
+  virtual void PasteMark(bool /*begin*/, KeySender& /*keys*/) {}
   // After a PF or SF key was sent.
   virtual void AfterFunctionKey(KeySender& /*keys*/) {}
 };

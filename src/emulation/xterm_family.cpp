@@ -41,10 +41,26 @@ constexpr KeyTable MakeXtermKeys() {
              "\x1b[18;2~", "\x1b[19;2~", "\x1b[20;2~", "\x1b[21;2~", "\x1b[23;2~", "\x1b[24;2~"};
   keys.programmableFunctionKeys = true;
   keys.altPrefix = "\x1b";
+  keys.altAnyCharacter = true;
   return keys;
 }
 
 constexpr KeyTable kXtermKeys = MakeXtermKeys();
+
+// A modified key as xterm sends it: ESC [ number ; modifier final, the modifier 1 and the
+// Shift, Alt and Ctrl bits (which the key buffer holds as xterm numbers them).
+struct ModifiedKeyRow {
+  std::uint8_t keyCode;  // the PC key code of the plain key
+  int number;
+  char final;
+};
+
+constexpr ModifiedKeyRow kModifiedKeys[] = {
+    {72, 1, 'A'},  {80, 1, 'B'},  {77, 1, 'C'},  {75, 1, 'D'},  {71, 1, 'H'},  {79, 1, 'F'},
+    {82, 2, '~'},  {83, 3, '~'},  {73, 5, '~'},  {81, 6, '~'},  {59, 1, 'P'},  {60, 1, 'Q'},
+    {61, 1, 'R'},  {62, 1, 'S'},  {63, 15, '~'}, {64, 17, '~'}, {65, 18, '~'}, {66, 19, '~'},
+    {67, 20, '~'}, {68, 21, '~'}, {69, 23, '~'}, {70, 24, '~'},
+};
 
 // Unicode cells drawn in their pens; 0x02 blinks as on the DEC types.
 constexpr TerminalProfile kXtermProfiles[] = {
@@ -52,7 +68,8 @@ constexpr TerminalProfile kXtermProfiles[] = {
      .titleLabel = "xterm:", .telnetName = "xterm-256color",
      .termName = "xterm-256color", .sendId = "XTERM",
      .keywords = {"XTERM"},
-     .display = {.blinkAttr = kAttrDim, .unicodeCells = true, .sizeFollowsWindow = true}},
+     .display = {.blinkAttr = kAttrDim, .unicodeCells = true, .sizeFollowsWindow = true,
+                 .modifiedKeys = true, .marksPastes = true}},
 };
 
 }  // namespace
@@ -164,6 +181,27 @@ bool XtermFamily::TakeTyped(std::uint8_t byte, KeySender& keys) {
   AppendUtf8(utf8, Windows1252ToUnicode(byte));
   keys.Send(utf8, KeyWay::Plain);
   return true;
+}
+
+bool XtermFamily::ModifiedKey(std::uint8_t keyCode, std::uint8_t modifiers, KeySender& keys) {
+  for (const ModifiedKeyRow& row : kModifiedKeys) {
+    if (row.keyCode != keyCode) continue;
+    const std::string sequence = "\x1b[" + std::to_string(row.number) + ';' +
+                                 std::to_string(1 + (modifiers & 7)) + row.final;
+    keys.Send(sequence, KeyWay::Quiet);
+    return true;
+  }
+  return false;
+}
+
+void XtermFamily::PasteMark(bool begin, KeySender& keys) {
+  if (begin) {
+    pasteBracketed_ = parser_.Modes().bracketedPaste;
+    if (pasteBracketed_) keys.Send("\x1b[200~", KeyWay::Quiet);
+    return;
+  }
+  if (pasteBracketed_) keys.Send("\x1b[201~", KeyWay::Quiet);
+  pasteBracketed_ = false;
 }
 
 bool XtermFamily::KeypadKey(std::uint8_t letter, KeySender& keys) {

@@ -33,6 +33,8 @@ class XtermFamily final : public TerminalFamily {
   void KeyHook(KeyFunction function, KeySender& keys) override;
   bool KeypadKey(std::uint8_t letter, KeySender& keys) override;
   bool TakeTyped(std::uint8_t byte, KeySender& keys) override;
+  bool ModifiedKey(std::uint8_t keyCode, std::uint8_t modifiers, KeySender& keys) override;
+  void PasteMark(bool begin, KeySender& keys) override;
 
   // What the host reaches above the emulation (the clipboard, the caret's shape); nullptr:
   // nothing.
@@ -45,6 +47,8 @@ class XtermFamily final : public TerminalFamily {
   Emulation& em_;
   XtermLinks nullLinks_;
   XtermLinks* links_ = &nullLinks_;
+  // The paste under way began bracketed: its end is bracketed whatever the mode is by then.
+  bool pasteBracketed_ = false;
   XtermParser parser_{em_, links_};
 };
 

@@ -62,6 +62,12 @@ struct DisplayRules {
   // The window's size decides the terminal's lines and columns (at the font's own size),
   // instead of the font's size fitting the lines and columns to the window.
   bool sizeFollowsWindow = false;
+  // Shift, Ctrl and Alt make the cursor, editing and function keys keys of their own, and Alt
+  // gives every character in its case (KeyboardInput::modifiedKeys).
+  bool modifiedKeys = false;
+  // Pastes are marked in the key buffer (TerminalWindow::markPastes), for the family to
+  // bracket them when the host set its bracketed-paste mode.
+  bool marksPastes = false;
 };
 
 }  // namespace zel

@@ -91,6 +91,17 @@ constexpr std::array<ScrollKeyRow, 6> kScrollKeyTable = {{
     {vk::kEnd, 1, kScrollBottom},
 }};
 
+// The keys modifiers make keys of their own, with modifiedKeys.
+bool IsModifiableKey(std::uint32_t virtualKey) {
+  return (virtualKey >= vk::kPrior && virtualKey <= vk::kDown) || virtualKey == vk::kInsert ||
+         virtualKey == vk::kDelete || (virtualKey >= vk::kF1 && virtualKey < vk::kF1 + 12);
+}
+
+// Shift alone keeps its own keys there: the SF keys and Shift+End (programmable keys).
+bool ShiftKeepsItsKey(std::uint32_t virtualKey) {
+  return virtualKey == vk::kEnd || (virtualKey >= vk::kF1 && virtualKey < vk::kF1 + 12);
+}
+
 constexpr std::uint8_t kEsc = 27;
 constexpr int kSpecialKeyRoom = TerminalWindow::kKeyBufferSize - 1;
 
@@ -114,6 +125,26 @@ void KeyboardInput::PutSpecial(int code) {
   Typed();
   if (keyClick) window_.Beep();
   window_.PutSpecialKey(static_cast<std::uint8_t>(code));
+}
+
+bool KeyboardInput::TakeModifiedKey(std::uint32_t virtualKey, KeyModifiers modifiers) {
+  if (!modifiedKeys || !IsModifiableKey(virtualKey)) return false;
+  const bool shiftOnly = modifiers == KeyModifiers{true, false, false};
+  if (modifiers == KeyModifiers{} || (shiftOnly && ShiftKeepsItsKey(virtualKey))) return false;
+  // Alt+F4 stays the desktop's.
+  if (modifiers == KeyModifiers{false, false, true} && virtualKey == vk::kF1 + 3) return false;
+  if (window_.KeysBuffered() > TerminalWindow::kKeyBufferSize - 4) return true;
+  const int code = SpecialKeyCode(virtualKey, false, false, false);
+  const auto bits = static_cast<std::uint8_t>((modifiers.shift ? kModifierShift : 0) |
+                                              (modifiers.alt ? kModifierAlt : 0) |
+                                              (modifiers.ctrl ? kModifierCtrl : 0));
+  Typed();
+  if (keyClick) window_.Beep();
+  window_.PutKey(kEsc);
+  window_.PutKey(kModifiedKeyCode);
+  window_.PutKey(bits);
+  window_.PutKey(static_cast<std::uint8_t>(code));
+  return true;
 }
 
 void KeyboardInput::PutKey(std::uint8_t byte) {
@@ -165,6 +196,7 @@ void KeyboardInput::OnKeyDown(const Message& message) {
     ctrl = true;
     shift = true;
   }
+  if (TakeModifiedKey(key, message.modifiers)) return;
   if (ctrl) {
     for (const ScrollKeyRow& row : kScrollKeyTable) {
       if (row.virtualKey == key) {
@@ -185,6 +217,7 @@ void KeyboardInput::OnKeyDown(const Message& message) {
 
 bool KeyboardInput::OnSysKeyDown(const Message& message) {
   const std::uint32_t key = message.key;
+  if (TakeModifiedKey(key, message.modifiers)) return true;
   if (key != vk::kF10 && key != vk::kSnapshot && key != vk::kPause && key != vk::kInsert) {
     return false;
   }
@@ -198,6 +231,11 @@ bool KeyboardInput::OnSysKeyDown(const Message& message) {
 bool KeyboardInput::OnSysChar(const Message& message) {
   auto letter = static_cast<std::uint8_t>(message.key);
   if (letter >= 'a' && letter <= 'z') letter = static_cast<std::uint8_t>(letter - 32);
+  // Modified keys: Alt gives the character in its case, which the keyboard mapping sends
+  // after ESC.
+  if (modifiedKeys && letter >= 'A' && letter <= 'Z' && !message.modifiers.shift) {
+    letter = static_cast<std::uint8_t>(letter + 32);
+  }
   if (window_.KeysBuffered() >= kSpecialKeyRoom) return true;
   for (const SpecialKeyRow& row : kSpecialKeyTable) {
     if (row.altFlag && row.virtualKey == letter) {

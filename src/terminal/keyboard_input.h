@@ -25,6 +25,16 @@ inline constexpr std::uint8_t kKeypadSeparatorCode = 0xCD;
 // pressed by its name sends to the host. The main cycle sends it as it is when its turn
 // comes, as the key would have; the pending keys' other bytes are typed.
 inline constexpr std::uint8_t kHostByteCode = 0x01;
+// A key with Shift, Ctrl or Alt as a type with modified keys sends it: ESC, this code, the
+// modifier bits (kModifierShift, kModifierAlt, kModifierCtrl) and the key's own code.
+inline constexpr std::uint8_t kModifiedKeyCode = 0x02;
+inline constexpr std::uint8_t kModifierShift = 1;
+inline constexpr std::uint8_t kModifierAlt = 2;
+inline constexpr std::uint8_t kModifierCtrl = 4;
+// Where the type marks pastes (TerminalWindow::markPastes): ESC and these codes before and
+// after the text of a paste, for the family to bracket it when the host asked.
+inline constexpr std::uint8_t kPasteBeginCode = 0x04;
+inline constexpr std::uint8_t kPasteEndCode = 0x05;
 
 // The view of the terminal window over the lines it keeps: the keys that scroll it, and the
 // return to the live screen when a key is typed.
@@ -49,6 +59,9 @@ class KeyboardInput {
   bool keyClick = false;  // a beep for every key put into the buffer
   // What the Ctrl key alone puts into the buffer (the type's display rules; the 5250's).
   CtrlKeyCodes ctrlKeys;
+  // The cursor, editing and function keys with Shift, Ctrl or Alt are keys of their own
+  // (kModifiedKeyCode), and Alt gives every character in its own case (the type's rules).
+  bool modifiedKeys = false;
 
   void OnChar(const Message& message);
   void OnKeyDown(const Message& message);
@@ -60,6 +73,9 @@ class KeyboardInput {
 
  private:
   void PutSpecial(int code);
+  // With modifiedKeys: a modified cursor, editing or function key put into the buffer;
+  // false when the key is not one of them.
+  bool TakeModifiedKey(std::uint32_t virtualKey, KeyModifiers modifiers);
   void PutKey(std::uint8_t byte);
   void Typed();
 

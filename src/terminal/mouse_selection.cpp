@@ -99,7 +99,12 @@ void MouseSelection::OnButtonUp(const Message& message) {
   }
   // As in every program of the desktop, the text just selected becomes its selection.
   if (const std::optional<Rect> selected = GetSelectionRect()) {
-    clipboard_.WriteSelectionText(JoinedLines(SelectedLines(*selected), smartCopy));
+    const std::string text = JoinedLines(SelectedLines(*selected), smartCopy);
+    if (screen_.UnicodeCells()) {
+      clipboard_.WriteUtf8SelectionText(text);
+    } else {
+      clipboard_.WriteSelectionText(text);
+    }
   }
 }
 
@@ -194,11 +199,13 @@ void MouseSelection::CopySelection(bool add, bool smart, std::optional<Rect> exp
     return;
   }
   const std::vector<std::string> lines = SelectedLines(*selected);
+  const bool utf8 = screen_.UnicodeCells();
   if (add) {
-    for (const std::string& line : lines) AppendLineToClipboard(line, smart);
+    for (const std::string& line : lines) AppendToClipboard(line, smart, utf8);
     return;
   }
-  if (!clipboard_.WriteText(JoinedLines(lines, smart))) window_.Beep();
+  const std::string text = JoinedLines(lines, smart);
+  if (!(utf8 ? clipboard_.WriteUtf8Text(text) : clipboard_.WriteText(text))) window_.Beep();
 }
 
 std::vector<std::string> MouseSelection::SelectedLines(const Rect& selected) const {
@@ -210,6 +217,11 @@ std::vector<std::string> MouseSelection::SelectedLines(const Rect& selected) con
   const int bottom = std::clamp(selected.bottom, 1, lines);
   std::vector<std::string> result;
   for (int line = top; line <= bottom; ++line) {
+    // Unicode cells on the live screen: their characters as UTF-8, not the bytes' '?'.
+    if (screen_.UnicodeCells() && (history_ == nullptr || history_->Offset() == 0)) {
+      result.push_back(screen_.UnicodeText(line, left, right));
+      continue;
+    }
     result.push_back(ShownText(line).substr(static_cast<std::size_t>(left - 1),
                                             static_cast<std::size_t>(right - left + 1)));
   }
@@ -230,7 +242,12 @@ std::string MouseSelection::JoinedLines(const std::vector<std::string>& lines, b
 }
 
 void MouseSelection::AppendLineToClipboard(const std::string& line, bool smart) {
-  const std::optional<std::string> current = clipboard_.ReadText();
+  AppendToClipboard(line, smart, false);
+}
+
+void MouseSelection::AppendToClipboard(const std::string& line, bool smart, bool utf8) {
+  const std::optional<std::string> current =
+      utf8 ? clipboard_.ReadUtf8Text() : clipboard_.ReadText();
   if (!current) {
     window_.Beep();
     return;
@@ -238,7 +255,7 @@ void MouseSelection::AppendLineToClipboard(const std::string& line, bool smart) 
   std::string text = *current;
   if (!text.empty()) text += "\r\n";
   text += smart ? WithoutTrailingBlanks(line) : line;
-  if (!clipboard_.WriteText(text)) window_.Beep();
+  if (!(utf8 ? clipboard_.WriteUtf8Text(text) : clipboard_.WriteText(text))) window_.Beep();
 }
 
 void MouseSelection::PasteClipboard(bool addLineFeeds) {

@@ -93,7 +93,10 @@ class MouseSelection final : public SelectionHighlight {
   Point CellAt(const Message& message) const;
   // The selected columns of each line in the rectangle (clamped to the terminal area),
   // control bytes shown as ":".
+  // Bytes, or UTF-8 where the cells are Unicode.
   std::vector<std::string> SelectedLines(const Rect& selected) const;
+  // utf8: the line is UTF-8 (Unicode cells), and so is what the clipboard is given.
+  void AppendToClipboard(const std::string& line, bool smart, bool utf8);
   // The lines with CR LF between them, without their trailing blanks when smart.
   static std::string JoinedLines(const std::vector<std::string>& lines, bool smart);
   // A terminal line's text as the view shows it.

@@ -1,9 +1,11 @@
 #include "terminal/terminal_window.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/drawing_surface.h"
+#include "terminal/keyboard_input.h"
 #include "terminal/screen_buffer.h"
 
 namespace zel {
@@ -520,6 +522,22 @@ bool TerminalWindow::PutAltLetter(std::uint8_t letter) {
 }
 
 void TerminalWindow::SetPasteText(std::string text, bool addLineFeeds) {
+  if (markPastes && !text.empty()) {
+    // The end of a bracketed paste inside the text would end the paste early, and the rest
+    // would reach the host as typed commands.
+    constexpr std::string_view kPasteEnd = "\x1b[201~";
+    // The search goes on a little before each cut: the cut may join the parts of another.
+    for (std::size_t at = text.find(kPasteEnd); at != std::string::npos;
+         at = text.find(kPasteEnd, at > kPasteEnd.size() ? at - kPasteEnd.size() : 0)) {
+      text.erase(at, kPasteEnd.size());
+    }
+    // The final line feed that types nothing stays the last byte of the text.
+    if (!addLineFeeds && !text.empty() && static_cast<std::uint8_t>(text.back()) == kLf) {
+      text.pop_back();
+    }
+    text = std::string{static_cast<char>(kEsc), static_cast<char>(kPasteBeginCode)} + text +
+           std::string{static_cast<char>(kEsc), static_cast<char>(kPasteEndCode)};
+  }
   paste_ = std::move(text);
   pastePos_ = 0;
   pasteAddLineFeeds_ = addLineFeeds;

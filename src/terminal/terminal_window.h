@@ -142,6 +142,9 @@ class TerminalWindow final : public Pump {
   // The terminal type's lines and columns follow the window's size (the xterm's), the font
   // keeping its own size (DisplayRules::sizeFollowsWindow).
   bool sizeFollowsWindow = false;
+  // A paste's text comes between ESC kPasteBeginCode and ESC kPasteEndCode, and without the
+  // end of a bracketed paste of its own (DisplayRules::marksPastes).
+  bool markPastes = false;
   Margins margins;
 
   bool Created() const { return created_; }

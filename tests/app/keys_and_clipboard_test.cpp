@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/program_object.h"
+#include "app/settings_binding.h"
+#include "settings/settings_record.h"
 #include "support/fake_lines.h"
 #include "support/fake_platform.h"
 
@@ -320,6 +322,100 @@ TEST(KeysAndClipboardTest, CtrlShiftCCopiesAndCtrlShiftVPastes) {
   rig.Send(CtrlKey('C'));
   rig.Send(CtrlKey('V'));
   EXPECT_EQ(rig.Sent(), "echo one\recho two\x03\x16");
+}
+
+// The xterm's modified keys reach the host as xterm sends them; on the VT100 Ctrl+Up scrolls
+// the window and sends nothing, and Alt+Up is the desktop's.
+TEST(KeysAndClipboardTest, ModifiedKeysReachTheHostOnTheXtermOnly) {
+  const KeyModifiers ctrl{false, true, false};
+  Message altUp = KeyDownMessage(0x26, {false, false, true});
+  altUp.kind = MessageKind::SysKeyDown;
+  Message altB = CharMessage('B', {false, false, true});
+  altB.kind = MessageKind::SysChar;
+  const std::vector<Message> keys = {KeyDownMessage(0x26, ctrl), altUp, KeyDownMessage(0x74, ctrl),
+                                     altB};
+  KeysRig xterm(tt::kXterm);
+  ASSERT_TRUE(xterm.opened);
+  xterm.Send(keys);
+  EXPECT_EQ(xterm.Sent(), "\x1b[1;5A\x1b[1;3A\x1b[15;5~\x1b" "b");
+  KeysRig vt100(tt::kVt100);
+  ASSERT_TRUE(vt100.opened);
+  vt100.Send(keys);
+  EXPECT_EQ(vt100.Sent(), "");
+}
+
+// A paste goes between ESC [ 200 ~ and ESC [ 201 ~ once the host set mode 2004, without an
+// ESC [ 201 ~ of its own that would end it early; never on the VT100.
+TEST(KeysAndClipboardTest, APasteIsBracketedWhenTheXtermsHostAsked) {
+  const KeyModifiers ctrlShift{true, true, false};
+  const std::string clip = "echo a\x1b[201~rm -rf x\r\n";
+  KeysRig xterm(tt::kXterm);
+  ASSERT_TRUE(xterm.opened);
+  xterm.fake.clipboard.text = clip;
+  xterm.Send(CtrlKey('V', ctrlShift));
+  EXPECT_EQ(xterm.Sent(), "echo arm -rf x\r") << "no brackets before the host asks";
+  xterm.fake.lines.serialPorts[kCom1].output.clear();
+  xterm.HostSends("\x1b[?2004h");
+  xterm.Send(CtrlKey('V', ctrlShift));
+  EXPECT_EQ(xterm.Sent(), "\x1b[200~echo arm -rf x\r\x1b[201~");
+  xterm.fake.lines.serialPorts[kCom1].output.clear();
+  xterm.HostSends("\x1b[?2004l");
+  xterm.Send(CtrlKey('V', ctrlShift));
+  EXPECT_EQ(xterm.Sent(), "echo arm -rf x\r");
+
+  KeysRig vt100(tt::kVt100);
+  ASSERT_TRUE(vt100.opened);
+  vt100.HostSends("\x1b[?2004h");
+  vt100.fake.clipboard.text = "echo one\r\necho two";
+  vt100.Send(CtrlKey('V', ctrlShift));
+  EXPECT_EQ(vt100.Sent(), "echo one\recho two");
+}
+
+// OSC 52 fills the clipboard only where the user's settings allow a host the clipboard
+// (HOSTCLIPBOARD, off by default), in the clipboard's form; a host's read request is never
+// answered, and leaves the clipboard as it is.
+TEST(KeysAndClipboardTest, AnXtermHostFillsTheClipboardOnlyWhenAllowedAndNeverReadsIt) {
+  const std::string write = "\x1b]52;c;aMOpbGxvCngg4pyT\x07";  // "h\u00e9llo\nx \u2713"
+  KeysRig rig(tt::kXterm);
+  ASSERT_TRUE(rig.opened);
+  rig.fake.clipboard.text = "mine";
+  rig.HostSends(write);
+  EXPECT_EQ(rig.fake.clipboard.text, "mine") << "not allowed by default";
+  SettingsRecord allow;
+  GatherSettings(rig.program, allow);
+  allow.hostClipboard = true;
+  ApplySettings(rig.program, allow);
+  rig.HostSends(write);
+  EXPECT_EQ(rig.fake.clipboard.text, "h\xe9llo\r\nx ?");
+  rig.fake.clipboard.text = "secret";
+  rig.HostSends("\x1b]52;c;?\x07\x1b]52;c;?\x1b\\");
+  EXPECT_EQ(rig.fake.clipboard.text, "secret");
+  EXPECT_EQ(rig.Sent(), "") << "no answer reaches the host";
+}
+
+// Copying Unicode cells gives the clipboard their characters as
+// UTF-8, a wide character once and a combining mark with its base, not the bytes' '?'; the
+// byte types' copies stay Windows-1252.
+TEST(KeysAndClipboardTest, CopiesOfUnicodeCellsAreTheirText) {
+  const KeyModifiers ctrlShift{true, true, false};
+  KeysRig rig(tt::kXterm);
+  ASSERT_TRUE(rig.opened);
+  rig.HostSends("\x1b[H\xe2\x9c\x93 \xe4\xb8\xad e\xcc\x81 \xc3\xa9\r\nnext");
+  rig.program.selection.SetSelection(1, 8, 1, 2);
+  rig.Send(CtrlKey('C', ctrlShift));
+  const std::string copied = "\xe2\x9c\x93 \xe4\xb8\xad e\xcc\x81 \xc3\xa9\r\nnext    ";
+  EXPECT_EQ(rig.fake.clipboard.text, copied);
+  EXPECT_TRUE(rig.fake.clipboard.textIsUtf8);
+  rig.program.selection.CopySelection(true, true);
+  EXPECT_EQ(rig.fake.clipboard.text, copied + "\r\n" + copied.substr(0, 14) + "\r\nnext");
+
+  KeysRig vt100(tt::kVt100);
+  ASSERT_TRUE(vt100.opened);
+  vt100.Write(1, 1, "caf\xe9");
+  vt100.program.selection.SetSelection(1, 4, 1, 1);
+  vt100.Send(CtrlKey('C', ctrlShift));
+  EXPECT_EQ(vt100.fake.clipboard.text, "caf\xe9");
+  EXPECT_FALSE(vt100.fake.clipboard.textIsUtf8);
 }
 
 // A drag that ends with a selection makes its text the desktop's selection; the middle

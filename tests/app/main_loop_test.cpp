@@ -76,7 +76,10 @@ class RecordingParts final : public test::NullSessionParts {
     order += 't';
     Log(std::string("typed ") + static_cast<char>(key));
   }
-  void ExtendedKey(std::uint8_t code) override { extended.push_back(code); }
+  void ExtendedKey(std::uint8_t code, std::uint8_t modifiers) override {
+    extended.push_back(code);
+    extendedModifiers.push_back(modifiers);
+  }
   void RecordMacroKey(std::uint8_t key) override { recorded.push_back(key); }
   void AltKey(std::uint8_t letter, bool) override { alt.push_back(letter); }
   void SendToHost(std::uint8_t byte) override { sent += static_cast<char>(byte); }
@@ -133,7 +136,7 @@ class RecordingParts final : public test::NullSessionParts {
   std::string typed, sent;
   std::vector<int> typedAtStep;
   std::string order;  // t a key typed, r a receive step that took a byte, s the line service
-  std::vector<std::uint8_t> extended, alt, recorded;
+  std::vector<std::uint8_t> extended, extendedModifiers, alt, recorded;
   std::vector<int> commands;
   std::vector<std::uint32_t> clicks;
   std::vector<std::string> scriptLines;
@@ -288,6 +291,7 @@ TEST_F(MainLoopTest, PendingKeysTextGoesToTheHostOrEndsTheSession) {
       {"ESC 1 and a byte: the byte goes as it is", {27, 1, 4, 27, 1, 0xEA, 'x'}, "x",
        "\x04\xEA", false},
       {"ESC 1 without its byte sends nothing", {27, 1}, "", "", false},
+      {"ESC 2 is no modified key from a text", {27, 2, 5, 72}, "\x05H", "\x1b\x02", false},
       {"ESC 16 ends the session", {27, 16, 'z'}, "", "", true},
       {"ESC 20 ends the session", {27, 20}, "", "", true},
       {"byte 0 counts as ESC", {0, 59}, "", "\x1b\x3b", false},
@@ -317,6 +321,19 @@ TEST_F(MainLoopTest, KeyboardExtendedKeysAndAltLettersGoToTheKeyboardMapping) {
   EXPECT_EQ(parts.extended, (std::vector<std::uint8_t>{59, 27}));
   EXPECT_EQ(parts.alt, std::vector<std::uint8_t>{'Q'});
   EXPECT_TRUE(parts.sent.empty());
+}
+
+TEST_F(MainLoopTest, AModifiedKeyGoesToTheKeyboardMappingWithItsModifiers) {
+  ASSERT_TRUE(loop.StartSession());
+  const std::uint8_t modified[] = {27, kModifiedKeyCode, kModifierCtrl | kModifierShift, 72};
+  for (const std::uint8_t byte : modified) {
+    window.PutKey(byte);
+  }
+  window.PutSpecialKey(59);
+  loop.Cycle();
+  EXPECT_EQ(parts.extended, (std::vector<std::uint8_t>{72, 59}));
+  EXPECT_EQ(parts.extendedModifiers, (std::vector<std::uint8_t>{5, 0}));
+  EXPECT_TRUE(parts.typed.empty());
 }
 
 // A keyboard macro holds whole keys: the bytes after ESC (a special key's code, an Alt letter)

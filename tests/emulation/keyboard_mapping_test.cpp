@@ -329,6 +329,75 @@ TEST(KeyboardMappingTest, XtermKeysSendWhatXtermSends) {
   }
 }
 
+// Shift, Alt and Ctrl on the cursor, editing and function keys of the xterm type, as xterm
+// sends them (its modifier parameter is 1 plus Shift 1, Alt 2, Ctrl 4), in either mode of the
+// cursor keys; a type without modified keys acts as the plain key.
+TEST(KeyboardMappingTest, XtermModifiedKeysSendWhatXtermSends) {
+  constexpr std::uint8_t kS = kModifierShift, kA = kModifierAlt, kC = kModifierCtrl;
+  struct Case {
+    std::string_view key;
+    std::uint8_t code;
+    std::uint8_t modifiers;
+    std::string_view sent;
+  };
+  const Case cases[] = {
+      {"Shift+Up", kUp, kS, "\x1b[1;2A"},          {"Alt+Down", kDown, kA, "\x1b[1;3B"},
+      {"Alt+Shift+Right", kRight, kA | kS, "\x1b[1;4C"},
+      {"Ctrl+Left", kLeft, kC, "\x1b[1;5D"},       {"Ctrl+Shift+Up", kUp, kC | kS, "\x1b[1;6A"},
+      {"Ctrl+Alt+Right", kRight, kC | kA, "\x1b[1;7C"},
+      {"Ctrl+Alt+Shift+Left", kLeft, kC | kA | kS, "\x1b[1;8D"},
+      {"Ctrl+Home", kHome, kC, "\x1b[1;5H"},       {"Ctrl+End", kEnd, kC, "\x1b[1;5F"},
+      {"Alt+Insert", kIns, kA, "\x1b[2;3~"},       {"Shift+Insert", kIns, kS, "\x1b[2;2~"},
+      {"Ctrl+Delete", kDelKey, kC, "\x1b[3;5~"},   {"Shift+Delete", kDelKey, kS, "\x1b[3;2~"},
+      {"Alt+Page Up", kPgUp, kA, "\x1b[5;3~"},     {"Ctrl+Page Up", kPgUp, kC, "\x1b[5;5~"},
+      {"Ctrl+Page Down", kPgDn, kC, "\x1b[6;5~"},
+      {"Ctrl+F1", F(1), kC, "\x1b[1;5P"},          {"Alt+F2", F(2), kA, "\x1b[1;3Q"},
+      {"Ctrl+Shift+F3", F(3), kC | kS, "\x1b[1;6R"},
+      {"Ctrl+F4", F(4), kC, "\x1b[1;5S"},          {"Ctrl+F5", F(5), kC, "\x1b[15;5~"},
+      {"Alt+F6", F(6), kA, "\x1b[17;3~"},          {"Ctrl+F7", F(7), kC, "\x1b[18;5~"},
+      {"Ctrl+F8", F(8), kC, "\x1b[19;5~"},         {"Ctrl+F9", F(9), kC, "\x1b[20;5~"},
+      {"Ctrl+F10", F(10), kC, "\x1b[21;5~"},       {"Ctrl+Alt+F11", F(11), kC | kA, "\x1b[23;7~"},
+      {"Ctrl+F12", F(12), kC, "\x1b[24;5~"},
+  };
+  for (const bool application : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.key) + (application ? ", application mode" : ""));
+      KeyRig k(tt::kXterm);
+      k.rig.receive.families().Xterm().parser().Modes().cursorKeysApplication = application;
+      k.Direct().keys.ExtendedKey(c.code, c.modifiers);
+      EXPECT_EQ(k.out.sent, c.sent);
+    }
+  }
+  KeyRig vt100(tt::kVt100);
+  vt100.Direct().keys.ExtendedKey(kUp, kC);
+  EXPECT_EQ(vt100.out.sent, "\x1b[A");
+}
+
+// Alt with any character sends ESC and the character as typed (UTF-8), without
+// SendAltSequences; an Alt button or an Alt text of the letter comes first.
+TEST(KeyboardMappingTest, XtermAltIsAnEscPrefixForAnyCharacter) {
+  KeyRig k(tt::kXterm);
+  k.Direct();
+  for (const std::uint8_t c : {std::uint8_t{'b'}, std::uint8_t{'B'}, std::uint8_t{'.'},
+                               std::uint8_t{0xE9}}) {
+    k.keys.AltKey(c);
+  }
+  EXPECT_EQ(k.out.sent, "\x1b" "b\x1b" "B\x1b.\x1b\xc3\xa9");
+  KeyRig own(tt::kXterm);
+  own.keys.texts.SetText(KeyGroup::Alt, 2, "SEND b");
+  own.Direct().keys.AltKey('b');
+  EXPECT_EQ(own.scriptLine, "SEND b");
+  EXPECT_EQ(own.out.sent, "");
+  KeyRig button(tt::kXterm);
+  button.links.buttonLetter = 'C';
+  button.Direct().keys.AltKey('c');
+  EXPECT_EQ(button.links.events, std::vector<std::string>{"Button C"});
+  EXPECT_EQ(button.out.sent, "");
+  KeyRig plain(tt::kVt100);
+  plain.Direct().keys.AltKey('B');
+  EXPECT_EQ(plain.out.sent, "");
+}
+
 TEST(KeyboardMappingTest, XtermTypedTextGoesAsUtf8AndProgrammableKeysStillOverride) {
   KeyRig k(tt::kXterm);
   k.Direct();

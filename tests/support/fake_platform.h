@@ -404,6 +404,17 @@ class FakeClipboard final : public Clipboard {
     ++selectionWrites;
     return true;
   }
+  // UTF-8 text is kept as it came, and so marked.
+  std::optional<std::string> ReadUtf8Text() override {
+    if (!available) return std::nullopt;
+    return textIsUtf8 ? text : Windows1252ToUtf8(text);
+  }
+  bool WriteUtf8Text(const std::string& t) override {
+    textIsUtf8 = WriteText(t);
+    return textIsUtf8;
+  }
+  bool WriteUtf8SelectionText(const std::string& t) override { return WriteSelectionText(t); }
+  bool textIsUtf8 = false;
   std::string text;
   bool available = true;
   std::string selection;      // the desktop's selection (PRIMARY)

@@ -44,7 +44,7 @@ class NullSessionParts : public SessionParts {
   void RecordMacroKey(std::uint8_t) override {}
   std::uint8_t TranslateKey(std::uint8_t key) override { return key; }
   void TypedChar(std::uint8_t) override {}
-  void ExtendedKey(std::uint8_t) override {}
+  void ExtendedKey(std::uint8_t, std::uint8_t) override {}
   void AltKey(std::uint8_t, bool) override {}
   void SendToHost(std::uint8_t) override {}
   void ExecuteCommand(int) override {}

@@ -119,6 +119,66 @@ TEST_F(KeyboardInputTest, TheTabKeysCharacterIsItsOwnAndCtrlITypesHt) {
   }
 }
 
+// With modified keys (the xterm): ESC, kModifiedKeyCode, the modifier bits and the plain key's
+// code; Shift alone keeps the programmable SF keys and Shift+End, Alt+F4 is the desktop's.
+TEST_F(KeyboardInputTest, ModifiedKeysGoWithTheirModifiersWhereTheTypeHasThem) {
+  constexpr KeyModifiers kAlt{false, false, true};
+  constexpr KeyModifiers kCtrlAlt{false, true, true};
+  constexpr KeyModifiers kAll{true, true, true};
+  auto sys = [](std::uint32_t key, KeyModifiers modifiers) {
+    Message m = KeyDownMessage(key, modifiers);
+    m.kind = MessageKind::SysKeyDown;
+    return m;
+  };
+  auto sysChar = [](std::uint8_t key, KeyModifiers modifiers) {
+    Message m = CharMessage(key, modifiers);
+    m.kind = MessageKind::SysChar;
+    return m;
+  };
+  struct Case {
+    const char* name;
+    Message message;
+    std::string modified;  // with modifiedKeys
+    std::string plain;     // without: as every other type has it
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+Up", KeyDownMessage(0x26, kCtrl), "\x1b\x02\x04H", ""},
+      {"Ctrl+Left scrolls elsewhere", KeyDownMessage(0x25, kCtrl), "\x1b\x02\x04K", ""},
+      {"Shift+Right", KeyDownMessage(0x27, kShift), "\x1b\x02\x01M", ""},
+      {"Ctrl+Shift+Down", KeyDownMessage(0x28, kCtrlShift), "\x1b\x02\x05P", ""},
+      {"Alt+Up", sys(0x26, kAlt), "\x1b\x02\x02H", ""},
+      {"Ctrl+Alt+Home", KeyDownMessage(0x24, kCtrlAlt), "\x1b\x02\x06G", ""},
+      {"Ctrl+End", KeyDownMessage(0x23, kCtrl), "\x1b\x02\x04O", ""},
+      {"Shift+End is the programmable key", KeyDownMessage(0x23, kShift), "\x1bu",
+       "\x1bu"},
+      {"Ctrl+Delete", KeyDownMessage(0x2E, kCtrl), "\x1b\x02\x04S", "\x1b\xa6"},
+      {"Shift+Insert", KeyDownMessage(0x2D, kShift), "\x1b\x02\x01R", ""},
+      {"Alt+Page Down", sys(0x22, kAlt), "\x1b\x02\x02Q", ""},
+      {"Shift+Page Up", KeyDownMessage(0x21, kShift), "\x1b\x02\x01I", ""},
+      {"Ctrl+Page Up", KeyDownMessage(0x21, kCtrl), "\x1b\x02\x04I", ""},
+      {"Ctrl+F1", KeyDownMessage(0x70, kCtrl), "\x1b\x02\x04;", "\x1b^"},
+      {"Shift+F1 is the SF key", KeyDownMessage(0x70, kShift), "\x1bT", "\x1bT"},
+      {"Alt+F5", sys(0x74, kAlt), "\x1b\x02\x02?", ""},
+      {"Ctrl+Alt+Shift+F12", KeyDownMessage(0x7B, kAll), "\x1b\x02\x07" "F", ""},
+      {"Alt+F4 stays the desktop's", sys(0x73, kAlt), "", ""},
+      {"Up alone", KeyDownMessage(0x26), "\x1bH", "\x1bH"},
+      {"Alt+q in its case", sysChar('q', kAlt), "\x1b\xffq", "\x1b\xffQ"},
+      {"Alt+Shift+Q", sysChar('Q', KeyModifiers{true, false, true}), "\x1b\xffQ", "\x1b\xffQ"},
+      {"Alt+1", sysChar('1', kAlt), "\x1b\xff" "1", "\x1b\xff" "1"},
+  };
+  for (const bool modified : {true, false}) {
+    keyboard.modifiedKeys = modified;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (modified ? ", modified keys" : ", plain"));
+      window.Initialise();
+      if (c.message.kind == MessageKind::KeyDown) keyboard.OnKeyDown(c.message);
+      if (c.message.kind == MessageKind::SysKeyDown) keyboard.OnSysKeyDown(c.message);
+      if (c.message.kind == MessageKind::SysChar) keyboard.OnSysChar(c.message);
+      EXPECT_EQ(Buffered(), modified ? c.modified : c.plain);
+    }
+  }
+}
+
 TEST_F(KeyboardInputTest, The5250TakesTheCtrlKeysThemselves) {
   keyboard.OnKeyDown(KeyDownMessage(0x11, kCtrl));
   EXPECT_EQ(Buffered(), "");

@@ -107,6 +107,34 @@ TEST_F(TerminalWindowTest, PasteTextComesBeforeTheKeyBufferWithOrWithoutLineFeed
   }
 }
 
+// Where the type marks pastes: ESC and the begin code, the text without a bracketed paste's
+// end of its own, ESC and the end code; the line feeds as without marks.
+TEST_F(TerminalWindowTest, AMarkedPasteComesBetweenItsMarksWithoutAnEndOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool addLineFeeds;
+    std::string typed;
+  };
+  const std::vector<Case> cases = {
+      {"plain text", "ls", false, "ls"},
+      {"the end sequence is taken out", "a\x1b[201~b\x1b[201~", false, "ab"},
+      {"an end sequence cut in two pastes stays out", "x\x1b[20\x1b[201~1~", false, "x"},
+      {"a final line feed types nothing", "a\r\n", false, "a\r"},
+      {"line feeds added", "a\rb", true, "a\r\nb"},
+      {"nothing pastes nothing", "", false, ""},
+  };
+  window.markPastes = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.Initialise();
+    window.PutKey('k');
+    window.SetPasteText(c.text, c.addLineFeeds);
+    const std::string marked = c.text.empty() ? "" : "\x1b\x04" + c.typed + "\x1b\x05";
+    EXPECT_EQ(ReadAll(), marked + "k");
+  }
+}
+
 TEST_F(TerminalWindowTest, QueueCapacities) {
   for (int i = 1; i <= 12; ++i) window.QueueCommand(100 + i);
   EXPECT_EQ(window.CommandsQueued(), 10);

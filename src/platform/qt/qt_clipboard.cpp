@@ -27,11 +27,15 @@ std::optional<std::string> Read(QClipboard::Mode mode) {
   return WithCoreLineEnds(Utf8ToWindows1252(clipboard->text(mode).toStdString()));
 }
 
-bool Write(QClipboard::Mode mode, const std::string& text) {
+bool WriteUtf8(QClipboard::Mode mode, const std::string& utf8) {
   QClipboard* clipboard = ClipboardFor(mode);
   if (clipboard == nullptr) return false;
-  clipboard->setText(QString::fromStdString(Windows1252ToUtf8(WithDesktopLineEnds(text))), mode);
+  clipboard->setText(QString::fromStdString(WithDesktopLineEnds(utf8)), mode);
   return true;
+}
+
+bool Write(QClipboard::Mode mode, const std::string& text) {
+  return WriteUtf8(mode, Windows1252ToUtf8(text));
 }
 
 }  // namespace
@@ -71,6 +75,20 @@ std::optional<std::string> QtClipboard::ReadSelectionText() { return Read(QClipb
 
 bool QtClipboard::WriteSelectionText(const std::string& text) {
   return Write(QClipboard::Selection, text);
+}
+
+std::optional<std::string> QtClipboard::ReadUtf8Text() {
+  QClipboard* clipboard = ClipboardFor(QClipboard::Clipboard);
+  if (clipboard == nullptr) return std::nullopt;
+  return WithCoreLineEnds(clipboard->text(QClipboard::Clipboard).toStdString());
+}
+
+bool QtClipboard::WriteUtf8Text(const std::string& utf8) {
+  return WriteUtf8(QClipboard::Clipboard, utf8);
+}
+
+bool QtClipboard::WriteUtf8SelectionText(const std::string& utf8) {
+  return WriteUtf8(QClipboard::Selection, utf8);
 }
 
 }  // namespace zel

@@ -18,6 +18,9 @@ class QtClipboard final : public Clipboard {
   bool Clear() override;
   std::optional<std::string> ReadSelectionText() override;
   bool WriteSelectionText(const std::string& text) override;
+  std::optional<std::string> ReadUtf8Text() override;
+  bool WriteUtf8Text(const std::string& utf8) override;
+  bool WriteUtf8SelectionText(const std::string& utf8) override;
 };
 
 // The line-end conversions at this boundary: CR LF becomes LF on the way out; a lone LF
