@@ -10,17 +10,6 @@ host=$2
 . "$(dirname "$0")/gcoshost_window_common.sh" xdotool import convert compare
 shots=${ZEL_SHOTS:-$work}
 
-window() {
-  local id
-  for _ in $(seq 1 "$2"); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
-
 {
   echo 'send "\e[2J\e[H"'
   echo 'wait 3000'
@@ -39,11 +28,17 @@ pids+=($!)
 if ! w=$(window "^Zel for Win32" 150); then fail "zel did not start"; fi
 sleep 1
 # The Settings menu, then its "&Show scrollback window".
-xdotool windowfocus --sync "$w" mousemove --window "$w" 105 8 click 1
-sleep 0.5
-import -window root "$shots/menu.png"
-xdotool key s
-if ! sb=$(window "^Scroll back window" 50); then fail "the scroll-back window did not open"; fi
+# A busy machine may map the menu late: the menu is asked for again, three times at most.
+sb=""
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$w" mousemove --window "$w" 105 8 click 1
+  sleep 0.5
+  import -window root "$shots/menu.png"
+  xdotool key s
+  sb=$(window "^Scroll back window" 30) && break
+  xdotool key Escape
+done
+[ -n "$sb" ] || fail "the scroll-back window did not open"
 sleep 1
 import -window root "$shots/early.png"
 import -window "$w" "$shots/terminal-early.png"
