@@ -63,4 +63,12 @@ xdotool windowfocus --sync "$find" key Return
 if ! window "^Scroll back window$" 1 >/dev/null; then fail "the window went away"; fi
 sleep 0.5
 import -window root "$shots/not-found.png"
+# Escape clicks "Close": the window goes, and the terminal window is still there and working.
+xdotool key Return
+sleep 0.3
+xdotool windowfocus --sync "$sb" key Escape
+for _ in $(seq 1 30); do window "^Scroll back window$" 1 >/dev/null || break; sleep 0.1; done
+if window "^Scroll back window$" 1 >/dev/null; then fail "Close left the window"; fi
+kill -0 "${pids[1]}" 2>/dev/null || fail "zel ended with the scroll-back window"
+import -window "$w" "$shots/closed.png"
 echo "the scroll-back window opened from the menu, filled while the host streamed, searched"

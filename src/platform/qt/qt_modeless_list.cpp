@@ -156,6 +156,14 @@ bool QtListWindow::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void QtListWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    Button(ListWindowButton::Close);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void QtListWindow::closeEvent(QCloseEvent* event) {
   // The core closes the window: it ends the collecting first.
   event->ignore();
