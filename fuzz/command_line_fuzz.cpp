@@ -86,10 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zel::CommandLineResult second = zel::ParseCommandLine(parameters, 2);
   CheckResult(first);
   CheckResult(second);
-  if (!second.actions.empty() || second.settingsFileName) std::abort();
-  // The acting options and the settings file are the first pass's alone.
+  if (!second.actions.empty() || second.settingsFileName || second.recordFile ||
+      second.playFile) {
+    std::abort();
+  }
+  // The acting options, the settings file and the recording's files are the first pass's.
   second.actions = first.actions;
   second.settingsFileName = first.settingsFileName;
+  second.recordFile = first.recordFile;
+  second.playFile = first.playFile;
   if (!(first == second)) std::abort();
   return 0;
 }

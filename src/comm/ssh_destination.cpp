@@ -68,7 +68,8 @@ std::optional<SshDestination> ParseSshDestination(std::string_view text, std::st
   }
   std::string_view portText;
   bool portGiven = false;
-  if (!rest.empty() && rest.front() == '[') {
+  const bool bracketed = !rest.empty() && rest.front() == '[';
+  if (bracketed) {
     const std::size_t close = rest.find(']');
     if (close == std::string_view::npos) return Refused(problem, "no \"]\" after the address");
     const std::string_view address = rest.substr(1, close - 1);
@@ -102,6 +103,10 @@ std::optional<SshDestination> ParseSshDestination(std::string_view text, std::st
   }
   if (destination.host.empty()) return Refused(problem, "no host given");
   if (destination.host.front() == '-') return Refused(problem, "the host starts with \"-\"");
+  // Brackets hold an IPv6 address only: "[%..]" would reach ssh as a host name it never takes.
+  if (bracketed && destination.host.find(':') == std::string::npos) {
+    return Refused(problem, "not an address in brackets");
+  }
   if (portGiven) {
     destination.port = PortOf(portText);
     if (destination.port == 0) return Refused(problem, "the port is not a number 1 to 65535");

@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "the host starts with \"-\""},
         DestinationCase{"AnOptionInBrackets", "[-oX]", false, {},
                         "the host starts with \"-\""},
+        DestinationCase{"NoIpv6InBrackets", "[%..]", false, {}, "not an address in brackets"},
         DestinationCase{"NoUserBeforeTheAt", "@gw", false, {}, "no user name before \"@\""},
         DestinationCase{"AShellWordInTheUser", "$(reboot)@gw", false, {},
                         "the user name holds a character ssh is not given"},
