@@ -64,6 +64,7 @@ Program::Program(Platform& platformServices, std::vector<std::string> commandLin
       userMenus(menus),
       history(screen),
       scrollBack(platform.dialogs, platform.windows),
+      scrollBackWindow(platform.forms, scrollBack),
       phonebook(PhonebookParts{dialogRunner, platform.dialogs, platform.files, strings, script}),
       macros(KeyMacrosParts{screen, window, platform.windows, port.pendingKeys, statusLine}),
       macroLinks(macros, window, platform.windows),

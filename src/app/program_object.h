@@ -50,6 +50,7 @@
 #include "tools/key_macros.h"
 #include "tools/phonebook.h"
 #include "tools/scroll_back.h"
+#include "tools/scroll_back_window.h"
 #include "transfer/file_transfer.h"
 #include "settings/settings_file.h"
 #include "settings/settings_record.h"
@@ -139,6 +140,7 @@ class Program {
   // of host data; and their adapters onto the program.
   ScreenHistory history;
   ScrollBack scrollBack;
+  ScrollBackWindow scrollBackWindow;
   Phonebook phonebook;
   KeyMacros macros;
   ProgramKeyMacroLinks macroLinks;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/geometry.h"
+
 namespace zel {
 
 // Declared with the dialog runner (terminal/dialog_runner.h).
@@ -41,6 +43,47 @@ class ModelessForm {
   virtual void SetText(int control, const std::string& text) = 0;
 };
 
+// The buttons of a list window's bottom panel.
+enum class ListWindowButton { Hide, Close, Top, Bottom, Track, Back };
+
+// What the user does with a list window; called on the user-interface thread.
+class ModelessListEvents {
+ public:
+  virtual ~ModelessListEvents() = default;
+  virtual void ListButton(ListWindowButton button) = 0;
+  // A click on a line (0-based).
+  virtual void ListLineClicked(int index) = 0;
+  // A key pressed in the list (the list still acts on it).
+  virtual void ListKey() = 0;
+  // The find dialog's find next: the text and the direction.
+  virtual void ListFind(const std::string& text, bool down) = 0;
+  // The window's close box.
+  virtual void ListCloseRequested() = 0;
+};
+
+// A window that shows lines of text in a list with a panel of buttons below it and a find
+// dialog: the scroll-back window. Its lines are only text (Windows-1252); nothing in them
+// reaches a file or a command. It never holds the program; destroying the object closes it.
+class ModelessList {
+ public:
+  virtual ~ModelessList() = default;
+  // Shown at the place (an empty one: its own size), or made visible again where it was.
+  virtual void Show(const Rect& place) = 0;
+  virtual void Hide() = 0;
+  virtual bool Visible() const = 0;
+  // Where the window is on the desktop.
+  virtual Rect Place() const = 0;
+  virtual void AppendLines(const std::vector<std::string>& lines) = 0;
+  virtual void RemoveFirstLines(int count) = 0;
+  // Scrolled so that the line is the first one shown, as far as the list goes.
+  virtual void ShowFromLine(int index) = 0;
+  // The selected line, -1 for none.
+  virtual void SelectLine(int index) = 0;
+  virtual void EnableTrack(bool enabled) = 0;
+  // The keyboard back to the terminal window.
+  virtual void FocusTerminal() = 0;
+};
+
 // The host of the program's modeless forms (the progress of a file transfer; the session
 // tools' windows after it).
 class ModelessForms {
@@ -50,6 +93,9 @@ class ModelessForms {
   // nullptr when no form can be shown (no display, an unattended run).
   virtual std::unique_ptr<ModelessForm> OpenForm(const ModelessFormRequest& request,
                                                  ModelessFormEvents& events) = 0;
+  // A list window with the caption, hidden until shown; nullptr when none can be shown.
+  virtual std::unique_ptr<ModelessList> OpenList(const std::string& caption,
+                                                 ModelessListEvents& events) = 0;
 };
 
 }  // namespace zel

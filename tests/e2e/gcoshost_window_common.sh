@@ -19,3 +19,15 @@ host_says() {
   for _ in $(seq 1 100); do grep -qF -- "$1" host.err && return 0; sleep 0.1; done
   fail "the host never said: $1"
 }
+# The id of the first shown window whose name matches $1, waiting up to $2 tenths of a second.
+window() {
+  local id
+  for _ in $(seq 1 "$2"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# True when the two pictures differ in any pixel.
+differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }

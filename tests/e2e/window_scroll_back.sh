@@ -14,19 +14,9 @@ host=$2
 . "$(dirname "$0")/gcoshost_window_common.sh" xdotool import convert compare
 shots=${ZEL_SHOTS:-$work}
 
-window() {
-  local id
-  for _ in $(seq 1 "$2"); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 shot() { import -window "$w" "$shots/$1.png"; }
 # The picture below the first terminal line (where the view's notice stands).
 below_notice() { convert "$shots/$1.png" -crop +0+60 +repage "$work/$1-below.png"; }
-differ() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 
 {
   echo 'send "\e[2J\e[H"'

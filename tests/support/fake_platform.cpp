@@ -345,4 +345,49 @@ std::unique_ptr<ModelessForm> FakeModelessForms::OpenForm(const ModelessFormRequ
   return std::make_unique<FakeFormHandle>(form, *this);
 }
 
+namespace {
+
+// The handle of a fake list window: it changes the record the test looks at.
+class FakeListHandle final : public ModelessList {
+ public:
+  explicit FakeListHandle(std::shared_ptr<FakeModelessForms::List> list) : list_(std::move(list)) {}
+  ~FakeListHandle() override {
+    list_->open = false;
+    list_->visible = false;
+  }
+  void Show(const Rect& place) override {
+    if (place.Width() > 0 && place.Height() > 0) list_->place = place;
+    list_->visible = true;
+  }
+  void Hide() override { list_->visible = false; }
+  bool Visible() const override { return list_->visible; }
+  Rect Place() const override { return list_->place; }
+  void AppendLines(const std::vector<std::string>& lines) override {
+    list_->lines.insert(list_->lines.end(), lines.begin(), lines.end());
+  }
+  void RemoveFirstLines(int count) override {
+    const auto n = std::min(static_cast<std::size_t>(std::max(count, 0)), list_->lines.size());
+    list_->lines.erase(list_->lines.begin(), list_->lines.begin() + static_cast<long>(n));
+  }
+  void ShowFromLine(int index) override { list_->firstShown = index; }
+  void SelectLine(int index) override { list_->selected = index; }
+  void EnableTrack(bool enabled) override { list_->trackEnabled = enabled; }
+  void FocusTerminal() override { ++list_->terminalFocused; }
+
+ private:
+  std::shared_ptr<FakeModelessForms::List> list_;
+};
+
+}  // namespace
+
+std::unique_ptr<ModelessList> FakeModelessForms::OpenList(const std::string& caption,
+                                                          ModelessListEvents& events) {
+  if (!available) return nullptr;
+  auto list = std::make_shared<List>();
+  list->caption = caption;
+  list->events = &events;
+  lists.push_back(list);
+  return std::make_unique<FakeListHandle>(list);
+}
+
 }  // namespace zel::test

@@ -532,10 +532,40 @@ class FakeModelessForms final : public ModelessForms {
     }
   };
 
+  // A list window kept in memory: its lines, where it shows from, its selection; a test
+  // clicks its buttons and lines and asks its find dialog.
+  struct List {
+    std::string caption;
+    std::vector<std::string> lines;
+    bool visible = false;
+    Rect place;
+    int firstShown = 0;
+    int selected = -1;
+    bool trackEnabled = false;
+    int terminalFocused = 0;  // FocusTerminal calls
+    bool open = true;
+    ModelessListEvents* events = nullptr;
+    void Press(ListWindowButton button) const {
+      if (open) events->ListButton(button);
+    }
+    void Click(int index) const {
+      if (open) events->ListLineClicked(index);
+    }
+    void Find(const std::string& text, bool down) const {
+      if (open) events->ListFind(text, down);
+    }
+    void CloseBox() const {
+      if (open) events->ListCloseRequested();
+    }
+  };
+
   std::unique_ptr<ModelessForm> OpenForm(const ModelessFormRequest& request,
                                          ModelessFormEvents& events) override;
+  std::unique_ptr<ModelessList> OpenList(const std::string& caption,
+                                         ModelessListEvents& events) override;
 
   std::vector<std::shared_ptr<Form>> forms;
+  std::vector<std::shared_ptr<List>> lists;
   bool available = true;  // false: no form can be shown
   // Called after every change of a text of an open form.
   std::function<void(Form&, int control)> onSetText;

@@ -25,6 +25,7 @@
 #include "forms/script_commands_form.h"
 #include "forms/settings_form.h"
 #include "platform/qt/qt_modeless_forms.h"
+#include "platform/qt/qt_modeless_list.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/windows1252.h"
 #include "terminal/dialog_runner.h"
@@ -313,6 +314,12 @@ std::unique_ptr<ModelessForm> QtDialogs::OpenForm(const ModelessFormRequest& req
   form->show();
   form->raise();
   return form;
+}
+
+std::unique_ptr<ModelessList> QtDialogs::OpenList(const std::string& caption,
+                                                  ModelessListEvents& events) {
+  if (Unattended() || !HaveWidgets()) return nullptr;
+  return std::make_unique<QtModelessList>(caption, events, Parent());
 }
 
 ArgumentsEditorAnswer QtDialogs::RunArgumentsEditor(const ArgumentsEditorRequest& request) {

@@ -52,6 +52,9 @@ class QtDialogs final : public Dialogs, public ModelessForms {
   // A modeless form at its placement, as its own top-level window.
   std::unique_ptr<ModelessForm> OpenForm(const ModelessFormRequest& request,
                                          ModelessFormEvents& events) override;
+  // A list window of its own, hidden until shown; none when unattended or without widgets.
+  std::unique_ptr<ModelessList> OpenList(const std::string& caption,
+                                         ModelessListEvents& events) override;
   // The settings window; an answer of ScriptAnswers, when one waits, is played into it.
   SettingsWindowAnswer RunSettingsWindow(const SettingsWindowRequest& request) override;
   void RunButtonForm(const ButtonFormRequest& request) override;
