@@ -522,7 +522,7 @@ bool TerminalWindow::PutAltLetter(std::uint8_t letter) {
 }
 
 void TerminalWindow::SetPasteText(std::string text, bool addLineFeeds) {
-  if (markPastes && !text.empty()) {
+  if (markPastes) {
     // The end of a bracketed paste inside the text would end the paste early, and the rest
     // would reach the host as typed commands.
     constexpr std::string_view kPasteEnd = "\x1b[201~";
@@ -531,10 +531,13 @@ void TerminalWindow::SetPasteText(std::string text, bool addLineFeeds) {
          at = text.find(kPasteEnd, at > kPasteEnd.size() ? at - kPasteEnd.size() : 0)) {
       text.erase(at, kPasteEnd.size());
     }
+  }
+  // ESC and NUL (read as ESC) start a special key in the key stream: a pasted one would press
+  // keys, end the session or forge a paste's marks. A paste types text only.
+  std::erase_if(text, [](char c) { return c == static_cast<char>(kEsc) || c == '\0'; });
+  if (markPastes && !text.empty()) {
     // The final line feed that types nothing stays the last byte of the text.
-    if (!addLineFeeds && !text.empty() && static_cast<std::uint8_t>(text.back()) == kLf) {
-      text.pop_back();
-    }
+    if (!addLineFeeds && static_cast<std::uint8_t>(text.back()) == kLf) text.pop_back();
     text = std::string{static_cast<char>(kEsc), static_cast<char>(kPasteBeginCode)} + text +
            std::string{static_cast<char>(kEsc), static_cast<char>(kPasteEndCode)};
   }

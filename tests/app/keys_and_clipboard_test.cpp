@@ -324,6 +324,21 @@ TEST(KeysAndClipboardTest, CtrlShiftCCopiesAndCtrlShiftVPastes) {
   EXPECT_EQ(rig.Sent(), "echo one\recho two\x03\x16");
 }
 
+// A pasted ESC or NUL byte would be read as the start of a special key (ESC and 16 ends the
+// session, ESC and a code presses that key): a paste leaves both out, and types the rest.
+TEST(KeysAndClipboardTest, APasteCarriesNoSpecialKeys) {
+  const KeyModifiers ctrlShift{true, true, false};
+  for (const int type : {tt::kVt100, tt::kXterm}) {
+    SCOPED_TRACE(type);
+    KeysRig rig(type);
+    ASSERT_TRUE(rig.opened);
+    rig.fake.clipboard.text = std::string("a\x1b\x10" "b\x1b[201~c\0\x14" "d", 14);
+    rig.Send(CtrlKey('V', ctrlShift));
+    EXPECT_FALSE(rig.program.session.endSession);
+    EXPECT_EQ(rig.Sent(), type == tt::kXterm ? "a\x10" "bc\x14" "d" : "a\x10" "b[201~c\x14" "d");
+  }
+}
+
 // The xterm's modified keys reach the host as xterm sends them; on the VT100 Ctrl+Up scrolls
 // the window and sends nothing, and Alt+Up is the desktop's.
 TEST(KeysAndClipboardTest, ModifiedKeysReachTheHostOnTheXtermOnly) {
