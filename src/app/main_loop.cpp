@@ -15,7 +15,6 @@ namespace zel {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kCr = 13;
 constexpr std::uint8_t kAltLetterCode = 255;
 constexpr const char* kSessionClassName = "Zel";
 
