@@ -431,6 +431,21 @@ void Emulation::EraseToEndOfLine() {
   session_->RedrawButtons(screen_.WhereY(), screen_.WhereY());
 }
 
+void Emulation::EraseInLine(int how) {
+  switch (how) {
+    case 0: EraseToEndOfLine(); break;
+    case 1: EraseToStartOfLine(); break;
+    case 2: {
+      const CellPosition cursor = Cursor();
+      screen_.GotoXY(1, cursor.line);
+      EraseToEndOfLine();
+      screen_.GotoXY(cursor.column, cursor.line);
+      break;
+    }
+    default: break;
+  }
+}
+
 void Emulation::EraseToStartOfLine() {
   const CellPosition cursor = Cursor();
   screen_.GotoXY(1, cursor.line);

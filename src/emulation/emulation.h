@@ -294,6 +294,8 @@ class Emulation {
   void ReverseLineFeed();
   void EraseToEndOfLine();
   void EraseToStartOfLine();
+  // ANSI EL: 0 to the line's end, 1 to its start, 2 the whole line; the cursor stays.
+  void EraseInLine(int how);
   void EraseToEndOfScreen();
   void EraseToStartOfScreen();
   void InsertLines(int count);

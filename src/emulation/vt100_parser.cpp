@@ -465,7 +465,7 @@ void Vt100Parser::CsiFinal(std::uint8_t final) {
       CursorPosition(csi_.Param(0), csi_.Param(1));
       break;
     case 'J': EraseInDisplay(csi_.Param(0)); break;
-    case 'K': EraseInLine(csi_.Param(0)); break;
+    case 'K': em_.EraseInLine(csi_.Param(0)); break;
     case 'L': em_.InsertLines(Count()); break;
     case 'M': em_.DeleteLines(Count()); break;
     case '@': screen.InsertCells(Count()); break;
@@ -566,22 +566,6 @@ void Vt100Parser::EraseInDisplay(int how) {
       break;
     default:
       break;
-  }
-}
-
-void Vt100Parser::EraseInLine(int how) {
-  ScreenBuffer& screen = em_.Screen();
-  switch (how) {
-    case 0: em_.EraseToEndOfLine(); break;
-    case 1: em_.EraseToStartOfLine(); break;
-    case 2: {
-      const CellPosition cursor = em_.Cursor();
-      screen.GotoXY(1, cursor.line);
-      em_.EraseToEndOfLine();
-      screen.GotoXY(cursor.column, cursor.line);
-      break;
-    }
-    default: break;
   }
 }
 

@@ -160,7 +160,6 @@ class Vt100Parser final : public ByteParser {
   [[gnu::noinline]] void PrivateFinal(std::uint8_t final);
   void CursorPosition(int line, int column);
   [[gnu::noinline]] void EraseInDisplay(int how);
-  void EraseInLine(int how);
   [[gnu::noinline]] void SetMode(int mode, bool on);
   [[gnu::noinline]] void SetPrivateMode(int mode, bool on);
   [[gnu::noinline]] void SetColumns(int columns);

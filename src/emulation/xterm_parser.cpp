@@ -683,7 +683,7 @@ void XtermParser::CsiPlain(std::uint8_t final) {
       break;
     case 'I': TabForward(Count()); break;
     case 'J': EraseInDisplay(seq_.Param(0)); break;
-    case 'K': EraseInLine(seq_.Param(0)); break;
+    case 'K': em_.EraseInLine(seq_.Param(0)); break;
     case 'L': em_.InsertLines(Count()); break;
     case 'M': em_.DeleteLines(Count()); break;
     case 'P': screen.DeleteCells(Count()); break;
@@ -744,7 +744,7 @@ void XtermParser::CsiPrivate(std::uint8_t final) {
       }
       break;
     case 'J': EraseInDisplay(seq_.Param(0)); break;  // selective erase: all is erasable
-    case 'K': EraseInLine(seq_.Param(0)); break;
+    case 'K': em_.EraseInLine(seq_.Param(0)); break;
     case 'n': DeviceStatus(seq_.Param(0), true); break;
     default: break;
   }
@@ -977,22 +977,6 @@ void XtermParser::EraseInDisplay(int how) {
       screen.GotoXY(cursor.column, cursor.line);
       break;
     default: break;  // 3: the saved lines, which the screen does not keep
-  }
-}
-
-void XtermParser::EraseInLine(int how) {
-  ScreenBuffer& screen = em_.Screen();
-  switch (how) {
-    case 0: em_.EraseToEndOfLine(); break;
-    case 1: em_.EraseToStartOfLine(); break;
-    case 2: {
-      const CellPosition cursor = em_.Cursor();
-      screen.GotoXY(1, cursor.line);
-      em_.EraseToEndOfLine();
-      screen.GotoXY(cursor.column, cursor.line);
-      break;
-    }
-    default: break;
   }
 }
 

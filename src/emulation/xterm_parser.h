@@ -176,7 +176,6 @@ class XtermParser final : public ByteParser {
   void CursorColumn(int column);
   void CursorLine(int line);
   void EraseInDisplay(int how);
-  void EraseInLine(int how);
   void EraseCharacters(int count);
   void Repeat(int count);
   void TabForward(int count);
